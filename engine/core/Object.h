@@ -1,0 +1,43 @@
+#pragma once
+// Base of every engine object: instance id, name and liveness.
+// Objects are held by std::shared_ptr; Ref<T> is the non-owning handle that
+// reads as null once the object is destroyed (even while something still
+// keeps its memory alive).
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Object : public std::enable_shared_from_this<Object> {
+public:
+    Object();
+    explicit Object(std::string name);
+    // A copy is a new object: fresh id, same name, alive.
+    Object(const Object& other);
+    Object& operator=(const Object&) = delete;
+    virtual ~Object();
+
+    int instanceId() const { return m_instanceId; }
+    const std::string& name() const { return m_name; }
+    void setName(std::string name) { m_name = std::move(name); }
+
+    // True once the object has been destroyed for good.
+    bool isDestroyed() const { return m_destroyed; }
+
+    // Text form used in logs: "name (TypeName)".
+    virtual std::string toString() const;
+
+    // Marks the object destroyed. Scene objects and components are destroyed
+    // through engine::destroy(), which defers this to the end of the frame.
+    void markDestroyed() { m_destroyed = true; }
+
+private:
+    int m_instanceId;
+    std::string m_name;
+    bool m_destroyed = false;
+};
+
+// Demangled C++ type name of a value's dynamic type.
+std::string typeNameOf(const std::type_info& info);
+
+} // namespace engine

@@ -1,0 +1,51 @@
+#include "engine/core/TypeRegistry.h"
+
+namespace engine {
+
+TypeRegistry& TypeRegistry::instance() {
+    static TypeRegistry registry;
+    return registry;
+}
+
+void TypeRegistry::add(TypeInfo info) {
+    m_byType[info.type] = info.fullName;
+    auto name = info.fullName;
+    auto existing = m_byName.find(name);
+    if (existing != m_byName.end()) {
+        // Keep static methods added before the class itself.
+        for (auto& [k, v] : existing->second.staticMethods) info.staticMethods.emplace(k, v);
+        existing->second = std::move(info);
+    } else {
+        m_byName.emplace(name, std::move(info));
+    }
+}
+
+const TypeInfo* TypeRegistry::find(const std::string& fullName) const {
+    auto it = m_byName.find(fullName);
+    return it == m_byName.end() ? nullptr : &it->second;
+}
+
+const TypeInfo* TypeRegistry::find(std::type_index type) const {
+    auto it = m_byType.find(type);
+    return it == m_byType.end() ? nullptr : find(it->second);
+}
+
+std::string TypeRegistry::shortName(const std::string& fullName) {
+    auto pos = fullName.rfind('.');
+    return pos == std::string::npos ? fullName : fullName.substr(pos + 1);
+}
+
+std::string TypeRegistry::namespaceOf(const std::string& fullName) {
+    auto pos = fullName.rfind('.');
+    return pos == std::string::npos ? std::string() : fullName.substr(0, pos);
+}
+
+bool TypeRegistry::addStaticMethod(const std::string& fullName, const std::string& method,
+                                   std::function<void(const std::string&)> fn) {
+    auto it = m_byName.find(fullName);
+    if (it == m_byName.end()) return false;
+    it->second.staticMethods[method] = std::move(fn);
+    return true;
+}
+
+} // namespace engine

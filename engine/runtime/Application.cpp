@@ -1,0 +1,81 @@
+#include "engine/runtime/Application.h"
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+struct AppState {
+    std::string persistent = "./persistent";
+    std::string streaming = "./streaming";
+    std::string platform = "Android";
+    std::string version = "1.0.0";
+    std::string identifier = "com.vesk.client";
+    int targetFrameRate = -1;
+    bool runInBackground = false;
+    bool multiTouch = true;
+    bool quit = false;
+    Signal<> lowMemory;
+    Signal<> quitting;
+    std::vector<std::string> urls;
+};
+AppState& app() {
+    static AppState s;
+    return s;
+}
+struct ScreenState {
+    int sleepTimeout = Screen::SystemSetting;
+    int width = 1080;
+    int height = 1920;
+};
+ScreenState& screen() {
+    static ScreenState s;
+    return s;
+}
+} // namespace
+
+const std::string& Application::persistentDataPath() { return app().persistent; }
+void Application::setPersistentDataPath(std::string p) { app().persistent = std::move(p); }
+const std::string& Application::streamingAssetsPath() { return app().streaming; }
+void Application::setStreamingAssetsPath(std::string p) { app().streaming = std::move(p); }
+const std::string& Application::platform() { return app().platform; }
+void Application::setPlatform(std::string p) { app().platform = std::move(p); }
+const std::string& Application::version() { return app().version; }
+void Application::setVersion(std::string v) { app().version = std::move(v); }
+const std::string& Application::identifier() { return app().identifier; }
+void Application::setIdentifier(std::string id) { app().identifier = std::move(id); }
+int Application::targetFrameRate() { return app().targetFrameRate; }
+void Application::setTargetFrameRate(int fps) { app().targetFrameRate = fps; }
+bool Application::runInBackground() { return app().runInBackground; }
+void Application::setRunInBackground(bool r) { app().runInBackground = r; }
+bool Application::multiTouchEnabled() { return app().multiTouch; }
+void Application::setMultiTouchEnabled(bool e) { app().multiTouch = e; }
+Signal<>& Application::lowMemory() { return app().lowMemory; }
+void Application::raiseLowMemory() { app().lowMemory.emit(); }
+void Application::quit() { app().quit = true; }
+bool Application::quitRequested() { return app().quit; }
+Signal<>& Application::quitting() { return app().quitting; }
+
+void Application::openURL(const std::string& url) {
+    app().urls.push_back(url);
+    Log::info("OpenURL: " + url);
+}
+const std::vector<std::string>& Application::openedUrls() { return app().urls; }
+
+void Application::reset() {
+    auto& a = app();
+    a = AppState{};
+}
+
+int Screen::sleepTimeout() { return screen().sleepTimeout; }
+void Screen::setSleepTimeout(int v) { screen().sleepTimeout = v; }
+int Screen::width() { return screen().width; }
+int Screen::height() { return screen().height; }
+void Screen::setResolution(int w, int h) {
+    screen().width = w;
+    screen().height = h;
+}
+float Screen::dpi() { return 320.0f; }
+void Screen::reset() { screen() = ScreenState{}; }
+
+} // namespace engine

@@ -1,0 +1,37 @@
+#include "engine/runtime/Time.h"
+
+namespace engine {
+
+namespace {
+TimeState g_time;
+}
+
+TimeState& Time::state() { return g_time; }
+void Time::reset() { g_time = TimeState{}; }
+
+float Time::deltaTime() { return g_time.inFixedTimeStep ? g_time.fixedDeltaTime : g_time.deltaTime; }
+float Time::unscaledDeltaTime() { return g_time.inFixedTimeStep ? fixedUnscaledDeltaTime() : g_time.unscaledDeltaTime; }
+float Time::time() { return static_cast<float>(g_time.inFixedTimeStep ? g_time.fixedTime : g_time.time); }
+double Time::timeAsDouble() { return g_time.inFixedTimeStep ? g_time.fixedTime : g_time.time; }
+float Time::unscaledTime() { return static_cast<float>(g_time.unscaledTime); }
+double Time::unscaledTimeAsDouble() { return g_time.unscaledTime; }
+float Time::realtimeSinceStartup() { return static_cast<float>(g_time.realtimeSinceStartup); }
+double Time::realtimeSinceStartupAsDouble() { return g_time.realtimeSinceStartup; }
+float Time::fixedTime() { return static_cast<float>(g_time.fixedTime); }
+float Time::fixedDeltaTime() { return g_time.fixedDeltaTime; }
+void Time::setFixedDeltaTime(float s) {
+    if (s > 0) g_time.fixedDeltaTime = s;
+}
+float Time::fixedUnscaledDeltaTime() {
+    return g_time.timeScale > 0 ? g_time.fixedDeltaTime / g_time.timeScale : g_time.fixedDeltaTime;
+}
+float Time::maximumDeltaTime() { return g_time.maximumDeltaTime; }
+void Time::setMaximumDeltaTime(float s) {
+    if (s > 0) g_time.maximumDeltaTime = s;
+}
+float Time::timeScale() { return g_time.timeScale; }
+void Time::setTimeScale(float scale) { g_time.timeScale = scale < 0 ? 0.0f : scale; }
+long Time::frameCount() { return g_time.frameCount; }
+bool Time::inFixedTimeStep() { return g_time.inFixedTimeStep; }
+
+} // namespace engine

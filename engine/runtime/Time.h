@@ -1,0 +1,47 @@
+#pragma once
+// Frame time as the frame loop sees it. All framework code reads time here.
+namespace engine {
+
+struct TimeState {
+    double time = 0;              // scaled seconds since start
+    double unscaledTime = 0;
+    double realtimeSinceStartup = 0;
+    double fixedTime = 0;
+    float deltaTime = 0;          // scaled, clamped to maximumDeltaTime
+    float unscaledDeltaTime = 0;
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.0f / 3.0f;
+    float timeScale = 1.0f;
+    long frameCount = 0;
+    bool inFixedTimeStep = false;
+};
+
+class Time {
+public:
+    // Inside a fixed step deltaTime reads the fixed step, as in the fixed phase.
+    static float deltaTime();
+    static float unscaledDeltaTime();
+    static float time();
+    static double timeAsDouble();
+    static float unscaledTime();
+    static double unscaledTimeAsDouble();
+    static float realtimeSinceStartup();
+    static double realtimeSinceStartupAsDouble();
+    static float fixedTime();
+    static float fixedDeltaTime();
+    static void setFixedDeltaTime(float seconds);
+    // Unscaled length of one fixed step.
+    static float fixedUnscaledDeltaTime();
+    static float maximumDeltaTime();
+    static void setMaximumDeltaTime(float seconds);
+    static float timeScale();
+    // Negative scales are refused (clamped to 0).
+    static void setTimeScale(float scale);
+    static long frameCount();
+    static bool inFixedTimeStep();
+
+    static TimeState& state();
+    static void reset();
+};
+
+} // namespace engine

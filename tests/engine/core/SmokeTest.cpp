@@ -1,0 +1,3 @@
+#include "support/EngineFixture.h"
+#include "engine/core/SceneObject.h"
+TEST(Smoke, Builds) { SUCCEED(); }
