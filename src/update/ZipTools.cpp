@@ -7,6 +7,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -165,8 +166,11 @@ bool nextHeader(struct archive* a, struct archive_entry** entry) {
 
 struct DirectoryScan {
     std::uint64_t entries = 0;
-    // Names that hold a NUL byte, cut at the NUL as the reader reports them.
-    std::set<std::string> nulNames;
+    // Entries never to write, by the name the reader reports for them: names
+    // holding a NUL (the reader cuts them there) or a backslash (the reader
+    // turns it into "/"), and links or special files by their attributes
+    // (the sequential reader cannot see those).
+    std::set<std::string> rejected;
 };
 
 std::optional<DirectoryScan> scanDirectory(const ReadAt& readAt, std::uint64_t size) {
@@ -204,8 +208,16 @@ std::optional<DirectoryScan> scanDirectory(const ReadAt& readAt, std::uint64_t s
         std::size_t nameLen = le16(&cd[pos + 28]), extraLen = le16(&cd[pos + 30]), commentLen = le16(&cd[pos + 32]);
         if (pos + 46 + nameLen > cd.size()) return std::nullopt;
         std::string name(reinterpret_cast<const char*>(&cd[pos + 46]), nameLen);
+        unsigned system = cd[pos + 5];
+        std::uint32_t mode = le32(&cd[pos + 38]) >> 16;
+        std::uint32_t type = mode & 0170000u;
+        bool special = system == 3 && type != 0 && type != 0100000u && type != 0040000u;
         auto nul = name.find('\0');
-        if (nul != std::string::npos) scan.nulNames.insert(name.substr(0, nul));
+        if (nul != std::string::npos || name.find('\\') != std::string::npos || special) {
+            std::string visible = name.substr(0, nul);
+            std::replace(visible.begin(), visible.end(), '\\', '/');
+            scan.rejected.insert(visible);
+        }
         ++scan.entries;
         pos += 46 + nameLen + extraLen + commentLen;
     }
@@ -275,9 +287,9 @@ struct FinishOnce {
 // The target path inside the output folder, or nullopt when the name must
 // not be written: absolute, a drive letter, a backslash, a NUL, or steps
 // that climb out of the folder.
-std::optional<std::string> safeRelative(const std::string& name, const std::set<std::string>& nulNames) {
+std::optional<std::string> safeRelative(const std::string& name, const std::set<std::string>& rejected) {
     if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
-        name.find('\0') != std::string::npos || nulNames.count(name))
+        name.find('\0') != std::string::npos || rejected.count(name))
         return std::nullopt;
     if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) return std::nullopt;
     std::vector<std::string> parts;
@@ -301,7 +313,7 @@ std::optional<std::string> safeRelative(const std::string& name, const std::set<
 
 class Extractor {
 public:
-    Extractor(std::string output, const std::set<std::string>& nulNames) : m_output(std::move(output)), m_nul(nulNames) {}
+    Extractor(std::string output, const std::set<std::string>& rejected) : m_output(std::move(output)), m_rejected(rejected) {}
 
     // Writes the current entry's data to `target`; throws WriteError or ZipError.
     void writeEntry(struct archive* a, const std::string& target) {
@@ -380,7 +392,7 @@ public:
             entry.IsDirectory = type == AE_IFDIR;
             entry.Size = archive_entry_size_is_set(e) ? archive_entry_size(e) : 0;
             if (cb && !cb->OnPreUnzip(entry)) continue;
-            auto rel = safeRelative(entry.Name, m_nul);
+            auto rel = safeRelative(entry.Name, m_rejected);
             if (!rel) continue;
             if (type != AE_IFDIR && type != AE_IFREG) continue; // links and special files are never created
             std::string target = rel->empty() ? m_output : m_output + "/" + *rel;
@@ -412,7 +424,7 @@ private:
     }
 
     std::string m_output;
-    const std::set<std::string>& m_nul;
+    const std::set<std::string>& m_rejected;
     std::vector<char> m_buf = std::vector<char>(kBufferSize);
     fs::path m_lastParent;
     unsigned m_tmpCounter = 0;
@@ -435,7 +447,7 @@ bool extract(const Source& src, const std::string& output, const std::string& pa
     if (seekable) total = scan ? scan->entries : countEntries(src, password);
     static const std::set<std::string> none;
     Reader reader = openReader(src, seekable, password);
-    Extractor x(output, scan ? scan->nulNames : none);
+    Extractor x(output, scan ? scan->rejected : none);
     bool ok = x.run(reader.a.get(), finish, progress, total);
     if (ok && seekable) LogUtils::Log("解压完成!");
     return ok;
