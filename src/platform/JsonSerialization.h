@@ -2,8 +2,9 @@
 // Wrappers that store a list or a dictionary in field-based JSON:
 //   Serialization<T>            -> {"m_target": [ ... ]}
 //   Serialization<TKey, TValue> -> {"m_keys": [ ... ], "m_values": [ ... ]}
-// Element types go through nlohmann-json's to_json / from_json. Unknown
-// fields are ignored; absent fields leave their default (empty).
+// Element types go through nlohmann-json's to_json / from_json for the JSON
+// type used (nlohmann::json unless told otherwise). Unknown fields are
+// ignored; absent fields leave their default (empty).
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -34,16 +35,22 @@ public:
     std::vector<T>& ToList() { return m_target; }
     const std::vector<T>& ToList() const { return m_target; }
 
-    std::string ToJson() const { return nlohmann::ordered_json(*this).dump(); }
+    template <typename Json = nlohmann::json>
+    std::string ToJson() const {
+        return Json(*this).dump();
+    }
+    template <typename Json = nlohmann::json>
     static Serialization FromJson(const std::string& json) {
-        return nlohmann::ordered_json::parse(json).template get<Serialization>();
+        return Json::parse(json).template get<Serialization>();
     }
 
-    friend void to_json(nlohmann::ordered_json& j, const Serialization& s) {
-        j = nlohmann::ordered_json::object();
+    template <typename Json>
+    friend void to_json(Json& j, const Serialization& s) {
+        j = Json::object();
         j["m_target"] = s.m_target;
     }
-    friend void from_json(const nlohmann::ordered_json& j, Serialization& s) {
+    template <typename Json>
+    friend void from_json(const Json& j, Serialization& s) {
         s.m_target.clear();
         if (j.is_object() && j.contains("m_target") && !j.at("m_target").is_null())
             j.at("m_target").get_to(s.m_target);
@@ -63,7 +70,7 @@ public:
     // From any map-like range of (key, value) pairs, in its order.
     template <typename Map, typename = decltype(std::declval<const Map&>().begin()->second)>
     explicit Serialization(const Map& _target) {
-        for (const auto& [k, v] : _target) m_target.emplace(k, v);
+        for (const auto& [k, v] : _target) m_target.emplace(TKey(k), TValue(v));
     }
 
     Dictionary& ToDictionary() { return m_target; }
@@ -87,31 +94,34 @@ public:
         Dictionary target;
         target.reserve(n);
         for (std::size_t k = 0; k < n; ++k)
-            if (!target.emplace(m_keys[k], m_values[k]).second)
+            if (!target.emplace(m_keys[k], TValue(m_values[k])).second)
                 throw DuplicateKeyError("JsonSerialization: an item with the same key has already been added");
         m_target = std::move(target);
     }
 
+    template <typename Json = nlohmann::json>
     std::string ToJson() {
         OnBeforeSerialize();
-        nlohmann::ordered_json j = nlohmann::ordered_json::object();
+        Json j = Json::object();
         j["m_keys"] = m_keys;
         j["m_values"] = m_values;
         return j.dump();
     }
+    template <typename Json = nlohmann::json>
     static Serialization FromJson(const std::string& json) {
-        return nlohmann::ordered_json::parse(json).template get<Serialization>();
+        return Json::parse(json).template get<Serialization>();
     }
 
-    friend void to_json(nlohmann::ordered_json& j, const Serialization& s) {
-        Serialization copy;
-        copy.m_target = s.m_target;
+    template <typename Json>
+    friend void to_json(Json& j, const Serialization& s) {
+        Serialization copy(s.m_target);
         copy.OnBeforeSerialize();
-        j = nlohmann::ordered_json::object();
+        j = Json::object();
         j["m_keys"] = copy.m_keys;
         j["m_values"] = copy.m_values;
     }
-    friend void from_json(const nlohmann::ordered_json& j, Serialization& s) {
+    template <typename Json>
+    friend void from_json(const Json& j, Serialization& s) {
         s.m_keys.clear();
         s.m_values.clear();
         if (j.is_object()) {
