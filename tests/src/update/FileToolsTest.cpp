@@ -256,9 +256,9 @@ TEST_F(FileToolsTest, CombineAsyncReportsItsResult) {
     std::vector<std::string> pieces{src + "@_1.split", src + "@_2.split", src + "@_3.split"};
     for (bool expectOk : {true, false}) {
         if (!expectOk) pieces.push_back(src + "@_4.split");
-        std::promise<bool> result;
-        FileTools::FileCombineAsync(pieces, false, [&](bool ok) { result.set_value(ok); });
-        auto f = result.get_future();
+        auto result = std::make_shared<std::promise<bool>>();
+        auto f = result->get_future();
+        FileTools::FileCombineAsync(pieces, false, [result](bool ok) { result->set_value(ok); });
         ASSERT_EQ(f.wait_for(std::chrono::seconds(60)), std::future_status::ready);
         EXPECT_EQ(f.get(), expectOk);
     }
@@ -268,15 +268,16 @@ TEST_F(FileToolsTest, CheckMd5AsyncCountsEveryFileAndSkipsMissingOnes) {
     writeText(path("m/a"), "alpha");
     writeText(path("m/b"), "");
     std::vector<std::string> list{path("m/a"), path("m/missing"), path("m/b")};
-    std::vector<int> counts;
-    std::promise<FileTools::Md5Dictionary> done;
+    auto counts = std::make_shared<std::vector<int>>();
+    auto done = std::make_shared<std::promise<FileTools::Md5Dictionary>>();
+    auto f = done->get_future();
     FileTools::CheckMd5Async(
-        list, [&](const FileTools::Md5Dictionary& d) { done.set_value(d); }, [&](int n) { counts.push_back(n); },
-        [&](const std::string& e) { done.set_exception(std::make_exception_ptr(std::runtime_error(e))); });
-    auto f = done.get_future();
+        list, [done](const FileTools::Md5Dictionary& d) { done->set_value(d); },
+        [counts](int n) { counts->push_back(n); },
+        [done](const std::string& e) { done->set_exception(std::make_exception_ptr(std::runtime_error(e))); });
     ASSERT_EQ(f.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     auto digests = f.get();
-    EXPECT_EQ(counts, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(*counts, (std::vector<int>{1, 2, 3}));
     ASSERT_EQ(digests.size(), 2u);
     EXPECT_EQ(digests[path("m/a")], md5sumOf(path("m/a")));
     EXPECT_EQ(digests[path("m/b")], "d41d8cd98f00b204e9800998ecf8427e");

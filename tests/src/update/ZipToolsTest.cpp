@@ -221,28 +221,32 @@ TEST_F(ZipToolsTest, UnzipFilesAsyncReportsProgressAndStopsAtTheFirstFailure) {
         int finished = 0, failed = 0;
         std::promise<void> done;
     };
-    auto start = [&](const std::vector<std::string>& paths, Run& run) {
+    // The callbacks own the record, so a worker still unwinding never
+    // touches a record the test has already dropped.
+    auto start = [&](const std::vector<std::string>& paths) {
+        auto run = std::make_shared<Run>();
         ZipTools::UnzipFilesAsync(
             paths, work("async"), "",
-            [&] {
-                run.finished++;
-                run.done.set_value();
+            [run] {
+                run->finished++;
+                run->done.set_value();
             },
             nullptr,
-            [&](float p) {
-                std::lock_guard<std::mutex> l(run.m);
-                run.progress.push_back(p);
+            [run](float p) {
+                std::lock_guard<std::mutex> l(run->m);
+                run->progress.push_back(p);
             },
-            [&] {
-                run.failed++;
-                run.done.set_value();
+            [run] {
+                run->failed++;
+                run->done.set_value();
             },
-            [&](float p) { run.archive.push_back(p); });
-        ASSERT_EQ(run.done.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+            [run](float p) { run->archive.push_back(p); });
+        EXPECT_EQ(run->done.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        return run;
     };
     {
-        Run run;
-        start({zip, work("two.zip")}, run);
+        auto runPtr = start({zip, work("two.zip")});
+        Run& run = *runPtr;
         EXPECT_EQ(run.finished, 1);
         EXPECT_EQ(run.failed, 0);
         EXPECT_EQ(run.archive, (std::vector<float>{0.0f, 0.5f}));
@@ -251,47 +255,46 @@ TEST_F(ZipToolsTest, UnzipFilesAsyncReportsProgressAndStopsAtTheFirstFailure) {
         EXPECT_GE(run.progress.back(), 0.5f);
     }
     {
-        Run run;
         std::string third = work("three.zip");
         fs::copy_file(zip, third);
         fs::remove_all(work("async"));
-        start({zip, work("absent.zip"), third}, run);
+        auto runPtr = start({zip, work("absent.zip"), third});
+        Run& run = *runPtr;
         EXPECT_EQ(run.failed, 1);
         EXPECT_EQ(run.finished, 0);
         EXPECT_EQ(run.archive, std::vector<float>{0.0f}) << "the third archive is never opened";
         EXPECT_EQ(m_log->count(engine::LogLevel::Error, "absent.zip"), 1);
     }
     {
-        Run run;
-        start({}, run);
-        EXPECT_EQ(run.finished, 1);
+        auto run = start({});
+        EXPECT_EQ(run->finished, 1);
     }
 }
 
 TEST_F(ZipToolsTest, ErrorEscapingACallbackOnTheWorkerCallsTheFailureOnce) {
     std::string zip = makeTree("tree.zip");
-    std::promise<int> failures;
-    std::atomic<int> count{0};
+    struct Count {
+        std::atomic<int> n{0};
+        std::promise<void> first;
+    };
+    auto count = std::make_shared<Count>();
     ZipTools::UnzipFileAsync(
         zip, work("esc"), "", [] { throw std::runtime_error("finish handler broke"); }, nullptr, nullptr,
-        [&] {
-            if (++count == 1) failures.set_value(1);
+        [count] {
+            if (++count->n == 1) count->first.set_value();
         });
-    auto f = failures.get_future();
-    ASSERT_EQ(f.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-    EXPECT_EQ(count.load(), 1);
+    ASSERT_EQ(count->first.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(count->n.load(), 1);
 
     struct Throwing : UnzipCallback {
         void OnFinished(bool) override { throw std::runtime_error("hook broke"); }
     };
-    std::promise<void> failed;
-    int fails = 0;
+    auto second = std::make_shared<Count>();
     ZipTools::UnzipFileAsync(
         zip, work("esc2"), "", [] {}, std::make_shared<Throwing>(), nullptr,
-        [&] {
-            ++fails;
-            failed.set_value();
+        [second] {
+            if (++second->n == 1) second->first.set_value();
         });
-    ASSERT_EQ(failed.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
-    EXPECT_EQ(fails, 1);
+    ASSERT_EQ(second->first.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(second->n.load(), 1);
 }
