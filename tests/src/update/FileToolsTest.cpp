@@ -249,6 +249,24 @@ TEST_F(FileToolsTest, CombineFailsOnAMissingPieceOrAWrongDigestAndReplacesNothin
     EXPECT_TRUE(FileTools::FileCombine(std::nullopt, false));
 }
 
+TEST_F(FileToolsTest, CombineOnAFullDiskNoticesAndLeavesNoHalfFile) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
+    std::string src = path("big.bin");
+    std::string data = randomText(3000, 6);
+    writeText(src, data);
+    FileTools::FileSplit(src, 1, false);
+    // The join writes through "<target>.combine-tmp"; send that to /dev/full.
+    fs::create_symlink("/dev/full", src + ".combine-tmp");
+    int notices = 0;
+    EXPECT_FALSE(FileTools::FileCombine(std::vector<std::string>{src + "@_1.split", src + "@_2.split", src + "@_3.split"},
+                                        true, [&] { ++notices; }));
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(readText(src), data);
+    EXPECT_TRUE(fs::exists(src + "@_1.split"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(src + ".combine-tmp")));
+    EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
 TEST_F(FileToolsTest, CombineAsyncReportsItsResult) {
     std::string src = path("async.bin");
     writeText(src, randomText(2500, 5));
