@@ -1,5 +1,7 @@
 #pragma once
 // Chance helpers of Utils, and the global random source they draw from.
+#include "core/Delegates.h"
+
 #include <functional>
 
 namespace Client::Library {
@@ -18,8 +20,6 @@ public:
 
 class UtilsRandom {
 public:
-    using ActionDelegate = std::function<void()>;
-
     // Draws u on [0, 1]: u <= possibility calls winAction, else loseAction
     // when given. An absent winAction on a winning draw is an error.
     static void DoWith(float possibility, const ActionDelegate& winAction, const ActionDelegate& loseAction = nullptr);

@@ -465,7 +465,7 @@ bool FileTools::FileCombine(const std::optional<std::vector<std::string>>& _file
 }
 
 void FileTools::FileCombineAsync(const std::optional<std::vector<std::string>>& _filesList, bool _delet,
-                                 std::function<void(bool)> _finishAction) {
+                                 Client::Library::BoolAction _finishAction) {
     std::thread([list = _filesList, _delet, finish = std::move(_finishAction)] {
         bool ok = false;
         try {
@@ -529,7 +529,9 @@ void FileTools::RSAFile(const std::string& _srcFile, const std::string& _tarFile
     auto text = engine::readFile(_srcFile);
     if (!text) throw IOException("cannot read '" + _srcFile + "'", errno);
     Bytes bytes(text->begin(), text->end());
-    const Bytes& encoded = RSADecoder::Instance().Encode(bytes);
+    auto decoder = RSADecoder::Instance();
+    if (!decoder) throw std::runtime_error("RSAFile: the bundle key decoder is gone");
+    const Bytes& encoded = decoder->Encode(bytes);
     std::string why;
     if (!engine::writeFileAtomic(_tarFile, std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()),
                                  &why))

@@ -3,6 +3,8 @@
 // (Documents, Temp, platform folder under the persistent data folder), file
 // creation with a disk-full result, folder moves and copies, MD5 digests of
 // files and texts, splitting and joining files, and Android storage roots.
+#include "core/Delegates.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,7 +34,7 @@ private:
 class FileTools {
 public:
     using Bytes = std::vector<std::uint8_t>;
-    using EmptyAction = std::function<void()>;
+    using EmptyAction = Client::Library::EmptyAction;
     using Md5Dictionary = std::map<std::string, std::string>;
 
     // CreateFile results.
@@ -75,7 +77,7 @@ public:
                             const EmptyAction& _noticeFullDisk = nullptr);
     // FileCombine on a new thread; _finishAction gets its result on that thread.
     static void FileCombineAsync(const std::optional<std::vector<std::string>>& _filesList, bool _delet,
-                                 std::function<void(bool)> _finishAction);
+                                 Client::Library::BoolAction _finishAction);
 
     static void GetAllFilePath(const std::optional<std::string>& _path, std::vector<std::string>& _list,
                                const std::optional<std::vector<std::string>>& _filter, bool _checkEnds);

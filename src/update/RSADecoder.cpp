@@ -5,6 +5,7 @@
 #include "update/XXTEA.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -155,13 +156,6 @@ std::vector<std::uint8_t> RsaDecryptWithXmlKey(const std::string& xmlKey, const 
 
 } // namespace detail
 
-RSADecoder& RSADecoder::Instance() {
-    static RSADecoder instance;
-    static std::once_flag init;
-    std::call_once(init, [] { instance.Initialize(); });
-    return instance;
-}
-
 void RSADecoder::ResetXxKey(const std::string& _privateKey, const std::string& _decryptKey) {
     auto cipher = detail::Base64Decode(_decryptKey);
     auto plain = std::make_shared<const Bytes>(detail::RsaDecryptWithXmlKey(_privateKey, cipher));
@@ -170,7 +164,10 @@ void RSADecoder::ResetXxKey(const std::string& _privateKey, const std::string& _
 }
 
 void RSADecoder::ResetXxKeyAsync(const std::string& _privateKey, const std::string& _decryptKey, Action _callback) {
-    detail::RunOnWorkerThenMain([this, _privateKey, _decryptKey] { ResetXxKey(_privateKey, _decryptKey); },
+    // The job keeps the decoder alive until it has run.
+    std::shared_ptr<RSADecoder> self;
+    if (m_instance.get() == this) self = m_instance;
+    detail::RunOnWorkerThenMain([this, self, _privateKey, _decryptKey] { ResetXxKey(_privateKey, _decryptKey); },
                                 [callback = std::move(_callback)](std::exception_ptr error) {
                                     if (error) {
                                         // Only the type and text of the failure; they never hold key material.
@@ -200,3 +197,5 @@ std::string RSADecoder::GetMD5Str(const Bytes& _bytHash) {
 }
 
 } // namespace Client::Library
+
+VESK_REGISTER_CLASS(Client::Library::RSADecoder, "Client.Library.RSADecoder", Client::Library::Base::IGameModule)

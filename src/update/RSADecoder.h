@@ -2,6 +2,8 @@
 // Holder of the bundle key: derives it from the RSA-encrypted key and the RSA
 // private key that the game server sends at the first connect, and decrypts
 // bundle data (XXTEA) with it. No key material is ever logged.
+#include "core/Singleton.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,31 +21,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-class RSADecoder {
+// A game module with every module slot at its default (no frame work).
+class RSADecoder : public Base::Singleton<RSADecoder> {
 public:
     using Bytes = std::vector<std::uint8_t>;
     using Action = std::function<void()>;
 
-    // The one instance, created on first use.
-    static RSADecoder& Instance();
-
     RSADecoder() = default;
-    virtual ~RSADecoder() = default;
     RSADecoder(const RSADecoder&) = delete;
     RSADecoder& operator=(const RSADecoder&) = delete;
 
-    // Module slots: defaults, nothing to do each frame.
-    int Priority() const { return 0; }
-    int ShutDownPriority() const { return 0; }
-    int RestartPriority() const { return 0; }
-    bool EnableUpdate() const { return false; }
-    bool EnableRestart() const { return false; }
-    void Initialize() {}
-    void ModuleUpdate(float /*elapseSeconds*/, float /*realElapseSeconds*/) {}
-    void ModuleLateUpdate() {}
-    void ModuleFixedUpdate() {}
-    void OnShutdown() {}
-    void OnRestart() {}
+    void Initialize() override {}
 
     // Sets the bundle key to the RSA (PKCS#1 v1.5) decryption of the Base64
     // text _decryptKey under the XML private key _privateKey. Throws

@@ -2,6 +2,8 @@
 // of the published XXTEA algorithm and keys made by openssl.
 #include "TestHelpers.h"
 
+#include "support/FrameworkFixture.h"
+
 #include "update/FileTools.h"
 #include "update/RSADecoder.h"
 #include "update/XXTEA.h"
@@ -358,4 +360,27 @@ TEST_F(RsaKeyTest, AsyncWithNullCallbackSetsTheKey) {
     ticks(2);
     ASSERT_TRUE(decoder.HasKey());
     EXPECT_EQ(m_log->entries().size(), 0u);
+}
+
+// ---------------------------------------------------------------- module shell
+
+class RsaModuleTest : public FrameworkTest {
+protected:
+    RsaModuleTest() { RSADecoder::ResetSingletonForTests(); }
+    ~RsaModuleTest() override { RSADecoder::ResetSingletonForTests(); }
+};
+
+TEST_F(RsaModuleTest, InstanceIsOneRegisteredModuleWithDefaultSlots) {
+    auto a = RSADecoder::Instance();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, RSADecoder::Instance());
+    EXPECT_EQ(a->Priority(), 0);
+    EXPECT_EQ(a->ShutDownPriority(), 0);
+    EXPECT_EQ(a->RestartPriority(), 0);
+    EXPECT_FALSE(a->EnableUpdate());
+    EXPECT_FALSE(a->EnableRestart());
+    Client::Library::Base::VESKBaseComponent::ModuleUpdate(0.0f, 0.0f);
+    EXPECT_EQ(Client::Library::Base::VESKBaseComponent::GetModule(typeid(RSADecoder)), a);
+    EXPECT_EQ(a->ModuleText(), "Client.Library.RSADecoder");
+    EXPECT_FALSE(a->HasKey());
 }
