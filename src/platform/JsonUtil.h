@@ -3,6 +3,7 @@
 // order) and lists, shared by reference like script objects, turned into and
 // out of JSON text.
 #include <cstdint>
+#include <type_traits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -25,8 +26,17 @@ public:
     JsonValue() = default;
     JsonValue(std::nullptr_t) {}
     JsonValue(bool v) : m_value(v) {}
-    JsonValue(int v) : m_value(std::int64_t(v)) {}
-    JsonValue(std::int64_t v) : m_value(v) {}
+    // Any integer; an unsigned value past the 64-bit signed range becomes a number.
+    template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
+    JsonValue(T v) {
+        if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(std::int64_t)) {
+            if (v > static_cast<T>(INT64_MAX)) {
+                m_value = static_cast<double>(v);
+                return;
+            }
+        }
+        m_value = static_cast<std::int64_t>(v);
+    }
     JsonValue(double v) : m_value(v) {}
     JsonValue(const char* v) : m_value(std::string(v)) {}
     JsonValue(std::string v) : m_value(std::move(v)) {}

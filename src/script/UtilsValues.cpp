@@ -4,7 +4,9 @@
 
 #include "core/LogUtils.h"
 
+#include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <limits>

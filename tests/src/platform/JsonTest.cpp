@@ -39,8 +39,11 @@ TEST(JsonUtil, BuildingValuesSharesContainers) {
     JsonUtil::addToDictionary(root, "list", list);
     JsonUtil::addToList(list, JsonValue("late"));
     JsonUtil::addToDictionary(root, "x", JsonValue(1));
-    JsonUtil::addToDictionary(root, "x", JsonValue(2));
-    EXPECT_EQ(JsonUtil::Serialize(root), R"({"list":["late"],"x":2})");
+    JsonUtil::addToDictionary(root, "x", JsonValue(2LL));
+    JsonUtil::addToDictionary(root, "u", JsonValue(std::uint64_t(18446744073709551615ULL)));
+    EXPECT_TRUE(JsonUtil::getJsonValue(root, "u").IsNumber());
+    JsonUtil::addToDictionary(root, "u", JsonValue(std::size_t(7)));
+    EXPECT_EQ(JsonUtil::Serialize(root), R"({"list":["late"],"x":2,"u":7})");
     EXPECT_THROW(JsonUtil::addToList(root, JsonValue(1)), JsonCastError);
     EXPECT_THROW(JsonUtil::getJsonValue(list, "k"), JsonCastError);
     EXPECT_THROW(JsonUtil::addToList(JsonValue(), JsonValue(1)), JsonNullReferenceError);
