@@ -35,15 +35,15 @@ const char* kPythonCraft = R"PY(
 import sys, zipfile
 out = sys.argv[1]
 with zipfile.ZipFile(out, 'w') as z:
-    for spec in sys.argv[2:]:
-        if '->' in spec:
-            name, target = spec.split('->', 1)
+    for item in sys.argv[2:]:
+        if '->' in item:
+            name, target = item.split('->', 1)
             info = zipfile.ZipInfo(name)
             info.create_system = 3
             info.external_attr = (0o120777 << 16)
             z.writestr(info, target)
         else:
-            name, content = spec.split('=', 1)
+            name, content = item.split('=', 1)
             z.writestr(zipfile.ZipInfo(name.replace('#', '%')), content)
 data = open(out, 'rb').read().replace(b'%', b'\0')
 open(out, 'wb').write(data)
