@@ -266,8 +266,8 @@ struct AccessorProperty final : Property {
         if constexpr (!std::is_same_v<S, std::nullptr_t>) {
             C& obj = selfOf<C>(L, self, "write", name);
             using SS = CallSig<S>;
-            using P = std::conditional_t<SS::isMember, typename FirstOf<typename SS::Args>::type,
-                                         typename SecondOf<typename SS::Args>::type>;
+            using P = typename std::conditional_t<SS::isMember, FirstOf<typename SS::Args>,
+                                                  SecondOf<typename SS::Args>>::type;
             using V = std::remove_cvref_t<P>;
             if constexpr (std::is_lvalue_reference_v<P> && UserType<V>) {
                 V* v = nullptr;
