@@ -172,23 +172,16 @@ LuaError errorFromText(const std::string& text) {
 
 // ---- calls from C++ into Lua ----
 
-Call::Call(const Anchor& anchor, int slots) : L(anchor.enter()) {
-    if (!lua_checkstack(L, slots + 2)) throw LuaError("Lua stack overflow");
-    m_base = lua_gettop(L);
-    m_data = dataOf(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, m_data->handlerRef);
-    m_handler = m_base + 1;
-    ++m_data->depth;
-}
-
-Call::~Call() {
-    lua_settop(L, m_base);
-    --m_data->depth;
-}
-
-void Call::pcall(int nargs, int nresults) {
-    const int status = lua_pcall(L, nargs, nresults, m_handler);
-    if (status != LUA_OK) fail(status);
+int messageHandler(lua_State* L) {
+    const char* msg = lua_tostring(L, 1);
+    if (!msg) {
+        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING)
+            msg = lua_tostring(L, -1);
+        else
+            msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+    }
+    luaL_traceback(L, L, msg, 1);
+    return 1;
 }
 
 void Call::fail(int status) {

@@ -61,6 +61,7 @@ namespace detail {
 struct Anchor {
     lua_State* L = nullptr;
     std::thread::id owner;
+    mutable int depth = 0; // calls from C++ into Lua in progress
 
     void checkThread() const {
         if (std::this_thread::get_id() != owner)
@@ -214,10 +215,8 @@ struct StateData {
     std::vector<std::unique_ptr<ClassInfo>> classes;
     std::map<std::string, std::unique_ptr<Member>> functions; // global functions by dotted name
     std::vector<std::unique_ptr<Loader>> loaders;
-    int handlerRef = LUA_NOREF;  // message handler adding the traceback
     int cacheRef = LUA_NOREF;    // weak-valued table: object key -> userdata
     int callableMeta = LUA_NOREF; // metatable of userdata owning a Callable
-    int depth = 0;               // calls from C++ into Lua in progress
     std::string pendingError;    // message of the C++ exception being turned into a Lua error
     std::string warning;         // warning pieces being collected
 };
@@ -282,27 +281,39 @@ inline int protect(lua_State* L, Fn&& fn) {
     return n;
 }
 
+// Message handler of every protected call: adds the traceback.
+int messageHandler(lua_State* L);
+
 // One call from C++ into Lua: checks the thread, pushes the message handler,
 // counts the depth, and restores the stack top when it ends.
 class Call {
 public:
-    explicit Call(const Anchor& anchor, int slots = 8);
-    ~Call();
+    explicit Call(const Anchor& anchor, int slots = 8) : L(anchor.enter()), m_anchor(anchor) {
+        if (!lua_checkstack(L, slots + 2)) throw LuaError("Lua stack overflow");
+        m_base = lua_gettop(L);
+        lua_pushcfunction(L, &messageHandler);
+        ++m_anchor.depth;
+    }
+    ~Call() {
+        lua_settop(L, m_base);
+        --m_anchor.depth;
+    }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
 
     // Calls the function below its nargs arguments; throws LuaError on error.
-    void pcall(int nargs, int nresults);
+    void pcall(int nargs, int nresults) {
+        const int status = lua_pcall(L, nargs, nresults, m_base + 1);
+        if (status != LUA_OK) fail(status);
+    }
     // Throws the LuaError for a failed load or call status (error value on top).
     [[noreturn]] void fail(int status);
-    int base() const { return m_base; }
 
     lua_State* const L;
 
 private:
+    const Anchor& m_anchor;
     int m_base;
-    int m_handler;
-    StateData* m_data;
 };
 
 // Splits "message\nstack traceback:\n..." into a LuaError.

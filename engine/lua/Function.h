@@ -142,6 +142,14 @@ void pushResult(lua_State* L, V&& v) {
     }
 }
 
+// Pushes a value handed from C++ to Lua: objects of bound classes taken by
+// reference keep their identity where they can (engine objects, shared_from_this).
+template <typename V>
+void pushValue(lua_State* L, const V& v) {
+    if constexpr (std::is_same_v<PushAs<V>, const char*>) Stack<const char*>::push(L, v);
+    else pushResult<const V&>(L, v);
+}
+
 // Error for a bad argument at position pos of callable c.
 [[noreturn]] void argumentError(lua_State* L, const Callable& c, int pos, const ConversionError& e);
 
@@ -170,6 +178,8 @@ int invokeWith(lua_State* L, int first, const F& fn, const Callable& c, std::ind
 template <typename... A, std::size_t... I>
 int matchWith(lua_State* L, int first, int nargs, std::index_sequence<I...>) {
     if (nargs < minArgs<A...>() || nargs > static_cast<int>(sizeof...(A))) return -1;
+    (void)L;
+    (void)first;
     int score = 0;
     bool ok = true;
     ((ok = ok && [&] {
@@ -435,7 +445,7 @@ void LuaTable::set(const K& key, const V& value) const {
     lua_pushcfunction(L, &detail::newindexThunk);
     push(L);
     Stack<detail::PushAs<K>>::push(L, key);
-    Stack<detail::PushAs<V>>::push(L, value);
+    detail::pushValue(L, value);
     call.pcall(3, 0);
 }
 
@@ -457,7 +467,7 @@ void LuaTable::rawSet(const K& key, const V& value) const {
     lua_State* L = call.L;
     push(L);
     Stack<detail::PushAs<K>>::push(L, key);
-    Stack<detail::PushAs<V>>::push(L, value);
+    detail::pushValue(L, value);
     lua_rawset(L, -3);
 }
 
@@ -472,7 +482,7 @@ R LuaTable::callMethod(std::string_view name, const A&... args) const {
     call.pcall(2, 1);
     if (lua_type(L, -1) != LUA_TFUNCTION) throw LuaError("no such function " + std::string(name));
     push(L);
-    (Stack<detail::PushAs<A>>::push(L, args), ...);
+    (detail::pushValue(L, args), ...);
     if constexpr (std::is_void_v<R>) {
         call.pcall(static_cast<int>(sizeof...(A)) + 1, 0);
     } else {
@@ -487,7 +497,7 @@ R LuaFunction::call(const A&... args) const {
     detail::Call call(*m_cell->anchor, static_cast<int>(sizeof...(A)) + 4);
     lua_State* L = call.L;
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_cell->ref);
-    (Stack<detail::PushAs<A>>::push(L, args), ...);
+    (detail::pushValue(L, args), ...);
     if constexpr (std::is_void_v<R>) {
         call.pcall(static_cast<int>(sizeof...(A)), 0);
     } else {
@@ -503,7 +513,7 @@ std::vector<LuaRef> LuaFunction::callMulti(const A&... args) const {
     lua_State* L = call.L;
     const int base = lua_gettop(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_cell->ref);
-    (Stack<detail::PushAs<A>>::push(L, args), ...);
+    (detail::pushValue(L, args), ...);
     call.pcall(static_cast<int>(sizeof...(A)), LUA_MULTRET);
     std::vector<LuaRef> out;
     const int top = lua_gettop(L);

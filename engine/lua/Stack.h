@@ -6,7 +6,7 @@
 //   static int match(lua_State*, int idx);   2 exact, 1 convertible, 0 no (overload choice)
 //
 // Booleans, integers (64-bit values as Lua integers; unsigned 64-bit keeps its
-// bit pattern), floats, enums (as numbers), strings (UTF-8 bytes), byte arrays
+// bit pattern) and floats (numeric strings convert, as in the Lua library), enums (as numbers), strings (UTF-8 bytes), byte arrays
 // (std::vector<std::uint8_t>) as Lua strings, std::optional (nil when absent),
 // arrays (std::vector) and string-keyed maps as tables, LuaRef/LuaTable/
 // LuaFunction, and every other class type as userdata of a bound class:
@@ -228,23 +228,17 @@ template <typename T>
 struct Stack<T> {
     static void push(lua_State* L, T v) { lua_pushinteger(L, static_cast<lua_Integer>(v)); }
     static T get(lua_State* L, int idx) {
-        lua_Integer v;
-        if (lua_isinteger(L, idx)) {
-            v = lua_tointeger(L, idx);
-        } else if (lua_type(L, idx) == LUA_TNUMBER) {
-            int ok = 0;
-            v = lua_tointegerx(L, idx, &ok);
-            if (!ok) throw ConversionError("number has no integer representation");
-        } else {
+        int ok = 0;
+        const lua_Integer v = lua_tointegerx(L, idx, &ok); // numbers, and strings that read as numbers
+        if (!ok) {
+            if (lua_type(L, idx) == LUA_TNUMBER) throw ConversionError("number has no integer representation");
             detail::throwExpected(L, idx, "number");
         }
         if constexpr (sizeof(T) < sizeof(lua_Integer)) {
             if (v < static_cast<lua_Integer>(std::numeric_limits<T>::min()) ||
                 v > static_cast<lua_Integer>(std::numeric_limits<T>::max()))
                 throw ConversionError("integer " + std::to_string(v) + " out of range");
-        } else if constexpr (std::is_unsigned_v<T> && sizeof(T) == sizeof(lua_Integer)) {
-            // Unsigned 64-bit values keep their bit pattern.
-        }
+        } // unsigned 64-bit values keep their bit pattern
         return static_cast<T>(v);
     }
     static int match(lua_State* L, int idx) {
@@ -260,8 +254,10 @@ template <std::floating_point T>
 struct Stack<T> {
     static void push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
     static T get(lua_State* L, int idx) {
-        if (lua_type(L, idx) != LUA_TNUMBER) detail::throwExpected(L, idx, "number");
-        return static_cast<T>(lua_tonumber(L, idx));
+        int ok = 0;
+        const lua_Number v = lua_tonumberx(L, idx, &ok);
+        if (!ok) detail::throwExpected(L, idx, "number");
+        return static_cast<T>(v);
     }
     static int match(lua_State* L, int idx) {
         if (lua_type(L, idx) != LUA_TNUMBER) return 0;

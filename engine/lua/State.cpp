@@ -11,19 +11,6 @@ namespace {
 
 using detail::StateData;
 
-// Adds the traceback to an error message.
-int messageHandler(lua_State* L) {
-    const char* msg = lua_tostring(L, 1);
-    if (!msg) {
-        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING)
-            msg = lua_tostring(L, -1);
-        else
-            msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
-    }
-    luaL_traceback(L, L, msg, 1);
-    return 1;
-}
-
 int atPanic(lua_State* L) {
     const char* msg = lua_tostring(L, -1);
     detail::fatal(std::string("unprotected Lua error: ") + (msg ? msg : "(no message)"));
@@ -47,8 +34,6 @@ void warn(void* ud, const char* msg, int tocont) {
 int setup(lua_State* L) {
     StateData* d = detail::dataOf(L);
     luaL_openlibs(L);
-    lua_pushcfunction(L, &messageHandler);
-    d->handlerRef = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_newtable(L); // object -> userdata, weak values
     lua_createtable(L, 0, 1);
     lua_pushliteral(L, "v");
@@ -108,7 +93,7 @@ State::State() : m_data(std::make_unique<StateData>()) {
 
 State::~State() {
     if (!m_data || !m_data->anchor->L) return;
-    if (m_data->depth > 0) detail::fatal("a Lua state was destroyed while a call into it was running");
+    if (m_data->anchor->depth > 0) detail::fatal("a Lua state was destroyed while a call into it was running");
     close();
 }
 
@@ -124,7 +109,7 @@ bool State::isOpen() const { return m_data != nullptr; }
 void State::close() {
     if (!m_data) return;
     m_data->anchor->checkThread();
-    if (m_data->depth > 0) throw LuaError("the Lua state cannot be closed while a call into it is running");
+    if (m_data->anchor->depth > 0) throw LuaError("the Lua state cannot be closed while a call into it is running");
     lua_State* L = m_data->anchor->L;
     m_data->anchor->L = nullptr; // handles and delegates stop touching it from here on
     lua_close(L);                // runs the finalizers: boxes, owned functions
@@ -135,8 +120,8 @@ std::vector<LuaRef> State::run(std::string_view chunk, std::string_view chunkNam
     enter();
     detail::Call call(*m_data->anchor);
     lua_State* L = call.L;
-    std::string name(chunkName);
-    if (name.empty() || (name[0] != '@' && name[0] != '=')) name.insert(0, "@");
+    const bool plain = chunkName.empty() || (chunkName[0] != '@' && chunkName[0] != '=');
+    const std::string name = (plain ? std::string("@") : std::string()) + std::string(chunkName);
     const int status = luaL_loadbufferx(L, chunk.data(), chunk.size(), name.c_str(), "t");
     if (status != LUA_OK) call.fail(status);
     if (!env.isNil()) {

@@ -276,9 +276,27 @@ TEST(LuaClass, InheritanceAndDynamicTypes) {
         assert(a:Repeat(1) == '...' and a.Fetch == nil)
     )");
     EXPECT_EQ(puppy->legs, 3);
+    // Objects handed to Lua callbacks by reference keep their identity.
+    auto describe = lua.run("return function(a) return (rawequal(a, pet) and 'same ' or 'other ') .. a:Sound() end")[0]
+                        .as<std::function<std::string(Animal&)>>();
+    EXPECT_EQ(describe(*puppy), "same yip");
     checkError(lua, "takeDog(makeAnimal())", "bad argument #1 to 'takeDog' (Dog expected, got Animal)");
     checkError(lua, "pet:Repeat('x')", "bad argument #1 to 'Animal:Repeat' (number expected, got string)");
     checkError(lua, "takeAnimal(io.stdout)", "Animal expected, got userdata");
+}
+
+VESK_LUA_BINDINGS(bindRegisteredCounter) {
+    lua.bindClass<Counter>("RegisteredCounter")
+        .constructor<>()
+        .property("Value", &Counter::Value, &Counter::SetValue);
+}
+
+TEST(LuaClass, RegisteredBindingsApplyToEachNewState) {
+    for (int i = 0; i < 2; ++i) {
+        State lua;
+        lua.applyBindings();
+        check(lua, "local c = RegisteredCounter(); c.Value = 3; assert(c.Value == 3)");
+    }
 }
 
 TEST(LuaClass, RegistrationMistakesAreReported) {

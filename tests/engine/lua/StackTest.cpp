@@ -64,7 +64,8 @@ TEST(LuaStack, NumbersKeepTheirKindAndRange) {
     checkError(lua, "i32(2147483648)", "bad argument #1 to 'i32' (integer 2147483648 out of range)");
     checkError(lua, "u8(-1)", "out of range");
     checkError(lua, "i64(1.5)", "number has no integer representation");
-    checkError(lua, "i64('12')", "number expected, got string");
+    check(lua, "assert(i64('12') == 12 and f64('0.5') == 0.5)"); // numeric strings, as in the Lua library
+    checkError(lua, "i64('twelve')", "number expected, got string");
     checkError(lua, "f64({})", "number expected, got table");
     checkError(lua, "f64()", "number expected, got no value");
     checkError(lua, "flag(1)", "boolean expected, got number");
