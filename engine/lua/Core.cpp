@@ -58,6 +58,11 @@ int Member::invoke(lua_State* L, int first) const {
         }
     }
     if (!best) {
+        if (methodForm && cls && !isStatic) {
+            const Box* b = toBox(L, first);
+            if (!b || !castBox(b, cls))
+                throw LuaError("bad self for '" + displayName() + "' (" + expectedMessage(L, first, cls->name) + ")");
+        }
         std::string kinds;
         for (int i = first + (methodForm ? 1 : 0); i <= lua_gettop(L); ++i) {
             if (!kinds.empty()) kinds += ", ";
@@ -435,6 +440,15 @@ void pushEngineObject(lua_State* L, ClassInfo* cls, void* p, engine::Object* obj
     lua_pushvalue(L, -1);
     lua_rawseti(L, -3, key);
     lua_remove(L, -2);
+}
+
+bool pushAsEngineObject(lua_State* L, ClassInfo* cls, engine::Object* obj, const std::type_info& dyn,
+                        void* complete) {
+    StateData* d = dataOf(L);
+    auto it = d->byType.find(std::type_index(dyn));
+    if (it == d->byType.end() || it->second->holder != Holder::Engine || !it->second->derivesFrom(cls)) return false;
+    pushEngineObject(L, it->second, complete, obj, nullptr, nullptr);
+    return true;
 }
 
 void pushSharedObject(lua_State* L, ClassInfo* cls, std::shared_ptr<void> owner, void* p,

@@ -206,7 +206,8 @@ std::shared_ptr<void> boxOwner(const Box* b);
 
 using Loader = std::function<std::optional<std::vector<std::uint8_t>>(std::string& name)>;
 
-// Per-state data, reached from any thread of the state through its extra space.
+// Per-state data, reached from the main thread and every coroutine of the state
+// through the extra space of lua_State.
 struct StateData {
     State* state = nullptr;
     std::shared_ptr<Anchor> anchor;
@@ -239,6 +240,11 @@ ClassInfo* classOf(lua_State* L) {
 // dyn/complete: dynamic type and complete-object address, when polymorphic.
 void pushEngineObject(lua_State* L, ClassInfo* cls, void* p, engine::Object* obj, const std::type_info* dyn,
                       void* complete);
+// Pushes an object seen through a non-engine class (an interface) that is an
+// engine object underneath, as the engine object of its bound dynamic class.
+// False when its dynamic class is not bound as deriving from cls.
+bool pushAsEngineObject(lua_State* L, ClassInfo* cls, engine::Object* obj, const std::type_info& dyn,
+                        void* complete);
 // Pushes a co-owned object (nil when owner is null).
 void pushSharedObject(lua_State* L, ClassInfo* cls, std::shared_ptr<void> owner, void* p,
                       const std::type_info* dyn, void* complete);

@@ -409,6 +409,16 @@ T resultAt(lua_State* L, int idx, const char* what) {
         throw ConversionError(std::string("bad ") + what + " (" + e.message() + ")");
     }
 }
+// "field 'name'" or "field [3]" for messages about a table read.
+template <typename K>
+std::string fieldName(const K& key) {
+    if constexpr (std::is_convertible_v<const K&, std::string_view>)
+        return "field '" + std::string(std::string_view(key)) + "'";
+    else if constexpr (std::is_integral_v<K>)
+        return "field [" + std::to_string(key) + "]";
+    else
+        return "field";
+}
 int indexThunk(lua_State* L);    // (t, k) -> t[k]
 int newindexThunk(lua_State* L); // (t, k, v) -> t[k] = v
 } // namespace detail
@@ -434,7 +444,7 @@ T LuaTable::get(const K& key) const {
     push(L);
     Stack<detail::PushAs<K>>::push(L, key);
     call.pcall(2, 1);
-    return detail::resultAt<T>(L, -1, "field");
+    return detail::resultAt<T>(L, -1, detail::fieldName(key).c_str());
 }
 
 template <typename K, typename V>
@@ -457,7 +467,7 @@ T LuaTable::rawGet(const K& key) const {
     push(L);
     Stack<detail::PushAs<K>>::push(L, key);
     lua_rawget(L, -2);
-    return detail::resultAt<T>(L, -1, "field");
+    return detail::resultAt<T>(L, -1, detail::fieldName(key).c_str());
 }
 
 template <typename K, typename V>

@@ -65,14 +65,24 @@ void pushPointer(lua_State* L, T* p) {
     }
     if constexpr (std::is_base_of_v<engine::Object, U>) {
         pushEngineObject(L, cls, q, static_cast<engine::Object*>(q), dyn, complete);
-    } else if constexpr (requires { q->weak_from_this(); }) {
-        auto sp = q->weak_from_this().lock();
-        if (!sp) throw LuaError("cannot pass " + cls->name + " to Lua: it is not owned by a std::shared_ptr");
-        pushSharedObject(L, cls, std::shared_ptr<void>(sp, static_cast<void*>(q)), q, dyn, complete);
     } else {
-        static_assert(dependentFalse<T>,
-                      "a pointer to a non-engine class can go to Lua only when the class derives from "
-                      "std::enable_shared_from_this; pass a std::shared_ptr instead");
+        if constexpr (std::is_polymorphic_v<U>) {
+            // An interface of an engine object goes as the engine object.
+            if (auto* obj = dynamic_cast<engine::Object*>(q); obj && pushAsEngineObject(L, cls, obj, *dyn, complete))
+                return;
+        }
+        if constexpr (requires { q->weak_from_this(); }) {
+            auto sp = q->weak_from_this().lock();
+            if (!sp) throw LuaError("cannot pass " + cls->name + " to Lua: it is not owned by a std::shared_ptr");
+            pushSharedObject(L, cls, std::shared_ptr<void>(sp, static_cast<void*>(q)), q, dyn, complete);
+        } else if constexpr (std::is_polymorphic_v<U>) {
+            throw LuaError("cannot pass " + cls->name + " to Lua by pointer: it is not a bound engine object and "
+                           "does not derive from std::enable_shared_from_this");
+        } else {
+            static_assert(dependentFalse<T>,
+                          "a pointer to a non-engine class can go to Lua only when the class derives from "
+                          "std::enable_shared_from_this; pass a std::shared_ptr instead");
+        }
     }
 }
 
@@ -98,6 +108,8 @@ void pushShared(lua_State* L, const std::shared_ptr<T>& sp) {
                 }
             dyn = &typeid(*q);
             complete = dynamic_cast<void*>(q);
+            if (auto* obj = dynamic_cast<engine::Object*>(q); obj && pushAsEngineObject(L, cls, obj, *dyn, complete))
+                return;
         }
         pushSharedObject(L, cls, std::const_pointer_cast<U>(sp), q, dyn, complete);
     }

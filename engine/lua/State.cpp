@@ -107,7 +107,7 @@ lua_State* State::luaState() const { return enter(); }
 bool State::isOpen() const { return m_data != nullptr; }
 
 void State::close() {
-    if (!m_data) return;
+    if (!m_data || !m_data->anchor->L) return; // closed, or closing (a finalizer asked)
     m_data->anchor->checkThread();
     if (m_data->anchor->depth > 0) throw LuaError("the Lua state cannot be closed while a call into it is running");
     lua_State* L = m_data->anchor->L;

@@ -164,3 +164,34 @@ TEST_F(LuaEngineObjects, ObjectsWithoutOwnerGoAsNil) {
     lua.setGlobal("loose", &local);
     check("assert(loose == nil)");
 }
+
+namespace {
+struct IDamageable {
+    virtual ~IDamageable() = default;
+    virtual int Armor() const = 0;
+};
+class Shield : public Component, public IDamageable {
+public:
+    int Armor() const override { return 7; }
+};
+} // namespace
+
+TEST_F(LuaEngineObjects, InterfacesOfEngineObjectsGoAsTheEngineObject) {
+    lua.bindClass<IDamageable>("IDamageable").method("Armor", &IDamageable::Armor);
+    lua.bindClass<Shield>("Shield").base<Component>().base<IDamageable>();
+    SceneObject* go = SceneObject::create("Guard");
+    Shield* shield = go->addComponent<Shield>();
+    lua.setGlobal("shield", shield);
+    Ref<Shield> ref(shield);
+    lua.function("asInterface", [ref] { return static_cast<IDamageable*>(ref.get()); });
+    lua.function("asShared", [ref] { return std::static_pointer_cast<IDamageable>(ref.lock()); });
+    lua.function("armorOf", [](const std::shared_ptr<IDamageable>& d) { return d ? d->Armor() : -1; });
+    check(R"(
+        assert(rawequal(asInterface(), shield) and rawequal(asShared(), shield))
+        assert(shield:Armor() == 7 and armorOf(shield) == 7 and shield.enabled)
+    )");
+    engine::destroy(shield);
+    tick();
+    check("assert(asInterface() == nil and asShared() == nil and armorOf(shield) == -1 and shield:IsNull())");
+    EXPECT_EQ(errorOf("shield:Armor()"), "attempt to call 'IDamageable:Armor' on a destroyed Shield");
+}

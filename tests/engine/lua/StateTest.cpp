@@ -1,5 +1,6 @@
 // The state wrapper: chunks, environments, errors with tracebacks, garbage
 // collection, script loaders, preloaded C modules, closing, threads.
+#include "engine/core/Log.h"
 #include "engine/lua/Lua.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,17 @@ TEST(LuaState, GarbageCollection) {
     for (int i = 0; i < 10000 && !finished; ++i) finished = lua.stepGc(64);
     EXPECT_TRUE(finished);
     lua.tick();
+}
+
+TEST(LuaState, WarningsGoToTheLog) {
+    engine::LogCapture capture;
+    State lua;
+    lua.run("setmetatable({}, {__gc = function() error('in finalizer') end})");
+    lua.fullGc();
+    lua.run("warn('@on') warn('two ', 'pieces')");
+    EXPECT_EQ(capture.count(engine::LogLevel::Warning, "in finalizer"), 1);
+    EXPECT_EQ(capture.count(engine::LogLevel::Warning, "Lua warning: two pieces"), 1);
+    EXPECT_EQ(capture.count(engine::LogLevel::Warning, "@on"), 0);
 }
 
 TEST(LuaState, LoaderReceivesRewritesAndFeedsModules) {

@@ -45,6 +45,12 @@ TEST(LuaTables, ReadsAndWritesHonourMetamethods) {
         return setmetatable({base = 21}, class)
     )", "Records")[0].asTable();
     EXPECT_EQ(t.get<int>("computed"), 42);
+    try {
+        t.get<std::string>("computed2");
+        FAIL();
+    } catch (const engine::lua::ConversionError& e) {
+        EXPECT_EQ(e.message(), "bad field 'computed2' (string expected, got nil)");
+    }
     EXPECT_TRUE(t.get("missing").isNil());
     EXPECT_EQ(t.get("missing").toInteger(), 0);
     t.set("fresh", 4);
