@@ -32,6 +32,10 @@ void fatal(const std::string& what) {
     std::abort();
 }
 
+void wrongThread() { fatal("a Lua state was used from a thread other than the one that created it"); }
+void throwClosed() { throw LuaError("the Lua state is closed"); }
+void Call::throwOverflow() { throw LuaError("Lua stack overflow"); }
+
 RefCell::~RefCell() {
     if (anchor->L) {
         anchor->checkThread();

@@ -17,7 +17,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -56,20 +55,31 @@ namespace detail {
 // Programming errors (wrong thread, unbalanced stack): report and abort.
 [[noreturn]] void fatal(const std::string& what);
 
+// Cold paths of the checks below.
+[[noreturn]] void wrongThread();
+[[noreturn]] void throwClosed();
+
+// Marks the calling thread: its address differs from thread to thread.
+inline const void* threadMarker() {
+    static thread_local __attribute__((tls_model("initial-exec"))) char marker = 0;
+    return &marker;
+}
+
 // Shared by a state and every reference into it. L turns null when the state
 // closes, so handles that outlive it never touch it.
 struct Anchor {
     lua_State* L = nullptr;
-    std::thread::id owner;
-    mutable int depth = 0; // calls from C++ into Lua in progress
+    const void* owner = threadMarker(); // the thread that created the state
+    mutable int depth = 0;              // calls from C++ into Lua in progress
 
     void checkThread() const {
-        if (std::this_thread::get_id() != owner)
-            fatal("a Lua state was used from a thread other than the one that created it");
+        if (threadMarker() != owner) [[unlikely]]
+            wrongThread();
     }
     lua_State* enter() const {
         checkThread();
-        if (!L) throw LuaError("the Lua state is closed");
+        if (!L) [[unlikely]]
+            throwClosed();
         return L;
     }
 };
@@ -295,7 +305,8 @@ int messageHandler(lua_State* L);
 class Call {
 public:
     explicit Call(const Anchor& anchor, int slots = 8) : L(anchor.enter()), m_anchor(anchor) {
-        if (!lua_checkstack(L, slots + 2)) throw LuaError("Lua stack overflow");
+        if (!lua_checkstack(L, slots + 2)) [[unlikely]]
+            throwOverflow();
         m_base = lua_gettop(L);
         lua_pushcfunction(L, &messageHandler);
         ++m_anchor.depth;
@@ -314,6 +325,7 @@ public:
     }
     // Throws the LuaError for a failed load or call status (error value on top).
     [[noreturn]] void fail(int status);
+    [[noreturn]] static void throwOverflow();
 
     lua_State* const L;
 

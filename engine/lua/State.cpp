@@ -77,7 +77,6 @@ State::State() : m_data(std::make_unique<StateData>()) {
     m_data->state = this;
     m_data->anchor = std::make_shared<detail::Anchor>();
     m_data->anchor->L = L;
-    m_data->anchor->owner = std::this_thread::get_id();
     *static_cast<StateData**>(lua_getextraspace(L)) = m_data.get();
     lua_atpanic(L, &atPanic);
     lua_setwarnf(L, &warn, m_data.get());
