@@ -219,7 +219,6 @@ using Loader = std::function<std::optional<std::vector<std::uint8_t>>(std::strin
 // Per-state data, reached from the main thread and every coroutine of the state
 // through the extra space of lua_State.
 struct StateData {
-    State* state = nullptr;
     std::shared_ptr<Anchor> anchor;
     std::vector<ClassInfo*> bySlot;
     std::unordered_map<std::type_index, ClassInfo*> byType;

@@ -74,7 +74,6 @@ int searcher(lua_State* L) {
 State::State() : m_data(std::make_unique<StateData>()) {
     lua_State* L = luaL_newstate();
     if (!L) throw std::bad_alloc();
-    m_data->state = this;
     m_data->anchor = std::make_shared<detail::Anchor>();
     m_data->anchor->L = L;
     *static_cast<StateData**>(lua_getextraspace(L)) = m_data.get();
