@@ -146,9 +146,9 @@ uint64_t argInt(lua_State* L, int idx, char letter, bool is32)
 {
     uint64_t v;
     if (lua_isnone(L, idx))
-        packError(L, "missing argument #%d for '%c'", idx - 1, letter);
+        packError(L, "missing value #%d for '%c'", idx - 3, letter);
     if (!toInt64(L, idx, &v))
-        packError(L, "integer expected for '%c' (argument #%d), got %s", letter, idx - 1, luaL_typename(L, idx));
+        packError(L, "integer expected for '%c' (value #%d), got %s", letter, idx - 3, luaL_typename(L, idx));
     if (is32) {
         const auto s = static_cast<int64_t>(v);
         if (s < INT32_MIN || s > static_cast<int64_t>(UINT32_MAX))
@@ -162,7 +162,7 @@ double argNumber(lua_State* L, int idx, char letter)
     int ok = 0;
     const lua_Number v = lua_tonumberx(L, idx, &ok);
     if (!ok)
-        packError(L, "number expected for '%c' (argument #%d), got %s", letter, idx - 1, luaL_typename(L, idx));
+        packError(L, "number expected for '%c' (value #%d), got %s", letter, idx - 3, luaL_typename(L, idx));
     return v;
 }
 
@@ -212,7 +212,7 @@ int packImpl(lua_State* L)
         case 's':
         case 'c': {
             if (lua_isnone(L, arg))
-                packError(L, "missing argument #%d for '%c'", arg - 1, ch);
+                packError(L, "missing value #%d for '%c'", arg - 3, ch);
             const DataView d = checkData(L, arg++);
             if (ch == 's')
                 putVar(L, b, d.n);
@@ -222,7 +222,7 @@ int packImpl(lua_State* L)
         case 'b': {
             const int t = lua_type(L, arg);
             if (t != LUA_TBOOLEAN && t != LUA_TNUMBER)
-                packError(L, "boolean expected for 'b' (argument #%d), got %s", arg - 1, luaL_typename(L, arg));
+                packError(L, "boolean expected for 'b' (value #%d), got %s", arg - 3, luaL_typename(L, arg));
             putVar(L, b, t == LUA_TBOOLEAN ? lua_toboolean(L, arg) : lua_tonumber(L, arg) != 0);
             ++arg;
             break;

@@ -327,6 +327,8 @@ const char* decodeMapEntry(DecodeCtx& c, const PbType* owner, const PbField* f, 
         const uint64_t number = tag >> 3;
         if (number == 0)
             raise(L, "pb.decode: invalid field number 0 at offset %d", offsetOf(c, start));
+        if (wire > kWireFixed32)
+            raise(L, "pb.decode: invalid wire type %d at offset %d", static_cast<int>(wire), offsetOf(c, start));
         const PbField* ef = number == 1 ? kf : number == 2 ? vf : nullptr;
         if (!ef) {
             if (wire == kWireEndGroup)
@@ -463,6 +465,8 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
         if (number == 0 || tag > UINT32_MAX)
             raise(L, "pb.decode: invalid field number %I at offset %d", static_cast<lua_Integer>(number),
                 offsetOf(c, start));
+        if (wire > kWireFixed32)
+            raise(L, "pb.decode: invalid wire type %d at offset %d", static_cast<int>(wire), offsetOf(c, start));
         if (wire == kWireEndGroup) {
             if (number != endGroup)
                 raise(L, "pb.decode: unexpected end group at offset %d", offsetOf(c, start));
@@ -1147,8 +1151,10 @@ int luaDefaults(lua_State* L)
         }
         return 1;
     }
-    // The previous table (a generated one only when still current).
-    if (*slot != LUA_NOREF && (!t || t->defaultsFromUser || t->defaultsFlags == S->options.valueFlags()))
+    // The previous table: the one in effect until now.
+    if (t)
+        pushDefaultsTable(L, t, refs, S->options);
+    else if (*slot != LUA_NOREF)
         lua_rawgeti(L, refs, *slot);
     else
         lua_pushnil(L);

@@ -38,6 +38,7 @@ void unrefType(lua_State* L, int refs, PbType* t)
 // pb.clear([type])
 int luaClear(lua_State* L)
 {
+    lua_settop(L, 1);
     PbState* S = pushState(L);
     const int stateIdx = lua_gettop(L);
     checkIdle(L, S, "pb.clear");

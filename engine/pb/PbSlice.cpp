@@ -52,6 +52,7 @@ void setEmpty(lua_State* L, LuaSlice* s, int sliceIdx)
 int sliceNew(lua_State* L)
 {
     luaL_checkstring(L, 1);
+    lua_settop(L, 3);
     pushSliceMeta(L);
     auto* s = static_cast<LuaSlice*>(lua_newuserdatauv(L, sizeof(LuaSlice), 1));
     s->base = nullptr;
@@ -177,7 +178,8 @@ int sliceResult(lua_State* L)
 int sliceReset(lua_State* L)
 {
     LuaSlice* s = checkSlice(L, 1);
-    if (lua_isnoneornil(L, 2))
+    lua_settop(L, 4);
+    if (lua_isnil(L, 2))
         setEmpty(L, s, 1);
     else
         setSource(L, s, 1, 2);

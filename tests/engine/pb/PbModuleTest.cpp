@@ -152,12 +152,14 @@ TEST_F(PbModule, PackAndUnpack)
 {
     EXPECT_EQ(run(R"(
         local bytes = pb.pack('vesk.test3.Choice', 7, nil, {x = 1}, nil, 0)
-        eq(bytes, pb.encode('vesk.test3.Choice', {id = 7, at = {x = 1}, maybe = 0}))
+        pb.option 'encode_order'
+        eq(bytes, pb.encode('vesk.test3.Choice', {id = 7, at = {x = 1}, maybe = 0}), 'pack writes in field order')
+        pb.option 'no_encode_order'
         eq({pb.unpack(bytes, 'vesk.test3.Choice')}, {7, nil, {x = 1, y = 0}, nil, 0, nil})
         eq(select('#', pb.unpack(bytes, 'vesk.test3.Choice')), 6)
         local two = 'xx' .. bytes .. 'yy'
         eq(pb.unpack(two, 'vesk.test3.Choice', 3, -3), 7, 'a range of the data')
-        eq({pb.unpack(pb.pack('vesk.test3.Repeats', {1, 2}), 'vesk.test3.Repeats')}[1], {1, 2})
+        eq((pb.unpack(pb.pack('vesk.test3.Repeats', {1, 2}), 'vesk.test3.Repeats')), {1, 2})
     )"), "");
 }
 
@@ -197,11 +199,11 @@ TEST_F(PbModule, ClearAndStates)
         local old = pb.state(nil)
         assert(tostring(old):find('pb.State', 1, true))
         eq(pb.type('vesk.common.Point'), nil, 'a fresh state is empty')
+        assert(pb.load(SCHEMA))
         pb.option 'enum_as_value'
         local fresh = pb.state(old)
-        eq(pb.type('vesk.common.Point'), '.vesk.common.Point')
-        eq(pb.decode('vesk.test3.Outer', '\10\2\8\1').inner.kind, 'K1', 'options belong to the state')
         assert(rawequal(pb.state(), old))
+        eq(pb.decode('vesk.test2.Person', '\48\5').level, 'MID', 'options belong to the state')
         pb.state(fresh)
         eq(pb.decode('vesk.test2.Person', '\48\5').level, 5)
         pb.state(old)
@@ -287,7 +289,7 @@ TEST_F(PbModule, MalformedSchemasReportThePosition)
         check('\10', 1, 'missing length')
         check('\255\255\255\255\255\255\255\255\255\255\1', 1, 'overlong tag')
         check('\15', 1, 'invalid wire type')
-        check('\10\3\10\1\255', 4, 'file name length past its record')
+        check('\10\3\10\5ab', 3, 'file name length past its record')
         check('\10\4\34\2\8\255', 5, 'message_type varint cut inside')
         check(CUT, nil, 'truncated real schema')
         check(BROKEN, tonumber(BAD_OFFSET_WANT), 'broken second file')
