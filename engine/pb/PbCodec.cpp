@@ -111,13 +111,19 @@ inline const char* need(DecodeCtx& c, const char* p, const char* end, int n)
     return p;
 }
 
-void checkWire(DecodeCtx& c, const PbType* t, const PbField* f, uint32_t wire, const char* at)
+[[noreturn, gnu::noinline, gnu::cold]] void wireMismatch(DecodeCtx& c, const PbType* t, const PbField* f, uint32_t wire,
+    const char* at)
 {
     const uint32_t want = fieldWireType(f->ftype);
-    if (wire != want)
-        raise(c.L, "pb.decode: wire type mismatch for field '%s' of %s at offset %d: %s expected for %s, got %s",
+    raise(c.L, "pb.decode: wire type mismatch for field '%s' of %s at offset %d: %s expected for %s, got %s",
             f->name.c_str(), t->name.c_str(), offsetOf(c, at), wireName(want), fieldTypeName(f->ftype),
             wireName(wire));
+}
+
+inline void checkWire(DecodeCtx& c, const PbType* t, const PbField* f, uint32_t wire, const char* at)
+{
+    if (wire != fieldWireType(f->ftype)) [[unlikely]]
+        wireMismatch(c, t, f, wire, at);
 }
 
 void enter(DecodeCtx& c, const char* at)
@@ -277,6 +283,67 @@ const char* decodeValue(DecodeCtx& c, const PbType* owner, const PbField* f, con
     default:
         raise(L, "pb.decode: field '%s' has an unknown type", f->name.c_str());
     }
+}
+
+// Decodes a packed run of values of field f into the array at cont.
+const char* decodePacked(DecodeCtx& c, const PbType* t, const PbField* f, const char* p, const char* pe, int cont,
+    lua_Integer* len)
+{
+    lua_State* L = c.L;
+    lua_Integer n = *len;
+    uint64_t v;
+    const bool plain64 = c.opt.int64Mode == Int64Mode::Number;
+    if (f->ftype == kTypeInt32) {
+        while (p < pe) {
+            p = getVarint(c, p, pe, &v);
+            lua_pushinteger(L, static_cast<int32_t>(v));
+            lua_rawseti(L, cont, ++n);
+        }
+    } else if ((f->ftype == kTypeInt64 || f->ftype == kTypeUInt64) && plain64) {
+        while (p < pe) {
+            p = getVarint(c, p, pe, &v);
+            lua_pushinteger(L, static_cast<lua_Integer>(v));
+            lua_rawseti(L, cont, ++n);
+        }
+    } else {
+        while (p < pe) {
+            p = decodeValue(c, t, f, p, pe);
+            lua_rawseti(L, cont, ++n);
+        }
+    }
+    *len = n;
+    return p;
+}
+
+// Preallocation limit for arrays and maps (bigger ones grow as usual).
+constexpr int kMaxSizeHint = 1 << 16;
+
+// Counts the fields with this tag from p on (a size hint for a new array or
+// map); stops quietly at anything malformed, which decoding then reports.
+int countOccurrences(const char* p, const char* end, uint64_t tag)
+{
+    int n = 0;
+    while (p < end) {
+        uint64_t t, v;
+        if (!(p = readVarint(p, end, &t)))
+            break;
+        n += t == tag;
+        if (n >= kMaxSizeHint)
+            break;
+        switch (t & 7) {
+        case kWireVarint: p = readVarint(p, end, &v); break;
+        case kWireFixed64: p = end - p >= 8 ? p + 8 : nullptr; break;
+        case kWireFixed32: p = end - p >= 4 ? p + 4 : nullptr; break;
+        case kWireBytes:
+            p = readVarint(p, end, &v);
+            p = p && v <= static_cast<uint64_t>(end - p) ? p + v : nullptr;
+            break;
+        default: p = nullptr; break; // groups: leave the rest to the decoder
+        }
+        if (!p)
+            break;
+    }
+    return n;
 }
 
 // Pushes the array or map of field f of the table at tbl, making it when
@@ -487,20 +554,22 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
             if (cached != k) {
                 int hint = 0;
                 uint64_t len = 0;
-                if (absent && wire == kWireBytes && isPackable(f->ftype)) {
+                if (absent && (f->isMap || !isPackable(f->ftype))) {
+                    hint = countOccurrences(start, end, tag);
+                } else if (absent && wire == kWireBytes && isPackable(f->ftype)) {
                     const char* q = readVarint(p, end, &len);
                     if (q && len <= static_cast<uint64_t>(end - q)) {
                         const uint32_t elem = fieldWireType(f->ftype);
-                        if (elem == kWireFixed32)
-                            hint = static_cast<int>(len / 4);
-                        else if (elem == kWireFixed64)
-                            hint = static_cast<int>(len / 8);
+                        if (elem == kWireFixed32 || elem == kWireFixed64) {
+                            const uint64_t count = len / (elem == kWireFixed32 ? 4 : 8);
+                            hint = count < kMaxSizeHint ? static_cast<int>(count) : kMaxSizeHint;
+                        }
                         else
-                            for (const char* s = q; s < q + len; ++s)
+                            for (const char* s = q; s < q + len && hint < kMaxSizeHint; ++s)
                                 hint += static_cast<unsigned char>(*s) < 0x80;
                     }
                 }
-                pushContainer(c, f, tbl, absent, hint);
+                pushContainer(c, f, tbl, absent, hint < kMaxSizeHint ? hint : kMaxSizeHint);
                 if (cached >= 0)
                     lua_replace(L, cont);
                 cached = k;
@@ -513,11 +582,7 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
             } else if (wire == kWireBytes && isPackable(f->ftype)) {
                 uint64_t len;
                 p = getLength(c, p, end, &len);
-                const char* pe = p + len;
-                while (p < pe) {
-                    p = decodeValue(c, t, f, p, pe);
-                    lua_rawseti(L, cont, ++cachedLen);
-                }
+                p = decodePacked(c, t, f, p, p + len, cont, &cachedLen);
             } else {
                 checkWire(c, t, f, wire, start);
                 p = decodeValue(c, t, f, p, end);
@@ -546,7 +611,8 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
     }
     if (!closed)
         raise(L, "pb.decode: unterminated group of %s at offset %d", t->name.c_str(), offsetOf(c, p));
-    lua_settop(L, tbl);
+    if (cached >= 0)
+        lua_settop(L, tbl);
     finishMessage(c, t, tbl, fresh, seen);
     return p;
 }
@@ -675,8 +741,10 @@ inline void endLength(EncodeCtx& c, size_t at)
 uint64_t getInteger(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, bool is32)
 {
     uint64_t v;
-    if (lua_isinteger(c.L, idx))
-        v = static_cast<uint64_t>(lua_tointeger(c.L, idx));
+    int ok = 0;
+    const lua_Integer i = lua_tointegerx(c.L, idx, &ok);
+    if (ok)
+        v = static_cast<uint64_t>(i);
     else if (!toInt64(c.L, idx, &v))
         badValue(c, owner, f, idx, "integer");
     if (is32) {
@@ -963,8 +1031,9 @@ int packImpl(lua_State* L)
 
 PbType* checkMessageType(lua_State* L, PbState* S, int idx, const char* fn)
 {
-    const char* name = luaL_checkstring(L, idx);
-    PbType* t = S->find(name);
+    size_t len;
+    const char* name = luaL_checklstring(L, idx, &len);
+    PbType* t = S->find(name, len);
     if (!t || t->kind == TypeKind::Enum)
         luaL_error(L, "%s: type '%s' does not exist", fn, name);
     return t;

@@ -49,7 +49,6 @@ const TypeInfo kTypes[] = {
 } // namespace
 
 const char* fieldTypeName(uint8_t type) { return type <= kTypeSInt64 ? kTypes[type].name : ""; }
-uint32_t fieldWireType(uint8_t type) { return type <= kTypeSInt64 ? kTypes[type].wire : kWireVarint; }
 char fieldTypeFormat(uint8_t type) { return type <= kTypeSInt64 ? kTypes[type].format : 0; }
 
 uint8_t fieldTypeByName(std::string_view name)
@@ -113,6 +112,23 @@ PbType* PbState::find(std::string_view name) const
     return it != m_types.end() && it->second->defined ? it->second.get() : nullptr;
 }
 
+PbType* PbState::find(const char* name, size_t len) const
+{
+    CacheEntry& e = m_cache[(reinterpret_cast<uintptr_t>(name) >> 4) & 31];
+    const std::string_view query(name, len);
+    if (e.key == name && e.type->defined) {
+        const std::string_view full = e.type->name;
+        if (query == full || query == full.substr(1))
+            return e.type;
+    }
+    PbType* t = find(query);
+    if (t) {
+        e.key = name;
+        e.type = t;
+    }
+    return t;
+}
+
 PbType* PbState::intern(std::string_view fullName)
 {
     std::string_view key = fullName;
@@ -134,6 +150,8 @@ PbType* PbState::intern(std::string_view fullName)
 
 void PbState::clear() noexcept
 {
+    for (CacheEntry& e : m_cache)
+        e = CacheEntry{};
     m_order.clear();
     m_types.clear();
 }
@@ -390,11 +408,13 @@ private:
         std::stable_sort(t.fields.begin(), t.fields.end(),
             [](const PbField& a, const PbField& b) { return a.number < b.number; });
         const size_t n = t.fields.size();
+        for (size_t i = 0; i < n; ++i)
+            t.fields[i].index = static_cast<int32_t>(i);
         const int32_t maxNumber = n ? t.fields.back().number : 0;
         if (static_cast<size_t>(maxNumber) <= 4 * n + 64) {
-            t.byNumber.assign(static_cast<size_t>(maxNumber) + 1, 0);
+            t.byNumber.assign(static_cast<size_t>(maxNumber) + 1, nullptr);
             for (size_t i = 0; i < n; ++i)
-                t.byNumber[t.fields[i].number] = static_cast<int32_t>(i + 1);
+                t.byNumber[t.fields[i].number] = &t.fields[i];
         }
         const PbType* raw = &t;
         t.fieldNames.build(n, [raw](size_t k) -> std::string_view { return raw->fields[k].name; });

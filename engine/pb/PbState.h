@@ -46,8 +46,15 @@ enum class TypeKind : uint8_t { Message, Enum, Map };
 // The name of a field type ("int32", ...), the wire type its values use, and
 // its pack/unpack format letter.
 const char* fieldTypeName(uint8_t type);
-uint32_t fieldWireType(uint8_t type);
 char fieldTypeFormat(uint8_t type);
+inline uint32_t fieldWireType(uint8_t type)
+{
+    // Indexed by FieldType.
+    static constexpr uint8_t wire[] = {0, kWireFixed64, kWireFixed32, kWireVarint, kWireVarint, kWireVarint, kWireFixed64,
+        kWireFixed32, kWireVarint, kWireBytes, kWireStartGroup, kWireBytes, kWireBytes, kWireVarint, kWireVarint,
+        kWireFixed32, kWireFixed64, kWireVarint, kWireVarint};
+    return type < sizeof(wire) ? wire[type] : static_cast<uint32_t>(kWireVarint);
+}
 // A field type by name ("int32", "message", ...); 0 when unknown.
 uint8_t fieldTypeByName(std::string_view name);
 inline bool isPackable(uint8_t type) { return type != kTypeString && type != kTypeBytes && type != kTypeMessage && type != kTypeGroup; }
@@ -72,6 +79,7 @@ struct PbField {
     std::string name;
     PbType* type = nullptr; // message or enum type; may be an unloaded placeholder
     int32_t number = 0;
+    int32_t index = 0;      // position in the owner's fields
     uint8_t ftype = 0;      // FieldType
     uint8_t label = kLabelOptional;
     bool packed = false;    // written packed
@@ -103,7 +111,7 @@ struct PbType {
     // Messages
     std::vector<PbField> fields;         // ascending numbers
     std::vector<std::string> oneofs;
-    std::vector<int32_t> byNumber;       // number -> field position + 1 (dense tables only)
+    std::vector<const PbField*> byNumber; // number -> field (dense tables only)
     NameIndex fieldNames;
     std::vector<int32_t> defaultable;    // singular scalar fields that take a default value
     std::vector<int32_t> containers;     // repeated and map fields
@@ -125,7 +133,7 @@ struct PbType {
     const PbField* fieldByNumber(uint64_t number) const
     {
         if (!byNumber.empty())
-            return number < byNumber.size() && byNumber[number] ? &fields[byNumber[number] - 1] : nullptr;
+            return number < byNumber.size() ? byNumber[number] : nullptr;
         return fieldByNumberSearch(number);
     }
     const PbField* fieldByName(std::string_view n) const
@@ -139,7 +147,7 @@ struct PbType {
         return i < 0 ? nullptr : &values[i];
     }
     const PbEnumValue* valueByNumber(int32_t number) const;
-    int fieldIndex(const PbField* f) const { return static_cast<int>(f - fields.data()); }
+    int fieldIndex(const PbField* f) const { return f->index; }
 
     // Drops the definition (the object stays: other types may point at it).
     void reset();
@@ -181,6 +189,8 @@ public:
     // A type by name, with or without the leading dot; nullptr when unknown
     // or not loaded.
     PbType* find(std::string_view name) const;
+    // The same for a NUL-terminated name whose address may be reused by the caller.
+    PbType* find(const char* name, size_t len) const;
     // Loads a binary FileDescriptorSet. On failure nothing changes.
     LoadOutcome load(const char* data, size_t size) noexcept;
     // Drops every type.
@@ -209,6 +219,13 @@ private:
 
     std::unordered_map<std::string, std::unique_ptr<PbType>, Hash, std::equal_to<>> m_types; // key: name without the dot
     std::vector<PbType*> m_order;
+    // Recent lookups by the address of the name (Lua strings stay put); a hit
+    // is confirmed by comparing the names.
+    struct CacheEntry {
+        const char* key;
+        PbType* type;
+    };
+    mutable CacheEntry m_cache[32] = {};
 };
 
 template <class NameAt>
