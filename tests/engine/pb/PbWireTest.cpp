@@ -4,6 +4,10 @@
 #include "support/EngineFixture.h"
 #include "test3.pb.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -258,10 +262,49 @@ TEST_F(PbWire, IoReadsAndDumpsFiles)
         assert(type(why) == 'string' and why:find('x.bin', 1, true), why)
         eq(io.write(''), true)
     )"), "");
-    // Read through standard input: a child Lua interpreter is not needed, the
-    // module reads stdin of this process when given no name; skip that here.
     EXPECT_TRUE(std::filesystem::exists(dir.file("sub/out.bin")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("blocker/x.bin")));
+}
+
+// Swaps a standard stream's descriptor for a file while alive.
+class Redirect {
+public:
+    Redirect(int fd, const std::string& path, int flags) : m_fd(fd), m_saved(::dup(fd))
+    {
+        const int f = ::open(path.c_str(), flags, 0644);
+        ::dup2(f, fd);
+        ::close(f);
+    }
+    ~Redirect()
+    {
+        std::fflush(stdout);
+        ::dup2(m_saved, m_fd);
+        ::close(m_saved);
+        std::clearerr(stdin);
+    }
+
+private:
+    int m_fd;
+    int m_saved;
+};
+
+TEST_F(PbWire, IoUsesStandardInputAndOutput)
+{
+    TempDir dir;
+    {
+        std::ofstream(dir.file("in.bin"), std::ios::binary) << std::string("\0in\xff", 4);
+    }
+    {
+        Redirect in(0, dir.file("in.bin"), O_RDONLY);
+        EXPECT_EQ(run("IN = require('pb.io').read()"), "");
+    }
+    EXPECT_EQ(getBytes("IN"), std::string("\0in\xff", 4));
+    {
+        std::fflush(stdout);
+        Redirect out(1, dir.file("out.bin"), O_WRONLY | O_CREAT | O_TRUNC);
+        EXPECT_EQ(run("assert(require('pb.io').write('a', buffer.new('\\0b'), 'c') == true)"), "");
+    }
+    EXPECT_EQ(readFileBytes(dir.file("out.bin")), std::string("a\0bc", 4));
 }
 
 } // namespace
