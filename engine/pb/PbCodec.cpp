@@ -199,8 +199,34 @@ void pushMessage(DecodeCtx& c, PbType* t, const char* p, const char* end)
     --c.depth;
 }
 
+// Decodes a message or group value of field f at p and pushes it.
+[[gnu::noinline]] const char* decodeNested(DecodeCtx& c, const PbType* owner, const PbField* f, const char* p,
+    const char* end)
+{
+    uint64_t v;
+    switch (f->ftype) {
+    case kTypeMessage: {
+        PbType* sub = loadedType(c, owner, f);
+        p = getLength(c, p, end, &v);
+        pushMessage(c, sub, p, p + v);
+        return p + v;
+    }
+    case kTypeGroup: {
+        PbType* sub = loadedType(c, owner, f);
+        enter(c, p);
+        lua_createtable(c.L, 0, static_cast<int>(sub->fields.size()));
+        p = decodeBody(c, sub, p, end, static_cast<uint64_t>(f->number), true);
+        --c.depth;
+        return p;
+    }
+    default:
+        raise(c.L, "pb.decode: field '%s' has an unknown type", f->name.c_str());
+    }
+}
+
 // Decodes one value of field f (wire type checked) at p and pushes it.
-const char* decodeValue(DecodeCtx& c, const PbType* owner, const PbField* f, const char* p, const char* end)
+[[gnu::always_inline]] inline const char* decodeValue(DecodeCtx& c, const PbType* owner, const PbField* f,
+    const char* p, const char* end)
 {
     lua_State* L = c.L;
     uint64_t v;
@@ -266,22 +292,7 @@ const char* decodeValue(DecodeCtx& c, const PbType* owner, const PbField* f, con
         p = getLength(c, p, end, &v);
         lua_pushlstring(L, p, v);
         return p + v;
-    case kTypeMessage: {
-        PbType* sub = loadedType(c, owner, f);
-        p = getLength(c, p, end, &v);
-        pushMessage(c, sub, p, p + v);
-        return p + v;
-    }
-    case kTypeGroup: {
-        PbType* sub = loadedType(c, owner, f);
-        enter(c, p);
-        lua_createtable(L, 0, static_cast<int>(sub->fields.size()));
-        p = decodeBody(c, sub, p, end, static_cast<uint64_t>(f->number), true);
-        --c.depth;
-        return p;
-    }
-    default:
-        raise(L, "pb.decode: field '%s' has an unknown type", f->name.c_str());
+    default: return decodeNested(c, owner, f, p, end);
     }
 }
 
@@ -513,6 +524,22 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool fresh, uint64_t seen)
     }
 }
 
+// A member of a oneof replaces any other member of it read before.
+void clearOtherMembers(DecodeCtx& c, const PbType* t, const PbField* f, int tbl, bool fresh, uint64_t& seen)
+{
+    for (int32_t k : t->oneofMembers[static_cast<size_t>(f->oneof)]) {
+        if (k == f->index)
+            continue;
+        if (fresh && k < 64) {
+            if (!((seen >> k) & 1))
+                continue;
+            seen &= ~(uint64_t{1} << k);
+        }
+        lua_pushnil(c.L);
+        lua_setfield(c.L, tbl, t->fields[k].name.c_str());
+    }
+}
+
 // Decodes fields from [p, end) into the table on top of the stack (for a
 // group: up to its end tag). `fresh` means the table was made empty here.
 const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool fresh)
@@ -591,6 +618,8 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
             continue;
         }
         checkWire(c, t, f, wire, start);
+        if (f->oneof >= 0)
+            clearOtherMembers(c, t, f, tbl, fresh, seen);
         if (f->ftype == kTypeMessage && !absent) {
             // A message seen again merges into the table already there.
             if (lua_getfield(L, tbl, f->name.c_str()) == LUA_TTABLE) {

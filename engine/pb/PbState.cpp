@@ -67,6 +67,7 @@ void PbType::reset()
     proto3 = false;
     fields.clear();
     oneofs.clear();
+    oneofMembers.clear();
     byNumber.clear();
     fieldNames = NameIndex();
     defaultable.clear();
@@ -388,6 +389,7 @@ public:
             t.proto3 = d.proto3;
             t.fields.swap(d.fields);
             t.oneofs.swap(d.oneofs);
+            t.oneofMembers.swap(d.oneofMembers);
             t.byNumber.swap(d.byNumber);
             std::swap(t.fieldNames, d.fieldNames);
             t.defaultable.swap(d.defaultable);
@@ -418,9 +420,12 @@ private:
         }
         const PbType* raw = &t;
         t.fieldNames.build(n, [raw](size_t k) -> std::string_view { return raw->fields[k].name; });
+        t.oneofMembers.resize(t.oneofs.size());
         for (size_t i = 0; i < n; ++i) {
             const PbField& f = t.fields[i];
             const auto k = static_cast<int32_t>(i);
+            if (f.oneof >= 0 && static_cast<size_t>(f.oneof) < t.oneofMembers.size())
+                t.oneofMembers[static_cast<size_t>(f.oneof)].push_back(k);
             if (f.label == kLabelRepeated)
                 t.containers.push_back(k);
             else if (f.ftype == kTypeMessage || f.ftype == kTypeGroup) {

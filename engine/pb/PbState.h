@@ -111,6 +111,7 @@ struct PbType {
     // Messages
     std::vector<PbField> fields;         // ascending numbers
     std::vector<std::string> oneofs;
+    std::vector<std::vector<int32_t>> oneofMembers; // per oneof, its fields
     std::vector<const PbField*> byNumber; // number -> field (dense tables only)
     NameIndex fieldNames;
     std::vector<int32_t> defaultable;    // singular scalar fields that take a default value

@@ -301,7 +301,11 @@ TEST_F(PbCross, OneofsAndExplicitPresence)
     setBytes("WIRE", both);
     ASSERT_TRUE(back.ParseFromString(both));
     EXPECT_EQ(back.body_case(), vesk::test3::Choice::kAt);
-    EXPECT_EQ(run("local t = pb.decode('vesk.test3.Choice', WIRE); eq(t.at, {x = 5, y = 0}); eq(t.text, 'hi')"), "");
+    EXPECT_EQ(run("local t = pb.decode('vesk.test3.Choice', WIRE); eq(t, {id = 1, at = {x = 5, y = 0}})"), "");
+    // Decoding into a table: the member read replaces the one set there.
+    EXPECT_EQ(run("local t = pb.decode('vesk.test3.Choice', '\\32\\5', {text = 'old', flag = true})\n"
+                  "eq(t, {code = 5, flag = true, id = 0})"),
+        "");
 }
 
 TEST_F(PbCross, NestedAndRecursiveMessages)
