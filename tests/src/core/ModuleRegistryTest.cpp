@@ -328,3 +328,30 @@ TEST_F(ModuleRegistryTest, AgreementNoticeButtonsAndLowMemory) {
     ticks(11, 0.1);
     EXPECT_TRUE(engine::Application::quitRequested());
 }
+
+#include "engine/lua/Lua.h"
+
+TEST_F(ModuleRegistryTest, RootComponentIsOfferedToLua) {
+    auto* root = engine::SceneObject::create("root")->addComponent<VESKBaseComponent>();
+    VESKBaseComponent::RegisterComponent(make<A>(0, "a"));
+    VESKBaseComponent::ModuleUpdate(0, 0);
+    g_calls.clear();
+    engine::lua::State lua;
+    lua.applyBindings();
+    auto r = lua.run(R"(
+        local R = Client.Library.Base.VESKBaseComponent
+        local b = R.GetInstance
+        b.GameSpeed = 1.5
+        b:PauseGame()
+        local paused = b.IsGamePaused
+        b:ResumeGame()
+        R.Restart()
+        return paused, b.GameSpeed, b.IsNormalGameSpeed
+    )");
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_TRUE(r[0].as<bool>());
+    EXPECT_FLOAT_EQ(r[1].as<float>(), 1.5f);
+    EXPECT_FALSE(r[2].as<bool>());
+    EXPECT_FLOAT_EQ(root->GameSpeed(), 1.5f);
+    EXPECT_EQ(g_calls, std::vector<std::string>{"a.R"});
+}
