@@ -9,6 +9,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/runtime/Time.h"
 
+#include <new>
 #include <typeinfo>
 
 namespace engine::async {
@@ -18,17 +19,52 @@ namespace detail {
 // The component a set of routines belongs to.
 struct OwnerRecord {
     int key = 0;
-    Ref<Component> component;
-    Component* raw = nullptr;
-    Ref<SceneObject> object;
-    SceneObject* objectRaw = nullptr;
+    // Held while routines run, so the liveness check can read the objects
+    // directly; a destroyed owner is let go at the next check.
+    std::shared_ptr<Component> component;
+    std::shared_ptr<SceneObject> object;
     Job* first = nullptr;
     int count = 0;
 };
 
-void releaseJob(Job* job) { delete job; }
+namespace {
+thread_local Job* t_frameJob = nullptr; // made by operator new, taken by the promise
+constexpr std::size_t jobOffset(std::size_t frameSize) {
+    return (frameSize + alignof(Job) - 1) & ~(alignof(Job) - 1);
+}
+} // namespace
 
-PromiseBase::PromiseBase() : m_job(new Job) {}
+void* PromiseBase::operator new(std::size_t size) {
+    const std::size_t off = jobOffset(size);
+    char* block = static_cast<char*>(::operator new(off + sizeof(Job)));
+    Job* j = new (block + off) Job;
+    j->block = block;
+    t_frameJob = j;
+    return block;
+}
+
+void PromiseBase::operator delete(void* block, std::size_t size) noexcept {
+    Job* j = std::launder(reinterpret_cast<Job*>(static_cast<char*>(block) + jobOffset(size)));
+    j->frameFreed = true;
+    if (j->refs == 0) {
+        j->~Job();
+        ::operator delete(block);
+    }
+}
+
+void releaseJob(Job* job) {
+    if (!job->block) {
+        delete job;
+    } else if (job->frameFreed) {
+        void* block = job->block;
+        job->~Job();
+        ::operator delete(block);
+    }
+}
+
+PromiseBase::PromiseBase() : m_job(std::exchange(t_frameJob, nullptr)) {
+    if (!m_job) m_job = JobPtr(new Job);
+}
 
 PromiseBase::~PromiseBase() { Scheduler::instance().frameGone(m_job.get()); }
 
@@ -45,11 +81,26 @@ using detail::WaitKind;
 namespace {
 // Float frame times summed in double: allow for their rounding.
 constexpr double kTimeEpsilon = 1e-6;
+
+// Whether a routine's owner still lets it run: component and scene object
+// not destroyed, object active in the hierarchy. The owner record keeps
+// both in memory, so they are read directly.
+inline bool ownerAlive(const Job* j) {
+    const Component* c = j->ownerComponent;
+    const SceneObject* so = j->ownerObject;
+    if (c->isDestroyed() | so->isDestroyed() | !so->activeSelf()) return false;
+    // A root object needs no walk up the hierarchy.
+    return !so->transform()->parent() || so->activeInHierarchy();
+}
 } // namespace
 
-Scheduler& Scheduler::instance() {
+Scheduler& Scheduler::create() {
     // Never destroyed: worker threads may still post while the process ends.
-    static Scheduler* s = new Scheduler();
+    static Scheduler* s = [] {
+        auto* made = new Scheduler();
+        s_instance.store(made, std::memory_order_release);
+        return made;
+    }();
     return *s;
 }
 
@@ -84,14 +135,16 @@ void Scheduler::post(std::function<void()> fn) {
     std::uint64_t tag = isMainThread() ? 0 : m_frame.load(std::memory_order_acquire);
     std::lock_guard lock(m_postMutex);
     m_posted.push_back({std::move(fn), tag});
+    m_hasPosted.store(true, std::memory_order_release);
 }
 
 void Scheduler::drainPosted() {
     const std::uint64_t now = m_frame.load(std::memory_order_acquire);
+    if (!m_hasPosted.load(std::memory_order_acquire) && m_postedLater.empty()) return;
     {
         std::lock_guard lock(m_postMutex);
-        if (m_posted.empty() && m_postedLater.empty()) return;
         m_drain.swap(m_posted);
+        m_hasPosted.store(false, std::memory_order_relaxed);
     }
     // Held-back items are older than the new ones.
     std::vector<Posted> batch = std::move(m_postedLater);
@@ -114,19 +167,6 @@ void Scheduler::drainPosted() {
 
 // ---- waits ----
 
-void Scheduler::suspend(Job* job, const WaitSpec& spec) {
-    job->suspended = true;
-    ++job->serial;
-    job->kind = spec.kind;
-    job->token = spec.token && spec.token->canBeCanceled() ? spec.token : nullptr;
-    job->framesLeft = spec.frames;
-    job->until = spec.until;
-    job->predicate = spec.predicate;
-    job->stamp = m_frame.load(std::memory_order_relaxed);
-    m_waiting.push_back({JobPtr(job), job->serial});
-    if (!m_inPass) ensureAttached();
-}
-
 std::uint32_t Scheduler::suspendExternal(Job* job) {
     job->suspended = true;
     ++job->serial;
@@ -143,7 +183,7 @@ std::uint32_t Scheduler::suspendExternal(Job* job) {
 void Scheduler::resume(Job* job, std::uint32_t serial, std::exception_ptr error) {
     if (!job || !job->handle || !job->suspended || job->serial != serial || job->running) return;
     JobPtr keep(job);
-    if (job->owner && !ownerAlive(job->owner)) {
+    if (job->owner && !ownerAlive(job)) {
         stopOwner(job->owner);
         return;
     }
@@ -171,10 +211,12 @@ void Scheduler::pass() {
     drainPosted();
     const std::uint64_t now = m_frame.load(std::memory_order_relaxed);
     const TimeState& t = Time::state();
-    for (auto& e : m_processing) {
+    const std::size_t count = m_processing.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Entry& e = m_processing[i];
         Job* j = e.job.get();
         if (!j->handle || !j->suspended || j->serial != e.serial) continue;
-        if (j->owner && !ownerAlive(j->owner)) {
+        if (j->owner && !ownerAlive(j)) {
             stopOwner(j->owner);
             continue;
         }
@@ -206,6 +248,7 @@ void Scheduler::pass() {
             }
         }
         resumeNow(j, std::move(error));
+        e.job = JobPtr(); // let go while the job is still in cache
     }
     m_processing.clear();
     m_inPass = false;
@@ -238,14 +281,14 @@ RoutineHandle Scheduler::startRoutine(Component* owner, Routine routine) {
     if (!rec) {
         rec = new OwnerRecord;
         rec->key = owner->instanceId();
-        rec->component = Ref<Component>(owner);
-        rec->raw = owner;
-        rec->object = Ref<SceneObject>(so);
-        rec->objectRaw = so;
+        rec->component = std::static_pointer_cast<Component>(owner->shared_from_this());
+        rec->object = std::static_pointer_cast<SceneObject>(so->shared_from_this());
     }
     Job* j = h.promise().job();
     j->id = ++m_lastRoutineId;
     j->owner = rec;
+    j->ownerComponent = owner;
+    j->ownerObject = so;
     j->ownerNext = rec->first;
     if (rec->first) rec->first->ownerPrev = j;
     rec->first = j;
@@ -265,7 +308,7 @@ void Scheduler::stopRoutine(const RoutineHandle& routine) {
 void Scheduler::stopAllRoutines(Component* owner) {
     if (!owner) return;
     auto it = m_owners.find(owner->instanceId());
-    if (it == m_owners.end() || it->second->raw != owner) return;
+    if (it == m_owners.end() || it->second->component.get() != owner) return;
     std::vector<JobPtr> jobs;
     for (Job* j = it->second->first; j; j = j->ownerNext) jobs.emplace_back(j);
     for (auto& j : jobs) destroyFrame(j.get());
@@ -279,12 +322,6 @@ int Scheduler::routineCount(const Component* owner) const {
     for (Job* j = it->second->first; j; j = j->ownerNext)
         if (j->handle && !j->stopRequested) ++n;
     return n;
-}
-
-bool Scheduler::ownerAlive(const OwnerRecord* rec) const {
-    // The weak handles say whether the memory is there; the rest is read directly.
-    return !rec->component.weak().expired() && !rec->raw->isDestroyed() && !rec->object.weak().expired() &&
-           rec->objectRaw->activeInHierarchy();
 }
 
 void Scheduler::stopOwner(OwnerRecord* rec) {
@@ -315,8 +352,7 @@ void Scheduler::frameGone(Job* job) {
 
 std::string Scheduler::ownerText(const Job* job) const {
     if (!job || !job->owner) return {};
-    Component* c = job->owner->component.get();
-    return c ? c->toString() : std::string();
+    return job->owner->component->toString();
 }
 
 void Scheduler::taskStarted(Job* job) { linkLive(job); }
@@ -343,6 +379,8 @@ void Scheduler::unlinkOwner(Job* job) {
     OwnerRecord* rec = job->owner;
     if (!rec) return;
     job->owner = nullptr;
+    job->ownerComponent = nullptr;
+    job->ownerObject = nullptr;
     if (job->ownerPrev) job->ownerPrev->ownerNext = job->ownerNext;
     else rec->first = job->ownerNext;
     if (job->ownerNext) job->ownerNext->ownerPrev = job->ownerPrev;
@@ -373,6 +411,7 @@ void Scheduler::reset() {
         {
             std::lock_guard lock(m_postMutex);
             posted.swap(m_posted);
+            m_hasPosted.store(false, std::memory_order_relaxed);
         }
         posted.clear();
         m_postedLater.clear();

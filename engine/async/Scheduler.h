@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -30,6 +31,7 @@
 namespace engine {
 class Component;
 class Runtime;
+class SceneObject;
 } // namespace engine
 
 namespace engine::async {
@@ -46,27 +48,33 @@ enum class WaitKind : std::uint8_t { None, NextFrame, Frames, ScaledTime, Realti
 // One coroutine (a routine or a task body) as the scheduler sees it. Lives
 // as long as its frame or anything that refers to it; main thread only.
 struct Job {
-    int refs = 0;
+    // Read on every resume: kept together at the front.
     std::coroutine_handle<> handle; // null once the frame is gone
     OwnerRecord* owner = nullptr;   // routines only
+    Component* ownerComponent = nullptr; // kept alive by the owner record
+    SceneObject* ownerObject = nullptr;
+    std::uint32_t serial = 0;       // bumped at every suspension; stale wake-ups carry an old one
+    int refs = 0;
+    std::uint64_t stamp = 0; // frame in which the wait began
+    WaitKind kind = WaitKind::None;
+    bool suspended = false;
+    bool running = false;
+    bool stopRequested = false;
+    bool live = false;
+    bool isRoutine = false;
+    const CancellationToken* token = nullptr;
+    double until = 0;
+    long framesLeft = 0;
+    const std::function<bool()>* predicate = nullptr;
+    // Bookkeeping.
     Job* ownerPrev = nullptr;
     Job* ownerNext = nullptr;
     Job* livePrev = nullptr;
     Job* liveNext = nullptr;
-    bool live = false;
-    bool isRoutine = false;
-    bool suspended = false;
-    bool running = false;
-    bool stopRequested = false;
-    WaitKind kind = WaitKind::None;
-    std::uint32_t serial = 0; // bumped at every suspension; stale wake-ups carry an old one
     std::uint64_t id = 0;
-    std::uint64_t stamp = 0; // frame in which the wait began
-    long framesLeft = 0;
-    double until = 0;
-    const std::function<bool()>* predicate = nullptr;
-    const CancellationToken* token = nullptr;
     std::exception_ptr resumeError; // thrown where the coroutine resumes
+    void* block = nullptr;          // the allocation shared with the frame, if any
+    bool frameFreed = false;
 };
 
 void releaseJob(Job* job);
@@ -98,6 +106,11 @@ private:
 // Base of the promise types of routines and tasks.
 class PromiseBase {
 public:
+    // The frame and its Job share one allocation, so a resume touches
+    // neighbouring memory; the block lives until both are gone.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
     PromiseBase();
     ~PromiseBase();
     PromiseBase(const PromiseBase&) = delete;
@@ -124,7 +137,10 @@ Job* jobOf(std::coroutine_handle<P> h) {
 
 class Scheduler {
 public:
-    static Scheduler& instance();
+    static Scheduler& instance() {
+        Scheduler* s = s_instance.load(std::memory_order_acquire);
+        return s ? *s : create();
+    }
 
     // Hooks the scheduler into a frame loop (done on first use with
     // Runtime::current(); a new runtime replaces the old one).
@@ -176,6 +192,8 @@ public:
 
 private:
     Scheduler();
+    static Scheduler& create();
+    static inline std::atomic<Scheduler*> s_instance{nullptr};
     struct Entry {
         detail::JobPtr job;
         std::uint32_t serial;
@@ -190,7 +208,6 @@ private:
     void drainPosted();
     void resumeNow(detail::Job* job, std::exception_ptr error);
     void destroyFrame(detail::Job* job);
-    bool ownerAlive(const detail::OwnerRecord* rec) const;
     void stopOwner(detail::OwnerRecord* rec);
     void linkLive(detail::Job* job);
     void unlinkLive(detail::Job* job);
@@ -211,10 +228,24 @@ private:
     std::uint64_t m_lastRoutineId = 0;
 
     std::mutex m_postMutex;
+    std::atomic<bool> m_hasPosted{false};
     std::vector<Posted> m_posted;
     std::vector<Posted> m_drain;
     std::vector<Posted> m_postedLater;
 };
+
+inline void Scheduler::suspend(detail::Job* job, const WaitSpec& spec) {
+    job->suspended = true;
+    ++job->serial;
+    job->kind = spec.kind;
+    job->token = spec.token && spec.token->canBeCanceled() ? spec.token : nullptr;
+    job->framesLeft = spec.frames;
+    job->until = spec.until;
+    job->predicate = spec.predicate;
+    job->stamp = m_frame.load(std::memory_order_relaxed);
+    m_waiting.push_back({detail::JobPtr(job), job->serial});
+    if (!m_inPass) ensureAttached();
+}
 
 // Runs fn on the main thread in a later drain (any thread may call it).
 inline void postToMainThread(std::function<void()> fn) { Scheduler::instance().post(std::move(fn)); }

@@ -32,12 +32,15 @@ WorkerPool::~WorkerPool() {
 
 void WorkerPool::submit(std::function<void()> job) {
     if (!job) return;
+    bool wake;
     {
         std::lock_guard lock(m_mutex);
         if (m_stop) return;
         m_queue.push_back(std::move(job));
+        // Busy workers take the next job without being woken.
+        wake = m_sleeping > 0;
     }
-    m_wake.notify_one();
+    if (wake) m_wake.notify_one();
 }
 
 void WorkerPool::waitIdle() {
@@ -46,27 +49,25 @@ void WorkerPool::waitIdle() {
 }
 
 void WorkerPool::loop() {
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-            if (m_stop) return;
-            job = std::move(m_queue.front());
-            m_queue.pop_front();
-            ++m_busy;
-        }
+        ++m_sleeping;
+        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        --m_sleeping;
+        if (m_stop) return;
+        std::function<void()> job = std::move(m_queue.front());
+        m_queue.pop_front();
+        ++m_busy;
+        lock.unlock();
         try {
             job();
         } catch (...) {
             Log::exception(std::current_exception());
         }
         job = nullptr;
-        {
-            std::lock_guard lock(m_mutex);
-            --m_busy;
-            if (m_queue.empty() && m_busy == 0) m_idle.notify_all();
-        }
+        lock.lock();
+        --m_busy;
+        if (m_queue.empty() && m_busy == 0) m_idle.notify_all();
     }
 }
 

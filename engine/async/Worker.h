@@ -49,6 +49,7 @@ private:
     std::deque<std::function<void()>> m_queue;
     std::vector<std::thread> m_threads;
     int m_busy = 0;
+    int m_sleeping = 0;
     bool m_stop = false;
 };
 
