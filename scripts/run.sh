@@ -6,5 +6,5 @@ bash scripts/install-deps.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$(nproc)" --target vesk-client
 args=("$@")
-[ ${#args[@]} -eq 0 ] && args=(--frames 300)
+[ ${#args[@]} -eq 0 ] && args=(--frames 300 --persistent build/run/persistent --streaming build/run/streaming)
 exec ./build/dev/app/vesk-client "${args[@]}"

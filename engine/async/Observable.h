@@ -55,23 +55,46 @@ inline std::string errorMessage(std::exception_ptr e) {
 }
 
 namespace detail {
-// Guards an observer so it sees at most one terminal event and nothing after it.
+// Guards an observer so it sees at most one terminal event and nothing after
+// it. The callbacks are dropped once the stream ends, which also breaks
+// reference cycles through captured state.
 template <typename T>
 struct SafeObserver {
     Observer<T> target;
     bool done = false;
+    int depth = 0;          // > 0 while onNext runs
+    bool clearLater = false;
     void next(const T& v) {
-        if (!done && target.onNext) target.onNext(v);
+        if (done || !target.onNext) return;
+        ++depth;
+        target.onNext(v);
+        if (--depth == 0 && clearLater) {
+            clearLater = false;
+            target = {};
+        }
     }
     void error(std::exception_ptr e) {
         if (done) return;
         done = true;
-        if (target.onError) target.onError(e);
+        auto fn = std::move(target.onError);
+        dropCallbacks();
+        if (fn) fn(e);
     }
     void completed() {
         if (done) return;
         done = true;
-        if (target.onCompleted) target.onCompleted();
+        auto fn = std::move(target.onCompleted);
+        dropCallbacks();
+        if (fn) fn();
+    }
+    // Keeps a running onNext alive until it returns.
+    void dropCallbacks() {
+        if (depth > 0) clearLater = true;
+        else target = {};
+    }
+    void release() {
+        done = true;
+        dropCallbacks();
     }
 };
 } // namespace detail
@@ -92,7 +115,7 @@ public:
         if (!m_subscribe) return Disposable::empty();
         Disposable inner = (*m_subscribe)(safe);
         return Disposable([safe, inner] {
-            safe->done = true;
+            safe->release();
             inner.dispose();
         });
     }

@@ -10,6 +10,8 @@ namespace engine {
 
 Component::Component(const Component& other) : Object(other), m_enabled(other.m_enabled) {}
 
+SceneObject* Component::sceneObject() const { return m_owner.get(); }
+
 Transform* Component::transform() const {
     auto* so = sceneObject();
     return so ? so->transform() : nullptr;

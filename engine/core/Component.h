@@ -21,7 +21,7 @@ public:
     Component(const Component& other);
     ~Component() override = default;
 
-    SceneObject* sceneObject() const { return m_owner.get(); }
+    SceneObject* sceneObject() const;
     Transform* transform() const;
 
     bool enabled() const { return m_enabled; }
@@ -43,7 +43,7 @@ public:
     virtual void lateUpdate() {}
     virtual void fixedUpdate() {}
     virtual void onDisable() {}
-    virtual void onDestroy() {}
+    void onDestroy() override {}
 
     // Engine bookkeeping (used by SceneObject and the frame loop).
     struct State {

@@ -19,10 +19,12 @@ Object::~Object() { m_destroyed = true; }
 
 std::string Object::toString() const { return m_name + " (" + typeNameOf(typeid(*this)) + ")"; }
 
-std::string typeNameOf(const std::type_info& info) {
+std::string typeNameOf(const std::type_info& info) { return demangle(info.name()); }
+
+std::string demangle(const char* mangled) {
     int status = 0;
-    char* demangled = abi::__cxa_demangle(info.name(), nullptr, nullptr, &status);
-    std::string out = (status == 0 && demangled) ? demangled : info.name();
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string out = (status == 0 && demangled) ? demangled : mangled;
     std::free(demangled);
     return out;
 }

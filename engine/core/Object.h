@@ -27,6 +27,9 @@ public:
     // Text form used in logs: "name (TypeName)".
     virtual std::string toString() const;
 
+    // Called once when the object is destroyed (components: their lifecycle hook).
+    virtual void onDestroy() {}
+
     // Marks the object destroyed. Scene objects and components are destroyed
     // through engine::destroy(), which defers this to the end of the frame.
     void markDestroyed() { m_destroyed = true; }
@@ -39,5 +42,7 @@ private:
 
 // Demangled C++ type name of a value's dynamic type.
 std::string typeNameOf(const std::type_info& info);
+// Demangled form of a mangled C++ type name (std::type_index::name()).
+std::string demangle(const char* mangled);
 
 } // namespace engine

@@ -3,6 +3,8 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <exception>
+#include <typeinfo>
 
 namespace engine {
 
@@ -117,7 +119,14 @@ void World::destroyNow(Object* obj) {
             return;
         }
         destroyComponent(c);
-    } else obj->markDestroyed();
+    } else {
+        try {
+            obj->onDestroy();
+        } catch (const std::exception& e) {
+            Log::exception(typeNameOf(typeid(e)), e.what(), "  at " + typeNameOf(typeid(*obj)) + ".OnDestroy");
+        }
+        obj->markDestroyed();
+    }
 }
 
 void World::destroyComponent(Component* c) {

@@ -1,0 +1,28 @@
+#include "core/GameZentrix.h"
+
+#include "core/IGameModule.h"
+#include "engine/core/TypeRegistry.h"
+
+#include <typeindex>
+
+namespace Client::Library::Base {
+
+engine::SceneObject* GameZentrix::CachedGameObject() {
+    if (!m_cachedGameObject) m_cachedGameObject.reset(sceneObject());
+    return m_cachedGameObject.get();
+}
+
+engine::Transform* GameZentrix::CachedTransform() {
+    if (!m_cachedTransform) m_cachedTransform.reset(transform());
+    return m_cachedTransform.get();
+}
+
+void GameZentrix::awake() {
+    if (auto* go = CachedGameObject()) m_instanceID = go->instanceId();
+}
+
+std::string ShortTypeName(const std::type_info& info) {
+    return engine::TypeRegistry::shortName(ClassNameOf(std::type_index(info)));
+}
+
+} // namespace Client::Library::Base

@@ -1,0 +1,297 @@
+#include "core/VESKBaseComponent.h"
+
+#include "core/Launcher.h"
+
+#include "engine/core/World.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Prefs.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/runtime/Time.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <exception>
+#include <typeinfo>
+
+namespace Client::Library::Base {
+
+using VESKUtility::LogUtils;
+
+std::function<void()> VESKBaseComponent::s_loadAppConfig;
+std::function<void(bool, bool)> VESKBaseComponent::s_freeMemory;
+
+namespace {
+engine::Ref<VESKBaseComponent> g_instance;
+// Held by shared_ptr so a pass keeps walking its own list even when
+// Restart or Shutdown replaces the registry's list mid-pass.
+std::shared_ptr<VESKBaseComponent::ModuleList> g_modules = std::make_shared<VESKBaseComponent::ModuleList>();
+std::vector<VESKBaseComponent::ModulePtr> g_wait4add;
+std::vector<VESKBaseComponent::ModulePtr> g_wait4remove;
+
+std::type_index classOf(const IGameModule& m) { return std::type_index(typeid(m)); }
+
+bool queue(std::vector<VESKBaseComponent::ModulePtr>& list, VESKBaseComponent::ModulePtr module) {
+    if (!module) {
+        LogUtils::LogError("Game Framework component is invalid.");
+        return false;
+    }
+    auto cls = classOf(*module);
+    for (auto& m : list)
+        if (classOf(*m) == cls) {
+            LogUtils::LogError("已经在表里面了!" + ClassNameOf(cls));
+            return false;
+        }
+    list.push_back(std::move(module));
+    return true;
+}
+
+// Copies the list, sorts it descending by key and makes it the new list.
+template <typename Key>
+void resort(Key key) {
+    std::vector<VESKBaseComponent::ModulePtr> v(g_modules->begin(), g_modules->end());
+    std::stable_sort(v.begin(), v.end(), [&](const auto& a, const auto& b) { return key(*b) < key(*a); });
+    g_modules = std::make_shared<VESKBaseComponent::ModuleList>(v.begin(), v.end());
+}
+
+void logGuarded(const std::exception& e) {
+    LogUtils::LogError(e.what());
+    LogUtils::LogError(std::string("  at ") + engine::typeNameOf(typeid(e)));
+}
+} // namespace
+
+VESKBaseComponent* VESKBaseComponent::GetInstance() { return g_instance.get(); }
+
+void VESKBaseComponent::RegisterComponent(ModulePtr m) { queue(g_wait4add, std::move(m)); }
+void VESKBaseComponent::UnRegisterComponent(ModulePtr m) { queue(g_wait4remove, std::move(m)); }
+
+VESKBaseComponent::ModulePtr VESKBaseComponent::GetModule(std::type_index type) {
+    for (auto& m : *g_modules)
+        if (classOf(*m) == type) return m;
+    return nullptr;
+}
+
+void VESKBaseComponent::applyWaiting() {
+    auto adds = std::move(g_wait4add);
+    g_wait4add.clear();
+    for (auto& w : adds) {
+        auto cls = classOf(*w);
+        bool placed = false;
+        for (auto it = g_modules->begin(); it != g_modules->end(); ++it) {
+            if (classOf(**it) == cls) {
+                LogUtils::LogError("Game Framework component type '" + ClassNameOf(cls) + "' is already exist.");
+                placed = true;
+                break;
+            }
+            if (w->Priority() > (*it)->Priority()) {
+                g_modules->insert(it, w);
+                placed = true;
+                break;
+            }
+        }
+        if (!placed) g_modules->push_back(w);
+    }
+    auto removes = std::move(g_wait4remove);
+    g_wait4remove.clear();
+    for (auto& w : removes) {
+        auto cls = classOf(*w);
+        auto it = std::find_if(g_modules->begin(), g_modules->end(), [&](const ModulePtr& m) { return classOf(*m) == cls; });
+        if (it != g_modules->end()) {
+            LogUtils::Log("UnRegisterComponent suc:" + ClassNameOf(cls));
+            g_modules->erase(it);
+        } else {
+            LogUtils::LogErrorFormat("Game Framework component type '{0}' not find.", ClassNameOf(cls));
+        }
+    }
+}
+
+void VESKBaseComponent::ModuleUpdate(float e, float r) {
+    auto list = g_modules;
+    for (auto& m : *list)
+        if (m->EnableUpdate()) m->ModuleUpdate(e, r);
+    applyWaiting();
+}
+
+void VESKBaseComponent::ModuleLateUpdate(float e, float r) {
+    auto list = g_modules;
+    for (auto& m : *list)
+        if (m->EnableUpdate()) m->ModuleLateUpdate(e, r);
+    applyWaiting();
+}
+
+void VESKBaseComponent::ModuleFixedUpdate(float e, float r) {
+    auto list = g_modules;
+    for (auto& m : *list)
+        if (m->EnableUpdate()) m->ModuleFixedUpdate(e, r);
+    applyWaiting();
+}
+
+void VESKBaseComponent::Restart() {
+    resort([](const IGameModule& m) { return m.RestartPriority(); });
+    auto list = g_modules;
+    for (auto it = list->rbegin(); it != list->rend(); ++it) {
+        auto& m = *it;
+        if (!m->EnableRestart()) continue;
+        LogUtils::Log("[Restart]__" + m->ModuleText());
+        try {
+            m->OnRestart();
+        } catch (const std::exception& e) {
+            logGuarded(e);
+        }
+    }
+}
+
+void VESKBaseComponent::Shutdown() {
+    if (m_lowMemoryId) {
+        engine::Application::lowMemory().unsubscribe(m_lowMemoryId);
+        m_lowMemoryId = 0;
+    }
+    resort([](const IGameModule& m) { return m.ShutDownPriority(); });
+    auto list = g_modules;
+    for (auto it = list->rbegin(); it != list->rend(); ++it) {
+        auto& m = *it;
+        bool leaving = std::any_of(g_wait4remove.begin(), g_wait4remove.end(),
+                                   [&](const ModulePtr& w) { return w.get() == m.get(); });
+        if (leaving) continue;
+        LogUtils::Log("[Shutdown]__" + m->ModuleText());
+        try {
+            m->OnShutdown();
+        } catch (const std::exception& e) {
+            logGuarded(e);
+        }
+    }
+    g_modules = std::make_shared<ModuleList>();
+    engine::Application::quit();
+}
+
+void VESKBaseComponent::ShutdownGame() {
+    if (auto* root = GetInstance()) engine::destroy(root->sceneObject());
+}
+
+void VESKBaseComponent::SetFrameRate(int value) {
+    m_frameRate = value;
+    engine::Application::setTargetFrameRate(value);
+}
+
+void VESKBaseComponent::SetGameSpeed(float value) {
+    if (value < 0) value = 0;
+    m_gameSpeed = value;
+    engine::Time::setTimeScale(value);
+}
+
+bool VESKBaseComponent::IsNormalGameSpeed() const { return std::fabs(GameSpeed() - 1.0f) < FLT_TRUE_MIN; }
+
+void VESKBaseComponent::SetRunInBackground(bool value) {
+    m_runInBackground = value;
+    engine::Application::setRunInBackground(value);
+}
+
+void VESKBaseComponent::SetNeverSleep(bool value) {
+    m_neverSleep = value;
+    engine::Screen::setSleepTimeout(value ? engine::Screen::NeverSleep : engine::Screen::SystemSetting);
+}
+
+void VESKBaseComponent::PauseGame() {
+    if (IsGamePaused()) return;
+    m_gameSpeedBeforePause = GameSpeed();
+    SetGameSpeed(0);
+}
+
+void VESKBaseComponent::ResumeGame() {
+    if (IsGamePaused()) SetGameSpeed(m_gameSpeedBeforePause);
+}
+
+void VESKBaseComponent::ResetNormalGameSpeed() { SetGameSpeed(1.0f); }
+
+void VESKBaseComponent::GameStart() {
+    // One launcher per root: a second one would start a second boot.
+    if (m_launcherAdded) return;
+    auto* so = sceneObject();
+    if (!so) return;
+    m_launcherAdded = true;
+    so->addComponent<Launcher>();
+}
+
+void VESKBaseComponent::awake() {
+    g_instance.reset(this);
+    engine::dontDestroyOnLoad(sceneObject());
+    engine::Application::setTargetFrameRate(engine::Prefs::getInt("LockFrame", m_highFrame));
+    engine::Time::setTimeScale(m_gameSpeed);
+    engine::Application::setRunInBackground(m_runInBackground);
+    engine::Screen::setSleepTimeout(m_neverSleep ? engine::Screen::NeverSleep : engine::Screen::SystemSetting);
+    m_lowMemoryId = engine::Application::lowMemory().subscribe([this] { OnLowMemory(); });
+    engine::Application::setMultiTouchEnabled(false);
+}
+
+void VESKBaseComponent::start() {
+    if (s_loadAppConfig) s_loadAppConfig();
+    GameStart();
+}
+
+void VESKBaseComponent::update() { ModuleUpdate(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime()); }
+void VESKBaseComponent::lateUpdate() { ModuleLateUpdate(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime()); }
+void VESKBaseComponent::fixedUpdate() {
+    ModuleFixedUpdate(engine::Time::fixedDeltaTime(), engine::Time::fixedUnscaledDeltaTime());
+}
+
+void VESKBaseComponent::onDestroy() {
+    if (m_quitHook && engine::Runtime::current()) engine::Runtime::current()->removeHook(m_quitHook);
+    m_quitHook = 0;
+    Shutdown();
+    if (g_instance.get() == this) g_instance.reset();
+}
+
+void VESKBaseComponent::OnLowMemory() {
+    LogUtils::LogWarning("Low memory reported...");
+    if (s_freeMemory) s_freeMemory(false, true);
+}
+
+void VESKBaseComponent::onNoticeOkBtnClicked() {
+    engine::Prefs::setInt("SbNotice", 1);
+    if (auto* n = m_notice.get()) n->setActive(false);
+    GameStart();
+}
+
+void VESKBaseComponent::onNoticeExitBtnClicked() {
+    if (auto* n = m_notice.get()) n->setActive(false);
+    if (auto* n = m_exitNotice.get()) n->setActive(true);
+    auto* rt = engine::Runtime::current();
+    if (!rt || m_quitHook) return;
+    // Quits after 2 seconds of game time, unless the root goes away first.
+    double until = engine::Time::timeAsDouble() + 2.0;
+    engine::Ref<VESKBaseComponent> self(this);
+    m_quitHook = rt->addHook(engine::FramePhase::AfterUpdate, [self, until] {
+        if (!self) return;
+        if (engine::Time::timeAsDouble() + 1e-9 >= until) {
+            engine::Application::quit();
+            if (auto* rt = engine::Runtime::current()) rt->removeHook(self->m_quitHook);
+            self->m_quitHook = 0;
+        }
+    });
+}
+
+void VESKBaseComponent::openAgreementPage(const std::string& pathAndQuery) {
+    if (m_agreementServerUrl.empty()) {
+        LogUtils::LogError("Agreement page server address is not set.");
+        return;
+    }
+    std::string base = m_agreementServerUrl;
+    if (base.back() != '/') base += '/';
+    engine::Application::openURL(base + pathAndQuery);
+}
+
+void VESKBaseComponent::onNoticeUserUrlClicked() { openAgreementPage("contract?id=1002"); }
+void VESKBaseComponent::onNoticeGameUrlClicked() { openAgreementPage("contract?id=1003"); }
+
+std::vector<VESKBaseComponent::ModulePtr> VESKBaseComponent::Modules() { return {g_modules->begin(), g_modules->end()}; }
+std::size_t VESKBaseComponent::PendingAdds() { return g_wait4add.size(); }
+std::size_t VESKBaseComponent::PendingRemoves() { return g_wait4remove.size(); }
+
+void VESKBaseComponent::ResetRegistry() {
+    g_modules = std::make_shared<ModuleList>();
+    g_wait4add.clear();
+    g_wait4remove.clear();
+    g_instance.reset();
+}
+
+} // namespace Client::Library::Base

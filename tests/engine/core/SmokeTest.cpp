@@ -1,3 +1,0 @@
-#include "support/EngineFixture.h"
-#include "engine/core/SceneObject.h"
-TEST(Smoke, Builds) { SUCCEED(); }

@@ -1,0 +1,330 @@
+#include "support/FrameworkFixture.h"
+
+#include "core/Launcher.h"
+#include "core/VESKBaseComponent.h"
+
+#include "engine/core/TypeRegistry.h"
+#include "engine/runtime/Prefs.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace Client::Library::Base;
+using engine::LogLevel;
+using vesk::testing::FrameworkTest;
+
+namespace regtest {
+std::vector<std::string> g_calls;
+
+template <int N>
+struct Mod : IGameModule {
+    int prio = 0, shut = 0, restart = 0;
+    bool update = true, canRestart = true, throwOnShutdown = false;
+    std::string label = "m" + std::to_string(N);
+    int Priority() const override { return prio; }
+    int ShutDownPriority() const override { return shut; }
+    int RestartPriority() const override { return restart; }
+    bool EnableUpdate() const override { return update; }
+    bool EnableRestart() const override { return canRestart; }
+    void ModuleUpdate(float, float) override { g_calls.push_back(label + ".U"); }
+    void ModuleLateUpdate(float, float) override { g_calls.push_back(label + ".L"); }
+    void ModuleFixedUpdate(float, float) override { g_calls.push_back(label + ".F"); }
+    void OnShutdown() override {
+        g_calls.push_back(label + ".S");
+        if (throwOnShutdown) throw std::runtime_error("shutdown broke");
+    }
+    void OnRestart() override { g_calls.push_back(label + ".R"); }
+};
+using A = Mod<1>;
+using B = Mod<2>;
+using C = Mod<3>;
+
+// Registers a module during its own update.
+struct Spawner : IGameModule {
+    std::shared_ptr<IGameModule> child;
+    bool EnableUpdate() const override { return true; }
+    void ModuleUpdate(float, float) override {
+        g_calls.push_back("spawner.U");
+        if (child) VESKBaseComponent::RegisterComponent(std::exchange(child, nullptr));
+    }
+};
+
+struct IProbeManager {
+    virtual ~IProbeManager() = default;
+};
+struct ProbeManager : IGameModule, IProbeManager {};
+struct INoClass {
+    virtual ~INoClass() = default;
+};
+} // namespace regtest
+
+namespace regtest2 {
+struct IMissing {
+    virtual ~IMissing() = default;
+};
+} // namespace regtest2
+
+VESK_REGISTER_INTERFACE(regtest::IProbeManager, "Test.Modules.IProbeManager")
+VESK_REGISTER_CLASS(regtest::ProbeManager, "Test.Modules.ProbeManager", Client::Library::Base::IGameModule,
+                    regtest::IProbeManager)
+VESK_REGISTER_INTERFACE(regtest2::IMissing, "Test.Modules.IMissing")
+VESK_REGISTER_CLASS(regtest::A, "Test.Modules.A", Client::Library::Base::IGameModule)
+
+namespace {
+using namespace regtest;
+
+class ModuleRegistryTest : public FrameworkTest {
+protected:
+    ModuleRegistryTest() { g_calls.clear(); }
+    static void pass() { VESKBaseComponent::ModuleUpdate(0.016f, 0.016f); }
+    template <typename T>
+    static std::shared_ptr<T> make(int prio, std::string label) {
+        auto m = std::make_shared<T>();
+        m->prio = prio;
+        m->label = std::move(label);
+        return m;
+    }
+};
+} // namespace
+
+TEST_F(ModuleRegistryTest, TicksInDescendingPriorityAndKeepsRegistrationOrderOnTies) {
+    VESKBaseComponent::RegisterComponent(make<A>(5, "a"));
+    VESKBaseComponent::RegisterComponent(make<B>(5, "b"));
+    pass(); // applies
+    g_calls.clear();
+    VESKBaseComponent::RegisterComponent(make<C>(9, "c"));
+    pass();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.U", "b.U"})) << "a module registered now is ticked next pass";
+    g_calls.clear();
+    pass();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"c.U", "a.U", "b.U"}));
+    // Modules with EnableUpdate off are skipped in every pass.
+    std::dynamic_pointer_cast<A>(VESKBaseComponent::GetModule(typeid(A)))->update = false;
+    g_calls.clear();
+    VESKBaseComponent::ModuleLateUpdate(0, 0);
+    VESKBaseComponent::ModuleFixedUpdate(0, 0);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"c.L", "b.L", "c.F", "b.F"}));
+}
+
+TEST_F(ModuleRegistryTest, DuplicatesAreRejectedWithTheirMessages) {
+    auto first = make<A>(1, "first");
+    VESKBaseComponent::RegisterComponent(first);
+    VESKBaseComponent::RegisterComponent(make<A>(1, "second")); // same class, same wait list
+    EXPECT_EQ(m_log->count(LogLevel::Error, "已经在表里面了!Test.Modules.A"), 1);
+    EXPECT_EQ(VESKBaseComponent::PendingAdds(), 1u);
+    pass();
+    VESKBaseComponent::RegisterComponent(make<A>(1, "third")); // already in the list
+    pass();
+    EXPECT_EQ(m_log->count(LogLevel::Error, "Game Framework component type 'Test.Modules.A' is already exist."), 1);
+    ASSERT_EQ(VESKBaseComponent::Modules().size(), 1u);
+    EXPECT_EQ(VESKBaseComponent::Modules()[0], first);
+    VESKBaseComponent::RegisterComponent(nullptr);
+    EXPECT_EQ(m_log->count(LogLevel::Error, "Game Framework component is invalid."), 1);
+}
+
+TEST_F(ModuleRegistryTest, RemovalGoesByClassAndIsDeferred) {
+    auto a = make<A>(1, "a");
+    VESKBaseComponent::RegisterComponent(a);
+    pass();
+    VESKBaseComponent::UnRegisterComponent(make<A>(0, "other instance"));
+    EXPECT_EQ(VESKBaseComponent::GetModule(typeid(A)), a) << "removal waits for the end of a pass";
+    g_calls.clear();
+    pass();
+    EXPECT_EQ(g_calls, std::vector<std::string>{"a.U"}) << "a removed module still gets the rest of that pass";
+    EXPECT_EQ(VESKBaseComponent::GetModule(typeid(A)), nullptr);
+    VESKBaseComponent::UnRegisterComponent(make<B>(0, "b"));
+    pass();
+    EXPECT_EQ(m_log->count(LogLevel::Error, "not find."), 1);
+}
+
+TEST_F(ModuleRegistryTest, RegistrationDuringUpdateReachesTheLatePassOfTheSameFrame) {
+    auto spawner = std::make_shared<Spawner>();
+    spawner->child = make<B>(0, "b");
+    VESKBaseComponent::RegisterComponent(spawner);
+    pass();
+    g_calls.clear();
+    pass();                                 // spawner queues b
+    VESKBaseComponent::ModuleLateUpdate(0, 0); // b takes part already
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"spawner.U", "b.L"}));
+}
+
+TEST_F(ModuleRegistryTest, ShutdownOrderErrorGuardAndSkippedRemovals) {
+    auto* root = engine::SceneObject::create("root")->addComponent<VESKBaseComponent>();
+    auto a = make<A>(0, "a");
+    a->shut = 3;
+    auto b = make<B>(0, "b");
+    b->shut = 1;
+    b->throwOnShutdown = true;
+    auto c = make<C>(0, "c");
+    c->shut = 2;
+    for (auto m : std::vector<std::shared_ptr<IGameModule>>{a, b, c}) VESKBaseComponent::RegisterComponent(m);
+    pass();
+    VESKBaseComponent::UnRegisterComponent(c);
+    g_calls.clear();
+    root->Shutdown();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"b.S", "a.S"}));
+    EXPECT_EQ(m_log->count(LogLevel::Error, "shutdown broke"), 1);
+    EXPECT_TRUE(VESKBaseComponent::Modules().empty());
+    EXPECT_TRUE(engine::Application::quitRequested());
+}
+
+TEST_F(ModuleRegistryTest, RestartOrderAndRestartFlag) {
+    auto a = make<A>(0, "a");
+    a->restart = 2;
+    auto b = make<B>(0, "b");
+    b->restart = 1;
+    auto c = make<C>(0, "c");
+    c->canRestart = false;
+    for (auto m : std::vector<std::shared_ptr<IGameModule>>{a, b, c}) VESKBaseComponent::RegisterComponent(m);
+    pass();
+    VESKBaseComponent::UnRegisterComponent(a); // waiting removals are still restarted
+    g_calls.clear();
+    VESKBaseComponent::Restart();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"b.R", "a.R"}));
+    EXPECT_FALSE(engine::Application::quitRequested());
+}
+
+TEST_F(ModuleRegistryTest, RestartFromInsideAPassDoesNotBreakTheWalk) {
+    struct Restarter : IGameModule {
+        bool EnableUpdate() const override { return true; }
+        bool EnableRestart() const override { return true; }
+        void ModuleUpdate(float, float) override { VESKBaseComponent::Restart(); }
+    };
+    VESKBaseComponent::RegisterComponent(std::make_shared<Restarter>());
+    VESKBaseComponent::RegisterComponent(make<A>(-1, "a"));
+    pass();
+    g_calls.clear();
+    pass();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.R", "a.U"}));
+}
+
+TEST_F(ModuleRegistryTest, LookupByInterface) {
+    auto pm = std::make_shared<ProbeManager>();
+    VESKBaseComponent::RegisterComponent(pm);
+    EXPECT_EQ(VESKBaseComponent::GetModule<IProbeManager>(), nullptr) << "waiting modules are not found";
+    pass();
+    EXPECT_EQ(VESKBaseComponent::GetModule<IProbeManager>().get(), static_cast<IProbeManager*>(pm.get()));
+    EXPECT_EQ(VESKBaseComponent::GetModule<ProbeManager>(), nullptr);
+    EXPECT_EQ(m_log->count(LogLevel::Error, "You must get module by interface, but '"), 1);
+    EXPECT_EQ(VESKBaseComponent::GetModule<regtest2::IMissing>(), nullptr);
+    EXPECT_EQ(m_log->count(LogLevel::Error, "Can not find Game Framework module type 'Test.Modules.Missing'."), 1);
+}
+
+TEST_F(ModuleRegistryTest, ExtentionCreatesAndRegistersEachCall) {
+    auto made = IGameModuleExtention::GetModule<IProbeManager>();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(VESKBaseComponent::PendingAdds(), 1u);
+    pass();
+    auto second = IGameModuleExtention::GetModule<IProbeManager>();
+    EXPECT_NE(second, made) << "never returns the registered one";
+    pass();
+    EXPECT_EQ(m_log->count(LogLevel::Error, "is already exist."), 1);
+    EXPECT_EQ(VESKBaseComponent::Modules().size(), 1u);
+}
+
+TEST_F(ModuleRegistryTest, ProcessSettingsOnCreationAndBootBeforeFirstFrame) {
+    int configLoads = 0;
+    VESKBaseComponent::s_loadAppConfig = [&] { ++configLoads; };
+    auto* go = engine::SceneObject::create("root");
+    auto* root = go->addComponent<VESKBaseComponent>();
+    EXPECT_EQ(VESKBaseComponent::GetInstance(), root);
+    EXPECT_EQ(engine::Application::targetFrameRate(), 200) << "no stored LockFrame: m_highFrame";
+    EXPECT_EQ(engine::Screen::sleepTimeout(), engine::Screen::NeverSleep);
+    EXPECT_TRUE(engine::Application::runInBackground());
+    EXPECT_FALSE(engine::Application::multiTouchEnabled());
+    EXPECT_EQ(go->scene(), engine::SceneManager::persistentScene());
+    EXPECT_EQ(configLoads, 0);
+    tick();
+    EXPECT_EQ(configLoads, 1);
+    EXPECT_EQ(go->getComponents<Client::Library::Launcher>().size(), 1u);
+    root->GameStart();
+    root->onNoticeOkBtnClicked();
+    EXPECT_EQ(go->getComponents<Client::Library::Launcher>().size(), 1u) << "one launcher per root";
+    EXPECT_EQ(engine::Prefs::getInt("SbNotice"), 1);
+    VESKBaseComponent::s_loadAppConfig = nullptr;
+
+    // A stored LockFrame wins over the default.
+    vesk::testing::resetEngineState();
+    VESKBaseComponent::ResetRegistry();
+    engine::Prefs::setInt("LockFrame", 45);
+    engine::SceneObject::create("root")->addComponent<VESKBaseComponent>();
+    EXPECT_EQ(engine::Application::targetFrameRate(), 45);
+}
+
+TEST_F(ModuleRegistryTest, RootComponentDrivesThePassesFromTheFrameLoop) {
+    auto* root = engine::SceneObject::create("root")->addComponent<VESKBaseComponent>();
+    (void)root;
+    VESKBaseComponent::RegisterComponent(make<A>(0, "a"));
+    tick(0.02); // start (launcher), fixed, update (applies), late
+    g_calls.clear();
+    tick(0.02);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.F", "a.U", "a.L"}));
+    // Destroying the root shuts the modules down and asks to quit.
+    g_calls.clear();
+    VESKBaseComponent::ShutdownGame();
+    tick(0.001);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.U", "a.L", "a.S"}));
+    EXPECT_EQ(VESKBaseComponent::GetInstance(), nullptr);
+    EXPECT_TRUE(engine::Application::quitRequested());
+}
+
+TEST_F(ModuleRegistryTest, PauseSpeedAndSleep) {
+    auto* root = engine::SceneObject::create("root")->addComponent<VESKBaseComponent>();
+    root->SetGameSpeed(1.5f);
+    root->PauseGame();
+    root->PauseGame();
+    EXPECT_TRUE(root->IsGamePaused());
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+    root->ResumeGame();
+    EXPECT_FLOAT_EQ(root->GameSpeed(), 1.5f) << "the speed before the first pause";
+    EXPECT_FALSE(root->IsNormalGameSpeed());
+    root->SetGameSpeed(-2);
+    EXPECT_EQ(root->GameSpeed(), 0.0f);
+    EXPECT_TRUE(root->IsGamePaused());
+    root->ResetNormalGameSpeed();
+    EXPECT_TRUE(root->IsNormalGameSpeed());
+    root->SetNeverSleep(false);
+    EXPECT_EQ(engine::Screen::sleepTimeout(), engine::Screen::SystemSetting);
+    root->SetFrameRate(50);
+    EXPECT_EQ(root->FrameRate(), 50);
+    EXPECT_EQ(engine::Application::targetFrameRate(), 50);
+    EXPECT_FALSE(engine::Prefs::hasKey("LockFrame"));
+}
+
+TEST_F(ModuleRegistryTest, AgreementNoticeButtonsAndLowMemory) {
+    auto* go = engine::SceneObject::create("root");
+    go->setActive(false);
+    auto* root = go->addComponent<VESKBaseComponent>();
+    auto* notice = engine::SceneObject::create("notice");
+    auto* exitNotice = engine::SceneObject::create("exit");
+    exitNotice->setActive(false);
+    root->m_notice = engine::Ref<engine::SceneObject>(notice);
+    root->m_exitNotice = engine::Ref<engine::SceneObject>(exitNotice);
+    root->m_agreementServerUrl = "https://agreements.test";
+    go->setActive(true);
+
+    root->onNoticeUserUrlClicked();
+    root->onNoticeGameUrlClicked();
+    EXPECT_EQ(engine::Application::openedUrls(),
+              (std::vector<std::string>{"https://agreements.test/contract?id=1002",
+                                        "https://agreements.test/contract?id=1003"}));
+
+    int freed = 0;
+    VESKBaseComponent::s_freeMemory = [&](bool gc, bool bundles) {
+        EXPECT_FALSE(gc);
+        EXPECT_TRUE(bundles);
+        ++freed;
+    };
+    engine::Application::raiseLowMemory();
+    EXPECT_EQ(freed, 1);
+    VESKBaseComponent::s_freeMemory = nullptr;
+
+    root->onNoticeExitBtnClicked();
+    EXPECT_FALSE(notice->activeSelf());
+    EXPECT_TRUE(exitNotice->activeSelf());
+    ticks(10, 0.1); // one second of game time
+    EXPECT_FALSE(engine::Application::quitRequested());
+    ticks(11, 0.1);
+    EXPECT_TRUE(engine::Application::quitRequested());
+}
