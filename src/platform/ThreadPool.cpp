@@ -111,7 +111,9 @@ void ThreadPool::WorkerLoop(int index) {
                 } else if (!d.Running()) {
                     throw ThreadInterruptedException();
                 } else {
+                    d.waiting.store(true);
                     q.pulse.wait(lock);
+                    d.waiting.store(false);
                     if (!d.Running()) throw ThreadInterruptedException();
                 }
             }

@@ -33,7 +33,8 @@ public:
 
     bool Running() const { return !toAbort.load(); }
     bool Finished() const { return toEnd.load(); }
-    // True once the worker loop has returned.
+    // True while the worker waits on its empty queue; Exited once its loop has returned.
+    bool Waiting() const { return waiting.load(); }
     bool Exited() const { return exited.load(); }
 
     void Start(int msg);
@@ -46,6 +47,7 @@ public:
     std::atomic<bool> toEnd{false};
     std::atomic<bool> toAbort{false};
     std::atomic<bool> jobed{false};
+    std::atomic<bool> waiting{false};
     std::atomic<bool> exited{false};
 
 private:
