@@ -45,6 +45,7 @@ void* PromiseBase::operator new(std::size_t size) {
 
 void PromiseBase::operator delete(void* block, std::size_t size) noexcept {
     Job* j = std::launder(reinterpret_cast<Job*>(static_cast<char*>(block) + jobOffset(size)));
+    if (t_frameJob == j) t_frameJob = nullptr; // the promise was never built
     j->frameFreed = true;
     if (j->refs == 0) {
         j->~Job();
@@ -206,6 +207,16 @@ void Scheduler::resumeNow(Job* job, std::exception_ptr error) {
 void Scheduler::pass() {
     if (m_inPass) return;
     m_inPass = true;
+    struct PassEnd {
+        Scheduler* s;
+        // Entries not reached (only when something threw) wait for the next pass.
+        ~PassEnd() {
+            for (auto& e : s->m_processing)
+                if (e.job) s->m_waiting.push_back(std::move(e));
+            s->m_processing.clear();
+            s->m_inPass = false;
+        }
+    } passEnd{this};
     // Waits that began before this pass; new ones go to m_waiting.
     m_processing.swap(m_waiting);
     drainPosted();
@@ -215,8 +226,12 @@ void Scheduler::pass() {
     for (std::size_t i = 0; i < count; ++i) {
         Entry& e = m_processing[i];
         Job* j = e.job.get();
-        if (!j->handle || !j->suspended || j->serial != e.serial) continue;
+        if (!j->handle || !j->suspended || j->serial != e.serial) {
+            e.job = JobPtr();
+            continue;
+        }
         if (j->owner && !ownerAlive(j)) {
+            e.job = JobPtr();
             stopOwner(j->owner);
             continue;
         }
@@ -250,8 +265,6 @@ void Scheduler::pass() {
         resumeNow(j, std::move(error));
         e.job = JobPtr(); // let go while the job is still in cache
     }
-    m_processing.clear();
-    m_inPass = false;
 }
 
 // ---- routines ----
