@@ -191,12 +191,10 @@ void Scheduler::resume(Job* job, std::uint32_t serial, std::exception_ptr error)
     resumeNow(job, std::move(error));
 }
 
-void Scheduler::resumeNow(Job* job, std::exception_ptr error) {
+inline void Scheduler::resumeNow(Job* job, std::exception_ptr error) {
+    // The wait fields are read only while suspended; the next wait sets them.
     job->suspended = false;
-    job->kind = WaitKind::None;
-    job->predicate = nullptr;
-    job->token = nullptr;
-    job->resumeError = std::move(error);
+    if (error) job->resumeError = std::move(error);
     job->running = true;
     std::coroutine_handle<> h = job->handle;
     h.resume();

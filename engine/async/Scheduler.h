@@ -239,9 +239,13 @@ inline void Scheduler::suspend(detail::Job* job, const WaitSpec& spec) {
     ++job->serial;
     job->kind = spec.kind;
     job->token = spec.token && spec.token->canBeCanceled() ? spec.token : nullptr;
-    job->framesLeft = spec.frames;
-    job->until = spec.until;
-    job->predicate = spec.predicate;
+    switch (spec.kind) { // only what the kind reads
+    case detail::WaitKind::Frames: job->framesLeft = spec.frames; break;
+    case detail::WaitKind::ScaledTime:
+    case detail::WaitKind::Realtime: job->until = spec.until; break;
+    case detail::WaitKind::Until: job->predicate = spec.predicate; break;
+    default: break;
+    }
     job->stamp = m_frame.load(std::memory_order_relaxed);
     m_waiting.push_back({detail::JobPtr(job), job->serial});
     if (!m_inPass) ensureAttached();
