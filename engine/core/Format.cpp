@@ -185,10 +185,10 @@ std::string hex(std::uint64_t v, int width, bool upper) {
     return s;
 }
 
-bool parsePrecision(std::string_view spec, int& out) {
-    if (spec.size() <= 1) { out = -1; return true; }
+bool parsePrecision(std::string_view specifier, int& out) {
+    if (specifier.size() <= 1) { out = -1; return true; }
     int v = 0;
-    for (char c : spec.substr(1)) {
+    for (char c : specifier.substr(1)) {
         if (c < '0' || c > '9') return false;
         v = v * 10 + (c - '0');
         if (v > 99) return false;
@@ -199,7 +199,7 @@ bool parsePrecision(std::string_view spec, int& out) {
 
 } // namespace
 
-std::string FormatArg::toString(std::string_view spec) const {
+std::string FormatArg::toString(std::string_view specifier) const {
     switch (m_kind) {
     case Kind::Null: return "";
     case Kind::String: return m_str;
@@ -219,11 +219,11 @@ std::string FormatArg::toString(std::string_view spec) const {
                          : fromUnsigned(m_uint, false))
                   : fromDouble(m_double, significant);
 
-    char kind = spec.empty() ? 'G' : spec[0];
+    char kind = specifier.empty() ? 'G' : specifier[0];
     int prec = -1;
     bool standard = std::string_view("GgDdFfNnPpEeXxRr").find(kind) != std::string_view::npos &&
-                    parsePrecision(spec, prec);
-    if (!standard) return custom(d, spec);
+                    parsePrecision(specifier, prec);
+    if (!standard) return custom(d, specifier);
 
     switch (kind) {
     case 'G': case 'g': {
@@ -264,7 +264,7 @@ std::string FormatArg::toString(std::string_view spec) const {
         return hex(m_kind == Kind::Int ? static_cast<std::uint64_t>(m_int) : m_uint, prec, kind == 'X');
     }
     }
-    return custom(d, spec);
+    return custom(d, specifier);
 }
 
 std::string formatList(std::string_view fmt, const std::vector<FormatArg>& args) {
@@ -281,9 +281,9 @@ std::string formatList(std::string_view fmt, const std::vector<FormatArg>& args)
         auto close = fmt.find('}', i);
         if (close == std::string_view::npos) throw FormatError("Input string was not in a correct format.");
         std::string_view item = fmt.substr(i + 1, close - i - 1);
-        std::string_view spec;
+        std::string_view specifier;
         auto colon = item.find(':');
-        if (colon != std::string_view::npos) { spec = item.substr(colon + 1); item = item.substr(0, colon); }
+        if (colon != std::string_view::npos) { specifier = item.substr(colon + 1); item = item.substr(0, colon); }
         int align = 0;
         auto comma = item.find(',');
         std::string_view idx = item.substr(0, comma);
@@ -303,7 +303,7 @@ std::string formatList(std::string_view fmt, const std::vector<FormatArg>& args)
         }
         if (n >= args.size())
             throw FormatError("Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
-        std::string text = args[n].toString(spec);
+        std::string text = args[n].toString(specifier);
         auto width = static_cast<std::size_t>(std::abs(align));
         if (text.size() < width) {
             if (align > 0) text.insert(0, width - text.size(), ' ');

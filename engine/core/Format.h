@@ -1,7 +1,7 @@
 #pragma once
 // C#-style composite formatting in the invariant culture:
 //   format("{0} took {1:F2}s, {2:P}", name, 1.234, 0.5)  ->  "x took 1.23s, 50.00 %"
-// Items: {index[,alignment][:spec]}; "{{" and "}}" are literal braces.
+// Items: {index[,alignment][:specifier]}; "{{" and "}}" are literal braces.
 // Specs: G[n] D[n] F[n] N[n] P[n] E[n] X[n] R, and custom patterns of
 // 0 # . , % (for example "0.00", "#,##0", "00"). Doubles format with 15
 // significant digits and floats with 7 before rounding, half away from zero.
@@ -43,8 +43,8 @@ public:
     FormatArg(const T& v) : m_kind(Kind::String), m_str(v.toString()) {}
 
     Kind kind() const { return m_kind; }
-    // The value formatted with one spec ("" for the default form).
-    std::string toString(std::string_view spec = {}) const;
+    // The value formatted with one specifier ("" for the default form).
+    std::string toString(std::string_view specifier = {}) const;
 
 private:
     Kind m_kind = Kind::Null;
@@ -61,7 +61,7 @@ std::string format(std::string_view fmt, Args&&... args) {
     return formatList(fmt, std::vector<FormatArg>{FormatArg(std::forward<Args>(args))...});
 }
 
-// value.ToString(spec)
-inline std::string toString(const FormatArg& value, std::string_view spec = {}) { return value.toString(spec); }
+// value.ToString(specifier)
+inline std::string toString(const FormatArg& value, std::string_view specifier = {}) { return value.toString(specifier); }
 
 } // namespace engine

@@ -1,0 +1,220 @@
+// pb.decode of a 276-byte message (10 repeated sub-messages, 16 packed
+// integers) next to building the same table in Lua, and pb.encode of that
+// table next to the protoc-generated C++ encoder. Prints the ratios.
+#include "bench.pb.h"
+#include "engine/pb/PbModules.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPerCall = 64; // operations per Lua call, so the call itself hardly counts
+
+vesk::bench::Batch makeBatch()
+{
+    vesk::bench::Batch b;
+    b.set_id(7);
+    b.set_title("weekly ranking batch of players!");
+    for (int i = 0; i < 10; ++i) {
+        auto* it = b.add_items();
+        it->set_id(1000 + i);
+        it->set_name("p-" + std::to_string(i));
+        it->set_value(int64_t{123456789} * (i + 1));
+        it->set_active(i % 3 != 0);
+    }
+    for (int i = 0; i < 16; ++i)
+        b.add_numbers(i * 37 - 100);
+    b.set_stamp(1700000000123ULL);
+    b.set_ratio(0.625);
+    return b;
+}
+
+std::string readAll(const char* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct LuaBench {
+    lua_State* L = nullptr;
+    std::string wire;
+
+    LuaBench()
+    {
+        L = luaL_newstate();
+        luaL_openlibs(L);
+        engine::pb::preloadModules(L);
+        wire = makeBatch().SerializeAsString();
+        if (wire.size() != 276)
+            throw std::runtime_error("benchmark message is " + std::to_string(wire.size()) + " bytes, not 276");
+        std::string schema = readAll(PB_BENCH_SCHEMA);
+        lua_pushlstring(L, schema.data(), schema.size());
+        lua_setglobal(L, "SCHEMA");
+        lua_pushlstring(L, wire.data(), wire.size());
+        lua_setglobal(L, "WIRE");
+        lua_pushinteger(L, kPerCall);
+        lua_setglobal(L, "N");
+        // The constructor is written out from the decoded table, so both sides build the same table.
+        const char* setup = R"lua(
+            pb = require 'pb'
+            assert(pb.load(SCHEMA))
+            TABLE = pb.decode('vesk.bench.Batch', WIRE)
+            local function lit(v)
+              if type(v) == 'string' then return string.format('%q', v) end
+              if type(v) ~= 'table' then return math.type(v) == 'float' and string.format('%.17g', v) or tostring(v) end
+              local parts = {}
+              for i, x in ipairs(v) do parts[#parts + 1] = lit(x) end
+              local keys = {}
+              for k in pairs(v) do if type(k) == 'string' then keys[#keys + 1] = k end end
+              table.sort(keys)
+              for _, k in ipairs(keys) do parts[#parts + 1] = k .. ' = ' .. lit(v[k]) end
+              return '{' .. table.concat(parts, ', ') .. '}'
+            end
+            local build = load('return function() return ' .. lit(TABLE) .. ' end')()
+            pb.option 'encode_order'
+            assert(pb.encode('vesk.bench.Batch', build()) == WIRE)
+            assert(pb.encode('vesk.bench.Batch', TABLE) == WIRE)
+            pb.option 'no_encode_order'
+            function decodeMany() local t for i = 1, N do t = pb.decode('vesk.bench.Batch', WIRE) end return t end
+            function buildMany() local t for i = 1, N do t = build() end return t end
+            function encodeMany() local s for i = 1, N do s = pb.encode('vesk.bench.Batch', TABLE) end return s end
+        )lua";
+        if (luaL_dostring(L, setup) != LUA_OK)
+            throw std::runtime_error(lua_tostring(L, -1));
+    }
+    ~LuaBench() { lua_close(L); }
+
+    void call(const char* fn)
+    {
+        lua_getglobal(L, fn);
+        if (lua_pcall(L, 0, 1, 0) != LUA_OK)
+            throw std::runtime_error(lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+};
+
+LuaBench& lua()
+{
+    static LuaBench b;
+    return b;
+}
+
+void runLua(benchmark::State& state, const char* fn)
+{
+    LuaBench& b = lua();
+    lua_gc(b.L, LUA_GCCOLLECT);
+    for (auto _ : state)
+        b.call(fn);
+    state.SetItemsProcessed(state.iterations() * kPerCall);
+}
+
+void BM_LuaDecode(benchmark::State& state) { runLua(state, "decodeMany"); }
+void BM_LuaBuildTable(benchmark::State& state) { runLua(state, "buildMany"); }
+void BM_LuaEncode(benchmark::State& state) { runLua(state, "encodeMany"); }
+
+void BM_CppEncode(benchmark::State& state)
+{
+    const vesk::bench::Batch batch = makeBatch();
+    for (auto _ : state) {
+        for (int i = 0; i < kPerCall; ++i) {
+            std::string s = batch.SerializeAsString();
+            benchmark::DoNotOptimize(s.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPerCall);
+}
+
+BENCHMARK(BM_LuaDecode);
+BENCHMARK(BM_LuaBuildTable);
+BENCHMARK(BM_LuaEncode);
+BENCHMARK(BM_CppEncode);
+
+// Console output plus the best time per operation of each benchmark over the
+// repetitions (the least disturbed by other load), for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
+                continue;
+            const std::string name = r.run_name.function_name;
+            const double t = r.GetAdjustedRealTime() / kPerCall;
+            if (!perOp.count(name) || t < perOp[name])
+                perOp[name] = t;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> perOp;
+};
+
+// Best time of a over best time of b, measured alternately.
+template <class A, class B>
+double paired(A a, B b, int rounds = 300)
+{
+    using Clock = std::chrono::steady_clock;
+    double bestA = 1e30, bestB = 1e30;
+    for (int r = 0; r < rounds; ++r) {
+        auto t0 = Clock::now();
+        a();
+        auto t1 = Clock::now();
+        b();
+        auto t2 = Clock::now();
+        bestA = std::min(bestA, std::chrono::duration<double>(t1 - t0).count());
+        bestB = std::min(bestB, std::chrono::duration<double>(t2 - t1).count());
+    }
+    return bestA / bestB;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Repeated runs by default; the ratios use the best of them.
+    std::vector<char*> args(argv, argv + argc);
+    std::string reps = "--benchmark_repetitions=7";
+    bool given = false;
+    for (int i = 1; i < argc; ++i)
+        given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+    if (!given)
+        args.push_back(reps.data());
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& t = reporter.perOp;
+    auto ratio = [&](const char* a, const char* b, const char* what, const char* target) {
+        if (t.count(a) && t.count(b))
+            std::printf("%-44s %6.2fx  (%s)\n", what, t[a] / t[b], target);
+    };
+    std::printf("\nbest of the repetitions above:\n");
+    ratio("BM_LuaDecode", "BM_LuaBuildTable", "pb.decode / building the table in Lua", "target <= 2x");
+    ratio("BM_LuaEncode", "BM_CppEncode", "pb.encode / protoc C++ SerializeAsString", "reported");
+    // The same pairs measured in alternation, round by round, so that load from
+    // elsewhere hits both sides alike; the best round of each side counts.
+    std::printf("paired rounds:\n");
+    LuaBench& b = lua();
+    const vesk::bench::Batch batch = makeBatch();
+    auto cppEncode = [&] {
+        for (int i = 0; i < kPerCall; ++i) {
+            std::string s = batch.SerializeAsString();
+            benchmark::DoNotOptimize(s.data());
+        }
+    };
+    const double decode = paired([&] { b.call("decodeMany"); }, [&] { b.call("buildMany"); });
+    std::printf("%-44s %6.2fx  (target <= 2x)\n", "pb.decode / building the table in Lua", decode);
+    const double encode = paired([&] { b.call("encodeMany"); }, cppEncode);
+    std::printf("%-44s %6.2fx  (reported)\n", "pb.encode / protoc C++ SerializeAsString", encode);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,145 @@
+// The "pb.io" module: whole-file reads and writes for schemas and messages.
+#include "engine/core/FileUtil.h"
+#include "engine/pb/PbLua.h"
+#include "engine/pb/PbModules.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+namespace engine::pb {
+
+namespace {
+
+// Reads a file (stdin when name is null) into out; false with a message in err.
+bool readAll(const char* name, ByteBuf* out, char* err, size_t errSize) noexcept
+{
+    std::FILE* f = name ? std::fopen(name, "rb") : stdin;
+    if (!f) {
+        std::snprintf(err, errSize, "%s: %s", name, std::strerror(errno));
+        return false;
+    }
+    bool ok = true;
+    for (;;) {
+        if (!byteBufReserve(out, 1 << 16)) {
+            std::snprintf(err, errSize, "%s: not enough memory", name ? name : "stdin");
+            ok = false;
+            break;
+        }
+        const size_t n = std::fread(out->data + out->len, 1, out->cap - out->len, f);
+        out->len += n;
+        if (n == 0)
+            break;
+    }
+    if (ok && std::ferror(f)) {
+        std::snprintf(err, errSize, "%s: %s", name ? name : "stdin", std::strerror(errno));
+        ok = false;
+    }
+    if (name)
+        std::fclose(f);
+    else
+        std::clearerr(stdin);
+    return ok;
+}
+
+bool dumpFile(const char* name, const char* p, size_t n, char* err, size_t errSize) noexcept
+{
+    try {
+        std::string why;
+        if (engine::writeFileAtomic(name, std::string_view(p, n), &why))
+            return true;
+        std::snprintf(err, errSize, "%s: %s", name, why.c_str());
+    } catch (const std::exception& e) {
+        std::snprintf(err, errSize, "%s: %s", name, e.what());
+    } catch (...) {
+        std::snprintf(err, errSize, "%s: cannot write", name);
+    }
+    return false;
+}
+
+int failure(lua_State* L, const char* err)
+{
+    lua_pushnil(L);
+    lua_pushstring(L, err);
+    return 2;
+}
+
+// io.read([filename]) -> data | nil, message
+int ioRead(lua_State* L)
+{
+    const char* name = luaL_optstring(L, 1, nullptr);
+    LuaBuffer* tmp = newBuffer(L); // freed by the collector whatever happens
+    char err[512];
+    if (!readAll(name, &tmp->buf, err, sizeof err))
+        return failure(L, err);
+    lua_pushlstring(L, tmp->buf.data ? tmp->buf.data : "", tmp->buf.len);
+    byteBufFree(&tmp->buf);
+    return 1;
+}
+
+// io.write(...) -> true | nil, message
+int ioWrite(lua_State* L)
+{
+    const int top = lua_gettop(L);
+    for (int i = 1; i <= top; ++i)
+        checkData(L, i);
+    for (int i = 1; i <= top; ++i) {
+        size_t n;
+        const char* p = lua_tolstring(L, i, &n);
+        if (std::fwrite(p, 1, n, stdout) != n) {
+            char err[256];
+            std::snprintf(err, sizeof err, "stdout: %s", std::strerror(errno));
+            return failure(L, err);
+        }
+    }
+    if (std::fflush(stdout) != 0) {
+        char err[256];
+        std::snprintf(err, sizeof err, "stdout: %s", std::strerror(errno));
+        return failure(L, err);
+    }
+    lua_pushboolean(L, 1);
+    return 1;
+}
+
+// io.dump(filename, ...) -> true | nil, message (written whole or not at all)
+int ioDump(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    const int top = lua_gettop(L);
+    for (int i = 2; i <= top; ++i)
+        checkData(L, i);
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    for (int i = 2; i <= top; ++i) {
+        size_t n;
+        const char* p = lua_tolstring(L, i, &n);
+        luaL_addlstring(&b, p, n);
+    }
+    luaL_pushresult(&b);
+    size_t n;
+    const char* data = lua_tolstring(L, -1, &n);
+    char err[512];
+    if (!dumpFile(name, data, n, err, sizeof err))
+        return failure(L, err);
+    lua_pushboolean(L, 1);
+    return 1;
+}
+
+const luaL_Reg kFunctions[] = {
+    {"read", ioRead},
+    {"write", ioWrite},
+    {"dump", ioDump},
+    {nullptr, nullptr},
+};
+
+} // namespace
+
+} // namespace engine::pb
+
+extern "C" int luaopen_pb_io(lua_State* L)
+{
+    luaL_newlib(L, engine::pb::kFunctions);
+    return 1;
+}

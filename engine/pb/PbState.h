@@ -1,0 +1,273 @@
+#pragma once
+// The type database behind the "pb" module: a compact copy of the message
+// and enum types of the loaded schemas, with array and hash lookups of fields
+// by number and by name, plus the module options.
+//
+// Loading goes through libprotobuf's descriptor classes; encoding and
+// decoding only read this database.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/pb/Wire.h"
+
+namespace engine::pb {
+
+// Field types, numbered as in descriptor.proto.
+enum FieldType : uint8_t {
+    kTypeDouble = 1,
+    kTypeFloat = 2,
+    kTypeInt64 = 3,
+    kTypeUInt64 = 4,
+    kTypeInt32 = 5,
+    kTypeFixed64 = 6,
+    kTypeFixed32 = 7,
+    kTypeBool = 8,
+    kTypeString = 9,
+    kTypeGroup = 10,
+    kTypeMessage = 11,
+    kTypeBytes = 12,
+    kTypeUInt32 = 13,
+    kTypeEnum = 14,
+    kTypeSFixed32 = 15,
+    kTypeSFixed64 = 16,
+    kTypeSInt32 = 17,
+    kTypeSInt64 = 18,
+};
+
+enum FieldLabel : uint8_t { kLabelOptional = 1, kLabelRequired = 2, kLabelRepeated = 3 };
+
+enum class TypeKind : uint8_t { Message, Enum, Map };
+
+// The name of a field type ("int32", ...), the wire type its values use, and
+// its pack/unpack format letter.
+const char* fieldTypeName(uint8_t type);
+char fieldTypeFormat(uint8_t type);
+inline uint32_t fieldWireType(uint8_t type)
+{
+    // Indexed by FieldType.
+    static constexpr uint8_t wire[] = {0, kWireFixed64, kWireFixed32, kWireVarint, kWireVarint, kWireVarint, kWireFixed64,
+        kWireFixed32, kWireVarint, kWireBytes, kWireStartGroup, kWireBytes, kWireBytes, kWireVarint, kWireVarint,
+        kWireFixed32, kWireFixed64, kWireVarint, kWireVarint};
+    return type < sizeof(wire) ? wire[type] : static_cast<uint32_t>(kWireVarint);
+}
+// A field type by name ("int32", "message", ...); 0 when unknown.
+uint8_t fieldTypeByName(std::string_view name);
+inline bool isPackable(uint8_t type) { return type != kTypeString && type != kTypeBytes && type != kTypeMessage && type != kTypeGroup; }
+
+// Open-addressing index from names to positions in an owner's array.
+class NameIndex {
+public:
+    template <class NameAt>
+    void build(size_t count, NameAt nameAt);
+    template <class NameAt>
+    int find(std::string_view name, NameAt nameAt) const;
+    static uint32_t hash(std::string_view s);
+
+private:
+    std::vector<int32_t> m_slots; // position + 1, 0 for empty
+    uint32_t m_mask = 0;
+};
+
+struct PbType;
+
+struct PbField {
+    std::string name;
+    PbType* type = nullptr; // message or enum type; may be an unloaded placeholder
+    int32_t number = 0;
+    int32_t index = 0;      // position in the owner's fields
+    uint8_t ftype = 0;      // FieldType
+    uint8_t label = kLabelOptional;
+    bool packed = false;    // written packed
+    bool presence = false;  // explicit presence: written whenever it is set
+    bool hasDefault = false;
+    bool isMap = false;
+    int16_t oneof = -1;     // index into the owner's oneofs
+    union {
+        int64_t i;
+        uint64_t u;
+        double d;
+        bool b;
+    } def{};
+    std::string defString;  // string/bytes default, or the enum default's name
+};
+
+struct PbEnumValue {
+    std::string name;
+    int32_t number = 0;
+};
+
+struct PbType {
+    std::string name;          // full name with the leading dot
+    size_t baseOffset = 0;     // start of the base name in `name`
+    TypeKind kind = TypeKind::Message;
+    bool defined = false;      // false: referenced but not (or no longer) loaded
+    bool proto3 = false;
+
+    // Messages
+    std::vector<PbField> fields;         // ascending numbers
+    std::vector<std::string> oneofs;
+    std::vector<std::vector<int32_t>> oneofMembers; // per oneof, its fields
+    std::vector<const PbField*> byNumber; // number -> field (dense tables only)
+    NameIndex fieldNames;
+    std::vector<int32_t> defaultable;    // singular scalar fields that take a default value
+    std::vector<int32_t> containers;     // repeated and map fields
+    std::vector<int32_t> messages;       // singular message fields outside oneofs
+
+    // Enums
+    std::vector<PbEnumValue> values;     // declaration order
+    std::vector<int32_t> valuesByNumber; // positions in `values`, ordered by number, first of aliases
+    NameIndex valueNames;
+
+    // Lua side: references into the state's reference table (LUA_NOREF when unset)
+    int decodeHook = -2;
+    int encodeHook = -2;
+    int defaults = -2;
+    bool defaultsFromUser = false;
+    uint8_t defaultsFlags = 0xff;        // option bits the generated table was made with
+
+    std::string_view basename() const { return std::string_view(name).substr(baseOffset); }
+    const PbField* fieldByNumber(uint64_t number) const
+    {
+        if (!byNumber.empty())
+            return number < byNumber.size() ? byNumber[number] : nullptr;
+        return fieldByNumberSearch(number);
+    }
+    const PbField* fieldByName(std::string_view n) const
+    {
+        int i = fieldNames.find(n, [this](size_t k) -> std::string_view { return fields[k].name; });
+        return i < 0 ? nullptr : &fields[i];
+    }
+    const PbEnumValue* valueByName(std::string_view n) const
+    {
+        int i = valueNames.find(n, [this](size_t k) -> std::string_view { return values[k].name; });
+        return i < 0 ? nullptr : &values[i];
+    }
+    const PbEnumValue* valueByNumber(int32_t number) const;
+    int fieldIndex(const PbField* f) const { return f->index; }
+
+    // Drops the definition (the object stays: other types may point at it).
+    void reset();
+
+private:
+    const PbField* fieldByNumberSearch(uint64_t number) const;
+};
+
+enum class Int64Mode : uint8_t { Number, String, HexString };
+enum class DefaultsMode : uint8_t { Auto, None, Copy, Metatable };
+
+struct PbOptions {
+    bool enumAsName = true;
+    Int64Mode int64Mode = Int64Mode::Number;
+    DefaultsMode defaults = DefaultsMode::Auto;
+    bool hooks = false;
+    bool encodeHooks = false;
+    bool encodeDefaults = false;
+    bool decodeDefaultArray = false;
+    bool encodeOrder = false;
+    bool decodeDefaultMessage = false;
+
+    // The bits a generated default table depends on.
+    uint8_t valueFlags() const { return static_cast<uint8_t>((enumAsName ? 1 : 0) | (static_cast<int>(int64Mode) << 1)); }
+};
+
+struct LoadOutcome {
+    bool ok;
+    size_t position; // 1-based position reached (size + 1 on success)
+};
+
+class PbState {
+public:
+    PbState();
+    ~PbState();
+    PbState(const PbState&) = delete;
+    PbState& operator=(const PbState&) = delete;
+
+    // A type by name, with or without the leading dot; nullptr when unknown
+    // or not loaded.
+    PbType* find(std::string_view name) const;
+    // The same for a NUL-terminated name whose address may be reused by the caller.
+    PbType* find(const char* name, size_t len) const;
+    // Loads a binary FileDescriptorSet. On failure nothing changes.
+    LoadOutcome load(const char* data, size_t size) noexcept;
+    // Drops every type.
+    void clear() noexcept;
+    // Drops one type (its name stays known to types that refer to it).
+    void clearType(PbType* type) noexcept;
+
+    // Loaded types in load order.
+    const std::vector<PbType*>& order() const { return m_order; }
+
+    PbOptions options;
+    int busy = 0;              // encode/decode calls running on this state
+    ByteBuf scratch;           // encode buffer of the outermost encode
+    bool scratchInUse = false;
+    int arrayMeta = -2;        // "*array" / "*map" tables (references)
+    int mapMeta = -2;
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return NameIndex::hash(s); }
+    };
+    PbType* intern(std::string_view fullName);
+    LoadOutcome loadImpl(const char* data, size_t size);
+    friend class SchemaBuilder;
+
+    std::unordered_map<std::string, std::unique_ptr<PbType>, Hash, std::equal_to<>> m_types; // key: name without the dot
+    std::vector<PbType*> m_order;
+    // Recent lookups by the address of the name (Lua strings stay put); a hit
+    // is confirmed by comparing the names.
+    struct CacheEntry {
+        const char* key;
+        PbType* type;
+    };
+    mutable CacheEntry m_cache[32] = {};
+};
+
+template <class NameAt>
+void NameIndex::build(size_t count, NameAt nameAt)
+{
+    size_t size = 4;
+    while (size < count * 2)
+        size *= 2;
+    m_slots.assign(size, 0);
+    m_mask = static_cast<uint32_t>(size - 1);
+    for (size_t i = 0; i < count; ++i) {
+        std::string_view n = nameAt(i);
+        if (find(n, nameAt) >= 0)
+            continue; // first one wins
+        uint32_t h = hash(n) & m_mask;
+        while (m_slots[h])
+            h = (h + 1) & m_mask;
+        m_slots[h] = static_cast<int32_t>(i + 1);
+    }
+}
+
+template <class NameAt>
+int NameIndex::find(std::string_view name, NameAt nameAt) const
+{
+    if (m_slots.empty())
+        return -1;
+    uint32_t h = hash(name) & m_mask;
+    while (int32_t s = m_slots[h]) {
+        if (nameAt(static_cast<size_t>(s - 1)) == name)
+            return s - 1;
+        h = (h + 1) & m_mask;
+    }
+    return -1;
+}
+
+inline uint32_t NameIndex::hash(std::string_view s)
+{
+    uint32_t h = 2166136261u;
+    for (unsigned char c : s)
+        h = (h ^ c) * 16777619u;
+    return h;
+}
+
+} // namespace engine::pb

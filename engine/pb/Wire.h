@@ -1,0 +1,132 @@
+#pragma once
+// Protobuf wire-format primitives: varints, zig-zag, fixed-width values, a
+// growable byte buffer and the "#"-prefixed 64-bit text form.
+//
+// Everything here is plain data and plain functions without destructors, so
+// it can be used in frames that a Lua error may leave.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace engine::pb {
+
+static_assert(std::endian::native == std::endian::little, "wire code assumes a little-endian host");
+
+enum WireType : uint32_t {
+    kWireVarint = 0,
+    kWireFixed64 = 1,
+    kWireBytes = 2,
+    kWireStartGroup = 3,
+    kWireEndGroup = 4,
+    kWireFixed32 = 5,
+};
+
+inline constexpr int kMaxVarintBytes = 10;
+// Nesting limit for messages, groups and encoded tables (also stops cyclic tables).
+inline constexpr int kMaxDepth = 100;
+
+// Reads a varint; returns the position after it, or nullptr when the input
+// ends inside it or it is longer than ten bytes.
+inline const char* readVarint(const char* p, const char* end, uint64_t* out)
+{
+    if (p < end && static_cast<unsigned char>(*p) < 0x80) {
+        *out = static_cast<unsigned char>(*p);
+        return p + 1;
+    }
+    uint64_t v = 0;
+    for (int shift = 0; shift < 64 && p < end; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*p++);
+        v |= static_cast<uint64_t>(byte & 0x7f) << shift;
+        if (byte < 0x80) {
+            *out = v;
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+inline int varintSize(uint64_t v)
+{
+    int n = 1;
+    while (v >= 0x80) {
+        v >>= 7;
+        ++n;
+    }
+    return n;
+}
+
+// Writes a varint at p (room for ten bytes needed); returns the end.
+inline char* putVarint(char* p, uint64_t v)
+{
+    while (v >= 0x80) {
+        *p++ = static_cast<char>((v & 0x7f) | 0x80);
+        v >>= 7;
+    }
+    *p++ = static_cast<char>(v);
+    return p;
+}
+
+inline uint32_t loadFixed32(const char* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline uint64_t loadFixed64(const char* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+inline uint32_t zigzag32(int32_t v) { return (static_cast<uint32_t>(v) << 1) ^ static_cast<uint32_t>(v >> 31); }
+inline int32_t unzigzag32(uint32_t v) { return static_cast<int32_t>(v >> 1) ^ -static_cast<int32_t>(v & 1); }
+inline uint64_t zigzag64(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
+inline int64_t unzigzag64(uint64_t v) { return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1); }
+
+inline uint32_t floatBits(float f) { return std::bit_cast<uint32_t>(f); }
+inline uint64_t doubleBits(double d) { return std::bit_cast<uint64_t>(d); }
+inline float bitsFloat(uint32_t v) { return std::bit_cast<float>(v); }
+inline double bitsDouble(uint64_t v) { return std::bit_cast<double>(v); }
+
+// A growable byte buffer. Plain data: whoever owns it calls byteBufFree.
+struct ByteBuf {
+    char* data;
+    size_t len;
+    size_t cap;
+};
+
+inline void byteBufInit(ByteBuf* b)
+{
+    b->data = nullptr;
+    b->len = 0;
+    b->cap = 0;
+}
+
+void byteBufFree(ByteBuf* b);
+// Makes room for `extra` more bytes; false when out of memory.
+bool byteBufGrow(ByteBuf* b, size_t extra);
+
+inline bool byteBufReserve(ByteBuf* b, size_t extra)
+{
+    return b->cap - b->len >= extra || byteBufGrow(b, extra);
+}
+
+// Inserts `count` bytes at `at` (moving the tail); false when out of memory.
+bool byteBufInsert(ByteBuf* b, size_t at, const char* bytes, size_t count);
+
+// Parses the "#"-prefixed form of a 64-bit value: "#123", "#-123",
+// "#0x7fffffffffffffff" (hex digits in either case). Negative values come back
+// as their two's complement bit pattern. False on anything else or overflow.
+bool parseHashInt64(const char* s, size_t len, uint64_t* out);
+
+// Formats the "#"-prefixed decimal (signed or unsigned) or hex form of v into
+// buf (at least 24 bytes); returns the length.
+int formatHashInt64(char* buf, uint64_t v, bool isUnsigned, bool hex);
+
+// Hex dump "0A 03 61 62 63" of n bytes into out (3*n bytes); returns the length.
+size_t formatHex(char* out, const char* bytes, size_t n);
+
+} // namespace engine::pb

@@ -1,0 +1,156 @@
+#include "platform/JsonUtil.h"
+
+#include <nlohmann/json.hpp>
+
+#include <limits>
+
+namespace Client::Library {
+
+namespace {
+
+JsonValue fromJson(const nlohmann::ordered_json& j) {
+    switch (j.type()) {
+    case nlohmann::json::value_t::null:
+    case nlohmann::json::value_t::discarded:
+        return {};
+    case nlohmann::json::value_t::boolean:
+        return j.get<bool>();
+    case nlohmann::json::value_t::number_integer:
+        return j.get<std::int64_t>();
+    case nlohmann::json::value_t::number_unsigned: {
+        auto u = j.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return static_cast<std::int64_t>(u);
+        return static_cast<double>(u);
+    }
+    case nlohmann::json::value_t::number_float:
+        return j.get<double>();
+    case nlohmann::json::value_t::string:
+        return j.get<std::string>();
+    case nlohmann::json::value_t::object: {
+        auto d = std::make_shared<JsonDictionaryData>();
+        for (auto it = j.begin(); it != j.end(); ++it) d->set(it.key(), fromJson(it.value()));
+        return JsonValue(d);
+    }
+    case nlohmann::json::value_t::array: {
+        auto l = std::make_shared<JsonListData>();
+        l->items.reserve(j.size());
+        for (const auto& v : j) l->items.push_back(fromJson(v));
+        return JsonValue(l);
+    }
+    case nlohmann::json::value_t::binary:
+        break;
+    }
+    throw JsonCastError("JSON value of an unsupported kind");
+}
+
+nlohmann::ordered_json toJson(const JsonValue& v, int depth = 0) {
+    if (depth > 512) throw std::runtime_error("JSON value nested too deeply (or refers to itself)");
+    if (v.IsNull()) return nullptr;
+    if (v.IsBool()) return v.AsBool();
+    if (v.IsInt()) return v.AsInt();
+    if (v.IsNumber()) return v.AsNumber();
+    if (v.IsString()) return v.AsString();
+    if (v.IsDictionary()) {
+        nlohmann::ordered_json o = nlohmann::ordered_json::object();
+        for (const auto& [k, item] : v.AsDictionary()->items) o[k] = toJson(item, depth + 1);
+        return o;
+    }
+    nlohmann::ordered_json a = nlohmann::ordered_json::array();
+    for (const auto& item : v.AsList()->items) a.push_back(toJson(item, depth + 1));
+    return a;
+}
+
+const JsonValue::Dictionary& dictionaryOf(const JsonValue& v) {
+    if (v.IsNull()) throw JsonNullReferenceError("JsonUtil: the dictionary is null");
+    return v.AsDictionary();
+}
+
+const JsonValue::List& listOf(const JsonValue& v) {
+    if (v.IsNull()) throw JsonNullReferenceError("JsonUtil: the list is null");
+    return v.AsList();
+}
+
+} // namespace
+
+bool JsonValue::IsNull() const {
+    if (std::holds_alternative<std::nullptr_t>(m_value)) return true;
+    if (auto d = std::get_if<Dictionary>(&m_value)) return !*d;
+    if (auto l = std::get_if<List>(&m_value)) return !*l;
+    return false;
+}
+
+bool JsonValue::AsBool() const {
+    if (!IsBool()) throw JsonCastError("JSON value is not a bool");
+    return std::get<bool>(m_value);
+}
+
+std::int64_t JsonValue::AsInt() const {
+    if (!IsInt()) throw JsonCastError("JSON value is not an integer");
+    return std::get<std::int64_t>(m_value);
+}
+
+double JsonValue::AsNumber() const {
+    if (IsInt()) return static_cast<double>(std::get<std::int64_t>(m_value));
+    if (!IsNumber()) throw JsonCastError("JSON value is not a number");
+    return std::get<double>(m_value);
+}
+
+const std::string& JsonValue::AsString() const {
+    if (!IsString()) throw JsonCastError("JSON value is not a string");
+    return std::get<std::string>(m_value);
+}
+
+const JsonValue::Dictionary& JsonValue::AsDictionary() const {
+    if (!IsDictionary()) throw JsonCastError("JSON value is not a dictionary");
+    return std::get<Dictionary>(m_value);
+}
+
+const JsonValue::List& JsonValue::AsList() const {
+    if (!IsList()) throw JsonCastError("JSON value is not a list");
+    return std::get<List>(m_value);
+}
+
+const JsonValue* JsonDictionaryData::find(const std::string& key) const {
+    for (const auto& [k, v] : items)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+void JsonDictionaryData::set(const std::string& key, JsonValue value) {
+    for (auto& [k, v] : items)
+        if (k == key) {
+            v = std::move(value);
+            return;
+        }
+    items.emplace_back(key, std::move(value));
+}
+
+JsonValue JsonUtil::Deserialize(const std::string& jsonStr) { return fromJson(nlohmann::ordered_json::parse(jsonStr)); }
+
+std::string JsonUtil::Serialize(const JsonValue& obj) { return toJson(obj).dump(); }
+
+JsonValue JsonUtil::createDictionary() { return JsonValue(std::make_shared<JsonDictionaryData>()); }
+
+JsonValue JsonUtil::createList() { return JsonValue(std::make_shared<JsonListData>()); }
+
+JsonValue JsonUtil::getJsonValue(const JsonValue& jsonObj, const std::string& key) {
+    const JsonValue* v = dictionaryOf(jsonObj)->find(key);
+    return v ? *v : JsonValue();
+}
+
+void JsonUtil::addToDictionary(const JsonValue& jsonObj, const std::string& key, const JsonValue& val) {
+    dictionaryOf(jsonObj)->set(key, val);
+}
+
+void JsonUtil::addToList(const JsonValue& jsonObj, const JsonValue& val) { listOf(jsonObj)->items.push_back(val); }
+
+void JsonUtil::resetListVal(const JsonValue& jsonObj, const JsonValue& val, int index) {
+    auto& items = listOf(jsonObj)->items;
+    if (index >= 0 && static_cast<std::size_t>(index) < items.size())
+        items[static_cast<std::size_t>(index)] = val;
+    else
+        items.push_back(val);
+}
+
+} // namespace Client::Library

@@ -1,0 +1,106 @@
+#pragma once
+// Generic JSON values for scripts: string-keyed dictionaries (in insertion
+// order) and lists, shared by reference like script objects, turned into and
+// out of JSON text.
+#include <cstdint>
+#include <type_traits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace Client::Library {
+
+struct JsonDictionaryData;
+struct JsonListData;
+
+// A null, bool, integer, number, text, dictionary or list. Dictionaries and
+// lists are references: copies of a value share the same container.
+class JsonValue {
+public:
+    using Dictionary = std::shared_ptr<JsonDictionaryData>;
+    using List = std::shared_ptr<JsonListData>;
+
+    JsonValue() = default;
+    JsonValue(std::nullptr_t) {}
+    JsonValue(bool v) : m_value(v) {}
+    // Any integer; an unsigned value past the 64-bit signed range becomes a number.
+    template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
+    JsonValue(T v) {
+        if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(std::int64_t)) {
+            if (v > static_cast<T>(INT64_MAX)) {
+                m_value = static_cast<double>(v);
+                return;
+            }
+        }
+        m_value = static_cast<std::int64_t>(v);
+    }
+    JsonValue(double v) : m_value(v) {}
+    JsonValue(const char* v) : m_value(std::string(v)) {}
+    JsonValue(std::string v) : m_value(std::move(v)) {}
+    JsonValue(Dictionary v) : m_value(std::move(v)) {}
+    JsonValue(List v) : m_value(std::move(v)) {}
+
+    bool IsNull() const;
+    bool IsBool() const { return std::holds_alternative<bool>(m_value); }
+    bool IsInt() const { return std::holds_alternative<std::int64_t>(m_value); }
+    bool IsNumber() const { return std::holds_alternative<double>(m_value); }
+    bool IsString() const { return std::holds_alternative<std::string>(m_value); }
+    bool IsDictionary() const { return std::holds_alternative<Dictionary>(m_value) && std::get<Dictionary>(m_value); }
+    bool IsList() const { return std::holds_alternative<List>(m_value) && std::get<List>(m_value); }
+
+    // Typed reads; the wrong kind throws JsonCastError.
+    bool AsBool() const;
+    std::int64_t AsInt() const;
+    double AsNumber() const; // integers too
+    const std::string& AsString() const;
+    const Dictionary& AsDictionary() const;
+    const List& AsList() const;
+
+    // Same kind and, for containers, the very same container.
+    bool operator==(const JsonValue& other) const { return m_value == other.m_value; }
+
+private:
+    std::variant<std::nullptr_t, bool, std::int64_t, double, std::string, Dictionary, List> m_value{nullptr};
+};
+
+struct JsonDictionaryData {
+    std::vector<std::pair<std::string, JsonValue>> items;
+    const JsonValue* find(const std::string& key) const;
+    void set(const std::string& key, JsonValue value);
+};
+
+struct JsonListData {
+    std::vector<JsonValue> items;
+};
+
+// A value of the wrong container kind.
+class JsonCastError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+// A null value where a container is needed.
+class JsonNullReferenceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class JsonUtil {
+public:
+    // Objects become dictionaries and arrays lists; malformed text throws the
+    // reader's nlohmann::json::parse_error.
+    static JsonValue Deserialize(const std::string& jsonStr);
+    static std::string Serialize(const JsonValue& obj);
+    static JsonValue createDictionary();
+    static JsonValue createList();
+    // The value under key; null when absent.
+    static JsonValue getJsonValue(const JsonValue& jsonObj, const std::string& key);
+    static void addToDictionary(const JsonValue& jsonObj, const std::string& key, const JsonValue& val);
+    static void addToList(const JsonValue& jsonObj, const JsonValue& val);
+    // Replaces the element at index when 0 <= index < count, else appends.
+    static void resetListVal(const JsonValue& jsonObj, const JsonValue& val, int index);
+};
+
+} // namespace Client::Library

@@ -1,0 +1,23 @@
+#pragma once
+// Utils: the static script utilities, one header per concern. Each concern
+// is a base of this class, so every routine is reached as Utils::Name.
+#include "script/UtilsGeneric.h"
+#include "script/UtilsJson.h"
+#include "script/UtilsRandom.h"
+#include "script/UtilsSend.h"
+#include "script/UtilsTime.h"
+#include "script/UtilsValues.h"
+
+namespace Client::Library {
+
+class Utils : public UtilsValues,
+              public UtilsRandom,
+              public UtilsTime,
+              public UtilsSend,
+              public UtilsGeneric,
+              public UtilsJson {
+public:
+    Utils() = delete;
+};
+
+} // namespace Client::Library

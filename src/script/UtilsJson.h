@@ -1,0 +1,21 @@
+#pragma once
+// JSON reading of Utils: the configuration sources read their dictionaries here.
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace Client::Library {
+
+class UtilsJson {
+public:
+    // Parses the text into T (for example nlohmann::ordered_json, or a map
+    // from string to nlohmann::ordered_json). Malformed text throws the
+    // reader's nlohmann::json::parse_error; a value of the wrong shape its
+    // type_error.
+    template <typename T>
+    static T FromJson(const std::string& json) {
+        return nlohmann::ordered_json::parse(json).template get<T>();
+    }
+};
+
+} // namespace Client::Library

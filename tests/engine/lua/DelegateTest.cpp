@@ -1,0 +1,226 @@
+// Errors in both directions and Lua functions as std::function delegates.
+#include "engine/lua/Lua.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using engine::lua::LuaError;
+using engine::lua::LuaFunction;
+using engine::lua::State;
+
+namespace {
+
+using ActionDelegate = std::function<void()>;
+using BoolAction = std::function<void(bool)>;
+using Compute = std::function<int(int, const std::string&)>;
+
+struct Button {
+    ActionDelegate onClick;
+    std::function<std::string(int)> formatter;
+    void SetListener(BoolAction a) { m_listener = std::move(a); }
+    void Fire(bool v) {
+        if (m_listener) m_listener(v);
+    }
+    std::string Format(int v) { return formatter ? formatter(v) : std::string("unformatted"); }
+    BoolAction m_listener;
+};
+
+// Counts live instances to prove C++ objects are destroyed when an error crosses into Lua.
+struct Tracked {
+    static int live;
+    Tracked() { ++live; }
+    Tracked(const Tracked&) { ++live; }
+    ~Tracked() { --live; }
+};
+int Tracked::live = 0;
+
+void check(State& lua, const std::string& script) {
+    try {
+        lua.run(script, "check");
+    } catch (const LuaError& e) {
+        ADD_FAILURE() << e.what();
+    }
+}
+
+void bindButton(State& lua) {
+    lua.bindClass<Button>("Button")
+        .constructor<>()
+        .field("onClick", &Button::onClick)
+        .field("formatter", &Button::formatter)
+        .method("SetListener", &Button::SetListener)
+        .method("Fire", &Button::Fire)
+        .method("Format", &Button::Format);
+}
+
+} // namespace
+
+TEST(LuaDelegates, LuaFunctionsBecomeCallbacks) {
+    State lua;
+    bindButton(lua);
+    auto button = std::make_shared<Button>();
+    lua.setGlobal("button", button);
+    check(lua, R"(
+        clicks = 0
+        button.onClick = function() clicks = clicks + 1 end
+        button:SetListener(function(v) last = v end)
+        button.formatter = function(v) return '#' .. v end
+    )");
+    ASSERT_TRUE(button->onClick);
+    button->onClick();
+    button->onClick();
+    button->Fire(true);
+    EXPECT_EQ(lua.global<int>("clicks"), 2);
+    EXPECT_EQ(lua.global<bool>("last"), true);
+    EXPECT_EQ(button->Format(7), "#7");
+    // The original function comes back, and nil clears the callback.
+    check(lua, R"(
+        local f = button.onClick
+        f()
+        assert(clicks == 3)
+        button.onClick = nil
+        assert(button.onClick == nil)
+    )");
+    EXPECT_FALSE(button->onClick);
+    // A C++ callback reaches Lua as a function and comes back unchanged.
+    int cppCalls = 0;
+    button->onClick = [&] { ++cppCalls; };
+    check(lua, "local f = button.onClick; f(); button.onClick = f");
+    button->onClick();
+    EXPECT_EQ(cppCalls, 2);
+    EXPECT_EQ(button->onClick.target<std::function<void()>>(), nullptr); // not wrapped in Lua again
+}
+
+TEST(LuaDelegates, LuaErrorsBecomeExceptionsWithTraceback) {
+    State lua;
+    auto compute = lua.run(R"(
+        local function fail(n) error('bad input ' .. n) end
+        return function(n, s) if n < 0 then fail(n) end return n * #s end
+    )", "Logic")[0].as<Compute>();
+    EXPECT_EQ(compute(3, "ab"), 6);
+    try {
+        compute(-1, "x");
+        FAIL() << "no error";
+    } catch (const LuaError& e) {
+        EXPECT_EQ(e.message(), "Logic:2: bad input -1");
+        EXPECT_NE(e.traceback().find("'fail'"), std::string::npos) << e.traceback();
+    }
+    // A result of the wrong kind is an error too.
+    auto wrong = lua.run("return function() return 'text' end")[0].as<std::function<int()>>();
+    try {
+        wrong();
+        FAIL() << "no error";
+    } catch (const LuaError& e) {
+        EXPECT_EQ(e.message(), "bad result (number expected, got string)");
+    }
+}
+
+TEST(LuaDelegates, CppExceptionsBecomeLuaErrorsAfterCleanup) {
+    State lua;
+    lua.function("explode", [](const std::string& why) {
+        Tracked local;
+        auto onHeap = std::make_unique<Tracked>();
+        throw std::runtime_error("exploded: " + why);
+    });
+    lua.function("strange", [] { throw 42; });
+    lua.function("depth", [&](int n) {
+        Tracked local;
+        // A Lua error raised deeper comes back through this C++ frame as an exception.
+        return lua.call<int>("dive", n);
+    });
+    lua.run("function dive(n) if n == 0 then error('bottom') end return depth(n - 1) end");
+    check(lua, R"(
+        local ok, msg = pcall(explode, 'why')
+        assert(not ok and msg == 'exploded: why', msg)
+        ok, msg = pcall(strange)
+        assert(not ok and msg == 'unknown C++ exception')
+        ok, msg = pcall(depth, 3)
+        assert(not ok and msg:find('bottom'), msg)
+    )");
+    EXPECT_EQ(Tracked::live, 0);
+    // Uncaught in Lua: the error reaches C++ with the C++ message.
+    try {
+        lua.run("explode('direct')", "Caller");
+        FAIL();
+    } catch (const LuaError& e) {
+        EXPECT_EQ(e.message(), "exploded: direct");
+        EXPECT_NE(e.traceback().find("explode"), std::string::npos);
+    }
+    EXPECT_EQ(Tracked::live, 0);
+}
+
+TEST(LuaDelegates, ReferencesAreReleasedWhenTheDelegateDies) {
+    State lua;
+    lua.run("watch = setmetatable({}, {__mode = 'v'})");
+    {
+        auto cb = lua.run("local f = function() end; watch.f = f; return f")[0].as<ActionDelegate>();
+        auto copy = cb;
+        lua.fullGc();
+        EXPECT_FALSE(lua.run("return watch.f")[0].isNil()); // held by the delegates
+    }
+    lua.fullGc();
+    EXPECT_TRUE(lua.run("return watch.f")[0].isNil()); // released with the last copy
+}
+
+TEST(LuaDelegates, DelegatesOutlivingTheStateFailCleanly) {
+    ActionDelegate cb;
+    auto button = std::make_shared<Button>();
+    {
+        State lua;
+        bindButton(lua);
+        lua.setGlobal("button", button);
+        lua.run("button.onClick = function() end; button.formatter = function(v) return tostring(v) end");
+        cb = button->onClick;
+        cb();
+    }
+    try {
+        cb();
+        FAIL();
+    } catch (const LuaError& e) {
+        EXPECT_EQ(e.message(), "the Lua state is closed");
+    }
+    EXPECT_THROW(button->Format(1), LuaError);
+    button.reset(); // drops the last delegates: nothing is touched
+    cb = nullptr;
+}
+
+TEST(LuaDelegates, ObjectsOwnedByLuaReleaseTheirDelegatesOnClose) {
+    // A Button made in Lua holds a delegate whose function refers back to the Button:
+    // the cycle goes through C++, so only closing the state frees it. ASan checks that.
+    State lua;
+    bindButton(lua);
+    lua.run("local b = Button(); b.onClick = function() return b end; kept = b");
+    lua.run("kept = nil");
+    lua.fullGc();
+}
+
+TEST(LuaDelegates, CallsFromCoroutines) {
+    State lua;
+    bindButton(lua);
+    auto button = std::make_shared<Button>();
+    lua.setGlobal("button", button);
+    check(lua, R"(
+        button.onClick = function() hits = (hits or 0) + 1 end
+        local co = coroutine.create(function()
+            local f = button.onClick
+            for i = 1, 3 do
+                button:SetListener(function(v) seen = v end)
+                button:Fire(i == 2)       -- C++ calls back into Lua from a coroutine
+                coroutine.yield(i)
+            end
+            return 'done'
+        end)
+        for i = 1, 3 do assert(select(2, coroutine.resume(co)) == i) end
+        assert(select(2, coroutine.resume(co)) == 'done')
+        assert(seen == false)
+    )");
+}
+
+TEST(LuaDelegates, TypedCallbacksAcceptOnlyFunctions) {
+    State lua;
+    bindButton(lua);
+    auto r = lua.run("local b = Button(); return pcall(function() b.onClick = 5 end)");
+    EXPECT_FALSE(r[0].as<bool>());
+    EXPECT_EQ(r[1].as<std::string>(), "bad value for 'onClick' (function expected, got number)");
+}

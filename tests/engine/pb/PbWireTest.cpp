@@ -1,0 +1,311 @@
+// "pb.buffer", "pb.slice", "pb.conv" and "pb.io".
+#include "PbTestSupport.h"
+
+#include "support/EngineFixture.h"
+#include "test3.pb.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace vesk::testing {
+namespace {
+
+class PbWire : public PbLuaTest {
+protected:
+    PbWire()
+    {
+        EXPECT_EQ(run("buffer = require 'pb.buffer'; slice = require 'pb.slice'; conv = require 'pb.conv'"), "");
+    }
+};
+
+// Every letter, written then read back, with the bytes the wire format fixes.
+TEST_F(PbWire, BufferLettersMatchTheWireFormat)
+{
+    EXPECT_EQ(run(R"(
+        local cases = {
+          {'v', 300, 'AC 02'},
+          {'v', -1, 'FF FF FF FF FF FF FF FF FF 01'},
+          {'d', 0x01020304, '04 03 02 01'},
+          {'q', '#0x0102030405060708', '08 07 06 05 04 03 02 01'},
+          {'s', 'ab', '02 61 62'},
+          {'c', 'ab', '61 62'},
+          {'b', true, '01'},
+          {'b', false, '00'},
+          {'f', 1.5, '00 00 C0 3F'},
+          {'F', -2.0, '00 00 00 00 00 00 00 C0'},
+          {'i', -1, 'FF FF FF FF FF FF FF FF FF 01'},
+          {'i', 0xFFFFFFFF, 'FF FF FF FF FF FF FF FF FF 01'},
+          {'j', -1, '01'},
+          {'j', -2147483648, 'FF FF FF FF 0F'},
+          {'u', 0xFFFFFFFF, 'FF FF FF FF 0F'},
+          {'u', -1, 'FF FF FF FF 0F'},
+          {'x', 0xFFFFFFFF, 'FF FF FF FF'},
+          {'y', -2, 'FE FF FF FF'},
+          {'I', math.mininteger, '80 80 80 80 80 80 80 80 80 01'},
+          {'J', math.mininteger, 'FF FF FF FF FF FF FF FF FF 01'},
+          {'U', '#18446744073709551615', 'FF FF FF FF FF FF FF FF FF 01'},
+          {'X', -1, 'FF FF FF FF FF FF FF FF'},
+          {'Y', math.mininteger, '00 00 00 00 00 00 00 80'},
+        }
+        local want = {c = 'ab', U = -1, u = 4294967295, i = -1, d = 0x01020304, q = 0x0102030405060708}
+        for _, c in ipairs(cases) do
+          local letter, value, hex = c[1], c[2], c[3]
+          local b = buffer.new()
+          assert(rawequal(b:pack(letter, value), b))
+          eq(b:tohex(), hex, letter .. ' ' .. tostring(value))
+          local s = slice.new(b:result())
+          local back = letter == 'c' and s:unpack('c', 2) or s:unpack(letter)
+          local expect = value
+          if letter == 'i' or letter == 'u' or letter == 'U' then expect = ({i = -1, u = 4294967295, U = -1})[letter] end
+          if letter == 'q' then expect = 0x0102030405060708 end
+          eq(back, expect, 'read back ' .. letter .. ' ' .. tostring(value))
+          eq(#s, 0, 'all consumed ' .. letter)
+        end
+    )"), "");
+}
+
+TEST_F(PbWire, BufferNestingInsertionAndRanges)
+{
+    EXPECT_EQ(run(R"(
+        local b = buffer.new()
+        b:pack('v(v(s))v', 0x0A, 0x12, string.rep('x', 200), 0x18)
+        local s = slice.new(b:result())
+        eq(s:unpack('v'), 0x0A)
+        s:enter()
+        eq(s:level(), 2)
+        eq(#s, 205)
+        eq(s:unpack('v'), 0x12)
+        s:enter()
+        eq(s:unpack('s'), string.rep('x', 200))
+        eq(select(2, s:leave(2)), 1)
+        eq(s:unpack('v'), 0x18)
+
+        -- '#': a length inserted in front of what follows an offset
+        local m = buffer.new('\10')
+        m:pack('vv', 8, 150)
+        m:pack('#', 2)
+        eq(m:tohex(), '0A 03 08 96 01')
+        eq(#m, 5)
+        eq(m:result(2, 3), '\3\8')
+        eq(m:result(-2), '\150\1')
+        eq(m:tohex(1, 2), '0A 03')
+        eq(m:result(4, 2), '')
+        eq(buffer.new('a', 'bc', m):result(), 'abc\10\3\8\150\1')
+        assert(tostring(m):find('pb.Buffer', 1, true))
+        m:reset('x', 'y')
+        eq(m:result(), 'xy')
+        m:reset()
+        eq(#m, 0)
+        m:pack('s', 'z')
+        m:delete()
+        eq(#m, 0)
+        m:pack('v', 1)
+        eq(m:result(), '\1')
+        eq(buffer.new():pack('s', buffer.new('ab')):result(), '\2ab', 'a buffer as bytes')
+    )"), "");
+}
+
+TEST_F(PbWire, FailedPackLeavesBufferAsItWas)
+{
+    EXPECT_EQ(run(R"(
+        local b = buffer.new('abc')
+        fails('integer expected', b.pack, b, 'vvv', 1, 2, 'x')
+        eq(b:result(), 'abc')
+        fails("unmatched '('", b.pack, b, 'v(v', 1, 2)
+        eq(b:result(), 'abc')
+        fails("unmatched ')'", b.pack, b, ')')
+        fails('offset 9 out of range', b.pack, b, '#', 9)
+        fails("invalid format letter 'z'", b.pack, b, 'vz', 1)
+        fails('out of 32-bit range', b.pack, b, 'v#i', 5, 1, 1 << 33)
+        eq(b:result(), 'abc', 'an insertion before the failure is undone too')
+        fails("missing value #2 for 'v'", b.pack, b, 'vv', 1)
+        eq(b:tohex(), '61 62 63')
+    )"), "");
+}
+
+TEST_F(PbWire, SliceViewsAndPositions)
+{
+    EXPECT_EQ(run(R"(
+        local s = slice.new('xxABCDEFyy', 3, -3)
+        eq(#s, 6)
+        eq(s:result(), 'ABCDEF')
+        eq(s:unpack('@'), 1)
+        eq(s:unpack('c@', 2), 'AB')
+        eq(select(2, s:unpack('c@', 2)), 5)
+        s:unpack('*', 2)
+        eq(s:unpack('c', 1), 'B')
+        s:unpack('+', 2)
+        eq(s:unpack('c', 1), 'E')
+        s:unpack('+', -2)
+        eq(s:result(), 'DEF')
+        eq(s:result(2, 2), 'E')
+        eq({s:level(1)}, {6, 3, 8}, 'position, start and end in the string')
+        s:enter(2, 3)
+        eq(s:level(), 2)
+        eq(s:result(), 'BC')
+        eq({s:level(-1)}, {4, 4, 5})
+        eq(s:level(5), nil)
+        s:leave()
+        eq(s:result(), 'DEF')
+        fails('past the end at position 4', s.unpack, s, 'c', 4)
+        eq(s:result(), 'DEF', 'a failed read moves nothing')
+        fails('position 9 out of the view', s.unpack, s, '*', 9)
+        fails('truncated or invalid varint', slice.new('\128').unpack, slice.new('\128'), 'v')
+        fails('length 5 past the end', slice.new('\5ab').unpack, slice.new('\5ab'), 's')
+        fails('past the end', slice.new('abc').unpack, slice.new('abc'), 'd')
+        fails("invalid format letter '!'", s.unpack, s, '!')
+        local e = slice.new('\3abcX')
+        e:enter()
+        eq(e:result(), 'abc')
+        eq(select(2, e:leave()), 1)
+        eq(e:result(), 'X')
+        fails('length 9 past the end', e.enter, slice.new('\9ab'))
+        assert(tostring(e):find('pb.Slice', 1, true))
+        e:reset('new')
+        eq(e:result(), 'new')
+        e:reset()
+        eq(#e, 0)
+        e:delete()
+        eq(#e, 0)
+        fails('truncated or invalid varint', e.unpack, e, 'v')
+        -- many levels grow the view stack
+        local deep = buffer.new():pack(string.rep('(', 30) .. string.rep(')', 30)):result()
+        local d = slice.new(deep)
+        for i = 1, 30 do d:enter() end
+        eq(d:level(), 31)
+        d:leave(100)
+        eq(d:level(), 1)
+    )"), "");
+}
+
+TEST_F(PbWire, DecodeFromSlicesAndBuffers)
+{
+    vesk::test3::Tree t;
+    t.set_name("outer");
+    t.mutable_data()->set_i32(42);
+    setBytes("WIRE", t.SerializeAsString());
+    EXPECT_EQ(run(R"(
+        local s = slice.new(WIRE)
+        eq(s:unpack('v'), (1 << 3) | 2)
+        eq(s:unpack('s'), 'outer')
+        eq(s:unpack('v'), (4 << 3) | 2)
+        s:enter()
+        local data = pb.decode('vesk.test3.Scalars', s)
+        eq(data.i32, 42, 'decodes the remaining bytes of the current view')
+        eq(#s, 2, 'the slice does not move')
+        local b = buffer.new(WIRE)
+        eq(pb.decode('vesk.test3.Tree', b).name, 'outer')
+        eq(pb.tohex(slice.new('\1\2')), '01 02')
+        eq(pb.decode('vesk.test3.Tree', WIRE).data.i32, 42)
+        assert(pb.load(buffer.new(SCHEMA)))
+        -- a hook that resets the slice being decoded does no harm
+        pb.option 'enable_hooks'
+        local src = slice.new(pb.encode('vesk.test3.Outer', {where = {x = 1}, inners = {{v = 1}, {v = 2}}}))
+        pb.hook('vesk.common.Point', function(p) src:delete(); collectgarbage() end)
+        eq(#pb.decode('vesk.test3.Outer', src).inners, 2)
+        pb.hook('vesk.common.Point', nil)
+    )"), "");
+}
+
+TEST_F(PbWire, Conversions)
+{
+    EXPECT_EQ(run(R"(
+        eq(conv.encode_int32(-1), -1)
+        eq(conv.encode_int32(0xFFFFFFFF), -1)
+        eq(conv.decode_int32(0xFFFFFFFF), -1)
+        eq(conv.decode_int32(-1), -1)
+        eq(conv.encode_uint32(-1), 0xFFFFFFFF)
+        eq(conv.decode_uint32(0x1FFFFFFFF), 0xFFFFFFFF)
+        eq(conv.encode_sint32(-1), 1)
+        eq(conv.encode_sint32(1), 2)
+        eq(conv.encode_sint32(-2147483648), 0xFFFFFFFF)
+        eq(conv.decode_sint32(0xFFFFFFFF), -2147483648)
+        eq(conv.decode_sint32(3), -2)
+        eq(conv.encode_sint64(math.mininteger), -1)
+        eq(conv.encode_sint64(math.maxinteger), -2)
+        eq(conv.decode_sint64(-1), math.mininteger)
+        eq(conv.decode_sint64('#0xFFFFFFFFFFFFFFFE'), math.maxinteger)
+        eq(conv.encode_float(1.5), 0x3FC00000)
+        eq(conv.decode_float(0x3FC00000), 1.5)
+        eq(conv.encode_double(-2.0), math.mininteger + 0x4000000000000000)
+        eq(conv.decode_double(conv.encode_double(0.1)), 0.1)
+        assert(conv.decode_float(0x7FC00000) ~= conv.decode_float(0x7FC00000), 'NaN')
+        fails('integer expected', conv.decode_int32, {})
+    )"), "");
+}
+
+TEST_F(PbWire, IoReadsAndDumpsFiles)
+{
+    TempDir dir;
+    setBytes("PATH", dir.file("sub/out.bin"));
+    setBytes("MISSING", dir.file("none/at/all.bin"));
+    setBytes("BLOCKED", dir.file("blocker/x.bin"));
+    {
+        std::ofstream(dir.file("blocker")) << "a file where a folder should be";
+    }
+    EXPECT_EQ(run(R"(
+        local io = require 'pb.io'
+        eq(io.dump(PATH, 'ab', buffer.new('\0c'), 'd'), true)
+        eq(io.read(PATH), 'ab\0cd')
+        eq(io.dump(PATH, SCHEMA), true, 'replaced whole')
+        eq(io.read(PATH), SCHEMA)
+        assert(pb.load(io.read(PATH)))
+        local data, err = io.read(MISSING)
+        eq(data, nil)
+        assert(err:find('all.bin', 1, true), err)
+        local ok, why = io.dump(BLOCKED, 'x')
+        eq(ok, nil)
+        assert(type(why) == 'string' and why:find('x.bin', 1, true), why)
+        eq(io.write(''), true)
+    )"), "");
+    EXPECT_TRUE(std::filesystem::exists(dir.file("sub/out.bin")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("blocker/x.bin")));
+}
+
+// Swaps a standard stream's descriptor for a file while alive.
+class Redirect {
+public:
+    Redirect(int fd, const std::string& path, int flags) : m_fd(fd), m_saved(::dup(fd))
+    {
+        const int f = ::open(path.c_str(), flags, 0644);
+        ::dup2(f, fd);
+        ::close(f);
+    }
+    ~Redirect()
+    {
+        std::fflush(stdout);
+        ::dup2(m_saved, m_fd);
+        ::close(m_saved);
+        std::clearerr(stdin);
+    }
+
+private:
+    int m_fd;
+    int m_saved;
+};
+
+TEST_F(PbWire, IoUsesStandardInputAndOutput)
+{
+    TempDir dir;
+    {
+        std::ofstream(dir.file("in.bin"), std::ios::binary) << std::string("\0in\xff", 4);
+    }
+    {
+        Redirect in(0, dir.file("in.bin"), O_RDONLY);
+        EXPECT_EQ(run("IN = require('pb.io').read()"), "");
+    }
+    EXPECT_EQ(getBytes("IN"), std::string("\0in\xff", 4));
+    {
+        std::fflush(stdout);
+        Redirect out(1, dir.file("out.bin"), O_WRONLY | O_CREAT | O_TRUNC);
+        EXPECT_EQ(run("assert(require('pb.io').write('a', buffer.new('\\0b'), 'c') == true)"), "");
+    }
+    EXPECT_EQ(readFileBytes(dir.file("out.bin")), std::string("a\0bc", 4));
+}
+
+} // namespace
+} // namespace vesk::testing
