@@ -1,0 +1,257 @@
+#pragma once
+// The frame-loop scheduler behind routines, tasks and the main-thread queue.
+//
+// It hooks itself into the current engine::Runtime: at frame start it counts
+// the frame; after Update it drains the main-thread queue and resumes the
+// routines and tasks whose waits are over, in the order they began waiting.
+// A wait that begins in frame N is first checked in frame N + 1, so
+// `co_await NextFrame{}` always means the next frame. Everything here runs on
+// the main thread except post(), which any thread may call.
+//
+// Routines belong to a component: they end when the component or its scene
+// object is destroyed or the object is deactivated (checked before every
+// resume and once per frame while waiting), when stopped, or when they throw
+// (the error is logged). Disabling only the component keeps them running.
+#include "engine/async/Cancellation.h"
+
+#include <atomic>
+#include <coroutine>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace engine {
+class Component;
+class Runtime;
+class SceneObject;
+} // namespace engine
+
+namespace engine::async {
+
+class Routine;
+class RoutineHandle;
+
+namespace detail {
+
+struct OwnerRecord;
+
+enum class WaitKind : std::uint8_t { None, NextFrame, Frames, ScaledTime, Realtime, Until, External };
+
+// One coroutine (a routine or a task body) as the scheduler sees it. Lives
+// as long as its frame or anything that refers to it; main thread only.
+struct Job {
+    // Read on every resume: kept together at the front.
+    std::coroutine_handle<> handle; // null once the frame is gone
+    OwnerRecord* owner = nullptr;   // routines only
+    Component* ownerComponent = nullptr; // kept alive by the owner record
+    SceneObject* ownerObject = nullptr;
+    std::uint32_t serial = 0;       // bumped at every suspension; stale wake-ups carry an old one
+    int refs = 0;
+    std::uint64_t stamp = 0; // frame in which the wait began
+    WaitKind kind = WaitKind::None;
+    bool suspended = false;
+    bool running = false;
+    bool stopRequested = false;
+    bool live = false;
+    bool isRoutine = false;
+    const CancellationToken* token = nullptr;
+    double until = 0;
+    long framesLeft = 0;
+    const std::function<bool()>* predicate = nullptr;
+    // Bookkeeping.
+    Job* ownerPrev = nullptr;
+    Job* ownerNext = nullptr;
+    Job* livePrev = nullptr;
+    Job* liveNext = nullptr;
+    std::uint64_t id = 0;
+    std::exception_ptr resumeError; // thrown where the coroutine resumes
+    void* block = nullptr;          // the allocation shared with the frame, if any
+    bool frameFreed = false;
+};
+
+void releaseJob(Job* job);
+
+// Intrusive, non-atomic reference to a Job.
+class JobPtr {
+public:
+    JobPtr() = default;
+    explicit JobPtr(Job* j) : m_job(j) {
+        if (m_job) ++m_job->refs;
+    }
+    JobPtr(const JobPtr& o) : JobPtr(o.m_job) {}
+    JobPtr(JobPtr&& o) noexcept : m_job(o.m_job) { o.m_job = nullptr; }
+    JobPtr& operator=(JobPtr o) noexcept {
+        std::swap(m_job, o.m_job);
+        return *this;
+    }
+    ~JobPtr() {
+        if (m_job && --m_job->refs == 0) releaseJob(m_job);
+    }
+    Job* get() const { return m_job; }
+    Job* operator->() const { return m_job; }
+    explicit operator bool() const { return m_job != nullptr; }
+
+private:
+    Job* m_job = nullptr;
+};
+
+// Base of the promise types of routines and tasks.
+class PromiseBase {
+public:
+    // The frame and its Job share one allocation, so a resume touches
+    // neighbouring memory; the block lives until both are gone.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
+    PromiseBase();
+    ~PromiseBase();
+    PromiseBase(const PromiseBase&) = delete;
+    PromiseBase& operator=(const PromiseBase&) = delete;
+    Job* job() const { return m_job.get(); }
+
+protected:
+    JobPtr m_job;
+};
+
+// Throws the error a wait was ended with (cancellation, a failing predicate).
+inline void rethrowResumeError(Job* job) {
+    if (job && job->resumeError) std::rethrow_exception(std::exchange(job->resumeError, nullptr));
+}
+
+template <typename P>
+Job* jobOf(std::coroutine_handle<P> h) {
+    static_assert(std::is_base_of_v<PromiseBase, P>,
+                  "frame-loop awaitables can only be awaited in a Routine or a Task");
+    return h.promise().job();
+}
+
+} // namespace detail
+
+class Scheduler {
+public:
+    static Scheduler& instance() {
+        Scheduler* s = s_instance.load(std::memory_order_acquire);
+        return s ? *s : create();
+    }
+
+    // Hooks the scheduler into a frame loop (done on first use with
+    // Runtime::current(); a new runtime replaces the old one).
+    void attach(Runtime& runtime);
+    void ensureAttached();
+
+    // Routines. startRoutine runs the first step before it returns; an owner
+    // that is missing, destroyed or inactive is refused with an error log.
+    RoutineHandle startRoutine(Component* owner, Routine routine);
+    void stopRoutine(const RoutineHandle& routine);
+    void stopAllRoutines(Component* owner);
+    // Routines still running on the component.
+    int routineCount(const Component* owner) const;
+
+    // Queues fn for the main thread; callable from any thread. Work posted by
+    // the main thread runs at the next drain (this frame's when it has not
+    // happened yet); work posted by another thread during frame N runs in
+    // frame N + 1 or later. An exception thrown by fn is logged.
+    void post(std::function<void()> fn);
+    bool isMainThread() const { return std::this_thread::get_id() == m_mainThread; }
+
+    // Frames counted since the scheduler was created.
+    std::uint64_t frame() const { return m_frame.load(std::memory_order_acquire); }
+
+    // Destroys every suspended routine and task, drops queued work, and waits
+    // for running worker jobs (for tests and shutdown; not from a coroutine).
+    void reset();
+
+    // --- used by the awaitables ---
+    struct WaitSpec {
+        detail::WaitKind kind = detail::WaitKind::NextFrame;
+        const CancellationToken* token = nullptr;
+        long frames = 0;
+        double until = 0;
+        const std::function<bool()>* predicate = nullptr;
+    };
+    // Suspends a job on a frame-loop wait.
+    void suspend(detail::Job* job, const WaitSpec& spec);
+    // Suspends a job until resume() is called with the returned serial.
+    std::uint32_t suspendExternal(detail::Job* job);
+    // Resumes a job suspended with that serial (stale calls do nothing).
+    void resume(detail::Job* job, std::uint32_t serial, std::exception_ptr error = nullptr);
+    // A task coroutine started; it is destroyed by reset() while suspended.
+    void taskStarted(detail::Job* job);
+    // The frame of a job is gone.
+    void frameGone(detail::Job* job);
+    // Text form of a routine's component ("" when it has none).
+    std::string ownerText(const detail::Job* job) const;
+
+private:
+    Scheduler();
+    static Scheduler& create();
+    static inline std::atomic<Scheduler*> s_instance{nullptr};
+    struct Entry {
+        detail::JobPtr job;
+        std::uint32_t serial;
+    };
+    struct Posted {
+        std::function<void()> fn;
+        std::uint64_t tag; // frame of posting; 0 for the main thread
+    };
+
+    void frameStart();
+    void pass();
+    void drainPosted();
+    void resumeNow(detail::Job* job, std::exception_ptr error);
+    void destroyFrame(detail::Job* job);
+    void stopOwner(detail::OwnerRecord* rec);
+    void linkLive(detail::Job* job);
+    void unlinkLive(detail::Job* job);
+    void unlinkOwner(detail::Job* job);
+
+    std::atomic<std::uint64_t> m_frame{1};
+    std::thread::id m_mainThread;
+    Runtime* m_runtime = nullptr;
+    std::weak_ptr<int> m_attachToken;
+    int m_hookStart = 0;
+    int m_hookUpdate = 0;
+    bool m_inPass = false;
+
+    std::vector<Entry> m_waiting;
+    std::vector<Entry> m_processing;
+    detail::Job* m_liveHead = nullptr;
+    std::unordered_map<int, detail::OwnerRecord*> m_owners;
+    std::uint64_t m_lastRoutineId = 0;
+
+    std::mutex m_postMutex;
+    std::atomic<bool> m_hasPosted{false};
+    std::vector<Posted> m_posted;
+    std::vector<Posted> m_drain;
+    std::vector<Posted> m_postedLater;
+};
+
+inline void Scheduler::suspend(detail::Job* job, const WaitSpec& spec) {
+    job->suspended = true;
+    ++job->serial;
+    job->kind = spec.kind;
+    job->token = spec.token && spec.token->canBeCanceled() ? spec.token : nullptr;
+    switch (spec.kind) { // only what the kind reads
+    case detail::WaitKind::Frames: job->framesLeft = spec.frames; break;
+    case detail::WaitKind::ScaledTime:
+    case detail::WaitKind::Realtime: job->until = spec.until; break;
+    case detail::WaitKind::Until: job->predicate = spec.predicate; break;
+    default: break;
+    }
+    job->stamp = m_frame.load(std::memory_order_relaxed);
+    m_waiting.push_back({detail::JobPtr(job), job->serial});
+    if (!m_inPass) ensureAttached();
+}
+
+// Runs fn on the main thread in a later drain (any thread may call it).
+inline void postToMainThread(std::function<void()> fn) { Scheduler::instance().post(std::move(fn)); }
+
+} // namespace engine::async
