@@ -3,6 +3,7 @@
 // on the real clock until quit is asked or --frames N frames ran.
 #include "core/VESKBaseComponent.h"
 
+#include "engine/async/Scheduler.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
 
     RealClock clock;
     Runtime runtime(clock);
+    // Work posted from worker threads is drained by the scheduler each frame.
+    engine::async::Scheduler::instance().attach(runtime);
     runtime.addHook(FramePhase::FrameStart, [] {
         if (g_stop) Application::quit();
     });

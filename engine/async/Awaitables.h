@@ -28,10 +28,10 @@ public:
 
 protected:
     template <typename P>
-    void suspendOn(std::coroutine_handle<P> h, Scheduler::WaitSpec spec) {
+    void suspendOn(std::coroutine_handle<P> h, Scheduler::WaitSpec wait) {
         m_job = jobOf(h);
-        spec.token = &m_token;
-        Scheduler::instance().suspend(m_job, spec);
+        wait.token = &m_token;
+        Scheduler::instance().suspend(m_job, wait);
     }
     CancellationToken m_token;
     Job* m_job = nullptr;
@@ -56,9 +56,9 @@ struct WaitForFrames : detail::WaitBase {
     bool await_ready() const { return m_token.isCancellationRequested() || m_frames <= 0; }
     template <typename P>
     void await_suspend(std::coroutine_handle<P> h) {
-        Scheduler::WaitSpec spec{detail::WaitKind::Frames};
-        spec.frames = m_frames;
-        suspendOn(h, spec);
+        Scheduler::WaitSpec wait{detail::WaitKind::Frames};
+        wait.frames = m_frames;
+        suspendOn(h, wait);
     }
 
 private:
@@ -72,9 +72,9 @@ struct WaitForSeconds : detail::WaitBase {
     bool await_ready() const { return m_token.isCancellationRequested(); }
     template <typename P>
     void await_suspend(std::coroutine_handle<P> h) {
-        Scheduler::WaitSpec spec{detail::WaitKind::ScaledTime};
-        spec.until = detail::scaledTimeNow() + m_seconds;
-        suspendOn(h, spec);
+        Scheduler::WaitSpec wait{detail::WaitKind::ScaledTime};
+        wait.until = detail::scaledTimeNow() + m_seconds;
+        suspendOn(h, wait);
     }
 
 private:
@@ -88,9 +88,9 @@ struct WaitForSecondsRealtime : detail::WaitBase {
     bool await_ready() const { return m_token.isCancellationRequested(); }
     template <typename P>
     void await_suspend(std::coroutine_handle<P> h) {
-        Scheduler::WaitSpec spec{detail::WaitKind::Realtime};
-        spec.until = detail::realTimeNow() + m_seconds;
-        suspendOn(h, spec);
+        Scheduler::WaitSpec wait{detail::WaitKind::Realtime};
+        wait.until = detail::realTimeNow() + m_seconds;
+        suspendOn(h, wait);
     }
 
 private:
@@ -109,9 +109,9 @@ struct WaitUntil : detail::WaitBase {
     }
     template <typename P>
     void await_suspend(std::coroutine_handle<P> h) {
-        Scheduler::WaitSpec spec{detail::WaitKind::Until};
-        spec.predicate = &m_predicate;
-        suspendOn(h, spec);
+        Scheduler::WaitSpec wait{detail::WaitKind::Until};
+        wait.predicate = &m_predicate;
+        suspendOn(h, wait);
     }
 
 private:

@@ -178,7 +178,7 @@ public:
         const std::function<bool()>* predicate = nullptr;
     };
     // Suspends a job on a frame-loop wait.
-    void suspend(detail::Job* job, const WaitSpec& spec);
+    void suspend(detail::Job* job, const WaitSpec& wait);
     // Suspends a job until resume() is called with the returned serial.
     std::uint32_t suspendExternal(detail::Job* job);
     // Resumes a job suspended with that serial (stale calls do nothing).
@@ -234,16 +234,16 @@ private:
     std::vector<Posted> m_postedLater;
 };
 
-inline void Scheduler::suspend(detail::Job* job, const WaitSpec& spec) {
+inline void Scheduler::suspend(detail::Job* job, const WaitSpec& wait) {
     job->suspended = true;
     ++job->serial;
-    job->kind = spec.kind;
-    job->token = spec.token && spec.token->canBeCanceled() ? spec.token : nullptr;
-    switch (spec.kind) { // only what the kind reads
-    case detail::WaitKind::Frames: job->framesLeft = spec.frames; break;
+    job->kind = wait.kind;
+    job->token = wait.token && wait.token->canBeCanceled() ? wait.token : nullptr;
+    switch (wait.kind) { // only what the kind reads
+    case detail::WaitKind::Frames: job->framesLeft = wait.frames; break;
     case detail::WaitKind::ScaledTime:
-    case detail::WaitKind::Realtime: job->until = spec.until; break;
-    case detail::WaitKind::Until: job->predicate = spec.predicate; break;
+    case detail::WaitKind::Realtime: job->until = wait.until; break;
+    case detail::WaitKind::Until: job->predicate = wait.predicate; break;
     default: break;
     }
     job->stamp = m_frame.load(std::memory_order_relaxed);

@@ -53,6 +53,7 @@ private:
     bool m_stop = false;
 };
 
+// Name a job whose captures have destructors before awaiting it (see Async.h).
 template <typename F>
 auto RunOnWorker(F fn, CancellationToken token = {}) -> Task<std::invoke_result_t<F&>> {
     using R = std::invoke_result_t<F&>;

@@ -2,10 +2,10 @@
 
 #include "core/Launcher.h"
 
+#include "engine/async/Routine.h"
 #include "engine/core/World.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Prefs.h"
-#include "engine/runtime/Runtime.h"
 #include "engine/runtime/Time.h"
 
 #include <algorithm>
@@ -235,8 +235,6 @@ void VESKBaseComponent::fixedUpdate() {
 }
 
 void VESKBaseComponent::onDestroy() {
-    if (m_quitHook && engine::Runtime::current()) engine::Runtime::current()->removeHook(m_quitHook);
-    m_quitHook = 0;
     Shutdown();
     if (g_instance.get() == this) g_instance.reset();
 }
@@ -255,19 +253,12 @@ void VESKBaseComponent::onNoticeOkBtnClicked() {
 void VESKBaseComponent::onNoticeExitBtnClicked() {
     if (auto* n = m_notice.get()) n->setActive(false);
     if (auto* n = m_exitNotice.get()) n->setActive(true);
-    auto* rt = engine::Runtime::current();
-    if (!rt || m_quitHook) return;
-    // Quits after 2 seconds of game time, unless the root goes away first.
-    double until = engine::Time::timeAsDouble() + 2.0;
-    engine::Ref<VESKBaseComponent> self(this);
-    m_quitHook = rt->addHook(engine::FramePhase::AfterUpdate, [self, until] {
-        if (!self) return;
-        if (engine::Time::timeAsDouble() + 1e-9 >= until) {
-            engine::Application::quit();
-            if (auto* rt = engine::Runtime::current()) rt->removeHook(self->m_quitHook);
-            self->m_quitHook = 0;
-        }
-    });
+    engine::async::startRoutine(this, QuitAfterNotice());
+}
+
+engine::async::Routine VESKBaseComponent::QuitAfterNotice() {
+    co_await engine::async::WaitForSeconds{2.0};
+    engine::Application::quit();
 }
 
 void VESKBaseComponent::openAgreementPage(const std::string& pathAndQuery) {

@@ -7,6 +7,7 @@
 #include "core/IGameModule.h"
 #include "core/LogUtils.h"
 
+#include "engine/async/Routine.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
@@ -98,6 +99,7 @@ public:
 
 private:
     void OnLowMemory();
+    engine::async::Routine QuitAfterNotice();
     void openAgreementPage(const std::string& pathAndQuery);
     static void applyWaiting();
     template <typename T>
@@ -107,7 +109,6 @@ private:
 
     int m_lowMemoryId = 0;
     bool m_launcherAdded = false;
-    int m_quitHook = 0;
 };
 
 // The same registry for generic code.

@@ -1,7 +1,8 @@
 #include "update/RSADecoder.h"
 
 #include "update/Md5Digest.h"
-#include "update/WorkerHandoff.h"
+#include "engine/async/Task.h"
+#include "engine/async/Worker.h"
 #include "update/XXTEA.h"
 
 #include "engine/core/Log.h"
@@ -163,19 +164,42 @@ void RSADecoder::ResetXxKey(const std::string& _privateKey, const std::string& _
     m_xxKey = std::move(plain);
 }
 
+namespace {
+// OpenSSL registers its exit-time cleanup when it first initialises. Doing
+// that before any worker thread exists lets the worker pool shut down (and
+// its threads release their OpenSSL state) before that cleanup runs.
+const bool g_opensslReady = [] {
+    OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
+    return true;
+}();
+
+// Derives the key on a worker; the callback runs on the main thread in a later frame.
+engine::async::Task<> resetKeyJob(std::shared_ptr<RSADecoder> keepAlive, RSADecoder* decoder, std::string privateKey,
+                                  std::string decryptKey, RSADecoder::Action callback) {
+    // Built outside the await expression: see the compiler caution in Async.h.
+    auto job = [decoder, privateKey = std::move(privateKey), decryptKey = std::move(decryptKey)] {
+        decoder->ResetXxKey(privateKey, decryptKey);
+    };
+    auto work = engine::async::RunOnWorker(job);
+    bool ok = true;
+    try {
+        co_await work;
+    } catch (...) {
+        // Only the type and text of the failure; they never hold key material.
+        engine::Log::exception(std::current_exception());
+        ok = false;
+    }
+    if (!ok) co_return;
+    if (callback) callback();
+    (void)keepAlive;
+}
+} // namespace
+
 void RSADecoder::ResetXxKeyAsync(const std::string& _privateKey, const std::string& _decryptKey, Action _callback) {
     // The job keeps the decoder alive until it has run.
     std::shared_ptr<RSADecoder> self;
     if (m_instance.get() == this) self = m_instance;
-    detail::RunOnWorkerThenMain([this, self, _privateKey, _decryptKey] { ResetXxKey(_privateKey, _decryptKey); },
-                                [callback = std::move(_callback)](std::exception_ptr error) {
-                                    if (error) {
-                                        // Only the type and text of the failure; they never hold key material.
-                                        engine::Log::exception(error);
-                                        return;
-                                    }
-                                    if (callback) callback();
-                                });
+    resetKeyJob(std::move(self), this, _privateKey, _decryptKey, std::move(_callback));
 }
 
 std::shared_ptr<const RSADecoder::Bytes> RSADecoder::key() const {

@@ -1,5 +1,7 @@
 #include "support/EngineFixture.h"
 
+#include "engine/async/Scheduler.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +46,7 @@ void addResetHook(std::function<void()> hook) { hooks().push_back(std::move(hook
 
 void resetEngineState() {
     for (auto& h : hooks()) h();
+    engine::async::Scheduler::instance().reset();
     engine::World::instance().reset();
     engine::SceneManager::reset();
     engine::Time::reset();
