@@ -209,46 +209,35 @@ void TimeManager::CreateFrameDelayedAction(int _delayTime, ActionDelegate _actio
 
 void TimeManager::AddFrameTicker(Name _name, std::int64_t _endTime, ActionDelegate _onLooping,
                                  ActionDelegate _onFinished, int _intervalFrame) {
-    requireName(_name);
-    if (m_state->find(*_name)) return;
-    if (ServerTime() < _endTime)
-        CreateTicker(true, std::move(_name), _endTime, std::move(_onLooping), std::move(_onFinished), _intervalFrame,
-                     false);
-    else if (_onFinished)
-        _onFinished();
+    if (ShouldStartTicker(_name, ServerTime() < _endTime, _onFinished))
+        CreateTicker(true, std::move(_name), _endTime, std::move(_onLooping), std::move(_onFinished), _intervalFrame, false);
 }
 
 void TimeManager::AddTimeTicker(Name _name, std::int64_t _endTime, ActionDelegate _onLooping, ActionDelegate _onFinished,
                                 int _intervalMiniSeconds) {
-    requireName(_name);
-    if (m_state->find(*_name)) return;
-    if (ServerTime() < _endTime)
-        CreateTicker(false, std::move(_name), _endTime, std::move(_onLooping), std::move(_onFinished),
-                     _intervalMiniSeconds, false);
-    else if (_onFinished)
-        _onFinished();
+    if (ShouldStartTicker(_name, ServerTime() < _endTime, _onFinished))
+        CreateTicker(false, std::move(_name), _endTime, std::move(_onLooping), std::move(_onFinished), _intervalMiniSeconds, false);
 }
 
 void TimeManager::AddFixedTimeTicker(Name _name, std::int64_t _endTime, ActionDelegate _onLooping,
                                      ActionDelegate _onFinished, int _intervalMiniSeconds) {
-    requireName(_name);
-    if (m_state->find(*_name)) return;
-    if (ServerTime() < _endTime)
-        CreateTicker(false, std::move(_name), _endTime, std::move(_onLooping), std::move(_onFinished),
-                     _intervalMiniSeconds, true);
-    else if (_onFinished)
-        _onFinished();
+    if (ShouldStartTicker(_name, ServerTime() < _endTime, _onFinished))
+        CreateTicker(false, std::move(_name), _endTime, std::move(_onLooping), std::move(_onFinished), _intervalMiniSeconds, true);
 }
 
 void TimeManager::AddCountdownTicker(Name _name, std::int64_t _endTime, ActionDelegate _onLooping,
                                      ActionDelegate _onFinished, int _intervalMiniSeconds) {
+    if (ShouldStartTicker(_name, _endTime > 0, _onFinished))
+        CreateLocalTicker(false, std::move(_name), _endTime, std::move(_onLooping), std::move(_onFinished), _intervalMiniSeconds, false);
+}
+
+bool TimeManager::ShouldStartTicker(const Name& _name, bool _runs, const ActionDelegate& _onFinished) {
     requireName(_name);
-    if (m_state->find(*_name)) return;
-    if (_endTime > 0)
-        CreateLocalTicker(false, std::move(_name), _endTime, std::move(_onLooping), std::move(_onFinished),
-                          _intervalMiniSeconds, false);
-    else if (_onFinished)
-        _onFinished();
+    if (m_state->find(*_name)) return false;
+    if (_runs) return true;
+    // A ticker that would end at once only finishes.
+    if (_onFinished) _onFinished();
+    return false;
 }
 
 void TimeManager::CreateTicker(bool _loopByFrame, Name _name, std::int64_t _endTime, ActionDelegate _onLooping,

@@ -76,6 +76,7 @@ public:
 private:
     void CreateDelayedAction(int _delayTime, ActionDelegate _action, Name _name, bool _ignoreTimeScale);
     void CreateFrameDelayedAction(int _delayTime, ActionDelegate _action, Name _name);
+    bool ShouldStartTicker(const Name& _name, bool _runs, const ActionDelegate& _onFinished);
     void CreateTicker(bool _loopByFrame, Name _name, std::int64_t _endTime, ActionDelegate _onLooping,
                       ActionDelegate _onFinished, int _interval, bool _ignoreTimeScale);
     void CreateLocalTicker(bool _loopByFrame, Name _name, std::int64_t _endTime, ActionDelegate _onLooping,
