@@ -2,7 +2,7 @@
 
 #include "engine/runtime/Time.h"
 
-#include <random>
+#include "engine/core/Random.h"
 
 namespace Client::Library {
 
@@ -37,11 +37,7 @@ bool EveryDeltaTime::IsReady() {
 }
 
 namespace {
-// The engine has no random source of its own yet; this one stands in.
-int randomBelow(int n) {
-    static std::mt19937 rng{std::random_device{}()};
-    return std::uniform_int_distribution<int>(0, n - 1)(rng);
-}
+int randomBelow(int n) { return engine::Random::rangeInt(0, n); }
 } // namespace
 
 EveryNTime::EveryNTime(int period) : maxN(period < 1 ? 1 : period), trigerN(randomBelow(maxN)) {}

@@ -34,7 +34,7 @@ public:
             intervals.emplace_back(key, glm::vec2(acc, next));
             acc = next;
         }
-        float r = RandomSource::Range(0.0f, total);
+        float r = engine::Random::range(0.0f, total);
         std::optional<Key> result;
         std::size_t position = 0;
         for (const auto& [key, range] : intervals) {

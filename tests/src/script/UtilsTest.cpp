@@ -1,4 +1,5 @@
 // Value utilities of Utils and the weighted random choice.
+#include "engine/core/Random.h"
 #include "support/EngineFixture.h"
 
 #include "script/Utility.h"
@@ -16,7 +17,6 @@
 #include <nlohmann/json.hpp>
 
 using namespace vesk::testing;
-using Client::Library::RandomSource;
 using Client::Library::Utility;
 using Client::Library::Utils;
 using Bytes = std::vector<std::uint8_t>;
@@ -25,10 +25,10 @@ namespace {
 
 class UtilsTest : public EngineTest {
 protected:
-    ~UtilsTest() override { RandomSource::SetGenerator(nullptr); }
+    ~UtilsTest() override { engine::Random::setGenerator(nullptr); }
     // Every draw returns the given value on [0, 1].
     void draws(float v) {
-        RandomSource::SetGenerator([v] { return v; });
+        engine::Random::setGenerator([v] { return v; });
     }
 };
 
@@ -160,9 +160,9 @@ TEST_F(UtilsTest, DoWithBranches) {
     EXPECT_EQ(win, 4);
     Utils::DoWith(0.4f, [&] { ++win; }); // losing draw without a lose action does nothing
     EXPECT_THROW(Utils::DoWith(0.9f, nullptr), std::invalid_argument);
-    RandomSource::SetGenerator(nullptr);
+    engine::Random::setGenerator(nullptr);
     for (int i = 0; i < 1000; ++i) {
-        float v = RandomSource::Value();
+        float v = engine::Random::value();
         ASSERT_GE(v, 0.0f);
         ASSERT_LE(v, 1.0f);
     }
@@ -273,7 +273,7 @@ TEST_F(UtilsTest, WeightedChoiceByIntervals) {
     EXPECT_THROW(Utility::RandomObjectByWeight(static_cast<const Weights*>(nullptr)), std::invalid_argument);
     EXPECT_EQ(intervals.size(), 2u) << "a null map leaves the last intervals";
 
-    RandomSource::SetGenerator(nullptr);
+    engine::Random::setGenerator(nullptr);
     int a = 0;
     for (int i = 0; i < 4000; ++i) a += Utility::RandomObjectByWeight(&ab) == std::optional<std::string>("A");
     EXPECT_GT(a, 800);
