@@ -327,16 +327,7 @@ const luaL_Reg kMethods[] = {
 
 void pushBufferMeta(lua_State* L)
 {
-    if (!luaL_newmetatable(L, kBufferMeta))
-        return;
-    lua_pushcfunction(L, bufGc);
-    lua_setfield(L, -2, "__gc");
-    lua_pushcfunction(L, bufLen);
-    lua_setfield(L, -2, "__len");
-    lua_pushcfunction(L, bufToString);
-    lua_setfield(L, -2, "__tostring");
-    luaL_newlib(L, kMethods);
-    lua_setfield(L, -2, "__index");
+    pushUserdataMeta(L, kBufferMeta, bufGc, bufLen, bufToString, kMethods);
 }
 
 } // namespace engine::pb

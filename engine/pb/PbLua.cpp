@@ -212,4 +212,20 @@ void pushInt64(lua_State* L, uint64_t v, bool isUnsigned, Int64Mode mode)
     lua_pushinteger(L, static_cast<lua_Integer>(v));
 }
 
+void pushUserdataMeta(lua_State* L, const char* name, lua_CFunction gc, lua_CFunction len, lua_CFunction tostring,
+                      const luaL_Reg* methods)
+{
+    if (!luaL_newmetatable(L, name))
+        return;
+    lua_pushcfunction(L, gc);
+    lua_setfield(L, -2, "__gc");
+    lua_pushcfunction(L, len);
+    lua_setfield(L, -2, "__len");
+    lua_pushcfunction(L, tostring);
+    lua_setfield(L, -2, "__tostring");
+    lua_newtable(L);
+    luaL_setfuncs(L, methods, 0);
+    lua_setfield(L, -2, "__index");
+}
+
 } // namespace engine::pb

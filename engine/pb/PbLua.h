@@ -81,6 +81,10 @@ void appendBytes(lua_State* L, ByteBuf* b, const char* p, size_t n);
 // Sets up the buffer / slice metatables (idempotent); leaves them on the stack.
 void pushBufferMeta(lua_State* L);
 void pushSliceMeta(lua_State* L);
+// Creates the named metatable once (with __gc, __len, __tostring and the
+// methods as __index); leaves it on the stack either way.
+void pushUserdataMeta(lua_State* L, const char* name, lua_CFunction gc, lua_CFunction len, lua_CFunction tostring,
+                      const luaL_Reg* methods);
 
 // Integer arguments: Lua integers, integral floats, numeric strings and the
 // "#"-prefixed 64-bit forms. False when the value is none of these.

@@ -369,16 +369,7 @@ const luaL_Reg kMethods[] = {
 
 void pushSliceMeta(lua_State* L)
 {
-    if (!luaL_newmetatable(L, kSliceMeta))
-        return;
-    lua_pushcfunction(L, sliceGc);
-    lua_setfield(L, -2, "__gc");
-    lua_pushcfunction(L, sliceLen);
-    lua_setfield(L, -2, "__len");
-    lua_pushcfunction(L, sliceToString);
-    lua_setfield(L, -2, "__tostring");
-    luaL_newlib(L, kMethods);
-    lua_setfield(L, -2, "__index");
+    pushUserdataMeta(L, kSliceMeta, sliceGc, sliceLen, sliceToString, kMethods);
 }
 
 } // namespace engine::pb

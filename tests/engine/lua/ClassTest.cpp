@@ -2,6 +2,7 @@
 // methods, overloads, static members, enums, inheritance, extension methods,
 // identity, reference semantics.
 #include "engine/lua/Lua.h"
+#include "LuaCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@ using engine::lua::LuaError;
 using engine::lua::State;
 
 namespace {
+using lua_check::check;
+using lua_check::checkError;
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;
@@ -78,21 +81,6 @@ std::string describeAnimal(const Animal& a, int times) {
     std::string out;
     for (int i = 0; i < times; ++i) out += a.Sound();
     return out;
-}
-
-void check(State& lua, const std::string& script) {
-    try {
-        lua.run(script, "check");
-    } catch (const LuaError& e) {
-        ADD_FAILURE() << e.what();
-    }
-}
-
-void checkError(State& lua, const std::string& call, const std::string& expected) {
-    auto r = lua.run("return pcall(function() " + call + " end)", "checkError");
-    ASSERT_FALSE(r[0].as<bool>()) << call;
-    const std::string msg = r[1].as<std::string>();
-    EXPECT_NE(msg.find(expected), std::string::npos) << call << " -> " << msg;
 }
 
 void bindVec3(State& lua) {

@@ -1,5 +1,6 @@
 // Errors in both directions and Lua functions as std::function delegates.
 #include "engine/lua/Lua.h"
+#include "LuaCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@ using engine::lua::LuaFunction;
 using engine::lua::State;
 
 namespace {
+using lua_check::check;
+using lua_check::checkError;
 
 using ActionDelegate = std::function<void()>;
 using BoolAction = std::function<void(bool)>;
@@ -35,14 +38,6 @@ struct Tracked {
     ~Tracked() { --live; }
 };
 int Tracked::live = 0;
-
-void check(State& lua, const std::string& script) {
-    try {
-        lua.run(script, "check");
-    } catch (const LuaError& e) {
-        ADD_FAILURE() << e.what();
-    }
-}
 
 void bindButton(State& lua) {
     lua.bindClass<Button>("Button")

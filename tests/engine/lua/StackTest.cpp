@@ -1,6 +1,7 @@
 // Push and get of plain values: Lua scripts hand values to bound functions and
 // check what comes back.
 #include "engine/lua/Lua.h"
+#include "LuaCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -18,25 +19,10 @@ using engine::lua::LuaTable;
 using engine::lua::State;
 
 namespace {
+using lua_check::check;
+using lua_check::checkError;
 
 enum class Kind { Zero = 0, One = 1, Big = 1000 };
-
-// Runs a script that must succeed.
-void check(State& lua, const std::string& script) {
-    try {
-        lua.run(script, "check");
-    } catch (const LuaError& e) {
-        ADD_FAILURE() << e.what();
-    }
-}
-
-// Runs a call that must fail with a message containing the text.
-void checkError(State& lua, const std::string& call, const std::string& expected) {
-    auto r = lua.run("return pcall(function() " + call + " end)", "checkError");
-    ASSERT_FALSE(r[0].as<bool>()) << call;
-    const std::string msg = r[1].as<std::string>();
-    EXPECT_NE(msg.find(expected), std::string::npos) << call << " -> " << msg;
-}
 
 } // namespace
 
