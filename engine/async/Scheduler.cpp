@@ -222,6 +222,12 @@ void Scheduler::pass() {
     const TimeState& t = Time::state();
     const std::size_t count = m_processing.size();
     for (std::size_t i = 0; i < count; ++i) {
+        // The jobs and their coroutine frames lie apart in memory: fetch ahead.
+        if (i + 8 < count) {
+            Job* ahead = m_processing[i + 8].job.get();
+            __builtin_prefetch(ahead);
+            if (i + 4 < count) __builtin_prefetch(m_processing[i + 4].job.get()->handle.address());
+        }
         Entry& e = m_processing[i];
         Job* j = e.job.get();
         if (!j->handle || !j->suspended || j->serial != e.serial) {
