@@ -42,11 +42,6 @@ public:
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
 
-    // True when both handles were made from the same object (alive or not).
-    bool sameObject(const Ref& other) const {
-        return !m_ptr.owner_before(other.m_ptr) && !other.m_ptr.owner_before(m_ptr) &&
-               m_ptr.lock().get() == other.m_ptr.lock().get();
-    }
     const std::weak_ptr<T>& weak() const { return m_ptr; }
 
     friend bool operator==(const Ref& r, std::nullptr_t) { return r.get() == nullptr; }

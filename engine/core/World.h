@@ -69,7 +69,6 @@ private:
     std::vector<Object*> m_pendingDestroy;
     std::vector<std::shared_ptr<Object>> m_pendingKeep; // keeps pending objects alive
     bool m_inFrame = false;
-    bool m_iterating = false;
 };
 
 } // namespace engine

@@ -1,10 +1,5 @@
 #include "core/GameZentrix.h"
 
-#include "core/IGameModule.h"
-#include "engine/core/TypeRegistry.h"
-
-#include <typeindex>
-
 namespace Client::Library::Base {
 
 engine::SceneObject* GameZentrix::CachedGameObject() {
@@ -19,10 +14,6 @@ engine::Transform* GameZentrix::CachedTransform() {
 
 void GameZentrix::awake() {
     if (auto* go = CachedGameObject()) m_instanceID = go->instanceId();
-}
-
-std::string ShortTypeName(const std::type_info& info) {
-    return engine::TypeRegistry::shortName(ClassNameOf(std::type_index(info)));
 }
 
 } // namespace Client::Library::Base

@@ -1,5 +1,6 @@
 #pragma once
 // Base of game components that caches its scene object and transform.
+#include "core/IGameModule.h"
 #include "engine/core/SceneObject.h"
 
 #include <optional>
@@ -35,11 +36,9 @@ private:
     int m_instanceID = 0;
 };
 
-std::string ShortTypeName(const std::type_info& info);
-
 template <typename T>
 T* GameZentrix::New(const std::string& _objectName, std::optional<glm::vec3> _setPos) {
-    std::string name = _objectName.empty() ? "NewObject_" + ShortTypeName(typeid(T)) : _objectName;
+    std::string name = _objectName.empty() ? "NewObject_" + ShortClassNameOf(std::type_index(typeid(T))) : _objectName;
     auto* go = engine::SceneObject::create(name);
     T* comp = go->addComponent<T>();
     if (_setPos) comp->transform()->setPosition(*_setPos);

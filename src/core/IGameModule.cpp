@@ -23,6 +23,8 @@ std::string ClassNameOf(std::type_index type) {
     return out;
 }
 
+std::string ShortClassNameOf(std::type_index type) { return engine::TypeRegistry::shortName(ClassNameOf(type)); }
+
 std::string ModuleClassName(const IGameModule& module) { return ClassNameOf(std::type_index(typeid(module))); }
 
 std::string IGameModule::ModuleText() const { return ModuleClassName(*this); }

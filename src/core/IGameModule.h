@@ -36,5 +36,7 @@ public:
 std::string ModuleClassName(const IGameModule& module);
 // Same, for a class known by its type.
 std::string ClassNameOf(std::type_index type);
+// Class name without its namespace ("TimeManager").
+std::string ShortClassNameOf(std::type_index type);
 
 } // namespace Client::Library::Base

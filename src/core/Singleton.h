@@ -29,7 +29,7 @@ namespace Client::Library::Base {
 // Short class name of T ("AudioManager").
 template <typename T>
 std::string SingletonTypeName() {
-    return engine::TypeRegistry::shortName(ClassNameOf(std::type_index(typeid(T))));
+    return ShortClassNameOf(std::type_index(typeid(T)));
 }
 // Namespace-qualified class name of T ("Client.Library.AudioManager").
 template <typename T>
