@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   liblua5.4-dev lua5.4
   libssl-dev openssl
-  libarchive-dev zip unzip
+  libarchive-dev zip unzip 7zip
   nlohmann-json3-dev
   libprotobuf-dev protobuf-compiler
   libglm-dev libasio-dev libcpp-httplib-dev
