@@ -30,8 +30,9 @@
 #include <vector>
 
 namespace engine {
+class Object;
 class Runtime;
-}
+} // namespace engine
 
 namespace engine::tween {
 
@@ -93,6 +94,13 @@ public:
     // True while a live tween (playing or paused) has the target.
     bool isTweening(const void* target) const;
     std::vector<std::shared_ptr<Tween>> tweensOf(const void* target) const;
+    // Engine objects are keyed by their Object address (see Tween::setTarget).
+    int kill(const engine::Object* target, bool complete = false) { return kill(key(target), complete); }
+    int complete(const engine::Object* target, bool withCallbacks = false) {
+        return complete(key(target), withCallbacks);
+    }
+    bool isTweening(const engine::Object* target) const { return isTweening(key(target)); }
+    std::vector<std::shared_ptr<Tween>> tweensOf(const engine::Object* target) const { return tweensOf(key(target)); }
 
     // ---- all tweens ----
     int killAll(bool complete = false);
@@ -113,6 +121,7 @@ public:
 
 private:
     friend class Tween;
+    static const void* key(const engine::Object* o) { return o; }
     static constexpr int kLists = 4;
     static constexpr int kPoolKinds = 8;
     static constexpr std::size_t kPoolCapacity = 256;
