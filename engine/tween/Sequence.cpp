@@ -38,7 +38,33 @@ void Sequence::add(const std::shared_ptr<Tween>& tween, double position) {
     tween->m_playing = false;
     m_items.push_back({tween, nullptr, position});
     m_lastPosition = position;
-    markDirty();
+    place();
+}
+
+void Sequence::addCallback(TweenCallback callback, double position) {
+    m_items.push_back({nullptr, std::make_shared<TweenCallback>(std::move(callback)), position});
+    m_lastPosition = position;
+    place();
+}
+
+void Sequence::place() {
+    if (!m_dirty && !m_rendering) {
+        const auto index = static_cast<std::uint32_t>(m_items.size() - 1);
+        const Item& it = m_items[index];
+        const double s = slotStart(it), e = endOf(it);
+        if (m_starts.empty() || s >= m_starts.back()) {
+            m_order.push_back(index);
+            m_starts.push_back(s);
+            m_ends.push_back(e);
+            m_maxEnds.push_back(m_maxEnds.empty() ? e : std::max(m_maxEnds.back(), e));
+            m_length = std::max(m_length, e);
+        } else {
+            m_dirty = true;
+        }
+    } else {
+        m_dirty = true;
+    }
+    markParentDirty();
 }
 
 Sequence& Sequence::append(const std::shared_ptr<Tween>& tween) {
@@ -70,7 +96,8 @@ Sequence& Sequence::appendInterval(float seconds) {
     double start = loopDuration();
     m_intervalEnd = start + std::max(0.0f, seconds);
     m_lastPosition = start;
-    markDirty();
+    m_length = std::max(m_length, m_intervalEnd);
+    markParentDirty();
     return *this;
 }
 
@@ -79,25 +106,16 @@ Sequence& Sequence::prependInterval(float seconds) {
     shiftAll(seconds);
     m_intervalEnd = std::max(m_intervalEnd, static_cast<double>(seconds));
     m_lastPosition = 0;
-    markDirty();
     return *this;
 }
 
 Sequence& Sequence::appendCallback(TweenCallback callback) {
-    if (m_killed) return *this;
-    double at = loopDuration();
-    m_items.push_back({nullptr, std::make_shared<TweenCallback>(std::move(callback)), at});
-    m_lastPosition = at;
-    markDirty();
+    if (!m_killed) addCallback(std::move(callback), loopDuration());
     return *this;
 }
 
 Sequence& Sequence::insertCallback(float position, TweenCallback callback) {
-    if (m_killed) return *this;
-    double at = std::isfinite(position) ? std::max(0.0f, position) : 0.0;
-    m_items.push_back({nullptr, std::make_shared<TweenCallback>(std::move(callback)), at});
-    m_lastPosition = at;
-    markDirty();
+    if (!m_killed) addCallback(std::move(callback), std::isfinite(position) ? std::max(0.0f, position) : 0.0);
     return *this;
 }
 
@@ -119,19 +137,29 @@ double Sequence::slotStart(const Item& item) const {
     return item.tween ? item.position + item.tween->m_delay : item.position;
 }
 
+double Sequence::endOf(const Item& item) const {
+    return item.tween ? slotStart(item) + std::max(0.0f, item.tween->duration(true)) : item.position;
+}
+
 void Sequence::refresh() const {
     double length = std::max(0.0, m_intervalEnd);
-    for (const auto& it : m_items) {
-        double s = slotStart(it);
-        double e = it.tween ? s + std::max(0.0f, it.tween->duration(true)) : s;
-        length = std::max(length, e);
-    }
+    for (const auto& it : m_items) length = std::max(length, endOf(it));
     m_length = length;
-    if (m_rendering) return; // the order is rebuilt after the pass (stays dirty)
-    m_order.resize(m_items.size());
+    if (m_rendering) return; // the index is rebuilt after the pass (stays dirty)
+    const std::size_t n = m_items.size();
+    m_order.resize(n);
     std::iota(m_order.begin(), m_order.end(), 0u);
     std::stable_sort(m_order.begin(), m_order.end(),
                      [this](std::uint32_t a, std::uint32_t b) { return slotStart(m_items[a]) < slotStart(m_items[b]); });
+    m_starts.resize(n);
+    m_ends.resize(n);
+    m_maxEnds.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const Item& it = m_items[m_order[k]];
+        m_starts[k] = slotStart(it);
+        m_ends[k] = endOf(it);
+        m_maxEnds[k] = k ? std::max(m_maxEnds[k - 1], m_ends[k]) : m_ends[k];
+    }
     m_dirty = false;
 }
 
@@ -153,33 +181,42 @@ void Sequence::render(int, double from, double to, Mode mode, bool inclusiveStar
         explicit Rendering(bool& f) : flag(f), old(f) { flag = true; }
         ~Rendering() { flag = old; }
     } rendering(m_rendering);
-    // Indices, not iterators: callbacks may add steps (m_order is rebuilt
-    // only at the next render).
-    const std::size_t n = m_order.size();
+    // While rendering the index stays as it is (steps added by callbacks
+    // wait for the next pass); items are reached by index, as callbacks may
+    // add to m_items.
     if (to >= from) {
-        for (std::size_t k = 0; k < n; ++k) {
+        // Steps that start after `to` cannot be reached; steps before the
+        // first whose running largest end reaches `from` are all behind.
+        const std::size_t kEnd =
+            static_cast<std::size_t>(std::upper_bound(m_starts.begin(), m_starts.end(), to) - m_starts.begin());
+        const std::size_t k0 =
+            inclusiveStart ? 0
+                           : static_cast<std::size_t>(std::lower_bound(m_maxEnds.begin(), m_maxEnds.begin() + kEnd,
+                                                                       from) -
+                                                      m_maxEnds.begin());
+        for (std::size_t k = k0; k < kEnd; ++k) {
             if (m_killed) return;
             const Item& it = m_items[m_order[k]];
-            const double s = slotStart(it);
+            const double s = m_starts[k];
             if (!it.tween) {
-                if (steps && (s > from || (inclusiveStart && s == from)) && s <= to) {
+                if (steps && (s > from || (inclusiveStart && s == from))) {
                     auto cb = it.callback;
                     invoke(*cb, "sequence callback");
                 }
                 continue;
             }
-            Tween* child = it.tween.get();
-            if (child->m_killed || s > to) continue;
-            const double e = s + std::max(0.0f, child->duration(true));
-            if (e < from && !inclusiveStart) continue;
-            auto keep = it.tween;
+            if (it.tween->m_killed || (m_ends[k] < from && !inclusiveStart)) continue;
+            auto child = it.tween;
             child->moveTo(to - s, mode);
         }
     } else {
-        for (std::size_t k = n; k-- > 0;) {
+        const std::size_t kHi =
+            static_cast<std::size_t>(std::upper_bound(m_starts.begin(), m_starts.end(), from) - m_starts.begin());
+        for (std::size_t k = kHi; k-- > 0;) {
             if (m_killed) return;
+            if (m_maxEnds[k] < to) break; // everything earlier ended before `to`
             const Item& it = m_items[m_order[k]];
-            const double s = slotStart(it);
+            const double s = m_starts[k];
             if (!it.tween) {
                 if (steps && s < from && s >= to) {
                     auto cb = it.callback;
@@ -187,11 +224,8 @@ void Sequence::render(int, double from, double to, Mode mode, bool inclusiveStar
                 }
                 continue;
             }
-            Tween* child = it.tween.get();
-            if (child->m_killed || s > from) continue;
-            const double e = s + std::max(0.0f, child->duration(true));
-            if (e < to) continue;
-            auto keep = it.tween;
+            if (it.tween->m_killed || m_ends[k] < to) continue;
+            auto child = it.tween;
             // Landing on a step's start puts it before its start.
             child->moveTo(to - s <= 0 ? -1.0 : to - s, mode);
         }
@@ -210,10 +244,13 @@ void Sequence::resetForReuse() {
         if (it.tween && it.tween->m_parent == this) it.tween->m_parent = nullptr;
     m_items.clear();
     m_order.clear();
+    m_starts.clear();
+    m_ends.clear();
+    m_maxEnds.clear();
     m_intervalEnd = 0;
     m_lastPosition = 0;
     m_length = 0;
-    m_dirty = true;
+    m_dirty = false;
     Tween::resetForReuse();
     m_ease = Ease::Linear;
 }

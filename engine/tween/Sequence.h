@@ -62,16 +62,26 @@ private:
     };
     bool accepts(const std::shared_ptr<Tween>& tween) const;
     void add(const std::shared_ptr<Tween>& tween, double position);
+    void addCallback(TweenCallback callback, double position);
+    // Files the item added last into the timeline index (or marks it stale).
+    void place();
     void shiftAll(double by);
     double slotStart(const Item& item) const;
+    double endOf(const Item& item) const;
     void refresh() const;
 
     std::vector<Item> m_items;
-    mutable std::vector<std::uint32_t> m_order; // items by slot start, ties in order added
+    // The timeline index, by slot start (ties in the order added): item
+    // indices, slot starts, ends, and the largest end so far, so that a pass
+    // visits only the steps it can touch.
+    mutable std::vector<std::uint32_t> m_order;
+    mutable std::vector<double> m_starts;
+    mutable std::vector<double> m_ends;
+    mutable std::vector<double> m_maxEnds;
     double m_intervalEnd = 0;
     double m_lastPosition = 0;
     mutable double m_length = 0;
-    mutable bool m_dirty = true;
+    mutable bool m_dirty = false;
     bool m_rendering = false;
 };
 

@@ -50,7 +50,7 @@ Tween& Tween::setEase(Ease ease, float overshootOrAmplitude, float period) {
 }
 
 Tween& Tween::setEase(EaseFunction function) {
-    m_easeFunction = function ? std::make_unique<EaseFunction>(std::move(function)) : nullptr;
+    m_easeFunction = function ? std::make_shared<const EaseFunction>(std::move(function)) : nullptr;
     m_ease = Ease::Custom;
     return *this;
 }
@@ -97,24 +97,33 @@ Tween& Tween::setTarget(const engine::Object* object) {
     return *this;
 }
 
+void Tween::setCallback(CallbackSlot slot, TweenCallback callback) {
+    if (!callback) {
+        if (m_callbacks) m_callbacks.get()->*slot = nullptr;
+        return;
+    }
+    if (!m_callbacks) m_callbacks = std::make_unique<Callbacks>();
+    m_callbacks.get()->*slot = std::make_shared<const TweenCallback>(std::move(callback));
+}
+
 Tween& Tween::onStart(TweenCallback callback) {
-    m_onStart = std::move(callback);
+    setCallback(&Callbacks::start, std::move(callback));
     return *this;
 }
 Tween& Tween::onUpdate(TweenCallback callback) {
-    m_onUpdate = std::move(callback);
+    setCallback(&Callbacks::update, std::move(callback));
     return *this;
 }
 Tween& Tween::onStepComplete(TweenCallback callback) {
-    m_onStepComplete = std::move(callback);
+    setCallback(&Callbacks::stepComplete, std::move(callback));
     return *this;
 }
 Tween& Tween::onComplete(TweenCallback callback) {
-    m_onComplete = std::move(callback);
+    setCallback(&Callbacks::complete, std::move(callback));
     return *this;
 }
 Tween& Tween::onKill(TweenCallback callback) {
-    m_onKill = std::move(callback);
+    setCallback(&Callbacks::kill, std::move(callback));
     return *this;
 }
 
@@ -239,10 +248,14 @@ void Tween::killNow(bool fireCallback) {
     m_playing = false;
     TweenEngine::instance().noteKilled();
     killChildren(fireCallback);
-    if (fireCallback) invoke(m_onKill, "onKill");
+    if (fireCallback) fire(&Callbacks::kill, "onKill");
 }
 
 // ---- the timeline ----
+
+void Tween::fireNow(std::shared_ptr<const TweenCallback> callback, const char* what) {
+    invoke(*callback, what); // the local reference keeps it alive if it is replaced meanwhile
+}
 
 void Tween::invoke(const TweenCallback& callback, const char* what) {
     if (!callback) return;
@@ -260,8 +273,12 @@ void Tween::invoke(const TweenCallback& callback, const char* what) {
 
 float Tween::easeAt(double time, double duration) const {
     if (duration <= 0) return time < 0 ? 0.0f : 1.0f;
-    return evaluateEase(m_ease, m_easeFunction.get(), static_cast<float>(time), static_cast<float>(duration),
-                        m_easeParam1, m_easeParam2);
+    if (m_ease == Ease::Custom && m_easeFunction) {
+        auto keep = m_easeFunction; // the curve may replace itself
+        return evaluateEase(m_ease, keep.get(), static_cast<float>(time), static_cast<float>(duration), m_easeParam1,
+                            m_easeParam2);
+    }
+    return evaluateEase(m_ease, static_cast<float>(time / duration), m_easeParam1, m_easeParam2);
 }
 
 void Tween::markParentDirty() {
@@ -269,6 +286,56 @@ void Tween::markParentDirty() {
 }
 
 bool Tween::targetGone() const { return m_guarded && (m_guard.expired() || m_guardObject->isDestroyed()); }
+
+void Tween::renderLoops(double f0, double f1, double d, int loops, Mode mode, bool fresh, std::uint32_t move) {
+    auto interrupted = [&] { return m_killed || m_moves != move; };
+    const double total = loops < 0 ? std::numeric_limits<double>::infinity() : d * loops;
+    auto loopOf = [&](double f, long& loop, double& local) {
+        if (f >= total) {
+            loop = loops - 1;
+            local = d;
+            return;
+        }
+        double q = std::floor(f / d);
+        loop = static_cast<long>(q);
+        local = std::clamp(f - q * d, 0.0, d);
+    };
+    const bool yoyo = m_loopType == LoopType::Yoyo;
+    auto at = [&](long loop, double local) { return yoyo && (loop & 1) ? d - local : local; };
+    long l0, l1;
+    double p0, p1;
+    loopOf(f0, l0, p0);
+    loopOf(f1, l1, p1);
+    if (l0 == l1) {
+        render(static_cast<int>(l1), at(l0, p0), at(l1, p1), mode, fresh);
+    } else if (f1 > f0) {
+        // Finish this loop, then enter the last one at its start.
+        render(static_cast<int>(l0), at(l0, p0), at(l0, d), mode, fresh);
+        if (interrupted()) return;
+        if (firesSteps(mode)) {
+            for (long k = 0, n = std::min(l1 - l0, kMaxStepCallbacks); k < n; ++k) {
+                fire(&Callbacks::stepComplete, "onStepComplete");
+                if (interrupted()) return;
+            }
+        }
+        const double from = at(l0, d), start = at(l1, 0);
+        if (from != start) {
+            render(static_cast<int>(l1), from, start, Mode::Silent, false);
+            if (interrupted()) return;
+        }
+        render(static_cast<int>(l1), start, at(l1, p1), mode, from != start);
+    } else {
+        // Back to this loop's start, then into the earlier loop from its end.
+        render(static_cast<int>(l0), at(l0, p0), at(l0, 0), mode, false);
+        if (interrupted()) return;
+        const double from = at(l0, 0), end = at(l1, d);
+        if (from != end) {
+            render(static_cast<int>(l1), from, end, Mode::Silent, false);
+            if (interrupted()) return;
+        }
+        render(static_cast<int>(l1), end, at(l1, p1), mode, false);
+    }
+}
 
 bool Tween::moveTo(double full, Mode mode) {
     if (m_killed) return false;
@@ -287,7 +354,7 @@ bool Tween::moveTo(double full, Mode mode) {
 
     if (!m_started && !before && mode == Mode::Update) {
         m_started = true;
-        invoke(m_onStart, "onStart");
+        fire(&Callbacks::start, "onStart");
         if (interrupted()) return !m_killed;
     }
 
@@ -314,68 +381,25 @@ bool Tween::moveTo(double full, Mode mode) {
             if (before) m_fresh = true;
             return true;
         }
-        auto loopOf = [&](double f, long& loop, double& local) {
-            if (f >= total) {
-                loop = loops - 1;
-                local = d;
-                return;
-            }
-            double q = std::floor(f / d);
-            loop = static_cast<long>(q);
-            local = std::clamp(f - q * d, 0.0, d);
-        };
-        const bool yoyo = m_loopType == LoopType::Yoyo;
-        auto at = [&](long loop, double local) { return yoyo && (loop & 1) ? d - local : local; };
-        long l0, l1;
-        double p0, p1;
-        loopOf(f0, l0, p0);
-        loopOf(f1, l1, p1);
         m_full = f1;
-        if (l0 == l1) {
-            render(static_cast<int>(l1), at(l0, p0), at(l1, p1), mode, fresh);
-        } else if (f1 > f0) {
-            // Finish this loop, then enter the last one at its start.
-            render(static_cast<int>(l0), at(l0, p0), at(l0, d), mode, fresh);
-            if (interrupted()) return !m_killed;
-            if (firesSteps(mode)) {
-                for (long k = 0, n = std::min(l1 - l0, kMaxStepCallbacks); k < n; ++k) {
-                    invoke(m_onStepComplete, "onStepComplete");
-                    if (interrupted()) return !m_killed;
-                }
-            }
-            const double from = at(l0, d), start = at(l1, 0);
-            if (from != start) {
-                render(static_cast<int>(l1), from, start, Mode::Silent, false);
-                if (interrupted()) return !m_killed;
-            }
-            render(static_cast<int>(l1), start, at(l1, p1), mode, from != start);
-        } else {
-            // Back to this loop's start, then into the earlier loop from its end.
-            render(static_cast<int>(l0), at(l0, p0), at(l0, 0), mode, false);
-            if (interrupted()) return !m_killed;
-            const double from = at(l0, 0), end = at(l1, d);
-            if (from != end) {
-                render(static_cast<int>(l1), from, end, Mode::Silent, false);
-                if (interrupted()) return !m_killed;
-            }
-            render(static_cast<int>(l1), end, at(l1, p1), mode, false);
-        }
+        if (loops == 1) render(0, f0, f1, mode, fresh); // one loop forwards: no loop arithmetic
+        else renderLoops(f0, f1, d, loops, mode, fresh, move);
         if (interrupted()) return !m_killed;
     }
 
     if (before) m_fresh = true;
     if (mode != Mode::Silent) {
-        invoke(m_onUpdate, "onUpdate");
+        fire(&Callbacks::update, "onUpdate");
         if (interrupted()) return !m_killed;
     }
     const bool atEnd = !before && loops >= 0 && (d <= 0 || m_full >= d * loops);
     if (atEnd && !m_complete) {
         m_complete = true;
         if (firesSteps(mode)) {
-            invoke(m_onStepComplete, "onStepComplete");
+            fire(&Callbacks::stepComplete, "onStepComplete");
             if (interrupted()) return !m_killed;
         }
-        if (mode != Mode::Silent) invoke(m_onComplete, "onComplete");
+        if (mode != Mode::Silent) fire(&Callbacks::complete, "onComplete");
     } else if (!atEnd) {
         m_complete = false;
     }
@@ -435,11 +459,7 @@ void Tween::resetForReuse() {
     m_guardObject = nullptr;
     m_guard.reset();
     m_parent = nullptr;
-    m_onStart = nullptr;
-    m_onUpdate = nullptr;
-    m_onStepComplete = nullptr;
-    m_onComplete = nullptr;
-    m_onKill = nullptr;
+    m_callbacks.reset();
     m_easeFunction.reset();
 }
 

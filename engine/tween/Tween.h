@@ -151,11 +151,13 @@ protected:
     // Moves the timeline (delay excluded) to `full` seconds; negative means
     // "before the start" (used for nested tweens). Returns false once killed.
     bool moveTo(double full, Mode mode);
+    // The part of moveTo for more than one loop (m_full already set).
+    void renderLoops(double f0, double f1, double d, int loops, Mode mode, bool fresh, std::uint32_t move);
     // One frame of playback at top level.
     void advance(double dt);
 
     // Runs a callback under the engine's error guard.
-    void invoke(const TweenCallback& callback, const char* what);
+    static void invoke(const TweenCallback& callback, const char* what);
     // Eased fraction at `time` of `duration` seconds.
     float easeAt(double time, double duration) const;
     int effectiveLoops() const; // nested endless loops count as 1
@@ -197,8 +199,19 @@ protected:
     std::uint64_t m_serial = 0;  // creation order
     std::uint32_t m_moves = 0;   // bumped by every move; a callback that moves the tween ends the outer move
     int m_poolKind = -1;         // pool it may return to (-1: none)
-    TweenCallback m_onStart, m_onUpdate, m_onStepComplete, m_onComplete, m_onKill;
-    std::unique_ptr<EaseFunction> m_easeFunction;
+    // Callbacks and the custom curve live apart (most tweens have none) and
+    // are shared, so one may replace itself while it runs.
+    struct Callbacks {
+        std::shared_ptr<const TweenCallback> start, update, stepComplete, complete, kill;
+    };
+    using CallbackSlot = std::shared_ptr<const TweenCallback> Callbacks::*;
+    void setCallback(CallbackSlot slot, TweenCallback callback);
+    void fire(CallbackSlot slot, const char* what) {
+        if (m_callbacks && m_callbacks.get()->*slot) fireNow(m_callbacks.get()->*slot, what);
+    }
+    void fireNow(std::shared_ptr<const TweenCallback> callback, const char* what);
+    std::unique_ptr<Callbacks> m_callbacks;
+    std::shared_ptr<const EaseFunction> m_easeFunction;
 };
 
 } // namespace engine::tween

@@ -57,7 +57,9 @@ TEST_F(Sequences, AppendJoinInsertIntervalAndCallbackOnOneTimeline) {
         EXPECT_FLOAT_EQ(m.x, rows[i].x) << i;
         EXPECT_FLOAT_EQ(m.y, rows[i].y) << i;
         EXPECT_FLOAT_EQ(m.z, rows[i].z) << i;
-        if (i == 3) EXPECT_FLOAT_EQ(c->startValue(), 10.0f); // read when the sequence reached it
+        if (i == 3) {
+            EXPECT_FLOAT_EQ(c->startValue(), 10.0f); // read when the sequence reached it
+        }
     }
     EXPECT_EQ(m_events, (std::vector<std::string>{"seq start", "b", "a", "d", "c", "callback", "seq step",
                                                   "seq complete", "seq kill"}));
@@ -190,6 +192,7 @@ TEST_F(Sequences, KillAllFromACallbackStopsTheRunningSequence) {
         EXPECT_EQ(engine().killAll(), 2); // this sequence and the lone tween
     });
     s->append(b);
+    s->insertCallback(1.0f, [this] { m_events.push_back("after kill"); }); // same time, later step: never runs
     s->onKill([this] { m_events.push_back("seq kill"); });
     s->onComplete([this] { m_events.push_back("seq complete"); });
     auto lone = on(m.z, 1, 4);

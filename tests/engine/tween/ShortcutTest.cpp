@@ -240,8 +240,8 @@ TEST_F(Shortcuts, IsTweeningCountsPausedTweens) {
     EXPECT_TRUE(engine().isTweening(t));
     tw->kill();
     EXPECT_FALSE(engine().isTweening(t));
-    EXPECT_FALSE(engine().isTweening(nullptr));
-    EXPECT_EQ(engine().kill(nullptr), 0);
+    EXPECT_FALSE(engine().isTweening(static_cast<const void*>(nullptr)));
+    EXPECT_EQ(engine().kill(static_cast<const void*>(nullptr)), 0);
 }
 
 TEST_F(Shortcuts, DestroyedTargetEndsItsTweens) {

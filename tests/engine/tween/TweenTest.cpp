@@ -476,6 +476,7 @@ TEST_F(Tweens, ClearFromACallbackDuringAPass) {
     auto a = linearTo(1.0f, 1.0f);
     float other = 0;
     auto b = to<float>([&] { return other; }, [&](float v) { other = v; }, 1.0f, 1.0f);
+    floatTo(2.0f, 1.0f); // held by nobody: would go to a pool once killed
     std::shared_ptr<ValueTween<float>> made;
     a->onUpdate([&] {
         engine().clear();
