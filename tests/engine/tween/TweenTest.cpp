@@ -409,6 +409,18 @@ TEST_F(Tweens, KillFromItsOwnCallback) {
     ticks(1);
 }
 
+TEST_F(Tweens, CallbackMayReplaceItselfWhileRunning) {
+    auto t = linearTo(1.0f, 1.0f);
+    std::vector<int> calls;
+    std::string big(200, 'x'); // a capture too large for the small-function buffer
+    t->onUpdate([&, big] {
+        t->onUpdate([&calls] { calls.push_back(2); });
+        calls.push_back(static_cast<int>(big.size()) > 0 ? 1 : 0); // runs after its own replacement
+    });
+    ticks(2);
+    EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+}
+
 TEST_F(Tweens, ZeroDurationCompletesAtOnce) {
     auto t = linearTo(7.0f, 0.0f);
     record(*t, "");
