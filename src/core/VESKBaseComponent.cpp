@@ -31,14 +31,29 @@ std::vector<VESKBaseComponent::ModulePtr> g_wait4remove;
 
 std::type_index classOf(const IGameModule& m) { return std::type_index(typeid(m)); }
 
+// A module that is an engine object (a component singleton) and has been
+// destroyed: it waits for its removal and must not be called or found.
+bool objectGone(const IGameModule& m) {
+    auto* obj = dynamic_cast<const engine::Object*>(&m);
+    return obj && obj->isDestroyed();
+}
+
+bool waitsForRemoval(const IGameModule* m) {
+    return std::any_of(g_wait4remove.begin(), g_wait4remove.end(),
+                       [&](const VESKBaseComponent::ModulePtr& w) { return w.get() == m; });
+}
+
 bool queue(std::vector<VESKBaseComponent::ModulePtr>& list, VESKBaseComponent::ModulePtr module) {
     if (!module) {
         LogUtils::LogError("Game Framework component is invalid.");
         return false;
     }
     auto cls = classOf(*module);
+    // A queued registration of an instance that is also queued for removal
+    // (a singleton destroyed and made again before the next pass) does not
+    // block the new instance.
     for (auto& m : list)
-        if (classOf(*m) == cls) {
+        if (classOf(*m) == cls && !(&list == &g_wait4add && waitsForRemoval(m.get()))) {
             LogUtils::LogError("已经在表里面了!" + ClassNameOf(cls));
             return false;
         }
@@ -47,6 +62,9 @@ bool queue(std::vector<VESKBaseComponent::ModulePtr>& list, VESKBaseComponent::M
 }
 
 // Copies the list, sorts it descending by key and makes it the new list.
+// The sort is stable: equal keys keep their list order, so Shutdown and
+// Restart, which walk from the end, reach them in reverse list order (the
+// last ticked of equal priority goes first).
 template <typename Key>
 void resort(Key key) {
     std::vector<VESKBaseComponent::ModulePtr> v(g_modules->begin(), g_modules->end());
@@ -54,9 +72,11 @@ void resort(Key key) {
     g_modules = std::make_shared<VESKBaseComponent::ModuleList>(v.begin(), v.end());
 }
 
-void logGuarded(const std::exception& e) {
-    LogUtils::LogError(e.what());
-    LogUtils::LogError(std::string("  at ") + engine::typeNameOf(typeid(e)));
+// Message, then where it came from; anything thrown is caught.
+void logGuarded(std::exception_ptr error) {
+    auto info = engine::describeException(error);
+    LogUtils::LogError(info.message);
+    LogUtils::LogError("  at " + info.type);
 }
 } // namespace
 
@@ -67,7 +87,7 @@ void VESKBaseComponent::UnRegisterComponent(ModulePtr m) { queue(g_wait4remove, 
 
 VESKBaseComponent::ModulePtr VESKBaseComponent::GetModule(std::type_index type) {
     for (auto& m : *g_modules)
-        if (classOf(*m) == type) return m;
+        if (classOf(*m) == type && !objectGone(*m)) return m;
     return nullptr;
 }
 
@@ -76,26 +96,29 @@ void VESKBaseComponent::applyWaiting() {
     g_wait4add.clear();
     for (auto& w : adds) {
         auto cls = classOf(*w);
-        bool placed = false;
-        for (auto it = g_modules->begin(); it != g_modules->end(); ++it) {
-            if (classOf(**it) == cls) {
-                LogUtils::LogError("Game Framework component type '" + ClassNameOf(cls) + "' is already exist.");
-                placed = true;
-                break;
-            }
-            if (w->Priority() > (*it)->Priority()) {
-                g_modules->insert(it, w);
-                placed = true;
-                break;
-            }
+        // The whole list is checked: after Restart re-sorted it, a module of
+        // the class may sit behind the place the new one would take. An
+        // instance waiting for removal is on its way out and does not count.
+        bool exists = std::any_of(g_modules->begin(), g_modules->end(), [&](const ModulePtr& m) {
+            return classOf(*m) == cls && !waitsForRemoval(m.get());
+        });
+        if (exists) {
+            LogUtils::LogError("Game Framework component type '" + ClassNameOf(cls) + "' is already exist.");
+            continue;
         }
-        if (!placed) g_modules->push_back(w);
+        auto it = std::find_if(g_modules->begin(), g_modules->end(),
+                               [&](const ModulePtr& m) { return w->Priority() > m->Priority(); });
+        g_modules->insert(it, w);
     }
     auto removes = std::move(g_wait4remove);
     g_wait4remove.clear();
     for (auto& w : removes) {
         auto cls = classOf(*w);
-        auto it = std::find_if(g_modules->begin(), g_modules->end(), [&](const ModulePtr& m) { return classOf(*m) == cls; });
+        // The queued instance itself when it is in the list (so a newer
+        // instance of the class stays), else the module of that class.
+        auto it = std::find(g_modules->begin(), g_modules->end(), w);
+        if (it == g_modules->end())
+            it = std::find_if(g_modules->begin(), g_modules->end(), [&](const ModulePtr& m) { return classOf(*m) == cls; });
         if (it != g_modules->end()) {
             LogUtils::Log("UnRegisterComponent suc:" + ClassNameOf(cls));
             g_modules->erase(it);
@@ -108,21 +131,21 @@ void VESKBaseComponent::applyWaiting() {
 void VESKBaseComponent::ModuleUpdate(float e, float r) {
     auto list = g_modules;
     for (auto& m : *list)
-        if (m->EnableUpdate()) m->ModuleUpdate(e, r);
+        if (m->EnableUpdate() && !objectGone(*m)) m->ModuleUpdate(e, r);
     applyWaiting();
 }
 
 void VESKBaseComponent::ModuleLateUpdate(float e, float r) {
     auto list = g_modules;
     for (auto& m : *list)
-        if (m->EnableUpdate()) m->ModuleLateUpdate(e, r);
+        if (m->EnableUpdate() && !objectGone(*m)) m->ModuleLateUpdate(e, r);
     applyWaiting();
 }
 
 void VESKBaseComponent::ModuleFixedUpdate(float e, float r) {
     auto list = g_modules;
     for (auto& m : *list)
-        if (m->EnableUpdate()) m->ModuleFixedUpdate(e, r);
+        if (m->EnableUpdate() && !objectGone(*m)) m->ModuleFixedUpdate(e, r);
     applyWaiting();
 }
 
@@ -131,12 +154,12 @@ void VESKBaseComponent::Restart() {
     auto list = g_modules;
     for (auto it = list->rbegin(); it != list->rend(); ++it) {
         auto& m = *it;
-        if (!m->EnableRestart()) continue;
+        if (!m->EnableRestart() || objectGone(*m)) continue;
         LogUtils::Log("[Restart]__" + m->ModuleText());
         try {
             m->OnRestart();
-        } catch (const std::exception& e) {
-            logGuarded(e);
+        } catch (...) {
+            logGuarded(std::current_exception());
         }
     }
 }
@@ -150,14 +173,12 @@ void VESKBaseComponent::Shutdown() {
     auto list = g_modules;
     for (auto it = list->rbegin(); it != list->rend(); ++it) {
         auto& m = *it;
-        bool leaving = std::any_of(g_wait4remove.begin(), g_wait4remove.end(),
-                                   [&](const ModulePtr& w) { return w.get() == m.get(); });
-        if (leaving) continue;
+        if (waitsForRemoval(m.get()) || objectGone(*m)) continue;
         LogUtils::Log("[Shutdown]__" + m->ModuleText());
         try {
             m->OnShutdown();
-        } catch (const std::exception& e) {
-            logGuarded(e);
+        } catch (...) {
+            logGuarded(std::current_exception());
         }
     }
     g_modules = std::make_shared<ModuleList>();

@@ -51,6 +51,7 @@ public:
     static void ModuleUpdate(float _elapseSeconds, float _realElapseSeconds);
     static void ModuleLateUpdate(float _elapseSeconds, float _realElapseSeconds);
     static void ModuleFixedUpdate(float _elapseSeconds, float _realElapseSeconds);
+    // Lowest RestartPriority first; equal values in reverse list order.
     static void Restart();
     static void ShutdownGame();
 
@@ -68,6 +69,7 @@ public:
     void PauseGame();
     void ResumeGame();
     void ResetNormalGameSpeed();
+    // Lowest ShutDownPriority first; equal values in reverse list order.
     void Shutdown();
     // Adds the launcher to this object (once per root component).
     void GameStart();
