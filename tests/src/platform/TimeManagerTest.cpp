@@ -287,13 +287,15 @@ TEST_F(TimeManagerTest, RestartStopsEveryTimerAndKeepsTheClock) {
     tm.AddDelayedAction(0.5f, rec("b"));
     tm.AddFrameDelayedAction(5, rec("c"));
     EXPECT_EQ(tm.TaskCount(), 3u);
+    for (int i = 0; i < 3; ++i) step(0.02); // the clock runs on from the given time: 160
+    EXPECT_TRUE(trace.empty());
     tm.OnRestart();
     EXPECT_EQ(tm.TaskCount(), 0u);
     EXPECT_FALSE(tm.HasTimer("a"));
     for (int i = 0; i < 40; ++i) step(0.02);
     EXPECT_TRUE(trace.empty());
-    EXPECT_EQ(tm.ServerTime(), 900) << "the clock keeps its time and keeps running";
-    EXPECT_FALSE(tm.SetServerTime(900)); // the day-change state survives too
+    EXPECT_EQ(tm.ServerTime(), 960) << "the clock keeps its time and keeps running";
+    EXPECT_FALSE(tm.SetServerTime(960)); // the day-change state survives too
     EXPECT_EQ(m_log->count(LogLevel::Error), 0);
 }
 
