@@ -23,20 +23,26 @@ std::function<void(bool, bool)> VESKBaseComponent::s_freeMemory;
 
 namespace {
 engine::Ref<VESKBaseComponent> g_instance;
+using ModulePtr = VESKBaseComponent::ModulePtr;
+
+// A registered module; object is the module as an engine object (a
+// component singleton), found once when it enters the list.
+struct Entry {
+    ModulePtr module;
+    const engine::Object* object = nullptr;
+    explicit Entry(ModulePtr m) : module(std::move(m)), object(dynamic_cast<const engine::Object*>(module.get())) {}
+    // Destroyed: it waits for its removal and must not be called or found.
+    bool gone() const { return object && object->isDestroyed(); }
+};
+using EntryList = std::list<Entry>;
+
 // Held by shared_ptr so a pass keeps walking its own list even when
 // Restart or Shutdown replaces the registry's list mid-pass.
-std::shared_ptr<VESKBaseComponent::ModuleList> g_modules = std::make_shared<VESKBaseComponent::ModuleList>();
+std::shared_ptr<EntryList> g_modules = std::make_shared<EntryList>();
 std::vector<VESKBaseComponent::ModulePtr> g_wait4add;
 std::vector<VESKBaseComponent::ModulePtr> g_wait4remove;
 
 std::type_index classOf(const IGameModule& m) { return std::type_index(typeid(m)); }
-
-// A module that is an engine object (a component singleton) and has been
-// destroyed: it waits for its removal and must not be called or found.
-bool objectGone(const IGameModule& m) {
-    auto* obj = dynamic_cast<const engine::Object*>(&m);
-    return obj && obj->isDestroyed();
-}
 
 bool waitsForRemoval(const IGameModule* m) {
     return std::any_of(g_wait4remove.begin(), g_wait4remove.end(),
@@ -67,9 +73,9 @@ bool queue(std::vector<VESKBaseComponent::ModulePtr>& list, VESKBaseComponent::M
 // last ticked of equal priority goes first).
 template <typename Key>
 void resort(Key key) {
-    std::vector<VESKBaseComponent::ModulePtr> v(g_modules->begin(), g_modules->end());
-    std::stable_sort(v.begin(), v.end(), [&](const auto& a, const auto& b) { return key(*b) < key(*a); });
-    g_modules = std::make_shared<VESKBaseComponent::ModuleList>(v.begin(), v.end());
+    std::vector<Entry> v(g_modules->begin(), g_modules->end());
+    std::stable_sort(v.begin(), v.end(), [&](const Entry& a, const Entry& b) { return key(*b.module) < key(*a.module); });
+    g_modules = std::make_shared<EntryList>(v.begin(), v.end());
 }
 
 // Message, then where it came from; anything thrown is caught.
@@ -86,8 +92,8 @@ void VESKBaseComponent::RegisterComponent(ModulePtr m) { queue(g_wait4add, std::
 void VESKBaseComponent::UnRegisterComponent(ModulePtr m) { queue(g_wait4remove, std::move(m)); }
 
 VESKBaseComponent::ModulePtr VESKBaseComponent::GetModule(std::type_index type) {
-    for (auto& m : *g_modules)
-        if (classOf(*m) == type && !objectGone(*m)) return m;
+    for (auto& e : *g_modules)
+        if (classOf(*e.module) == type && !e.gone()) return e.module;
     return nullptr;
 }
 
@@ -99,16 +105,16 @@ void VESKBaseComponent::applyWaiting() {
         // The whole list is checked: after Restart re-sorted it, a module of
         // the class may sit behind the place the new one would take. An
         // instance waiting for removal is on its way out and does not count.
-        bool exists = std::any_of(g_modules->begin(), g_modules->end(), [&](const ModulePtr& m) {
-            return classOf(*m) == cls && !waitsForRemoval(m.get());
+        bool exists = std::any_of(g_modules->begin(), g_modules->end(), [&](const Entry& e) {
+            return classOf(*e.module) == cls && !waitsForRemoval(e.module.get());
         });
         if (exists) {
             LogUtils::LogError("Game Framework component type '" + ClassNameOf(cls) + "' is already exist.");
             continue;
         }
         auto it = std::find_if(g_modules->begin(), g_modules->end(),
-                               [&](const ModulePtr& m) { return w->Priority() > m->Priority(); });
-        g_modules->insert(it, w);
+                               [&](const Entry& e) { return w->Priority() > e.module->Priority(); });
+        g_modules->insert(it, Entry(w));
     }
     auto removes = std::move(g_wait4remove);
     g_wait4remove.clear();
@@ -116,9 +122,10 @@ void VESKBaseComponent::applyWaiting() {
         auto cls = classOf(*w);
         // The queued instance itself when it is in the list (so a newer
         // instance of the class stays), else the module of that class.
-        auto it = std::find(g_modules->begin(), g_modules->end(), w);
+        auto it = std::find_if(g_modules->begin(), g_modules->end(), [&](const Entry& e) { return e.module == w; });
         if (it == g_modules->end())
-            it = std::find_if(g_modules->begin(), g_modules->end(), [&](const ModulePtr& m) { return classOf(*m) == cls; });
+            it = std::find_if(g_modules->begin(), g_modules->end(),
+                              [&](const Entry& e) { return classOf(*e.module) == cls; });
         if (it != g_modules->end()) {
             LogUtils::Log("UnRegisterComponent suc:" + ClassNameOf(cls));
             g_modules->erase(it);
@@ -130,22 +137,22 @@ void VESKBaseComponent::applyWaiting() {
 
 void VESKBaseComponent::ModuleUpdate(float e, float r) {
     auto list = g_modules;
-    for (auto& m : *list)
-        if (m->EnableUpdate() && !objectGone(*m)) m->ModuleUpdate(e, r);
+    for (auto& entry : *list)
+        if (entry.module->EnableUpdate() && !entry.gone()) entry.module->ModuleUpdate(e, r);
     applyWaiting();
 }
 
 void VESKBaseComponent::ModuleLateUpdate(float e, float r) {
     auto list = g_modules;
-    for (auto& m : *list)
-        if (m->EnableUpdate() && !objectGone(*m)) m->ModuleLateUpdate(e, r);
+    for (auto& entry : *list)
+        if (entry.module->EnableUpdate() && !entry.gone()) entry.module->ModuleLateUpdate(e, r);
     applyWaiting();
 }
 
 void VESKBaseComponent::ModuleFixedUpdate(float e, float r) {
     auto list = g_modules;
-    for (auto& m : *list)
-        if (m->EnableUpdate() && !objectGone(*m)) m->ModuleFixedUpdate(e, r);
+    for (auto& entry : *list)
+        if (entry.module->EnableUpdate() && !entry.gone()) entry.module->ModuleFixedUpdate(e, r);
     applyWaiting();
 }
 
@@ -153,8 +160,8 @@ void VESKBaseComponent::Restart() {
     resort([](const IGameModule& m) { return m.RestartPriority(); });
     auto list = g_modules;
     for (auto it = list->rbegin(); it != list->rend(); ++it) {
-        auto& m = *it;
-        if (!m->EnableRestart() || objectGone(*m)) continue;
+        auto& m = it->module;
+        if (!m->EnableRestart() || it->gone()) continue;
         LogUtils::Log("[Restart]__" + m->ModuleText());
         try {
             m->OnRestart();
@@ -172,8 +179,8 @@ void VESKBaseComponent::Shutdown() {
     resort([](const IGameModule& m) { return m.ShutDownPriority(); });
     auto list = g_modules;
     for (auto it = list->rbegin(); it != list->rend(); ++it) {
-        auto& m = *it;
-        if (waitsForRemoval(m.get()) || objectGone(*m)) continue;
+        auto& m = it->module;
+        if (waitsForRemoval(m.get()) || it->gone()) continue;
         LogUtils::Log("[Shutdown]__" + m->ModuleText());
         try {
             m->OnShutdown();
@@ -181,7 +188,7 @@ void VESKBaseComponent::Shutdown() {
             logGuarded(std::current_exception());
         }
     }
-    g_modules = std::make_shared<ModuleList>();
+    g_modules = std::make_shared<EntryList>();
     engine::Application::quit();
 }
 
@@ -295,12 +302,16 @@ void VESKBaseComponent::openAgreementPage(const std::string& pathAndQuery) {
 void VESKBaseComponent::onNoticeUserUrlClicked() { openAgreementPage("contract?id=1002"); }
 void VESKBaseComponent::onNoticeGameUrlClicked() { openAgreementPage("contract?id=1003"); }
 
-std::vector<VESKBaseComponent::ModulePtr> VESKBaseComponent::Modules() { return {g_modules->begin(), g_modules->end()}; }
+std::vector<VESKBaseComponent::ModulePtr> VESKBaseComponent::Modules() {
+    std::vector<ModulePtr> out;
+    for (auto& e : *g_modules) out.push_back(e.module);
+    return out;
+}
 std::size_t VESKBaseComponent::PendingAdds() { return g_wait4add.size(); }
 std::size_t VESKBaseComponent::PendingRemoves() { return g_wait4remove.size(); }
 
 void VESKBaseComponent::ResetRegistry() {
-    g_modules = std::make_shared<ModuleList>();
+    g_modules = std::make_shared<EntryList>();
     g_wait4add.clear();
     g_wait4remove.clear();
     g_instance.reset();

@@ -25,7 +25,6 @@ namespace Client::Library::Base {
 class VESKBaseComponent : public engine::Component {
 public:
     using ModulePtr = std::shared_ptr<IGameModule>;
-    using ModuleList = std::list<ModulePtr>;
 
     // Scene-set fields (defaults of a new instance).
     float m_gameSpeedBeforePause = 1.0f;
