@@ -401,8 +401,10 @@ TEST_F(PbCross, Proto2DeclaredDefaults)
     EXPECT_EQ(run(R"(
         pb.option 'use_default_values'
         local t = pb.decode('vesk.test2.Defaults', '')
+        -- proto2: only the declared defaults (level2 and si declare none)
         eq(t, {i32 = -42, u32 = 4000000000, i64 = math.mininteger, u64 = -1, d = 2.5, f = -1.5, b = true,
-               s = 'h\xc3\xa9llo', by = '\1\2', level = 'MID', level2 = 'LOW', si = 0})
+               s = 'h\xc3\xa9llo', by = '\1\2', level = 'MID'})
+        eq(pb.defaults('vesk.test2.Defaults').level2, nil)
         pb.option 'use_default_metatable'
         local m = pb.decode('vesk.test2.Defaults', '\8\1')
         eq(rawget(m, 'i32'), 1)
