@@ -280,7 +280,7 @@ TEST_F(PbCross, OneofsAndExplicitPresence)
     setBytes("WIRE", c.SerializeAsString());
     EXPECT_EQ(run(R"(
         local t = pb.decode('vesk.test3.Choice', WIRE)
-        eq(t, {id = 1, text = 'hi'}, 'oneof members and optional fields get no defaults')
+        eq(t, {id = 1, text = 'hi', body = 'text'}, 'oneof members and optional fields get no defaults; the oneof names its member')
         pb.option 'encode_order'
         OUT = pb.encode('vesk.test3.Choice', {id = 0, code = 0, maybe = 0, flag = false})
     )"), "");
@@ -301,10 +301,10 @@ TEST_F(PbCross, OneofsAndExplicitPresence)
     setBytes("WIRE", both);
     ASSERT_TRUE(back.ParseFromString(both));
     EXPECT_EQ(back.body_case(), vesk::test3::Choice::kAt);
-    EXPECT_EQ(run("local t = pb.decode('vesk.test3.Choice', WIRE); eq(t, {id = 1, at = {x = 5, y = 0}})"), "");
+    EXPECT_EQ(run("local t = pb.decode('vesk.test3.Choice', WIRE); eq(t, {id = 1, at = {x = 5, y = 0}, body = 'at'})"), "");
     // Decoding into a table: the member read replaces the one set there.
     EXPECT_EQ(run("local t = pb.decode('vesk.test3.Choice', '\\32\\5', {text = 'old', flag = true})\n"
-                  "eq(t, {code = 5, flag = true, id = 0})"),
+                  "eq(t, {code = 5, flag = true, id = 0, body = 'code'})"),
         "");
 }
 
@@ -378,7 +378,7 @@ TEST_F(PbCross, Proto2PresenceRequiredGroupsAndMaps)
     EXPECT_EQ(run(R"(
         local t = pb.decode('vesk.test2.Person', WIRE)
         eq(t, {id = 0, name = '', scores = {0}, packed_scores = {0, -1}, level = 'LOW', extra = {a = 0, b = 'g'},
-               pager = math.mininteger}, 'proto2 gets no defaults by default')
+               pager = math.mininteger, contact = 'pager'}, 'proto2 gets no defaults by default')
     )"), "");
 
     (*p.mutable_friends())["bob"].set_id(2);
