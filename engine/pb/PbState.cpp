@@ -37,11 +37,11 @@ const TypeInfo kTypes[] = {
     {"fixed32", kWireFixed32, 'x'},
     {"bool", kWireVarint, 'b'},
     {"string", kWireBytes, 's'},
-    {"group", kWireStartGroup, 's'},
+    {"group", kWireStartGroup, 0}, // no single letter reads a group
     {"message", kWireBytes, 's'},
     {"bytes", kWireBytes, 's'},
     {"uint32", kWireVarint, 'u'},
-    {"enum", kWireVarint, 'i'},
+    {"enum", kWireVarint, 'v'},
     {"sfixed32", kWireFixed32, 'y'},
     {"sfixed64", kWireFixed64, 'Y'},
     {"sint32", kWireVarint, 'j'},
@@ -52,6 +52,19 @@ const TypeInfo kTypes[] = {
 
 const char* fieldTypeName(uint8_t type) { return type <= kTypeSInt64 ? kTypes[type].name : ""; }
 char fieldTypeFormat(uint8_t type) { return type <= kTypeSInt64 ? kTypes[type].format : 0; }
+
+const char* formatTypeName(char letter)
+{
+    switch (letter) {
+    case 's': return "bytes"; // length-delimited: bytes, strings, messages
+    case 'v': return "enum";
+    default: break;
+    }
+    for (uint8_t t = kTypeDouble; t <= kTypeSInt64; ++t)
+        if (kTypes[t].format == letter && t != kTypeString && t != kTypeMessage && t != kTypeBytes && t != kTypeEnum)
+            return kTypes[t].name;
+    return nullptr;
+}
 
 uint8_t fieldTypeByName(std::string_view name)
 {

@@ -57,6 +57,9 @@ inline uint32_t fieldWireType(uint8_t type)
         kWireFixed32, kWireFixed64, kWireVarint, kWireVarint};
     return type < sizeof(wire) ? wire[type] : static_cast<uint32_t>(kWireVarint);
 }
+// The field type a format letter stands for ("int32" for 'i', "bytes" for
+// 's', "enum" for 'v'); nullptr for a letter that names no type.
+const char* formatTypeName(char letter);
 // A field type by name ("int32", "message", ...); 0 when unknown.
 uint8_t fieldTypeByName(std::string_view name);
 inline bool isPackable(uint8_t type) { return type != kTypeString && type != kTypeBytes && type != kTypeMessage && type != kTypeGroup; }

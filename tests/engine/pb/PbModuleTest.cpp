@@ -64,10 +64,27 @@ TEST_F(PbModule, TypefmtAndEnum)
 {
     EXPECT_EQ(run(R"(
         local want = {double = 'F', float = 'f', int64 = 'I', uint64 = 'U', int32 = 'i', fixed64 = 'X', fixed32 = 'x',
-          bool = 'b', string = 's', bytes = 's', message = 's', uint32 = 'u', enum = 'i', sfixed32 = 'y',
-          sfixed64 = 'Y', sint32 = 'j', sint64 = 'J'}
+          bool = 'b', string = 's', bytes = 's', message = 's', uint32 = 'u', enum = 'v', sfixed32 = 'y',
+          sfixed64 = 'Y', sint32 = 'j', sint64 = 'J', group = '!'}
         for name, letter in pairs(want) do eq(pb.typefmt(name), letter, name) end
-        fails('unknown field type', pb.typefmt, 'int8')
+        -- and back: each letter that stands for a type gives its name
+        for name, letter in pairs(want) do
+          if letter ~= 's' and letter ~= '!' then eq(pb.typefmt(letter), name, letter) end
+        end
+        eq(pb.typefmt('s'), 'bytes')
+        -- the types pb.field answers: a message reads as 's', an enum as 'v'
+        eq(pb.typefmt(select(3, pb.field('vesk.test3.Outer', 'where'))), 's')
+        eq(pb.typefmt(select(3, pb.field('vesk.test3.Scalars', 'color'))), 'v')
+        eq(pb.typefmt(select(3, pb.field('vesk.test3.Scalars', 'si64'))), 'J')
+        for _, unknown in ipairs {'int8', '', 'd', 'q', 'c', '@', '.vesk.Nope', 'Z'} do
+          eq(pb.typefmt(unknown), '!', unknown)
+        end
+        -- the letters read what they stand for
+        local slice = require 'pb.slice'
+        local bytes = pb.encode('vesk.test3.Scalars', {si64 = -5})
+        local s = slice.new(bytes)
+        s:unpack('v')
+        eq(s:unpack(pb.typefmt('sint64')), -5)
         eq(pb.enum('vesk.common.Color', 'DARK'), -3)
         eq(pb.enum('vesk.common.Color', -3), 'DARK')
         eq(pb.enum('.vesk.test2.Level', 10), 'HIGH')

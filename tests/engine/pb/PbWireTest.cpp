@@ -38,11 +38,11 @@ TEST_F(PbWire, BufferLettersMatchTheWireFormat)
           {'f', 1.5, '00 00 C0 3F'},
           {'F', -2.0, '00 00 00 00 00 00 00 C0'},
           {'i', -1, 'FF FF FF FF FF FF FF FF FF 01'},
-          {'i', 0xFFFFFFFF, 'FF FF FF FF FF FF FF FF FF 01'},
+          {'i', 2147483647, 'FF FF FF FF 07'},
           {'j', -1, '01'},
           {'j', -2147483648, 'FF FF FF FF 0F'},
           {'u', 0xFFFFFFFF, 'FF FF FF FF 0F'},
-          {'u', -1, 'FF FF FF FF 0F'},
+          {'u', 0, '00'},
           {'x', 0xFFFFFFFF, 'FF FF FF FF'},
           {'y', -2, 'FE FF FF FF'},
           {'I', math.mininteger, '80 80 80 80 80 80 80 80 80 01'},
@@ -60,7 +60,7 @@ TEST_F(PbWire, BufferLettersMatchTheWireFormat)
           local s = slice.new(b:result())
           local back = letter == 'c' and s:unpack('c', 2) or s:unpack(letter)
           local expect = value
-          if letter == 'i' or letter == 'u' or letter == 'U' then expect = ({i = -1, u = 4294967295, U = -1})[letter] end
+          if letter == 'U' then expect = -1 end
           if letter == 'q' then expect = 0x0102030405060708 end
           eq(back, expect, 'read back ' .. letter .. ' ' .. tostring(value))
           eq(#s, 0, 'all consumed ' .. letter)
@@ -120,7 +120,7 @@ TEST_F(PbWire, FailedPackLeavesBufferAsItWas)
         fails("unmatched ')'", b.pack, b, ')')
         fails('offset 9 out of range', b.pack, b, '#', 9)
         fails("invalid format letter 'z'", b.pack, b, 'vz', 1)
-        fails('out of 32-bit range', b.pack, b, 'v#i', 5, 1, 1 << 33)
+        fails('out of int32 range', b.pack, b, 'v#i', 5, 1, 1 << 33)
         eq(b:result(), 'abc', 'an insertion before the failure is undone too')
         fails("missing value #2 for 'v'", b.pack, b, 'vv', 1)
         eq(b:tohex(), '61 62 63')
@@ -177,8 +177,10 @@ TEST_F(PbWire, SliceViewsAndPositions)
         local d = slice.new(deep)
         for i = 1, 30 do d:enter() end
         eq(d:level(), 31)
-        d:leave(100)
-        eq(d:level(), 1)
+        fails('cannot leave 31 level(s) from level 31', d.leave, d, 31)
+        eq(d:level(), 31, 'a refused leave changes nothing')
+        eq(select(2, d:leave(30)), 1)
+        fails('cannot leave 1 level(s) from level 1', d.leave, d)
     )"), "");
 }
 
