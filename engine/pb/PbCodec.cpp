@@ -399,6 +399,8 @@ const char* decodeMapEntry(DecodeCtx& c, const PbType* owner, const PbField* f, 
     uint64_t len;
     p = getLength(c, p, end, &len);
     const char* pe = p + len;
+    if (vf && vf->ftype == kTypeMessage && !(vf->type && vf->type->defined))
+        return pe; // the value's message type is not loaded: the entry is skipped
     const int top = lua_gettop(L);
     lua_pushnil(L);
     lua_pushnil(L);

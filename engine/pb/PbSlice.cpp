@@ -338,7 +338,7 @@ int unpackImpl(lua_State* L)
             const auto len = static_cast<lua_Integer>(v.end - v.start);
             const lua_Integer cur = static_cast<lua_Integer>(v.pos - v.start);
             // Bounds first: adding a huge n could overflow.
-            const bool inside = ch == '*' ? (n < 0 ? n >= -len - 1 : n >= 1 && n <= len + 1) : (n >= -cur && n <= len - cur);
+            const bool inside = ch == '*' ? (n < 0 ? n >= -len : n >= 1 && n <= len + 1) : (n >= -cur && n <= len - cur);
             if (!inside) {
                 if (ch == '*')
                     unpackError(L, "position %I out of the view (1 to %I)", n, len + 1);

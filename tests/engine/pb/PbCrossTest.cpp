@@ -6,6 +6,8 @@
 #include "test2.pb.h"
 #include "test3.pb.h"
 
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/util/message_differencer.h>
 
 #include <cstdint>
@@ -270,6 +272,53 @@ TEST_F(PbCross, MapsBothWays)
         eq(t.counts, {[''] = 5, k = 2}, 'counts')
         eq(t.points, {[4] = {x = 0, y = 0}}, 'message value defaults to an empty message')
     )"), "");
+}
+
+// encode_order: equal maps give equal bytes, entries in the order of their
+// keys, as the C++ code's deterministic serialisation writes them.
+TEST_F(PbCross, EncodeOrderSortsMapKeys)
+{
+    vesk::test3::Maps m;
+    for (const char* k : {"pear", "apple", "", "apples", "b", "\xc3\xa9"})
+        (*m.mutable_counts())[k] = static_cast<int32_t>(std::string(k).size());
+    for (int64_t k : {int64_t{5}, int64_t{-1}, std::numeric_limits<int64_t>::min(), int64_t{0}, int64_t{300}})
+        (*m.mutable_names())[k] = std::to_string(k);
+    for (int32_t k : {3, -7, 1})
+        (*m.mutable_points())[k].set_x(k);
+    (*m.mutable_flags())[true] = vesk::common::RED;
+    (*m.mutable_flags())[false] = vesk::common::GREEN;
+    for (uint64_t k : {uint64_t{1}, std::numeric_limits<uint64_t>::max(), uint64_t{1} << 63, uint64_t{0}})
+        (*m.mutable_blobs())[k] = "b";
+    std::string deterministic;
+    {
+        google::protobuf::io::StringOutputStream raw(&deterministic);
+        google::protobuf::io::CodedOutputStream out(&raw);
+        out.SetSerializationDeterministic(true);
+        ASSERT_TRUE(m.SerializeToCodedStream(&out));
+    }
+    setBytes("WIRE", deterministic);
+    EXPECT_EQ(run(R"(
+        local t = pb.decode('vesk.test3.Maps', WIRE)
+        -- the same entries put into tables in other orders, with removals on the way
+        local function reshuffled(map)
+          local keys = {}
+          for k in pairs(map) do keys[#keys + 1] = k end
+          local out = {}
+          for i = #keys, 1, -1 do out[keys[i]] = 'placeholder' end
+          for i = 1, 50 do out['junk' .. i] = i end
+          for i = 1, 50 do out['junk' .. i] = nil end
+          for k, v in pairs(map) do out[k] = v end
+          return out
+        end
+        local u = {}
+        for name, map in pairs(t) do u[name] = reshuffled(map) end
+        pb.option 'encode_order'
+        A = pb.encode('vesk.test3.Maps', t)
+        B = pb.encode('vesk.test3.Maps', u)
+        pb.option 'no_encode_order'
+    )"), "");
+    EXPECT_EQ(getBytes("A"), deterministic);
+    EXPECT_EQ(getBytes("B"), deterministic);
 }
 
 TEST_F(PbCross, OneofsAndExplicitPresence)

@@ -184,6 +184,87 @@ TEST_F(PbWire, SliceViewsAndPositions)
     )"), "");
 }
 
+// A slice reached again from a resurrecting finaliser after its own
+// finaliser ran is empty, and entering it stays inside its storage.
+TEST_F(PbWire, SliceAfterItsFinaliserIsEmptyAndSafe)
+{
+    EXPECT_EQ(run(R"(
+        local data = string.rep('\1', 64)
+        do
+          local s = slice.new(data)
+          for i = 1, 20 do s:enter(1, 60) end -- more levels than the inline storage holds
+          eq(s:level(), 21)
+          setmetatable({}, {__gc = function() KEPT = s end}) -- runs first, then the slice's own
+        end
+        collectgarbage()
+        collectgarbage()
+        local s = KEPT
+        assert(s, 'resurrected')
+        eq(s:level(), 1)
+        eq(#s, 0)
+        eq(s:result(), '')
+        for i = 1, 20 do s:enter(1, 0) end
+        eq(s:level(), 21)
+        fails('truncated or invalid varint', s.unpack, s, 'v')
+        s:reset(data)
+        eq(s:unpack('v'), 1)
+    )"), "");
+}
+
+TEST_F(PbWire, HugeMovesAreRefusedWithoutOverflow)
+{
+    EXPECT_EQ(run(R"(
+        local s = slice.new('abcdef')
+        s:unpack('+', 2)
+        fails('move by 9223372036854775807 out of the view', s.unpack, s, '+', math.maxinteger)
+        fails('out of the view', s.unpack, s, '+', math.mininteger)
+        fails('out of the view', s.unpack, s, '+', 5)
+        fails('out of the view', s.unpack, s, '+', -3)
+        fails('position 9223372036854775807 out of the view', s.unpack, s, '*', math.maxinteger)
+        fails('out of the view', s.unpack, s, '*', math.mininteger)
+        fails('out of the view', s.unpack, s, '*', 0)
+        eq(s:unpack('@'), 3, 'a refused move leaves the position')
+        s:unpack('+', 4)
+        eq(#s, 0, 'to the very end')
+        s:unpack('+', -6)
+        eq(s:unpack('@'), 1)
+        s:unpack('*', -1)
+        eq(s:unpack('@'), 6, 'the last byte, as string.sub counts')
+        s:unpack('*', -6)
+        eq(s:unpack('@'), 1)
+        fails('position -7 out of the view', s.unpack, s, '*', -7)
+        s:unpack('*', 7)
+        eq(#s, 0)
+    )"), "");
+}
+
+// Each 32-bit letter takes the values of its own kind only.
+TEST_F(PbWire, BufferLettersCheckTheirOwnRange)
+{
+    EXPECT_EQ(run(R"(
+        local bad = {
+          {'i', 2147483648}, {'i', -2147483649}, {'i', 3000000000},
+          {'j', 2147483648}, {'j', -2147483649},
+          {'y', 2147483648}, {'y', -2147483649},
+          {'u', -1}, {'u', 4294967296},
+          {'x', -5}, {'x', 4294967296},
+          {'d', 4294967296}, {'d', -2147483649},
+        }
+        for _, c in ipairs(bad) do
+          fails('out of', buffer.pack, c[1], c[2])
+        end
+        local good = {
+          {'i', -2147483648, '80 80 80 80 F8 FF FF FF FF 01'}, {'i', 2147483647, 'FF FF FF FF 07'},
+          {'j', -2147483648, 'FF FF FF FF 0F'}, {'y', -2147483648, '00 00 00 80'},
+          {'u', 4294967295, 'FF FF FF FF 0F'}, {'x', 4294967295, 'FF FF FF FF'}, {'x', 0, '00 00 00 00'},
+          {'d', -1, 'FF FF FF FF'}, {'d', 4294967295, 'FF FF FF FF'},
+        }
+        for _, c in ipairs(good) do
+          eq(buffer.tohex(buffer.pack(c[1], c[2])), c[3], c[1] .. ' ' .. c[2])
+        end
+    )"), "");
+}
+
 TEST_F(PbWire, DecodeFromSlicesAndBuffers)
 {
     vesk::test3::Tree t;
