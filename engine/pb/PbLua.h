@@ -42,6 +42,7 @@ struct LuaSlice {
     SliceView* views;  // views[0 .. depth-1]; inline storage or heap
     int depth;
     int cap;
+    bool finalised;    // its finaliser ran (a resurrecting finaliser can still reach it)
     SliceView inlineViews[8];
 };
 

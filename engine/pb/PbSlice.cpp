@@ -10,9 +10,19 @@ namespace engine::pb {
 
 namespace {
 
-LuaSlice* checkSlice(lua_State* L, int idx)
+LuaSlice* anySlice(lua_State* L, int idx)
 {
     return static_cast<LuaSlice*>(luaL_checkudata(L, idx, kSliceMeta));
+}
+
+// A slice whose finaliser has not run (its methods refuse a finalised one:
+// nothing would free what they allocate).
+LuaSlice* checkSlice(lua_State* L, int idx)
+{
+    LuaSlice* s = anySlice(L, idx);
+    if (s->finalised)
+        luaL_error(L, "pb.slice: the slice was finalised");
+    return s;
 }
 
 void freeViews(LuaSlice* s)
@@ -60,6 +70,7 @@ int sliceNew(lua_State* L)
     s->views = s->inlineViews;
     s->cap = static_cast<int>(sizeof(s->inlineViews) / sizeof(s->inlineViews[0]));
     s->depth = 1;
+    s->finalised = false;
     s->views[0] = SliceView{0, 0, 0};
     lua_insert(L, -2);
     lua_setmetatable(L, -2);
@@ -158,7 +169,7 @@ int sliceLevel(lua_State* L)
 
 int sliceLen(lua_State* L)
 {
-    LuaSlice* s = checkSlice(L, 1);
+    LuaSlice* s = anySlice(L, 1);
     const SliceView& v = sliceTop(s);
     lua_pushinteger(L, static_cast<lua_Integer>(v.end - v.pos));
     return 1;
@@ -200,7 +211,8 @@ int sliceDelete(lua_State* L)
 // A finalised slice (reachable again from a resurrecting finaliser) is empty.
 int sliceGc(lua_State* L)
 {
-    LuaSlice* s = checkSlice(L, 1);
+    LuaSlice* s = anySlice(L, 1);
+    s->finalised = true;
     freeViews(s);
     s->base = nullptr;
     s->size = 0;
@@ -211,7 +223,7 @@ int sliceGc(lua_State* L)
 
 int sliceToString(lua_State* L)
 {
-    lua_pushfstring(L, "pb.Slice: %p", static_cast<void*>(checkSlice(L, 1)));
+    lua_pushfstring(L, "pb.Slice: %p", static_cast<void*>(anySlice(L, 1)));
     return 1;
 }
 

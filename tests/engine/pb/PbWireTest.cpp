@@ -185,7 +185,8 @@ TEST_F(PbWire, SliceViewsAndPositions)
 }
 
 // A slice reached again from a resurrecting finaliser after its own
-// finaliser ran is empty, and entering it stays inside its storage.
+// finaliser ran is empty, and its methods refuse it (nothing would free what
+// they allocate); nothing writes past its storage.
 TEST_F(PbWire, SliceAfterItsFinaliserIsEmptyAndSafe)
 {
     EXPECT_EQ(run(R"(
@@ -200,14 +201,12 @@ TEST_F(PbWire, SliceAfterItsFinaliserIsEmptyAndSafe)
         collectgarbage()
         local s = KEPT
         assert(s, 'resurrected')
-        eq(s:level(), 1)
         eq(#s, 0)
-        eq(s:result(), '')
-        for i = 1, 20 do s:enter(1, 0) end
-        eq(s:level(), 21)
-        fails('truncated or invalid varint', s.unpack, s, 'v')
-        s:reset(data)
-        eq(s:unpack('v'), 1)
+        for _, method in ipairs {'enter', 'leave', 'level', 'result', 'reset', 'unpack', 'tohex', 'delete'} do
+          fails('the slice was finalised', s[method], s, 'v')
+        end
+        eq(pb.decode('vesk.common.Point', s), {x = 0, y = 0}, 'reads as empty')
+        assert(tostring(s):find('pb.Slice', 1, true))
     )"), "");
 }
 
