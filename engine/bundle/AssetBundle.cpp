@@ -142,7 +142,7 @@ struct BundleData : std::enable_shared_from_this<BundleData> {
     std::unique_ptr<BundleSource> source;
     bundle_format::Header header;
     std::mutex cacheMutex;
-    std::vector<std::weak_ptr<Asset>> loaded;
+    std::vector<std::shared_ptr<Asset>> loaded; // kept while the bundle is loaded
     std::atomic<bool> unloaded{false};
 
     static std::shared_ptr<BundleData> open(std::unique_ptr<BundleSource> src) {
@@ -188,7 +188,7 @@ struct BundleData : std::enable_shared_from_this<BundleData> {
         if (unloaded) throw BundleError("the bundle '" + header.bundleName + "' is unloaded");
         {
             std::lock_guard lock(cacheMutex);
-            if (auto a = loaded[index].lock(); a && !a->isDestroyed()) return a;
+            if (auto& a = loaded[index]; a && !a->isDestroyed()) return a;
         }
         const auto& e = header.entries[index];
         AssetLoader loader = AssetLoaders::find(e.kind);
@@ -215,7 +215,7 @@ struct BundleData : std::enable_shared_from_this<BundleData> {
         }
         if (!asset) throw BundleError("the loader of kind '" + e.kind + "' gave no asset for '" + e.name + "'");
         std::lock_guard lock(cacheMutex);
-        if (auto a = loaded[index].lock(); a && !a->isDestroyed()) return a; // another thread was first
+        if (auto& a = loaded[index]; a && !a->isDestroyed()) return a; // another thread was first
         loaded[index] = asset;
         return asset;
     }
@@ -313,10 +313,9 @@ void AssetBundle::unload(bool unloadAllLoadedObjects) {
     std::vector<std::shared_ptr<Asset>> live;
     {
         std::lock_guard lock(m_data->cacheMutex);
-        for (auto& w : m_data->loaded) {
-            if (auto a = w.lock()) live.push_back(std::move(a));
-            w.reset();
-        }
+        for (auto& a : m_data->loaded)
+            if (a) live.push_back(std::move(a));
+        m_data->loaded.clear();
     }
     if (unloadAllLoadedObjects)
         for (auto& a : live) {

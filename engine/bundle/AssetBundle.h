@@ -11,7 +11,8 @@
 // Reading, checking and decoding run on worker threads; the async forms
 // resume on the main thread. A damaged or truncated bundle, or an asset whose
 // bytes fail their checksum, raises BundleError: no half asset is returned.
-// The same asset loaded twice is the same object while it is alive.
+// The bundle keeps what it loaded until it is unloaded: the same asset
+// loaded twice is the same object.
 #include "engine/async/Task.h"
 #include "engine/bundle/Assets.h"
 #include "engine/bundle/BundleFormat.h"
@@ -63,8 +64,9 @@ public:
     async::Task<std::shared_ptr<Asset>> loadAssetAsync(const std::string& name, const std::string& kind = {});
     async::Task<std::vector<std::shared_ptr<Asset>>> loadAllAssetsAsync();
 
-    // Closes the source (and the stream it was opened from). With true, every
-    // asset loaded from it is destroyed too. The bundle object is destroyed.
+    // Closes the source (and the stream it was opened from) and drops the
+    // bundle's references to its assets; with true they are destroyed too.
+    // The bundle object is destroyed.
     void unload(bool unloadAllLoadedObjects);
     bool isLoaded() const;
 
