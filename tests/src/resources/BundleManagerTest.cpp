@@ -251,4 +251,25 @@ TEST_F(BundleManagerTest, DeInitUnloadsEverythingAndIsInitComesBackOnUse) {
     EXPECT_FALSE(mgr->IsInit());
 }
 
+// A scrambled bundle under a streaming folder given as a URL is fetched whole
+// and descrambled; a failed fetch delivers the error and tries no download.
+TEST_F(BundleManagerTest, ScrambledBundlesUnderAUrlAreFetchedWhole) {
+    layout("--mode obfuscate --key url-key");
+    AssetBundleManager::SetObfuscateOption(ObfuscatedAssetBundleFile::ConvertObfuscateOption(false, "", true, true, ""));
+    engine::Application::setStreamingAssetsPath("file://" + streaming);
+    ASSERT_TRUE(loadManifest());
+    auto run = load("g", std::vector<std::string>{b("top")});
+    ASSERT_TRUE(run->completed) << run->error;
+    EXPECT_EQ(textOf(run->bundles[0], "top"), "text of top/top");
+    EXPECT_EQ(mgr->FindCachedBundle(b("top"))->m_bundleStream, nullptr);
+
+    mgr->SetDownBundlePath("http://127.0.0.1:1/never");
+    std::filesystem::remove(streaming + "/" + mgr->GetEncodedAssetsName(b("lone")));
+    auto missing = load("g", std::vector<std::string>{b("lone")});
+    EXPECT_EQ(missing->error, "Can't load and download assetBundle:" + b("lone"));
+    EXPECT_FALSE(mgr->IsLoading(b("lone")));
+    EXPECT_EQ(m_log->count(LogLevel::Error, "Load RSAAssetBundleError:[" + b("lone") + "] from [file://"), 1);
+    EXPECT_TRUE(eventLog.empty()) << "no download";
+}
+
 } // namespace
