@@ -9,6 +9,8 @@
 #include "update/UpdateManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/net/WebRequest.h"
 
 #include <atomic>
 
@@ -132,17 +134,26 @@ TEST_F(DownloadTest, FailingDownloadsGiveUpAfterBoundedRetries) {
         behaviour = mode;
         hits = 0;
         eventLog.clear();
+        engine::Random::setGenerator([] { return 0.0f; }); // the shortest wait: 5 frames
         auto run = start("g", std::vector<std::string>{kName});
-        long frames = 0;
+        // Frames from a failed attempt's end to the next attempt's start.
+        std::vector<long> gaps;
+        long frames = 0, endedAt = -1;
+        std::size_t active = engine::net::WebRequest::activeCount();
         while (!run->done() && frames < 3000000) {
             frame(0);
             ++frames;
+            std::size_t now = engine::net::WebRequest::activeCount();
+            if (active == 1 && now == 0) endedAt = frames;
+            if (active == 0 && now == 1 && endedAt >= 0) gaps.push_back(frames - endedAt);
+            active = now;
             if (frames > 200) std::this_thread::yield();
         }
+        engine::Random::setGenerator(nullptr);
         ASSERT_TRUE(run->failed);
         EXPECT_EQ(run->error, "Can't load and download assetBundle:" + kName);
         EXPECT_EQ(hits, 3);
-        EXPECT_GE(frames, 5 + 10) << "waits 5-9 frames, then twice that";
+        EXPECT_EQ(gaps, (std::vector<long>{5, 10})) << "waits 5 to 9 frames, doubled after each failure";
         EXPECT_FALSE(mgr->IsLoading(kName));
         EXPECT_EQ(eventLog, (std::vector<std::string>{"ADD_RESOURCE_DOWNLOAD_MASK", "REMOVE_RESOURCE_DOWNLOAD_MASK"}));
         EXPECT_FALSE(std::filesystem::exists(ResourceSettings::GetBundlePath(kName)));

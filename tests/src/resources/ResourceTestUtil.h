@@ -11,6 +11,7 @@
 #include "update/RSADecoder.h"
 
 #include "engine/bundle/AssetBundle.h"
+#include "engine/core/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,7 @@ protected:
         streaming = engine::Application::streamingAssetsPath();
     }
     ~ResourceTest() override {
+        engine::Random::setGenerator(nullptr);
         resetEngineStateKeepingManager();
         mgr.reset();
         AssetBundleManager::ResetSingletonForTests();
