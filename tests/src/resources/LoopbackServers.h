@@ -24,6 +24,7 @@ public:
     void start() {
         // One request per connection, so stop() never waits for an idle keep-alive.
         server.set_keep_alive_max_count(1);
+        server.set_tcp_nodelay(true);
         m_port = server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running()) std::this_thread::yield();
