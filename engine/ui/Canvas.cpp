@@ -3,7 +3,6 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Serialized.h"
 #include "engine/runtime/Application.h"
-#include "engine/runtime/Time.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GraphicRegistry.h"
@@ -19,10 +18,6 @@ namespace {
 std::vector<Canvas*>& enabledCanvases() {
     static std::vector<Canvas*> v;
     return v;
-}
-long& lastUpdateFrame() {
-    static long f = -1;
-    return f;
 }
 
 Canvas* enabledCanvasOn(SceneObject* so) {
@@ -113,7 +108,6 @@ void Canvas::driveRect() {
 }
 
 void Canvas::forceUpdateCanvases() {
-    lastUpdateFrame() = Time::frameCount();
     // Graphics whose nearest canvas changed move to it.
     auto graphics = GraphicRegistry::enabledGraphics();
     for (Graphic* g : graphics) {
@@ -160,7 +154,8 @@ void Canvas::onDisable() {
 void Canvas::onDestroy() { GraphicRegistry::canvasDestroyed(this); }
 
 void Canvas::lateUpdate() {
-    if (lastUpdateFrame() != Time::frameCount()) forceUpdateCanvases();
+    // Once a frame: by the first enabled canvas.
+    if (!enabledCanvases().empty() && enabledCanvases().front() == this) forceUpdateCanvases();
 }
 
 } // namespace engine::ui
@@ -183,3 +178,41 @@ VESK_SERIALIZED_COMPONENT(engine::ui::Canvas, "Engine.UI.Canvas") {
         .add("pixelPerfect", &Canvas::pixelPerfect, &Canvas::setPixelPerfect)
         .add("additionalShaderChannels", &Canvas::additionalShaderChannels, &Canvas::setAdditionalShaderChannels);
 }
+
+// ---- offered to Lua ----
+#include "engine/lua/Lua.h"
+#include "engine/ui/CanvasGroup.h"
+
+namespace {
+VESK_LUA_BINDINGS(bindEngineUICanvas) {
+    using namespace engine::ui;
+    lua.enumeration<RenderMode>("Engine.UI.RenderMode", {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
+                                             {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
+                                             {"WorldSpace", RenderMode::WorldSpace}});
+    lua.bindClass<UIBehaviour>("Engine.UI.UIBehaviour").base<engine::Component>().method("IsActive", &UIBehaviour::isActive);
+    lua.bindClass<Canvas>("Engine.UI.Canvas")
+        .base<UIBehaviour>()
+        .staticFunction("ForceUpdateCanvases", &Canvas::forceUpdateCanvases)
+        .property("renderMode", &Canvas::renderMode, &Canvas::setRenderMode)
+        .property("worldCamera", &Canvas::worldCamera, &Canvas::setWorldCamera)
+        .property("planeDistance", &Canvas::planeDistance, &Canvas::setPlaneDistance)
+        .property("sortingOrder", &Canvas::sortingOrder, &Canvas::setSortingOrder)
+        .property("sortingLayerID", &Canvas::sortingLayerID, &Canvas::setSortingLayerID)
+        .property("sortingLayerName", &Canvas::sortingLayerName, &Canvas::setSortingLayerName)
+        .property("overrideSorting", &Canvas::overrideSorting, &Canvas::setOverrideSorting)
+        .property("targetDisplay", &Canvas::targetDisplay, &Canvas::setTargetDisplay)
+        .property("scaleFactor", &Canvas::scaleFactor, &Canvas::setScaleFactor)
+        .property("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit, &Canvas::setReferencePixelsPerUnit)
+        .property("additionalShaderChannels", &Canvas::additionalShaderChannels, &Canvas::setAdditionalShaderChannels)
+        .property("isRootCanvas", &Canvas::isRootCanvas)
+        .property("rootCanvas", &Canvas::rootCanvas)
+        .property("renderOrder", &Canvas::renderOrder)
+        .property("pixelRect", &Canvas::pixelRect);
+    lua.bindClass<CanvasGroup>("Engine.UI.CanvasGroup")
+        .base<UIBehaviour>()
+        .property("alpha", &CanvasGroup::alpha, &CanvasGroup::setAlpha)
+        .property("interactable", &CanvasGroup::interactable, &CanvasGroup::setInteractable)
+        .property("blocksRaycasts", &CanvasGroup::blocksRaycasts, &CanvasGroup::setBlocksRaycasts)
+        .property("ignoreParentGroups", &CanvasGroup::ignoreParentGroups, &CanvasGroup::setIgnoreParentGroups);
+}
+} // namespace

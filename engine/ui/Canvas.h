@@ -4,7 +4,7 @@
 // canvases fill their camera's view at planeDistance (without a camera they
 // act as overlays); world-space canvases are placed like any object. The
 // rect transform of a root screen-space canvas is driven: size = pixels /
-// scaleFactor. The canvas update (once a frame after late update, or on
+// scaleFactor. The canvas update (once a frame in late update, or on
 // forceUpdateCanvases) applies the canvas scaler, drives the rectangles,
 // re-homes graphics whose canvas changed and gives every drawn graphic its
 // depth: its place in the draw order, depth first through the hierarchy.
