@@ -54,6 +54,11 @@ const SerializedType* SerializedType::find(std::type_index type) {
 const SerializedType* SerializedType::of(const Component& c) { return find(std::type_index(typeid(c))); }
 
 namespace serial {
+std::string typeLabel(const std::type_info& type) {
+    if (const SerializedType* t = SerializedType::find(std::type_index(type))) return t->name();
+    return typeNameOf(type);
+}
+
 bool typeIsA(const SerializedType& type, const std::function<bool(const Component&)>& test) {
     return test(type.prototype());
 }

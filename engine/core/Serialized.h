@@ -105,6 +105,8 @@ protected:
     virtual void raise(const std::string& what) const = 0;
 };
 
+// Registered name of a type, else its C++ name.
+std::string typeLabel(const std::type_info& type);
 // True when a component of this type is a T (checked on the type's prototype).
 bool typeIsA(const SerializedType& type, const std::function<bool(const Component&)>& test);
 
@@ -244,8 +246,10 @@ struct RefCodec {
         if constexpr (std::is_same_v<T, SceneObject>) {
             if (!t->isObject) c.fail("refers to id " + std::to_string(id) + ", a component; a scene object is expected");
         } else if constexpr (std::is_base_of_v<Component, T>) {
-            if (t->isObject || !typeIsA(*t->type, [](const Component& p) { return dynamic_cast<const T*>(&p) != nullptr; }))
-                c.fail("refers to id " + std::to_string(id) + ", which is not a " + std::string(typeNameOf(typeid(T))));
+            if (t->isObject)
+                c.fail("refers to id " + std::to_string(id) + ", a scene object; a " + typeLabel(typeid(T)) + " is expected");
+            if (!typeIsA(*t->type, [](const Component& p) { return dynamic_cast<const T*>(&p) != nullptr; }))
+                c.fail("refers to id " + std::to_string(id) + ", which is not a " + typeLabel(typeid(T)));
         }
         return t->index;
     }
