@@ -4,7 +4,7 @@
 
 namespace engine::ui {
 
-void Button::onPointerClick(PointerEventData& e) {
+void Button::handlePointerClick(PointerEventData& e) {
     if (e.button != PointerButton::Left) return;
     if (!isActive() || !isInteractable()) return;
     m_onClick->invoke();

@@ -16,7 +16,7 @@ public:
     Button(const Button& o) : Selectable(o), m_onClick(std::make_shared<ClickedEvent>()) {}
 
     const std::shared_ptr<ClickedEvent>& onClick() const { return m_onClick; }
-    void onPointerClick(PointerEventData& e) override;
+    void handlePointerClick(PointerEventData& e) override;
 
 private:
     std::shared_ptr<ClickedEvent> m_onClick;

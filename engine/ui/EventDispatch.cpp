@@ -18,17 +18,17 @@ bool call(Component* c, PointerEventData& e, PointerEventKind kind, bool run) {
         }                                            \
         return false;
     switch (kind) {
-        VESK_HANDLE(PointerEnter, PointerEnterHandler, onPointerEnter)
-        VESK_HANDLE(PointerExit, PointerExitHandler, onPointerExit)
-        VESK_HANDLE(PointerDown, PointerDownHandler, onPointerDown)
-        VESK_HANDLE(PointerUp, PointerUpHandler, onPointerUp)
-        VESK_HANDLE(PointerClick, PointerClickHandler, onPointerClick)
-        VESK_HANDLE(InitializePotentialDrag, InitializePotentialDragHandler, onInitializePotentialDrag)
-        VESK_HANDLE(BeginDrag, BeginDragHandler, onBeginDrag)
-        VESK_HANDLE(Drag, DragHandler, onDrag)
-        VESK_HANDLE(EndDrag, EndDragHandler, onEndDrag)
-        VESK_HANDLE(Drop, DropHandler, onDrop)
-        VESK_HANDLE(Scroll, ScrollHandler, onScroll)
+        VESK_HANDLE(PointerEnter, PointerEnterHandler, handlePointerEnter)
+        VESK_HANDLE(PointerExit, PointerExitHandler, handlePointerExit)
+        VESK_HANDLE(PointerDown, PointerDownHandler, handlePointerDown)
+        VESK_HANDLE(PointerUp, PointerUpHandler, handlePointerUp)
+        VESK_HANDLE(PointerClick, PointerClickHandler, handlePointerClick)
+        VESK_HANDLE(InitializePotentialDrag, InitializePotentialDragHandler, handleInitializePotentialDrag)
+        VESK_HANDLE(BeginDrag, BeginDragHandler, handleBeginDrag)
+        VESK_HANDLE(Drag, DragHandler, handleDrag)
+        VESK_HANDLE(EndDrag, EndDragHandler, handleEndDrag)
+        VESK_HANDLE(Drop, DropHandler, handleDrop)
+        VESK_HANDLE(Scroll, ScrollHandler, handleScroll)
     }
 #undef VESK_HANDLE
     return false;

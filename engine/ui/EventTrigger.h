@@ -38,17 +38,17 @@ public:
     // The entry of a kind, added when missing.
     TriggerEvent& entry(PointerEventKind kind);
 
-    void onPointerEnter(PointerEventData& e) override { run(PointerEventKind::PointerEnter, e); }
-    void onPointerExit(PointerEventData& e) override { run(PointerEventKind::PointerExit, e); }
-    void onPointerDown(PointerEventData& e) override { run(PointerEventKind::PointerDown, e); }
-    void onPointerUp(PointerEventData& e) override { run(PointerEventKind::PointerUp, e); }
-    void onPointerClick(PointerEventData& e) override { run(PointerEventKind::PointerClick, e); }
-    void onInitializePotentialDrag(PointerEventData& e) override { run(PointerEventKind::InitializePotentialDrag, e); }
-    void onBeginDrag(PointerEventData& e) override { run(PointerEventKind::BeginDrag, e); }
-    void onDrag(PointerEventData& e) override { run(PointerEventKind::Drag, e); }
-    void onEndDrag(PointerEventData& e) override { run(PointerEventKind::EndDrag, e); }
-    void onDrop(PointerEventData& e) override { run(PointerEventKind::Drop, e); }
-    void onScroll(PointerEventData& e) override { run(PointerEventKind::Scroll, e); }
+    void handlePointerEnter(PointerEventData& e) override { run(PointerEventKind::PointerEnter, e); }
+    void handlePointerExit(PointerEventData& e) override { run(PointerEventKind::PointerExit, e); }
+    void handlePointerDown(PointerEventData& e) override { run(PointerEventKind::PointerDown, e); }
+    void handlePointerUp(PointerEventData& e) override { run(PointerEventKind::PointerUp, e); }
+    void handlePointerClick(PointerEventData& e) override { run(PointerEventKind::PointerClick, e); }
+    void handleInitializePotentialDrag(PointerEventData& e) override { run(PointerEventKind::InitializePotentialDrag, e); }
+    void handleBeginDrag(PointerEventData& e) override { run(PointerEventKind::BeginDrag, e); }
+    void handleDrag(PointerEventData& e) override { run(PointerEventKind::Drag, e); }
+    void handleEndDrag(PointerEventData& e) override { run(PointerEventKind::EndDrag, e); }
+    void handleDrop(PointerEventData& e) override { run(PointerEventKind::Drop, e); }
+    void handleScroll(PointerEventData& e) override { run(PointerEventKind::Scroll, e); }
 
 protected:
     void run(PointerEventKind kind, PointerEventData& e);

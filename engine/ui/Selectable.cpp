@@ -86,24 +86,24 @@ void Selectable::evaluateAndTransition() {
     }
 }
 
-void Selectable::onPointerDown(PointerEventData& e) {
+void Selectable::handlePointerDown(PointerEventData& e) {
     if (e.button != PointerButton::Left) return;
     m_down = true;
     evaluateAndTransition();
 }
 
-void Selectable::onPointerUp(PointerEventData& e) {
+void Selectable::handlePointerUp(PointerEventData& e) {
     if (e.button != PointerButton::Left) return;
     m_down = false;
     evaluateAndTransition();
 }
 
-void Selectable::onPointerEnter(PointerEventData&) {
+void Selectable::handlePointerEnter(PointerEventData&) {
     m_inside = true;
     evaluateAndTransition();
 }
 
-void Selectable::onPointerExit(PointerEventData&) {
+void Selectable::handlePointerExit(PointerEventData&) {
     m_inside = false;
     evaluateAndTransition();
 }

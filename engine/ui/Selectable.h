@@ -68,10 +68,10 @@ public:
     // Name of the animation trigger last applied ("" until one is).
     const std::string& appliedTrigger() const { return m_appliedTrigger; }
 
-    void onPointerDown(PointerEventData& e) override;
-    void onPointerUp(PointerEventData& e) override;
-    void onPointerEnter(PointerEventData& e) override;
-    void onPointerExit(PointerEventData& e) override;
+    void handlePointerDown(PointerEventData& e) override;
+    void handlePointerUp(PointerEventData& e) override;
+    void handlePointerEnter(PointerEventData& e) override;
+    void handlePointerExit(PointerEventData& e) override;
 
     void onEnable() override;
     void onDisable() override;

@@ -43,7 +43,7 @@ void Toggle::applyGraphic() {
     if (Graphic* g = graphic()) g->crossFadeAlpha(m_isOn ? 1.0f : 0.0f);
 }
 
-void Toggle::onPointerClick(PointerEventData& e) {
+void Toggle::handlePointerClick(PointerEventData& e) {
     if (e.button != PointerButton::Left) return;
     if (!isActive() || !isInteractable()) return;
     setIsOn(!m_isOn);

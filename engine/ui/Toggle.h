@@ -34,7 +34,7 @@ public:
     void setToggleTransition(ToggleTransition t) { m_transition = t; }
     const std::shared_ptr<ToggleEvent>& onValueChanged() const { return m_onValueChanged; }
 
-    void onPointerClick(PointerEventData& e) override;
+    void handlePointerClick(PointerEventData& e) override;
     void onEnable() override;
     void onDisable() override;
 

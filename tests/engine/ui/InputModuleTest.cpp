@@ -17,14 +17,14 @@ class TapRecorder : public Component,
                     public PointerClickHandler {
 public:
     void note(const char* what) { g_log.push_back(sceneObject()->name() + ":" + what); }
-    void onPointerEnter(PointerEventData&) override { note("enter"); }
-    void onPointerExit(PointerEventData&) override { note("exit"); }
-    void onPointerDown(PointerEventData& e) override {
+    void handlePointerEnter(PointerEventData&) override { note("enter"); }
+    void handlePointerExit(PointerEventData&) override { note("exit"); }
+    void handlePointerDown(PointerEventData& e) override {
         note("down");
         pressCamera = e.pressEventCamera();
     }
-    void onPointerUp(PointerEventData&) override { note("up"); }
-    void onPointerClick(PointerEventData& e) override {
+    void handlePointerUp(PointerEventData&) override { note("up"); }
+    void handlePointerClick(PointerEventData& e) override {
         note("click");
         clicks = e.clickCount;
     }
@@ -41,15 +41,15 @@ class DragRecorder : public Component,
                      public ScrollHandler {
 public:
     void note(const char* what) { g_log.push_back(sceneObject()->name() + ":" + what); }
-    void onInitializePotentialDrag(PointerEventData&) override { note("potential"); }
-    void onBeginDrag(PointerEventData&) override { note("begin"); }
-    void onDrag(PointerEventData& e) override {
+    void handleInitializePotentialDrag(PointerEventData&) override { note("potential"); }
+    void handleBeginDrag(PointerEventData&) override { note("begin"); }
+    void handleDrag(PointerEventData& e) override {
         note("drag");
         lastDelta = e.delta;
     }
-    void onEndDrag(PointerEventData&) override { note("end"); }
-    void onDrop(PointerEventData&) override { note("drop"); }
-    void onScroll(PointerEventData& e) override {
+    void handleEndDrag(PointerEventData&) override { note("end"); }
+    void handleDrop(PointerEventData&) override { note("drop"); }
+    void handleScroll(PointerEventData& e) override {
         note("scroll");
         scroll = e.scrollDelta;
     }
