@@ -57,7 +57,10 @@ public:
 
     // The canvas this graphic belongs to (null when none).
     Canvas* canvas() const { return m_canvas; }
-    RectTransform* rectTransform() const { return asRect(transform()); }
+    RectTransform* rectTransform() const {
+        if (!m_rect) m_rect = asRect(transform());
+        return m_rect;
+    }
 
     void setAllDirty();
     void setVerticesDirty() { m_verticesDirty = true; }
@@ -103,6 +106,7 @@ private:
     bool m_verticesDirty = true, m_materialDirty = true, m_layoutDirty = true;
     Canvas* m_canvas = nullptr; // registered with
     Canvas* m_home = nullptr;   // nearest canvas when last looked up
+    mutable RectTransform* m_rect = nullptr; // a component keeps its transform for life
 };
 
 } // namespace engine::ui

@@ -60,23 +60,30 @@ glm::vec2 RectGeometry::worldToScreenPoint(const Camera* cam, const glm::vec3& w
 RectProbe::RectProbe(const glm::vec2& screenPoint, const Camera* cam)
     : m_ray(RectGeometry::screenPointToRay(cam, screenPoint)), m_stamp(++probeCounter()) {}
 
+namespace {
+// Parent space to local space: undo translation, rotation, scale.
+inline void toLocal(const RectTransform& rt, const glm::vec3& po, const glm::vec3& pd, glm::vec3& o, glm::vec3& d) {
+    const glm::vec3 t = rt.localPosition();
+    const glm::quat q = rt.localRotation();
+    const glm::vec3 s = rt.localScale();
+    o = po - t;
+    d = pd;
+    if (q.w != 1.0f) {
+        const glm::quat iq = glm::conjugate(q);
+        o = iq * o;
+        d = iq * d;
+    }
+    o /= s;
+    d /= s;
+}
+} // namespace
+
 const RectTransform::Probe& RectProbe::node(const RectTransform& rt) {
     RectTransform::Probe& p = rt.probe();
     if (p.stamp == m_stamp) return p;
     if (const RectTransform* parent = asRect(rt.parent())) {
         const RectTransform::Probe& up = node(*parent);
-        // Parent space to local space: undo translation, rotation, scale.
-        const glm::vec3 t = rt.localPosition();
-        const glm::quat q = rt.localRotation();
-        const glm::vec3 s = rt.localScale();
-        glm::vec3 o = up.origin - t, d = up.direction;
-        if (q.w != 1.0f) {
-            const glm::quat iq = glm::conjugate(q);
-            o = iq * o;
-            d = iq * d;
-        }
-        p.origin = o / s;
-        p.direction = d / s;
+        toLocal(rt, up.origin, up.direction, p.origin, p.direction);
         p.rect = rt.rectWithin(up.rect);
     } else {
         rayToLocal(rt, m_ray, p.origin, p.direction);
@@ -92,6 +99,14 @@ std::optional<glm::vec2> RectProbe::localPoint(const RectTransform& rt) {
 }
 
 bool RectProbe::contains(const RectTransform& rt) {
+    // Leaves are tested from their parent's memo without being stored.
+    if (const RectTransform* parent = asRect(rt.parent())) {
+        const RectTransform::Probe& up = node(*parent);
+        glm::vec3 o, d;
+        toLocal(rt, up.origin, up.direction, o, d);
+        auto hit = hitLocal(o, d);
+        return hit && rt.rectWithin(up.rect).contains(*hit);
+    }
     const auto& p = node(rt);
     auto hit = hitLocal(p.origin, p.direction);
     return hit && p.rect.contains(*hit);
