@@ -215,3 +215,31 @@ VESK_LUA_BINDINGS(bindEngineUIRectTransform) {
         });
 }
 } // namespace
+
+// Every UI type comes with the rect transform, so templates and scripts find
+// them all by name even where code names only a few.
+#include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventDispatch.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/EventTrigger.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputModule.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+#include <tuple>
+
+namespace {
+[[gnu::used]] const auto s_linkUi = std::make_tuple(
+    &engine::ui::Image::setSprite, &engine::ui::RawImage::setTexture, &engine::ui::Text::setText,
+    &engine::ui::Canvas::forceUpdateCanvases, &engine::ui::CanvasScaler::handle, &engine::ui::CanvasGroup::setAlpha,
+    &engine::ui::Button::handlePointerClick, &engine::ui::Toggle::setGroup, &engine::ui::ToggleGroup::registerToggle,
+    &engine::ui::EventTrigger::entry, &engine::ui::EventSystem::ranksBefore, &engine::ui::InputModule::process,
+    &engine::ui::GraphicRaycaster::canvas, &engine::ui::EventDispatch::execute, &engine::Sprite::fromTexture,
+    &engine::Camera::render);
+} // namespace
