@@ -215,9 +215,23 @@ enum class EntryKind { File, Folder, Link, Device };
 // One record of the archive's central directory, as stored.
 struct DirectoryRecord {
     std::string rawName;
+    std::optional<std::string> unicodeName; // the Info-ZIP Unicode path, which the reader prefers
     std::uint64_t localOffset = 0;
     EntryKind kind = EntryKind::File;
 };
+
+// The Info-ZIP Unicode path extra field (0x7075: version 1, CRC of the stored
+// name, the name in UTF-8) of an extra block, if there is one.
+std::optional<std::string> unicodePath(const unsigned char* extra, std::size_t length) {
+    for (std::size_t k = 0; k + 4 <= length;) {
+        std::size_t id = le16(extra + k), len = le16(extra + k + 2);
+        if (k + 4 + len > length) break;
+        if (id == 0x7075 && len >= 5 && extra[k + 4] == 1)
+            return std::string(reinterpret_cast<const char*>(extra + k + 9), len - 5);
+        k += 4 + len;
+    }
+    return std::nullopt;
+}
 
 // The central directory read by hand: the reader hides what the guards need
 // (it cuts names at a NUL, turns backslashes into "/", and its sequential
@@ -294,6 +308,7 @@ std::optional<DirectoryScan> scanDirectory(const ReadAt& readAt, std::uint64_t s
         if (pos + 46 + nameLen + extraLen > cd.size()) break;
         DirectoryRecord r;
         r.rawName.assign(reinterpret_cast<const char*>(&cd[pos + 46]), nameLen);
+        r.unicodeName = unicodePath(&cd[pos + 46 + nameLen], extraLen);
         r.kind = kindOf(cd[pos + 5], le32(&cd[pos + 38]), r.rawName);
         std::uint64_t offset = le32(&cd[pos + 42]);
         if (offset == 0xffffffffu) {
@@ -316,19 +331,26 @@ std::optional<DirectoryScan> scanDirectory(const ReadAt& readAt, std::uint64_t s
         std::size_t index = scan.records.size();
         scan.byOffset[r.localOffset] = index;
         scan.byVisibleName[visibleName(r.rawName)].push_back(index);
+        if (r.unicodeName && visibleName(*r.unicodeName) != visibleName(r.rawName))
+            scan.byVisibleName[visibleName(*r.unicodeName)].push_back(index);
         scan.records.push_back(std::move(r));
         pos += 46 + nameLen + extraLen + commentLen;
     }
     return scan;
 }
 
-// The stored name of the local header at offset, or nullopt when it cannot be read.
-std::optional<std::string> localHeaderName(const ReadAt& readAt, std::uint64_t offset) {
+// The stored names of the local header at offset (the name, and the Unicode
+// path of its extra field when there is one), or nullopt when it cannot be read.
+std::optional<std::vector<std::string>> localHeaderNames(const ReadAt& readAt, std::uint64_t offset) {
     unsigned char h[30];
     if (!readAt(offset, h, sizeof h) || le32(h) != 0x04034b50u) return std::nullopt;
     std::string name(le16(h + 26), '\0');
+    std::vector<unsigned char> extra(le16(h + 28));
     if (!name.empty() && !readAt(offset + 30, name.data(), name.size())) return std::nullopt;
-    return name;
+    if (!extra.empty() && !readAt(offset + 30 + name.size(), extra.data(), extra.size())) return std::nullopt;
+    std::vector<std::string> names{std::move(name)};
+    if (auto u = unicodePath(extra.data(), extra.size())) names.push_back(std::move(*u));
+    return names;
 }
 
 // Random reads over a source, or none for a stream (its reads come from the
@@ -571,7 +593,7 @@ private:
             v.known = true;
             for (std::size_t i : it->second) {
                 const DirectoryRecord& r = m_scan->records[i];
-                if (rawNameRefused(r.rawName)) v.refused = true;
+                if (refused(r)) v.refused = true;
                 if (r.kind == EntryKind::Link || r.kind == EntryKind::Device) v.kind = r.kind;
                 else if (v.kind == EntryKind::File) v.kind = r.kind;
             }
@@ -582,19 +604,23 @@ private:
         if (!readAt && m_stream)
             readAt = [s = m_stream](std::uint64_t off, void* buf, std::size_t n) { return s->readKept(off, buf, n); };
         if (!readAt) return v;
-        auto raw = localHeaderName(readAt, offset);
+        auto raw = localHeaderNames(readAt, offset);
         if (!raw) return v;
         v.known = true;
-        v.refused = rawNameRefused(*raw);
+        v.refused = std::any_of(raw->begin(), raw->end(), rawNameRefused);
         if (m_scan) {
             auto it = m_scan->byOffset.find(offset);
             if (it != m_scan->byOffset.end()) {
                 const DirectoryRecord& r = m_scan->records[it->second];
-                if (rawNameRefused(r.rawName)) v.refused = true;
+                if (refused(r)) v.refused = true;
                 v.kind = r.kind;
             }
         }
         return v;
+    }
+
+    static bool refused(const DirectoryRecord& r) {
+        return rawNameRefused(r.rawName) || (r.unicodeName && rawNameRefused(*r.unicodeName));
     }
 
     void skipped(const std::string& name, const std::string& why) {

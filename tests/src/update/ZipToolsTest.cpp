@@ -481,3 +481,43 @@ TEST_F(ZipToolsTest, LongEntryNamesUseShortTemporaryNames) {
         EXPECT_EQ(treeOf(out).size(), 2u) << "no temporary file is left";
     }
 }
+
+TEST_F(ZipToolsTest, InfoZipUtf8NamesAndUnicodePathFieldsAreRead) {
+    writeText(work("iz/café.txt"), "info-zip café");
+    writeText(work("iz/日本語/ファイル.txt"), "info-zip 日本語");
+    ASSERT_EQ(runCommand("cd " + quote(work("iz")) + " && zip -q -r " + quote(work("iz.zip")) + " café.txt 日本語"), 0);
+    // Stored names in CP437 with their UTF-8 form in the Unicode path field
+    // (0x7075); one of them hides a backslash there.
+    const char* craftUnicode = R"PY(
+import struct, sys, zipfile, zlib
+out = sys.argv[1]
+entries = [('über.txt', 'über.txt'.encode('cp437'), 'unicode path'),
+           ('a\\..\\b.txt', b'harmless.txt', 'hidden backslash')]
+with zipfile.ZipFile(out, 'w') as z:
+    for i, (unicode, raw, content) in enumerate(entries):
+        name = unicode.encode()
+        info = zipfile.ZipInfo(chr(ord('P') + i) * len(raw))
+        info.extra = struct.pack('<HHBI', 0x7075, 5 + len(name), 1, zlib.crc32(raw)) + name
+        z.writestr(info, content)
+data = open(out, 'rb').read()
+for i, (unicode, raw, content) in enumerate(entries):
+    data = data.replace((chr(ord('P') + i) * len(raw)).encode(), raw)
+open(out, 'wb').write(data)
+)PY";
+    runPython(m_dir, "unicode.py", craftUnicode, quote(work("up.zip")));
+    for (bool seekable : {false, true}) {
+        std::string out = work(seekable ? "izo1" : "izo0");
+        EXPECT_TRUE(ZipTools::UnzipFile(work("iz.zip"), out, "", nullptr, seekable ? ZipTools::ProgressAction([](float) {}) : nullptr));
+        EXPECT_EQ(readText(out + "/café.txt"), "info-zip café") << seekable;
+        EXPECT_EQ(readText(out + "/日本語/ファイル.txt"), "info-zip 日本語") << seekable;
+        std::string up = work(seekable ? "up1" : "up0");
+        EXPECT_TRUE(ZipTools::UnzipFile(work("up.zip"), up, "", nullptr, seekable ? ZipTools::ProgressAction([](float) {}) : nullptr));
+        EXPECT_EQ(treeOf(up), std::vector<std::string>{"über.txt"}) << seekable;
+        EXPECT_EQ(readText(up + "/über.txt"), "unicode path");
+    }
+    // Without a directory to look at, the local headers' fields decide.
+    PipeBuf pipe(readText(work("up.zip")));
+    std::istream unseekable(&pipe);
+    EXPECT_TRUE(ZipTools::UnzipFile(&unseekable, work("up2"), ""));
+    EXPECT_EQ(treeOf(work("up2")), std::vector<std::string>{"über.txt"});
+}
