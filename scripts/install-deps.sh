@@ -13,6 +13,7 @@ PACKAGES=(
   libprotobuf-dev protobuf-compiler
   libglm-dev libasio-dev libcpp-httplib-dev
   libcurl4-openssl-dev libpng-dev
+  libtsl-ordered-map-dev
   python3
 )
 
