@@ -37,27 +37,3 @@ VESK_LUA_BINDINGS(bindEngineSprite) {
         .property("pixelsPerUnit", &Sprite::pixelsPerUnit);
 }
 } // namespace
-
-#include "engine/core/BuiltinResources.h"
-#include "engine/core/Log.h"
-
-namespace {
-// PNG files of the built-in resources as textures and as whole-texture sprites.
-struct PngKinds {
-    PngKinds() {
-        engine::BuiltinResources::registerKind(
-            "Texture2D", ".png", [](const std::vector<std::uint8_t>& bytes, const std::string& path) -> std::shared_ptr<engine::Object> {
-                auto t = std::make_shared<engine::Texture2D>(0, 0);
-                if (!t->loadImage(bytes)) {
-                    engine::Log::error("Built-in resources: \"" + path + "\" is not a PNG image");
-                    return nullptr;
-                }
-                return t;
-            });
-        engine::BuiltinResources::registerKind(
-            "Sprite", ".png", [](const std::vector<std::uint8_t>&, const std::string& path) -> std::shared_ptr<engine::Object> {
-                return engine::Sprite::fromTexture(engine::BuiltinResources::load<engine::Texture2D>(path));
-            });
-    }
-} s_pngKinds;
-} // namespace
