@@ -1,6 +1,7 @@
 #include "engine/net/TcpSocket.h"
 
 #include "engine/async/Awaitables.h"
+#include "engine/async/Scheduler.h"
 #include "engine/async/Task.h"
 #include "engine/net/IoThread.h"
 
@@ -227,7 +228,10 @@ engine::async::Task<void> connectTimer(std::weak_ptr<TcpSocket::Link> link, doub
 }
 } // namespace
 
-TcpSocket::TcpSocket() : m_link(std::make_shared<Link>(IoThread::context())) {}
+// Completions come back through the main-thread queue: it must be on the current frame loop.
+TcpSocket::TcpSocket() : m_link(std::make_shared<Link>(IoThread::context())) {
+    engine::async::Scheduler::instance().ensureAttached();
+}
 
 TcpSocket::~TcpSocket() {
     if (m_closeAfterSends) return;
@@ -235,6 +239,7 @@ TcpSocket::~TcpSocket() {
 }
 
 void TcpSocket::connect(const std::string& host, int port, ConnectOptions options, ConnectHandler handler) {
+    engine::async::Scheduler::instance().ensureAttached();
     auto link = m_link;
     IoThread::post([link, host, port, noDelay = options.noDelay, handler = std::move(handler)]() mutable {
         link->connectHandler = std::move(handler);
@@ -245,6 +250,7 @@ void TcpSocket::connect(const std::string& host, int port, ConnectOptions option
 }
 
 void TcpSocket::startReceiving(ReceiveHandler handler) {
+    engine::async::Scheduler::instance().ensureAttached();
     auto link = m_link;
     auto h = std::make_shared<ReceiveHandler>(std::move(handler));
     IoThread::post([link, h = std::move(h)]() mutable {
@@ -284,7 +290,9 @@ std::string socketErrorName(const std::error_code& ec) {
     if (ec == asio::error::eof) return "Disconnecting";
     if (ec == asio::error::host_not_found || ec == asio::error::host_not_found_try_again) return "HostNotFound";
     if (ec == asio::error::timed_out) return "TimedOut";
-    if (ec.category() != std::system_category() && ec.category() != std::generic_category()) return "SocketError";
+    if (ec.category() != asio::error::get_system_category() && ec.category() != std::system_category() &&
+        ec.category() != std::generic_category())
+        return "SocketError";
     switch (ec.value()) {
     case ECONNRESET: return "ConnectionReset";
     case ECONNREFUSED: return "ConnectionRefused";
