@@ -1,0 +1,70 @@
+// Frames of the event-bus bridge protocol: JSON forms, text forms, reply addresses.
+#include "net/BridgeMsg.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <regex>
+#include <set>
+#include <stdexcept>
+
+using Client::Library::BridgeBody;
+using Client::Library::BridgeHeaders;
+using Client::Library::BridgeMsg;
+using nlohmann::json;
+
+namespace {
+json encoded(const BridgeMsg& m) {
+    const auto b = m.Encode();
+    return json::parse(std::string(b.begin(), b.end()));
+}
+} // namespace
+
+TEST(BridgeMsg, EncodedForms) {
+    EXPECT_EQ(encoded(BridgeMsg("register", "room")), json::parse(R"({"type":"register","address":"room"})"));
+    EXPECT_EQ(encoded(BridgeMsg("publish", "room", std::nullopt, "hi")),
+              json::parse(R"({"type":"publish","address":"room","headers":{},"body":{"msg":"hi"}})"));
+    EXPECT_EQ(encoded(BridgeMsg("send", "p", BridgeHeaders{{"a", "1"}}, "{}", "r-1")),
+              json::parse(R"({"type":"send","address":"p","replyAddress":"r-1","headers":{"a":"1"},"body":{"msg":"{}"}})"));
+    // Text that is not UTF-8 still makes a valid frame.
+    EXPECT_NO_THROW(encoded(BridgeMsg("send", "x", {}, std::string("\xff\xfe", 2))));
+}
+
+TEST(BridgeMsg, DecodesWhatTheBridgeSends) {
+    const std::string frame =
+        R"({"type":"message","address":"r","headers":{"url":"p","n":3},"body":{"msg":"ok"},"send":true})";
+    BridgeMsg m = BridgeMsg::Decode(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
+    EXPECT_EQ(m.type, "message");
+    EXPECT_EQ(m.address, "r");
+    EXPECT_FALSE(m.replyAddress);
+    ASSERT_TRUE(m.body);
+    EXPECT_EQ(m.body->msg, "ok");
+    ASSERT_TRUE(m.headers);
+    EXPECT_EQ(m.headers->at("url"), "p");
+    EXPECT_EQ(m.headers->at("n"), "3");
+    const std::string noBody = R"({"type":"err","message":"unknown_address"})";
+    BridgeMsg e = BridgeMsg::Decode(reinterpret_cast<const std::uint8_t*>(noBody.data()), noBody.size());
+    EXPECT_EQ(e.type, "err");
+    EXPECT_FALSE(e.body);
+    for (const std::string bad : {"{nope", "[1,2]", ""})
+        EXPECT_THROW(BridgeMsg::Decode(reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size()), std::runtime_error)
+            << bad;
+}
+
+TEST(BridgeMsg, TextForms) {
+    EXPECT_EQ(BridgeBody("hello").ToString(), "BridgeBody.msg = hello");
+    EXPECT_EQ(BridgeMsg("send", "echo", {}, "hi", "r-2").ToString(),
+              "type send, address echo, replyAddress r-2, body BridgeBody.msg = hi");
+    EXPECT_EQ(BridgeMsg("register", "room").ToString(), "type register, address room, replyAddress , body ");
+}
+
+TEST(BridgeMsg, ReplyAddressesAreRandomUuids) {
+    const std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        const std::string u = Client::Library::NewUuid();
+        EXPECT_TRUE(std::regex_match(u, form)) << u;
+        seen.insert(u);
+    }
+    EXPECT_EQ(seen.size(), 200u);
+}
