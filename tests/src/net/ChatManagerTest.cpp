@@ -200,6 +200,7 @@ TEST_F(ChatManagerTest, OnRetryGetsTheCountAndAnActionThatReconnects) {
     ASSERT_GE(peer->accept(), 0);
     ASSERT_TRUE(pumpUntilLua("Client.Library.ChatManager.Instance:IsConnected()"));
     peer.reset(); // the server goes away
+    ASSERT_TRUE(pumpUntilLua("not Client.Library.ChatManager.Instance:IsConnected()"));
     for (int i = 0; i < 20 && !luaTrue("retries ~= nil"); ++i) {
         advance(0.5);
         pumpUntil([&] { return !ChatManager::Instance()->EventBus()->Transport()->Connecting(); });
