@@ -43,6 +43,7 @@ using engine::net::IoThread;
 namespace {
 
 constexpr int kMessages = 100000;
+constexpr int kPings = 100000;
 
 // The devserver for the whole run.
 struct Devserver {
@@ -96,8 +97,12 @@ struct Engine {
     }
     template <typename P>
     void pump(P done) {
+        // Two frames per wait: one drains the main-thread queue, the next one's
+        // update takes what it brought.
         while (!done()) {
             const auto seen = IoThread::completions();
+            runtime.step();
+            if (done()) return;
             runtime.step();
             if (!done()) IoThread::waitForCompletion(seen, 0.1);
         }
@@ -204,7 +209,7 @@ void BM_PingMemory(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) ping();
         early = static_cast<double>(mallinfo2().uordblks);
-        for (int i = 1000; i < kMessages; ++i) ping();
+        for (int i = 1000; i < kPings; ++i) ping();
         late = static_cast<double>(mallinfo2().uordblks);
         ratio = late / early;
     }

@@ -89,8 +89,12 @@ protected:
     // thread between them (bounded: 10 s of waiting at most).
     template <typename P>
     bool pumpUntil(P pred, int maxWaits = 200) {
+        // Two frames per wait: one drains the main-thread queue, the next
+        // one's update takes what it brought.
         for (int i = 0; i < maxWaits; ++i) {
             const auto seen = engine::net::IoThread::completions();
+            tick(0);
+            if (pred()) return true;
             tick(0);
             if (pred()) return true;
             engine::net::IoThread::waitForCompletion(seen, 0.05);
