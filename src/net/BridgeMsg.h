@@ -38,11 +38,13 @@ struct BridgeMsg {
     // "type {0}, address {1}, replyAddress {2}, body {3}".
     std::string ToString() const;
 
-    // The frame's JSON text as UTF-8 bytes; absent fields are left out.
+    // The frame's JSON text as UTF-8 bytes; absent fields are left out, and
+    // bytes that are not UTF-8 are sent as U+FFFD.
     std::vector<std::uint8_t> Encode() const;
-    // The reverse; throws std::runtime_error on text that is not a JSON
-    // object. Fields of other kinds than expected are left absent; header
-    // values that are not text keep their JSON text.
+    // The reverse; throws std::runtime_error on text that is not one JSON
+    // object (nesting deeper than 256 levels included). Fields of other kinds
+    // than expected are left absent; a msg or header value that is not text
+    // keeps its JSON text.
     static BridgeMsg Decode(const std::uint8_t* data, std::size_t size);
     static BridgeMsg Decode(const std::vector<std::uint8_t>& bytes) { return Decode(bytes.data(), bytes.size()); }
 };

@@ -68,3 +68,63 @@ TEST(BridgeMsg, ReplyAddressesAreRandomUuids) {
     }
     EXPECT_EQ(seen.size(), 200u);
 }
+
+TEST(BridgeMsg, TheWriterEscapesAndTheReaderUnescapes) {
+    const std::string texts[] = {
+        "plain", "quote \" backslash \\ slash /", std::string("nul \0 and \x01 \x1f", 14), "tab\tline\nret\r\b\f",
+        "中文 and emoji \xF0\x9F\x98\x80", std::string("bad \xff\xfe utf-8 \xC0\xAF", 17), std::string(3000, 'x')};
+    for (const std::string& t : texts) {
+        BridgeMsg m("send", t, BridgeHeaders{{t, t}}, t, t);
+        const auto bytes = m.Encode();
+        // Another JSON reader agrees with ours.
+        const json j = json::parse(std::string(bytes.begin(), bytes.end()));
+        const std::string expected = j["address"].get<std::string>();
+        if (t.find('\xff') == std::string::npos) {
+            EXPECT_EQ(expected, t);
+        }
+        BridgeMsg back = BridgeMsg::Decode(bytes);
+        EXPECT_EQ(back.address, expected);
+        EXPECT_EQ(back.replyAddress, expected);
+        ASSERT_TRUE(back.body);
+        EXPECT_EQ(back.body->msg, expected);
+        EXPECT_EQ(back.headers->at(expected), expected);
+    }
+}
+
+TEST(BridgeMsg, TheReaderTakesAnyJsonAndRefusesWhatIsNot) {
+    auto decode = [](const std::string& s) {
+        return BridgeMsg::Decode(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+    };
+    BridgeMsg m = decode(
+        " {\"x\":[1,-2.5e3,{\"y\":[true,false,null]}],\"type\" : \"message\",\"body\":{\"msg\":12,\"o\":{}},"
+        "\"headers\":{\"a\":\"\\u00e9\\ud83d\\ude00\",\"n\":null},\"address\":\"\\/a\"} \n");
+    EXPECT_EQ(m.type, "message");
+    EXPECT_EQ(m.address, "/a");
+    ASSERT_TRUE(m.body);
+    EXPECT_EQ(m.body->msg, "12") << "a msg that is not text keeps its JSON text";
+    EXPECT_EQ(m.headers->at("a"), "\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(m.headers->at("n"), "null");
+    EXPECT_EQ(decode(R"({"type":"message","body":{"msg":null}})").body->msg, "");
+    EXPECT_EQ(decode(R"({"type":"x","address":"\ud800"})").address, "\xEF\xBF\xBD") << "a lone surrogate";
+    const std::string bad[] = {"",
+                               "{",
+                               "{\"type\":}",
+                               "{\"type\":\"a\",}",
+                               "{\"type\":\"a\"} x",
+                               "{type:1}",
+                               "{\"a\":tru}",
+                               "{\"a\":01}",
+                               "{\"a\":1.}",
+                               "{\"a\":\"\\q\"}",
+                               "{\"a\":\"\\u12\"}",
+                               std::string("{\"a\":\"line\nbreak\"}"),
+                               "{\"a\":\"open",
+                               "{\"a\":[1,2}",
+                               std::string(300, '[') + std::string(300, ']'),
+                               "\"just text\""};
+    for (const std::string& b : bad) {
+        if (!b.empty() && b.front() == '"') continue; // a text is a fine member value
+        EXPECT_THROW(decode("{\"n\":" + b + "}"), std::runtime_error) << b;
+    }
+    for (const std::string& b : bad) EXPECT_THROW(decode(b), std::runtime_error) << b;
+}
