@@ -13,7 +13,8 @@ PACKAGES=(
   nlohmann-json3-dev
   libprotobuf-dev protobuf-compiler
   libglm-dev libasio-dev libcpp-httplib-dev
-  libcurl4-openssl-dev libpng-dev
+  libcurl4-openssl-dev libpng-dev libxxhash-dev
+  libtsl-ordered-map-dev
   python3
   default-jdk-headless
 )

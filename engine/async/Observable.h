@@ -183,13 +183,16 @@ public:
         return Observable([src](std::shared_ptr<detail::SafeObserver<T>> o) {
             auto inner = std::make_shared<Disposable>();
             auto got = std::make_shared<bool>(false);
+            // The source's callback holds its own subscription weakly: a
+            // strong hold would be a cycle that outlives a dropped handle.
+            std::weak_ptr<Disposable> weakInner = inner;
             *inner = src.subscribe(
-                [o, got, inner](const T& v) {
+                [o, got, weakInner](const T& v) {
                     if (*got) return;
                     *got = true;
                     o->next(v);
                     o->completed();
-                    inner->dispose();
+                    if (auto d = weakInner.lock()) d->dispose();
                 },
                 [o](std::exception_ptr e) { o->error(e); },
                 [o, got] {

@@ -117,6 +117,9 @@ void EventReceiver::OnUnSubscribeByID(std::uint32_t id, bool check) {
 }
 
 void EventReceiver::OnBroadcast(const std::string& eventName, const ObjectArrayPtr& args) {
+    // A handler may destroy this receiver and drop its last owner; the pass
+    // still needs it until the end.
+    auto self = weak_from_this().lock();
     // All-event listeners first, even when nobody subscribed to the name.
     auto all = m_sub2AllActions;
     for (auto& fn : all)

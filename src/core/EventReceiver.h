@@ -17,7 +17,7 @@
 
 namespace Client::Library {
 
-class EventReceiver {
+class EventReceiver : public std::enable_shared_from_this<EventReceiver> {
 public:
     using EventAction = std::function<void(const ObjectArrayPtr& _args)>;
     using EventAllAction = std::function<void(const std::string& _eventName, const ObjectArrayPtr& _args)>;

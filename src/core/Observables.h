@@ -6,10 +6,11 @@
 #include "engine/async/Observable.h"
 
 #include <deque>
-#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+#include <tsl/ordered_map.h>
 
 namespace Client::Library {
 
@@ -91,33 +92,36 @@ public:
     }
 };
 
-// Per-key first-in-first-out pool of reusable objects.
+// Per-key first-in-first-out pool of reusable objects. Keys are kept in the
+// order they were first recycled.
 template <typename K, typename V>
 class ObjectPool {
 public:
     V Get(const K& key) {
         auto it = _cacheObjs.find(key);
         if (it == _cacheObjs.end() || it->second.empty()) return V{};
-        V v = std::move(it->second.front());
-        it->second.pop_front();
+        auto& queue = it.value();
+        V v = std::move(queue.front());
+        queue.pop_front();
         return v;
     }
     void Recycle(const K& key, V obj) { _cacheObjs[key].push_back(std::move(obj)); }
     void Clear() { _cacheObjs.clear(); }
 
 private:
-    std::map<K, std::deque<V>> _cacheObjs;
+    tsl::ordered_map<K, std::deque<V>> _cacheObjs;
 };
 
 // Two-level dictionary; indexing an absent outer key adds an empty inner one.
+// Both levels iterate in insertion order (an iterator's value is changed
+// through it.value(); it->second is read-only).
 template <typename T1, typename T2, typename T3>
-class MultiKeyDictionary : public std::map<T1, std::map<T2, T3>> {
+class MultiKeyDictionary : public tsl::ordered_map<T1, tsl::ordered_map<T2, T3>> {
 public:
     bool ContainsKey(const T1& key1, const T2& key2) const {
         auto it = this->find(key1);
         return it != this->end() && it->second.count(key2) != 0;
     }
-    using std::map<T1, std::map<T2, T3>>::count;
     bool ContainsKey(const T1& key1) const { return this->count(key1) != 0; }
 };
 

@@ -23,13 +23,31 @@ std::function<void(bool, bool)> VESKBaseComponent::s_freeMemory;
 
 namespace {
 engine::Ref<VESKBaseComponent> g_instance;
+using ModulePtr = VESKBaseComponent::ModulePtr;
+
+// A registered module; object is the module as an engine object (a
+// component singleton), found once when it enters the list.
+struct Entry {
+    ModulePtr module;
+    const engine::Object* object = nullptr;
+    explicit Entry(ModulePtr m) : module(std::move(m)), object(dynamic_cast<const engine::Object*>(module.get())) {}
+    // Destroyed: it waits for its removal and must not be called or found.
+    bool gone() const { return object && object->isDestroyed(); }
+};
+using EntryList = std::list<Entry>;
+
 // Held by shared_ptr so a pass keeps walking its own list even when
 // Restart or Shutdown replaces the registry's list mid-pass.
-std::shared_ptr<VESKBaseComponent::ModuleList> g_modules = std::make_shared<VESKBaseComponent::ModuleList>();
+std::shared_ptr<EntryList> g_modules = std::make_shared<EntryList>();
 std::vector<VESKBaseComponent::ModulePtr> g_wait4add;
 std::vector<VESKBaseComponent::ModulePtr> g_wait4remove;
 
 std::type_index classOf(const IGameModule& m) { return std::type_index(typeid(m)); }
+
+bool waitsForRemoval(const IGameModule* m) {
+    return std::any_of(g_wait4remove.begin(), g_wait4remove.end(),
+                       [&](const VESKBaseComponent::ModulePtr& w) { return w.get() == m; });
+}
 
 bool queue(std::vector<VESKBaseComponent::ModulePtr>& list, VESKBaseComponent::ModulePtr module) {
     if (!module) {
@@ -37,8 +55,11 @@ bool queue(std::vector<VESKBaseComponent::ModulePtr>& list, VESKBaseComponent::M
         return false;
     }
     auto cls = classOf(*module);
+    // A queued registration of an instance that is also queued for removal
+    // (a singleton destroyed and made again before the next pass) does not
+    // block the new instance.
     for (auto& m : list)
-        if (classOf(*m) == cls) {
+        if (classOf(*m) == cls && !(&list == &g_wait4add && waitsForRemoval(m.get()))) {
             LogUtils::LogError("已经在表里面了!" + ClassNameOf(cls));
             return false;
         }
@@ -47,16 +68,21 @@ bool queue(std::vector<VESKBaseComponent::ModulePtr>& list, VESKBaseComponent::M
 }
 
 // Copies the list, sorts it descending by key and makes it the new list.
+// The sort is stable: equal keys keep their list order, so Shutdown and
+// Restart, which walk from the end, reach them in reverse list order (the
+// last ticked of equal priority goes first).
 template <typename Key>
 void resort(Key key) {
-    std::vector<VESKBaseComponent::ModulePtr> v(g_modules->begin(), g_modules->end());
-    std::stable_sort(v.begin(), v.end(), [&](const auto& a, const auto& b) { return key(*b) < key(*a); });
-    g_modules = std::make_shared<VESKBaseComponent::ModuleList>(v.begin(), v.end());
+    std::vector<Entry> v(g_modules->begin(), g_modules->end());
+    std::stable_sort(v.begin(), v.end(), [&](const Entry& a, const Entry& b) { return key(*b.module) < key(*a.module); });
+    g_modules = std::make_shared<EntryList>(v.begin(), v.end());
 }
 
-void logGuarded(const std::exception& e) {
-    LogUtils::LogError(e.what());
-    LogUtils::LogError(std::string("  at ") + engine::typeNameOf(typeid(e)));
+// Message, then where it came from; anything thrown is caught.
+void logGuarded(std::exception_ptr error) {
+    auto info = engine::describeException(error);
+    LogUtils::LogError(info.message);
+    LogUtils::LogError("  at " + info.type);
 }
 } // namespace
 
@@ -66,8 +92,8 @@ void VESKBaseComponent::RegisterComponent(ModulePtr m) { queue(g_wait4add, std::
 void VESKBaseComponent::UnRegisterComponent(ModulePtr m) { queue(g_wait4remove, std::move(m)); }
 
 VESKBaseComponent::ModulePtr VESKBaseComponent::GetModule(std::type_index type) {
-    for (auto& m : *g_modules)
-        if (classOf(*m) == type) return m;
+    for (auto& e : *g_modules)
+        if (classOf(*e.module) == type && !e.gone()) return e.module;
     return nullptr;
 }
 
@@ -76,26 +102,30 @@ void VESKBaseComponent::applyWaiting() {
     g_wait4add.clear();
     for (auto& w : adds) {
         auto cls = classOf(*w);
-        bool placed = false;
-        for (auto it = g_modules->begin(); it != g_modules->end(); ++it) {
-            if (classOf(**it) == cls) {
-                LogUtils::LogError("Game Framework component type '" + ClassNameOf(cls) + "' is already exist.");
-                placed = true;
-                break;
-            }
-            if (w->Priority() > (*it)->Priority()) {
-                g_modules->insert(it, w);
-                placed = true;
-                break;
-            }
+        // The whole list is checked: after Restart re-sorted it, a module of
+        // the class may sit behind the place the new one would take. An
+        // instance waiting for removal is on its way out and does not count.
+        bool exists = std::any_of(g_modules->begin(), g_modules->end(), [&](const Entry& e) {
+            return classOf(*e.module) == cls && !waitsForRemoval(e.module.get());
+        });
+        if (exists) {
+            LogUtils::LogError("Game Framework component type '" + ClassNameOf(cls) + "' is already exist.");
+            continue;
         }
-        if (!placed) g_modules->push_back(w);
+        auto it = std::find_if(g_modules->begin(), g_modules->end(),
+                               [&](const Entry& e) { return w->Priority() > e.module->Priority(); });
+        g_modules->insert(it, Entry(w));
     }
     auto removes = std::move(g_wait4remove);
     g_wait4remove.clear();
     for (auto& w : removes) {
         auto cls = classOf(*w);
-        auto it = std::find_if(g_modules->begin(), g_modules->end(), [&](const ModulePtr& m) { return classOf(*m) == cls; });
+        // The queued instance itself when it is in the list (so a newer
+        // instance of the class stays), else the module of that class.
+        auto it = std::find_if(g_modules->begin(), g_modules->end(), [&](const Entry& e) { return e.module == w; });
+        if (it == g_modules->end())
+            it = std::find_if(g_modules->begin(), g_modules->end(),
+                              [&](const Entry& e) { return classOf(*e.module) == cls; });
         if (it != g_modules->end()) {
             LogUtils::Log("UnRegisterComponent suc:" + ClassNameOf(cls));
             g_modules->erase(it);
@@ -107,22 +137,22 @@ void VESKBaseComponent::applyWaiting() {
 
 void VESKBaseComponent::ModuleUpdate(float e, float r) {
     auto list = g_modules;
-    for (auto& m : *list)
-        if (m->EnableUpdate()) m->ModuleUpdate(e, r);
+    for (auto& entry : *list)
+        if (entry.module->EnableUpdate() && !entry.gone()) entry.module->ModuleUpdate(e, r);
     applyWaiting();
 }
 
 void VESKBaseComponent::ModuleLateUpdate(float e, float r) {
     auto list = g_modules;
-    for (auto& m : *list)
-        if (m->EnableUpdate()) m->ModuleLateUpdate(e, r);
+    for (auto& entry : *list)
+        if (entry.module->EnableUpdate() && !entry.gone()) entry.module->ModuleLateUpdate(e, r);
     applyWaiting();
 }
 
 void VESKBaseComponent::ModuleFixedUpdate(float e, float r) {
     auto list = g_modules;
-    for (auto& m : *list)
-        if (m->EnableUpdate()) m->ModuleFixedUpdate(e, r);
+    for (auto& entry : *list)
+        if (entry.module->EnableUpdate() && !entry.gone()) entry.module->ModuleFixedUpdate(e, r);
     applyWaiting();
 }
 
@@ -130,13 +160,13 @@ void VESKBaseComponent::Restart() {
     resort([](const IGameModule& m) { return m.RestartPriority(); });
     auto list = g_modules;
     for (auto it = list->rbegin(); it != list->rend(); ++it) {
-        auto& m = *it;
-        if (!m->EnableRestart()) continue;
+        auto& m = it->module;
+        if (!m->EnableRestart() || it->gone()) continue;
         LogUtils::Log("[Restart]__" + m->ModuleText());
         try {
             m->OnRestart();
-        } catch (const std::exception& e) {
-            logGuarded(e);
+        } catch (...) {
+            logGuarded(std::current_exception());
         }
     }
 }
@@ -149,18 +179,16 @@ void VESKBaseComponent::Shutdown() {
     resort([](const IGameModule& m) { return m.ShutDownPriority(); });
     auto list = g_modules;
     for (auto it = list->rbegin(); it != list->rend(); ++it) {
-        auto& m = *it;
-        bool leaving = std::any_of(g_wait4remove.begin(), g_wait4remove.end(),
-                                   [&](const ModulePtr& w) { return w.get() == m.get(); });
-        if (leaving) continue;
+        auto& m = it->module;
+        if (waitsForRemoval(m.get()) || it->gone()) continue;
         LogUtils::Log("[Shutdown]__" + m->ModuleText());
         try {
             m->OnShutdown();
-        } catch (const std::exception& e) {
-            logGuarded(e);
+        } catch (...) {
+            logGuarded(std::current_exception());
         }
     }
-    g_modules = std::make_shared<ModuleList>();
+    g_modules = std::make_shared<EntryList>();
     engine::Application::quit();
 }
 
@@ -274,12 +302,16 @@ void VESKBaseComponent::openAgreementPage(const std::string& pathAndQuery) {
 void VESKBaseComponent::onNoticeUserUrlClicked() { openAgreementPage("contract?id=1002"); }
 void VESKBaseComponent::onNoticeGameUrlClicked() { openAgreementPage("contract?id=1003"); }
 
-std::vector<VESKBaseComponent::ModulePtr> VESKBaseComponent::Modules() { return {g_modules->begin(), g_modules->end()}; }
+std::vector<VESKBaseComponent::ModulePtr> VESKBaseComponent::Modules() {
+    std::vector<ModulePtr> out;
+    for (auto& e : *g_modules) out.push_back(e.module);
+    return out;
+}
 std::size_t VESKBaseComponent::PendingAdds() { return g_wait4add.size(); }
 std::size_t VESKBaseComponent::PendingRemoves() { return g_wait4remove.size(); }
 
 void VESKBaseComponent::ResetRegistry() {
-    g_modules = std::make_shared<ModuleList>();
+    g_modules = std::make_shared<EntryList>();
     g_wait4add.clear();
     g_wait4remove.clear();
     g_instance.reset();

@@ -25,7 +25,6 @@ namespace Client::Library::Base {
 class VESKBaseComponent : public engine::Component {
 public:
     using ModulePtr = std::shared_ptr<IGameModule>;
-    using ModuleList = std::list<ModulePtr>;
 
     // Scene-set fields (defaults of a new instance).
     float m_gameSpeedBeforePause = 1.0f;
@@ -51,6 +50,7 @@ public:
     static void ModuleUpdate(float _elapseSeconds, float _realElapseSeconds);
     static void ModuleLateUpdate(float _elapseSeconds, float _realElapseSeconds);
     static void ModuleFixedUpdate(float _elapseSeconds, float _realElapseSeconds);
+    // Lowest RestartPriority first; equal values in reverse list order.
     static void Restart();
     static void ShutdownGame();
 
@@ -68,6 +68,7 @@ public:
     void PauseGame();
     void ResumeGame();
     void ResetNormalGameSpeed();
+    // Lowest ShutDownPriority first; equal values in reverse list order.
     void Shutdown();
     // Adds the launcher to this object (once per root component).
     void GameStart();

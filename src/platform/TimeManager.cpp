@@ -66,9 +66,9 @@ void requireName(const TimeManager::Name& name) {
 
 // One wait on the update phase; a canceled token ends it with the error
 // "The operation was canceled.".
-Task<> WaitStep(WaitKind kind, long amount, CancellationToken token) {
+Task<> WaitStep(WaitKind kind, std::int64_t amount, CancellationToken token) {
     switch (kind) {
-    case WaitKind::Frames: co_await engine::async::WaitForFrames{std::max(1L, amount), token}; break;
+    case WaitKind::Frames: co_await engine::async::WaitForFrames{std::max<std::int64_t>(1, amount), token}; break;
     case WaitKind::Scaled: co_await engine::async::WaitForSeconds{amount / 1000.0, token}; break;
     case WaitKind::Real: co_await engine::async::WaitForSecondsRealtime{amount / 1000.0, token}; break;
     }
@@ -92,7 +92,7 @@ void Report(const std::string& message) {
     if (message.find("was canceled.") == std::string::npos) LogUtils::LogError(message);
 }
 
-Task<> RunDelayed(StatePtr st, WaitKind kind, long delay, ActionDelegate action, TimeManager::Name name) {
+Task<> RunDelayed(StatePtr st, WaitKind kind, std::int64_t delay, ActionDelegate action, TimeManager::Name name) {
     CancellationSource handle = Register(st, name);
     try {
         co_await WaitStep(kind, delay, handle.token());
@@ -141,6 +141,17 @@ Task<> RunCountdown(StatePtr st, WaitKind kind, TimeManager::Name name, std::int
     Release(st, name, handle);
 }
 
+// Seconds to whole milliseconds (truncated) in 64 bits, so waits of weeks
+// keep their length; out-of-range values saturate and NaN waits nothing.
+std::int64_t ToMilliseconds(float seconds) {
+    float ms = seconds * 1000.0f;
+    if (std::isnan(ms)) return 0;
+    constexpr float limit = 9.2e18f; // below INT64_MAX
+    if (ms >= limit) return static_cast<std::int64_t>(limit);
+    if (ms <= -limit) return -static_cast<std::int64_t>(limit);
+    return static_cast<std::int64_t>(ms);
+}
+
 WaitKind kindOf(bool loopByFrame, bool ignoreTimeScale) {
     return loopByFrame ? WaitKind::Frames : (ignoreTimeScale ? WaitKind::Real : WaitKind::Scaled);
 }
@@ -187,18 +198,19 @@ void TimeManager::ModuleFixedUpdate(float _elapseSeconds, float _realElapseSecon
 }
 
 void TimeManager::AddDelayedAction(float _delaySeconds, ActionDelegate _action, Name _name) {
-    CreateDelayedAction(static_cast<int>(_delaySeconds * 1000), std::move(_action), std::move(_name), false);
+    CreateDelayedAction(ToMilliseconds(_delaySeconds), std::move(_action), std::move(_name), false);
 }
 
 void TimeManager::FixedDelayAction(float _delaySeconds, ActionDelegate _action, Name _name) {
-    CreateDelayedAction(static_cast<int>(_delaySeconds * 1000), std::move(_action), std::move(_name), true);
+    CreateDelayedAction(ToMilliseconds(_delaySeconds), std::move(_action), std::move(_name), true);
 }
 
 void TimeManager::AddFrameDelayedAction(int _frame, ActionDelegate _action, Name _name) {
     CreateFrameDelayedAction(_frame, std::move(_action), std::move(_name));
 }
 
-void TimeManager::CreateDelayedAction(int _delayTime, ActionDelegate _action, Name _name, bool _ignoreTimeScale) {
+void TimeManager::CreateDelayedAction(std::int64_t _delayTime, ActionDelegate _action, Name _name,
+                                      bool _ignoreTimeScale) {
     RunDelayed(m_state, _ignoreTimeScale ? WaitKind::Real : WaitKind::Scaled, _delayTime, std::move(_action),
                std::move(_name));
 }

@@ -74,7 +74,8 @@ public:
     struct State;
 
 private:
-    void CreateDelayedAction(int _delayTime, ActionDelegate _action, Name _name, bool _ignoreTimeScale);
+    // _delayTime in milliseconds (64-bit: delays of weeks do not wrap).
+    void CreateDelayedAction(std::int64_t _delayTime, ActionDelegate _action, Name _name, bool _ignoreTimeScale);
     void CreateFrameDelayedAction(int _delayTime, ActionDelegate _action, Name _name);
     bool ShouldStartTicker(const Name& _name, bool _runs, const ActionDelegate& _onFinished);
     void CreateTicker(bool _loopByFrame, Name _name, std::int64_t _endTime, ActionDelegate _onLooping,

@@ -3,6 +3,7 @@
 #include "core/EventReceiver.h"
 
 #include <any>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -213,6 +214,75 @@ TEST_F(EventReceiverTest, DestroyTwiceLeavesOtherReceiversAlone) {
     b->OnSubscribe("E", rec("b"));
     EventReceiver::OnBoardCast2All("E");
     EXPECT_EQ(trace, (Trace{"b"}));
+}
+
+TEST_F(EventReceiverTest, EverySubscriptionIdIsReleasedByTheWholesalePaths) {
+    struct Path {
+        const char* name;
+        std::function<void(const std::shared_ptr<EventReceiver>&)> release;
+    };
+    const std::vector<Path> paths = {
+        {"OnUnSubscribeAllEvent", [](const std::shared_ptr<EventReceiver>& r) { r->OnUnSubscribeAllEvent(); }},
+        {"Destroy", [](const std::shared_ptr<EventReceiver>& r) { r->Destroy(); }},
+        {"ClearAllReceiver", [](const std::shared_ptr<EventReceiver>&) { EventReceiver::ClearAllReceiver(); }},
+    };
+    for (const Path& p : paths) {
+        SCOPED_TRACE(p.name);
+        EventReceiver::ResetForTests();
+        auto r = EventReceiver::Create();
+        auto other = EventReceiver::Create();
+        ASSERT_EQ(r->OnSubscribe("A", rec("a1")), 1u);
+        ASSERT_EQ(r->OnSubscribe("B", rec("b")), 2u);
+        ASSERT_EQ(r->OnSubscribe("A", rec("a2")), 3u);
+        p.release(r);
+        for (std::uint32_t id : {1u, 2u, 3u}) EXPECT_FALSE(r->CheckSubscribe(id)) << id;
+        // Released in event order, then subscription order; reused first in, first out.
+        auto fresh = EventReceiver::Create();
+        EXPECT_EQ(fresh->OnSubscribe("X", rec("x")), 1u);
+        EXPECT_EQ(fresh->OnSubscribe("X", rec("x")), 3u);
+        EXPECT_EQ(fresh->OnSubscribe("X", rec("x")), 2u);
+        EXPECT_EQ(fresh->OnSubscribe("X", rec("x")), 4u);
+        trace.clear();
+        r->OnBroadcast("A");
+        r->OnBroadcast("B");
+        EXPECT_TRUE(trace.empty());
+    }
+}
+
+TEST_F(EventReceiverTest, AHandlerMayTearItsReceiverDownDuringTheBroadcast) {
+    // The boot states' rule: unsubscribe all, Destroy, drop the last owner.
+    std::shared_ptr<EventReceiver> r = EventReceiver::Create();
+    auto teardown = [&] {
+        r->OnUnSubscribeAll();
+        r->OnUnSubscribeAllEvent();
+        r->Destroy();
+        r.reset();
+    };
+    // From an all-event listener, before the named subscribers are looked up.
+    r->OnSubscribe4All([&](const std::string&, const ObjectArrayPtr&) {
+        trace.push_back("all");
+        teardown();
+    });
+    r->OnSubscribe("E", rec("named"));
+    std::weak_ptr<EventReceiver> watch = r;
+    r->OnBroadcast("E");
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(trace, (Trace{"all"}));
+
+    // From a once-subscription, with more subscribers behind it.
+    trace.clear();
+    r = EventReceiver::Create();
+    r->OnSubscribe("E", [&](const ObjectArrayPtr&) {
+        trace.push_back("once");
+        teardown();
+    }, {}, {}, true);
+    r->OnSubscribe("E", rec("after"), {}, {}, true);
+    r->OnSubscribe("E", rec("last"));
+    watch = r;
+    r->OnBroadcast("E");
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(trace, (Trace{"once", "after", "last"})) << "the pass in progress runs to its end";
+    EXPECT_TRUE(EventReceiver::LiveReceivers().empty());
 }
 
 TEST_F(EventReceiverTest, EventNameTable) {

@@ -39,6 +39,8 @@ struct Mod : IGameModule {
 using A = Mod<1>;
 using B = Mod<2>;
 using C = Mod<3>;
+using D = Mod<4>;
+using E = Mod<5>;
 
 // Registers a module during its own update.
 struct Spawner : IGameModule {
@@ -151,19 +153,25 @@ TEST_F(ModuleRegistryTest, RegistrationDuringUpdateReachesTheLatePassOfTheSameFr
 
 TEST_F(ModuleRegistryTest, ShutdownOrderErrorGuardAndSkippedRemovals) {
     auto* root = engine::SceneObject::create("root")->addComponent<VESKBaseComponent>();
+    // Registered in an order that neither the list order nor its reverse
+    // matches: only the sort by ShutDownPriority gives a, d, c, b.
     auto a = make<A>(0, "a");
-    a->shut = 3;
+    a->shut = 1;
     auto b = make<B>(0, "b");
-    b->shut = 1;
+    b->shut = 3;
     b->throwOnShutdown = true;
     auto c = make<C>(0, "c");
     c->shut = 2;
-    for (auto m : std::vector<std::shared_ptr<IGameModule>>{a, b, c}) VESKBaseComponent::RegisterComponent(m);
+    auto d = make<D>(0, "d"); // ties with c, one place later in the list
+    d->shut = 2;
+    auto e = make<E>(0, "e");
+    for (auto m : std::vector<std::shared_ptr<IGameModule>>{a, b, c, d, e}) VESKBaseComponent::RegisterComponent(m);
     pass();
-    VESKBaseComponent::UnRegisterComponent(c);
+    VESKBaseComponent::UnRegisterComponent(e);
     g_calls.clear();
     root->Shutdown();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"b.S", "a.S"}));
+    // Lowest first; equal values in reverse list order (the walk runs from the end).
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.S", "d.S", "c.S", "b.S"}));
     EXPECT_EQ(m_log->count(LogLevel::Error, "shutdown broke"), 1);
     EXPECT_TRUE(VESKBaseComponent::Modules().empty());
     EXPECT_TRUE(engine::Application::quitRequested());
@@ -171,18 +179,71 @@ TEST_F(ModuleRegistryTest, ShutdownOrderErrorGuardAndSkippedRemovals) {
 
 TEST_F(ModuleRegistryTest, RestartOrderAndRestartFlag) {
     auto a = make<A>(0, "a");
-    a->restart = 2;
+    a->restart = 1;
     auto b = make<B>(0, "b");
-    b->restart = 1;
+    b->restart = 3;
     auto c = make<C>(0, "c");
-    c->canRestart = false;
-    for (auto m : std::vector<std::shared_ptr<IGameModule>>{a, b, c}) VESKBaseComponent::RegisterComponent(m);
+    c->restart = 2;
+    auto d = make<D>(0, "d"); // ties with c, one place later in the list
+    d->restart = 2;
+    auto e = make<E>(0, "e");
+    e->canRestart = false;
+    for (auto m : std::vector<std::shared_ptr<IGameModule>>{a, b, c, d, e}) VESKBaseComponent::RegisterComponent(m);
     pass();
     VESKBaseComponent::UnRegisterComponent(a); // waiting removals are still restarted
     g_calls.clear();
     VESKBaseComponent::Restart();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"b.R", "a.R"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.R", "d.R", "c.R", "b.R"}));
     EXPECT_FALSE(engine::Application::quitRequested());
+    // The list keeps the restart order (descending RestartPriority).
+    auto list = VESKBaseComponent::Modules();
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[0], b);
+    EXPECT_EQ(list[3], a);
+}
+
+TEST_F(ModuleRegistryTest, ShutdownAndRestartGuardsCatchEveryKindOfError) {
+    struct Odd {}; // not a std::exception
+    struct Thrower : IGameModule {
+        bool EnableRestart() const override { return true; }
+        int ShutDownPriority() const override { return -1; }
+        int RestartPriority() const override { return -1; }
+        void OnShutdown() override { throw Odd{}; }
+        void OnRestart() override { throw 42; }
+    };
+    auto* root = engine::SceneObject::create("root")->addComponent<VESKBaseComponent>();
+    VESKBaseComponent::RegisterComponent(std::make_shared<Thrower>());
+    VESKBaseComponent::RegisterComponent(make<A>(0, "a"));
+    pass();
+    g_calls.clear();
+    EXPECT_NO_THROW(VESKBaseComponent::Restart());
+    EXPECT_EQ(g_calls, std::vector<std::string>{"a.R"}) << "the walk goes on after the thrower";
+    EXPECT_EQ(m_log->count(LogLevel::Error, "unknown exception"), 1);
+    EXPECT_NO_THROW(root->Shutdown());
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.R", "a.S"}));
+    EXPECT_EQ(m_log->count(LogLevel::Error, "unknown exception"), 2);
+    EXPECT_TRUE(VESKBaseComponent::Modules().empty());
+    EXPECT_TRUE(engine::Application::quitRequested());
+}
+
+TEST_F(ModuleRegistryTest, AtMostOneModulePerClassAfterARestartReorderedTheList) {
+    auto x = make<A>(5, "x");
+    x->restart = 0;
+    auto y = make<B>(1, "y");
+    y->restart = 9;
+    VESKBaseComponent::RegisterComponent(x);
+    VESKBaseComponent::RegisterComponent(y);
+    pass();
+    VESKBaseComponent::Restart(); // the list is now y, x
+    ASSERT_EQ(VESKBaseComponent::Modules(), (std::vector<std::shared_ptr<IGameModule>>{y, x}));
+    // A second A would go before y by its Priority; x sits behind y.
+    VESKBaseComponent::RegisterComponent(make<A>(5, "second x"));
+    pass();
+    EXPECT_EQ(m_log->count(LogLevel::Error, "Game Framework component type 'Test.Modules.A' is already exist."), 1);
+    EXPECT_EQ(VESKBaseComponent::Modules(), (std::vector<std::shared_ptr<IGameModule>>{y, x}));
+    g_calls.clear();
+    pass();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"y.U", "x.U"}));
 }
 
 TEST_F(ModuleRegistryTest, RestartFromInsideAPassDoesNotBreakTheWalk) {

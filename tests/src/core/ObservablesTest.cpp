@@ -104,6 +104,40 @@ TEST_F(ObservablesTest, MultiKeyDictionaryIndexerAddsContainsKeyDoesNot) {
     EXPECT_FALSE(d.ContainsKey("a", 2));
 }
 
+TEST_F(ObservablesTest, ContainersKeepInsertionOrder) {
+    MultiKeyDictionary<std::string, int, std::string> d;
+    d["zeta"][3] = "z3";
+    d["alpha"][1] = "a1";
+    d["zeta"][1] = "z1";
+    d["mid"];
+    d["zeta"][2] = "z2";
+    std::vector<std::string> outer;
+    for (auto& [k, inner] : d) outer.push_back(k);
+    EXPECT_EQ(outer, (std::vector<std::string>{"zeta", "alpha", "mid"}));
+    std::vector<int> inner;
+    for (auto& [k, v] : d["zeta"]) inner.push_back(k);
+    EXPECT_EQ(inner, (std::vector<int>{3, 1, 2}));
+    d.erase("zeta");
+    d["beta"][0] = "b";
+    outer.clear();
+    for (auto& [k, v] : d) outer.push_back(k);
+    EXPECT_EQ(outer, (std::vector<std::string>{"alpha", "mid", "beta"}));
+
+    // The pool lets go of its queues in the order the keys first came.
+    struct Tracker {
+        Tracker(std::vector<std::string>* t, std::string k) : trace(t), key(std::move(k)) {}
+        ~Tracker() { trace->push_back(key); }
+        std::vector<std::string>* trace;
+        std::string key;
+    };
+    std::vector<std::string> dropped;
+    ObjectPool<std::string, std::shared_ptr<Tracker>> pool;
+    for (const char* key : {"walls", "doors", "roofs"})
+        pool.Recycle(key, std::make_shared<Tracker>(&dropped, key));
+    pool.Clear();
+    EXPECT_EQ(dropped, (std::vector<std::string>{"walls", "doors", "roofs"}));
+}
+
 TEST_F(ObservablesTest, LogUtilsWritesOnlyErrorsAndExceptions) {
     LogUtils::Log("quiet");
     LogUtils::Log("Mod", 1);

@@ -32,6 +32,24 @@ struct AudioManager : SingletonComponent<AudioManager> {
     void Initialize() override { ++inits; }
     void OnShutdown() override { ++shutdowns; }
 };
+// A module that moves its own object in every pass.
+struct Mover : SingletonComponent<Mover> {
+    int moves = 0, restarts = 0;
+    bool EnableUpdate() const override { return true; }
+    bool EnableRestart() const override { return true; }
+    void Initialize() override {}
+    void move() {
+        transform()->setPosition(transform()->position() + glm::vec3(1, 0, 0));
+        ++moves;
+    }
+    void ModuleUpdate(float, float) override { move(); }
+    void ModuleLateUpdate(float, float) override { move(); }
+    void ModuleFixedUpdate(float, float) override { move(); }
+    void OnRestart() override {
+        transform()->setPosition({0, 0, 0});
+        ++restarts;
+    }
+};
 struct Counter : SingletonBehaviour<Counter> {
     int afterAwake = 0;
     void AfterAwake() override { ++afterAwake; }
@@ -56,6 +74,7 @@ protected:
         NoStringCtor::ResetSingletonForTests();
         Exploding::ResetSingletonForTests();
         AudioManager::ResetSingletonForTests();
+        Mover::ResetSingletonForTests();
         Counter::ResetSingletonForTests();
         Config::ResetSingletonForTests();
     }
@@ -102,6 +121,29 @@ TEST_F(SingletonTest, DestroyedForGoodOrRecreated) {
     EXPECT_EQ(m_log->messages(LogLevel::Error).back(), "null" + std::string(32, '~'));
 }
 
+TEST_F(SingletonTest, RecreatedPlainSingletonIsTheRegisteredModule) {
+    // Destroyed after its registration was applied, recreated before the next pass.
+    auto first = Plain::Instance();
+    pass();
+    Plain::DestroySingleton(false);
+    auto second = Plain::Instance();
+    pass();
+    EXPECT_EQ(VESKBaseComponent::GetModule(typeid(Plain)), second);
+    EXPECT_EQ(VESKBaseComponent::Modules().size(), 1u);
+
+    // Created, destroyed and recreated before any pass.
+    VESKBaseComponent::ResetRegistry();
+    Plain::ResetSingletonForTests();
+    auto a = Plain::Instance();
+    Plain::DestroySingleton(false);
+    auto b = Plain::Instance();
+    pass();
+    EXPECT_NE(a, b);
+    EXPECT_EQ(VESKBaseComponent::GetModule(typeid(Plain)), b);
+    EXPECT_EQ(VESKBaseComponent::Modules().size(), 1u);
+    EXPECT_EQ(m_log->count(LogLevel::Error), 0) << m_log->messages(LogLevel::Error).front();
+}
+
 TEST_F(SingletonTest, ComponentSingletonMakesItsOwnPersistentObject) {
     auto* am = AudioManager::Instance();
     ASSERT_NE(am, nullptr);
@@ -114,11 +156,17 @@ TEST_F(SingletonTest, ComponentSingletonMakesItsOwnPersistentObject) {
     EXPECT_NE(VESKBaseComponent::GetModule(typeid(AudioManager)), nullptr);
     // A parent given to Create re-parents, keeping the world position.
     auto* holder = engine::SceneObject::create("holder");
-    holder->transform()->setPosition({5, 0, 0});
+    holder->transform()->setPosition({5, 7, -2});
     am->transform()->setPosition({1, 2, 3});
     AudioManager::Create(holder->transform());
     EXPECT_EQ(am->transform()->parent(), holder->transform());
-    EXPECT_NEAR(am->transform()->position().y, 2.0f, 1e-5f);
+    const glm::vec3 world = am->transform()->position(), local = am->transform()->localPosition();
+    EXPECT_NEAR(world.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(world.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(world.z, 3.0f, 1e-5f);
+    EXPECT_NEAR(local.x, -4.0f, 1e-5f);
+    EXPECT_NEAR(local.y, -5.0f, 1e-5f);
+    EXPECT_NEAR(local.z, 5.0f, 1e-5f);
 }
 
 TEST_F(SingletonTest, SecondSceneComponentDestroysItsOwnObject) {
@@ -159,9 +207,61 @@ TEST_F(SingletonTest, ExistingSceneComponentIsTakenAndMoreThanOneIsReported) {
     AudioManager::ResetSingletonForTests();
     a->setActive(true); // wakes: becomes the instance
     EXPECT_EQ(AudioManager::Instance(), a->getComponent<AudioManager>());
-    b->setActive(true); // wakes: another instance exists, so it removes itself
+    b->setActive(true); // wakes: another instance exists, so it removes itself at the end of the frame
+    EXPECT_EQ(m_log->count(LogLevel::Error, "More than 1!"), 0);
+    // Asked for while both are still in the scene and nobody holds the
+    // instance: the first found is taken and the second one is reported.
+    AudioManager::ResetSingletonForTests();
+    EXPECT_EQ(AudioManager::Instance(), a->getComponent<AudioManager>());
+    EXPECT_EQ(m_log->messages(LogLevel::Error), std::vector<std::string>{"More than 1!"});
     tick();
     EXPECT_EQ(engine::World::instance().findObjectsOfType<AudioManager>().size(), 1u);
+    EXPECT_EQ(AudioManager::Instance(), a->getComponent<AudioManager>());
+    EXPECT_EQ(m_log->count(LogLevel::Error, "More than 1!"), 1);
+}
+
+TEST_F(SingletonTest, DestroyedComponentModuleIsLeftAloneUntilItsRemovalApplies) {
+    auto* m = Mover::Instance();
+    pass(); // registers
+    pass();
+    ASSERT_EQ(m->moves, 1);
+    VESKBaseComponent::Restart();
+    EXPECT_EQ(m->restarts, 1);
+    auto held = std::dynamic_pointer_cast<Mover>(VESKBaseComponent::GetModule(typeid(Mover)));
+    ASSERT_NE(held, nullptr);
+    engine::destroy(m->sceneObject());
+    tick(); // destroyed at the end of the frame; its removal waits for the next pass
+    ASSERT_EQ(VESKBaseComponent::PendingRemoves(), 1u);
+    EXPECT_EQ(VESKBaseComponent::GetModule(typeid(Mover)), nullptr);
+    VESKBaseComponent::Restart();
+    VESKBaseComponent::ModuleFixedUpdate(0.02f, 0.02f); // applies the removal
+    EXPECT_EQ(VESKBaseComponent::PendingRemoves(), 0u);
+    EXPECT_TRUE(VESKBaseComponent::Modules().empty());
+    VESKBaseComponent::ModuleUpdate(0, 0);
+    VESKBaseComponent::ModuleLateUpdate(0, 0);
+    EXPECT_EQ(held->moves, 1);
+    EXPECT_EQ(held->restarts, 1);
+}
+
+TEST_F(SingletonTest, DestroyedComponentModuleIsSkippedByEveryPass) {
+    // The same, with the removal held back: every pass skips the module.
+    auto* m = Mover::Instance();
+    pass(); // registers
+    pass();
+    auto held = std::dynamic_pointer_cast<Mover>(VESKBaseComponent::GetModule(typeid(Mover)));
+    engine::destroy(m->sceneObject());
+    tick();
+    VESKBaseComponent::ResetRegistry();
+    VESKBaseComponent::RegisterComponent(held); // a destroyed component in the list
+    pass();
+    ASSERT_EQ(VESKBaseComponent::Modules().size(), 1u);
+    VESKBaseComponent::ModuleUpdate(0, 0);
+    VESKBaseComponent::ModuleLateUpdate(0, 0);
+    VESKBaseComponent::ModuleFixedUpdate(0, 0);
+    VESKBaseComponent::Restart();
+    EXPECT_EQ(held->moves, 1);
+    EXPECT_EQ(held->restarts, 0);
+    EXPECT_EQ(VESKBaseComponent::GetModule(typeid(Mover)), nullptr);
 }
 
 TEST_F(SingletonTest, BehaviourSingletonAndScriptableSingleton) {

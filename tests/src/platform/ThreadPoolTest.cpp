@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -159,13 +161,81 @@ TEST_F(ThreadPoolTest, BadCountsAndStoppedPoolsRefuseJobs) {
     EXPECT_EQ(done, 1);
 }
 
-TEST_F(ThreadPoolTest, DestroyingARunningPoolEndsItsThreads) {
+TEST_F(ThreadPoolTest, DestroyingAPoolWakesAndJoinsItsIdleWorkers) {
     std::atomic<int> done{0};
-    {
-        ThreadPool pool(4);
-        for (int i = 0; i < 8; ++i) pool.Run([&](const std::any&) { ++done; }, {});
-    } // joins
-    EXPECT_LE(done, 8);
+    auto pool = std::make_unique<ThreadPool>(4);
+    for (int i = 0; i < 8; ++i) pool->Run([&](const std::any&) { ++done; }, {});
+    ASSERT_TRUE(spinUntil([&] {
+        if (done != 8) return false;
+        for (int i = 0; i < 4; ++i)
+            if (!pool->Worker(i).Waiting()) return false;
+        return true;
+    }));
+    pool.reset();
+    // Every worker woke from its wait and ended before the destructor returned.
+    EXPECT_EQ(m_log->count(LogLevel::Exception, "Thread was interrupted from a waiting state."), 4);
+    EXPECT_EQ(m_log->count(LogLevel::Error), 0);
+    EXPECT_EQ(ThreadPool::DetachedWorkers(), 0);
+}
+
+// Runs fn on a helper thread; false when it has not returned within the
+// spin bound (the helper is then left behind so the test can fail).
+bool returnsWithoutBlocking(std::function<void()> fn, std::atomic<bool>& unblock) {
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    std::thread helper([fn = std::move(fn), finished] {
+        fn();
+        *finished = true;
+    });
+    if (spinUntil([&] { return finished->load(); })) {
+        helper.join();
+        return true;
+    }
+    unblock = true;
+    helper.detach();
+    return false;
+}
+
+TEST_F(ThreadPoolTest, DestroyingAPoolLeavesAStuckJobBehind) {
+    std::atomic<bool> release{false}, started{false};
+    std::atomic<int> done{0}, queued{0};
+    auto pool = std::make_unique<ThreadPool>(2);
+    pool->Run([&](const std::any&) { // worker 0: blocked until released
+        started = true;
+        spinUntil([&] { return release.load(); });
+        ++done;
+    }, {});
+    pool->Run([&](const std::any&) { ++done; }, {});   // worker 1
+    pool->Run([&](const std::any&) { ++queued; }, {}); // worker 0, behind the stuck one
+    ASSERT_TRUE(spinUntil([&] { return started && done == 1 && pool->Worker(1).Waiting(); }));
+    pool->Terminate(); // never waits
+    ASSERT_TRUE(returnsWithoutBlocking([&] { pool.reset(); }, release)) << "the destructor waited for the job";
+    EXPECT_EQ(m_log->messages(LogLevel::Error),
+              std::vector<std::string>{"ThreadPool: thread 0 is still running a job; it is left to finish on its own."});
+    EXPECT_EQ(ThreadPool::DetachedWorkers(), 1);
+    release = true;
+    ASSERT_TRUE(spinUntil([] { return ThreadPool::DetachedWorkers() == 0; }));
+    EXPECT_EQ(done, 2);
+    EXPECT_EQ(queued, 0) << "the job queued behind it was dropped";
+}
+
+TEST_F(ThreadPoolTest, AThreadThatCannotStartFailsTheConstructorWithoutHanging) {
+    ThreadPool::FailThreadStartForTests(3); // the fourth thread cannot be made
+    std::atomic<bool> unused{false};
+    std::string error;
+    bool returned = returnsWithoutBlocking([&] {
+        try {
+            ThreadPool pool(6);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    }, unused);
+    ThreadPool::FailThreadStartForTests(-1);
+    ASSERT_TRUE(returned) << "the constructor hung on the workers it had started";
+    EXPECT_EQ(error.rfind("ThreadPool could not start thread 3 of 6: ", 0), 0u) << error;
+    EXPECT_EQ(ThreadPool::DetachedWorkers(), 0);
+
+    ThreadPool fine(2); // the hook is gone
+    EXPECT_EQ(fine.ThreadCount(), 2);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/TimeManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -144,6 +145,23 @@ TEST_F(TimeManagerTest, DelayedActionsWaitScaledRealOrFrameTime) {
     EXPECT_EQ(tm.TaskCount(), 0u);
 }
 
+TEST_F(TimeManagerTest, DelaysOfManyDaysKeepTheirLength) {
+    // Large frames so a long wait needs few of them.
+    engine::Time::setMaximumDeltaTime(1e7f);
+    engine::Time::setFixedDeltaTime(1e5f);
+    tm.AddDelayedAction(3e6f, rec("scaled")); // about 35 days
+    tm.FixedDelayAction(3e6f, rec("real"));
+    tm.AddDelayedAction(1e30f, rec("never")); // beyond any count of milliseconds
+    tick(1.0);
+    EXPECT_TRUE(trace.empty());
+    tick(2.9e6);
+    EXPECT_TRUE(trace.empty());
+    tick(0.2e6);
+    std::sort(trace.begin(), trace.end());
+    EXPECT_EQ(trace, (Trace{"real", "scaled"}));
+    EXPECT_EQ(tm.TaskCount(), 1u);
+}
+
 TEST_F(TimeManagerTest, NamedDelayedActionIsUniqueWhilePending) {
     tm.AddDelayedAction(0.1f, rec("first"), "boot");
     EXPECT_TRUE(tm.HasTimer("boot"));
@@ -269,13 +287,15 @@ TEST_F(TimeManagerTest, RestartStopsEveryTimerAndKeepsTheClock) {
     tm.AddDelayedAction(0.5f, rec("b"));
     tm.AddFrameDelayedAction(5, rec("c"));
     EXPECT_EQ(tm.TaskCount(), 3u);
+    for (int i = 0; i < 3; ++i) step(0.02); // the clock runs on from the given time: 160
+    EXPECT_TRUE(trace.empty());
     tm.OnRestart();
     EXPECT_EQ(tm.TaskCount(), 0u);
     EXPECT_FALSE(tm.HasTimer("a"));
-    ticks(40, 0.02);
+    for (int i = 0; i < 40; ++i) step(0.02);
     EXPECT_TRUE(trace.empty());
-    EXPECT_EQ(tm.ServerTime(), 100);
-    EXPECT_FALSE(tm.SetServerTime(100)); // the day-change state survives too
+    EXPECT_EQ(tm.ServerTime(), 960) << "the clock keeps its time and keeps running";
+    EXPECT_FALSE(tm.SetServerTime(960)); // the day-change state survives too
     EXPECT_EQ(m_log->count(LogLevel::Error), 0);
 }
 
