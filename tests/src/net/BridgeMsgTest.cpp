@@ -71,8 +71,8 @@ TEST(BridgeMsg, ReplyAddressesAreRandomUuids) {
 
 TEST(BridgeMsg, TheWriterEscapesAndTheReaderUnescapes) {
     const std::string texts[] = {
-        "plain", "quote \" backslash \\ slash /", std::string("nul \0 and \x01 \x1f", 14), "tab\tline\nret\r\b\f",
-        "中文 and emoji \xF0\x9F\x98\x80", std::string("bad \xff\xfe utf-8 \xC0\xAF", 17), std::string(3000, 'x')};
+        "plain", "quote \" backslash \\ slash /", std::string("nul \0 and \x01 \x1f", 13), "tab\tline\nret\r\b\f",
+        "中文 and emoji \xF0\x9F\x98\x80", std::string("bad \xff\xfe utf-8 \xC0\xAF", 15), std::string(3000, 'x')};
     for (const std::string& t : texts) {
         BridgeMsg m("send", t, BridgeHeaders{{t, t}}, t, t);
         const auto bytes = m.Encode();

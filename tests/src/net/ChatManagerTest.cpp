@@ -147,6 +147,9 @@ TEST_P(ChatRoomTest, ALuaScriptJoinsTheRoomAndTalksWithAnotherClient) {
         local payload = chat:EncodeToBase64("\0\1 bytes from lua")
         chat:Publish("chat.room", nil, payload)
     )");
+    ASSERT_TRUE(pumpUntilLua("#heard == 1"));
+    ASSERT_TRUE(pumpUntil([&] { return otherHeard.size() == 1; }));
+    // The other client's turn (two senders' messages have no order between them).
     other->Publish("chat.room", {}, "hello from C++");
     ASSERT_TRUE(pumpUntilLua("#heard == 2"));
     ASSERT_TRUE(pumpUntil([&] { return otherHeard.size() == 2; }));
