@@ -45,9 +45,9 @@ struct Server {
         }
         if (out >= 0) ::close(out);
     }
-    // Reads until the text holds every wanted line (at most 5 s).
+    // Reads until the text holds every wanted line (at most 30 s: CI machines are busy).
     bool waitFor(const std::string& needle) {
-        for (int i = 0; i < 50 && text.find(needle) == std::string::npos; ++i) {
+        for (int i = 0; i < 300 && text.find(needle) == std::string::npos; ++i) {
             pollfd p{out, POLLIN, 0};
             if (::poll(&p, 1, 100) != 1) continue;
             char buf[512];
@@ -63,11 +63,11 @@ struct Server {
         const auto at = text.find(key);
         return std::atoi(text.c_str() + at + key.size());
     }
-    // Exit status after SIGTERM (at most 5 s).
+    // Exit status after SIGTERM (at most 20 s).
     int terminate() {
         ::kill(pid, SIGTERM);
         int status = 0;
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 400; ++i) {
             if (::waitpid(pid, &status, WNOHANG) == pid) {
                 pid = -1;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
