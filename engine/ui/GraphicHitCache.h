@@ -1,9 +1,9 @@
 #pragma once
 // GraphicHitCache: the geometry a graphic raycaster tests, for the graphics
 // of one canvas that can take raycasts (drawn, raycast targets, not culled),
-// in registry order and in flat arrays: each rectangle's plane in world
-// space and, where the rectangle lies flat in z without rotation or
-// mirroring, its world box (a ray along z then needs only four compares).
+// in registry order and in flat arrays. A rectangle that lies flat in z
+// without rotation or mirroring is kept as its world box and depth (a ray
+// along z then needs four compares); any other as its plane in world space.
 // It is kept while the canvas's registry stamp, the subtree stamp of the
 // canvas's transform and the change stamps of the transforms above it show
 // no change (Transform.h), and built again otherwise. A graphic still
@@ -25,6 +25,7 @@ namespace engine::ui {
 class Canvas;
 class Graphic;
 class RectProbe;
+class RectTransform;
 
 class GraphicHitCache {
 public:
@@ -38,19 +39,20 @@ public:
     std::uint64_t builds() const { return m_builds; }
 
 private:
-    enum class Kind : std::uint8_t { Box, Plane, Live };
     struct Box {
         float xMin, yMin, xMax, yMax, z;
     };
-    struct Plane {
+    // A graphic not kept as a box: a plane, or (live) one outside the canvas.
+    struct Other {
+        std::uint32_t index;
+        bool live;
         glm::mat3 toLocal; // world directions to local ones
         glm::vec3 origin;  // local origin in world space
         Rect rect;
-        Kind kind;
     };
     bool isCurrent(const Canvas& canvas) const;
     void build(const Canvas& canvas);
-    bool hitsPlane(std::uint32_t i, RectProbe& probe) const;
+    bool hitsOther(const Other& o, RectProbe& probe) const;
 
     const Canvas* m_canvas = nullptr;
     const Transform* m_canvasTransform = nullptr;
@@ -58,10 +60,10 @@ private:
     std::uint64_t m_builtAt = 0;
     std::uint64_t m_builds = 0;
     std::vector<Graphic*> m_graphics;
-    std::vector<Box> m_boxes;    // Box kind; others never match
-    std::vector<Plane> m_planes; // every graphic
-    std::vector<std::uint32_t> m_others; // indices of graphics not of Box kind
-    std::vector<std::uint32_t> m_found;  // scratch
+    std::vector<const RectTransform*> m_rects; // of m_graphics, while building
+    std::vector<Box> m_boxes; // one per graphic; those of others never match
+    std::vector<Other> m_others;
+    std::vector<std::uint32_t> m_found; // scratch
 };
 
 } // namespace engine::ui

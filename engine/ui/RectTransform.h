@@ -82,6 +82,7 @@ public:
         glm::mat3 linear{1.0f}; // local axes in world space
         glm::vec3 origin{0.0f}; // local origin in world space
         Rect rect;
+        bool diagonal = true; // linear has no rotation or shear
         bool belowCanvas = false;
     };
     Frame& frame() const { return m_frame; }

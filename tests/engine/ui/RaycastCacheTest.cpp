@@ -160,6 +160,12 @@ TEST_F(CachedRaycasts, ResizesScalesAndTurns) {
     EXPECT_EQ(hitNames({1000, 960}), (Names{"B", "Back"}));
     EXPECT_TRUE(agreesWithDirect(*caster));
 
+    // Depth: behind the overlay ray's origin (z = -100) nothing is hit.
+    rtOf(b)->setAnchoredPosition3D({0, 0, -150});
+    EXPECT_EQ(hitNames({1000, 960}), (Names{"Back"}));
+    rtOf(b)->setAnchoredPosition3D({0, 0, -50});
+    EXPECT_EQ(hitNames({1000, 960}), (Names{"B", "Back"}));
+
     // Scale and rotation of a graphic.
     RectTransform* ra = rtOf(a);
     ra->setParent(canvas->transform(), false);
@@ -403,6 +409,39 @@ TEST_F(CachedRaycasts, TheGeometryIsBuiltAgainOnlyAfterAChange) {
     EXPECT_EQ(cache.size(), 2u);
 }
 
+TEST_F(CachedRaycasts, TheCacheGivesHitsInRegistryOrder) {
+    // A turned (kept as a plane) and reaching over B (kept as a box).
+    rtOf(a)->setSizeDelta({400, 400});
+    rtOf(a)->setLocalEulerAngles({0, 0, 30});
+    GraphicHitCache cache;
+    cache.refresh(*canvas);
+    RectProbe probe(pB, nullptr);
+    std::vector<Graphic*> found;
+    cache.collect(probe, found);
+    EXPECT_EQ(found, (std::vector<Graphic*>{back, a, b}));
+}
+
+TEST_F(UiTest, TheCacheLeavesOutRectanglesBehindTheRaysOrigin) {
+    // A perspective camera canvas 100 in front of the camera; "Behind" lies 140 behind the camera.
+    SceneObject* camObj = SceneObject::create("Cam");
+    camObj->transform()->setPosition({0, 0, -100});
+    auto* cam = camObj->addComponent<Camera>();
+    Canvas* canvas = overlayCanvas("C");
+    canvas->setRenderMode(RenderMode::ScreenSpaceCamera);
+    canvas->setWorldCamera(cam);
+    Image* behind = image("Behind", canvas->transform(), {200, 200});
+    behind->rectTransform()->setAnchoredPosition3D({0, 0, -4000});
+    Image* front = image("Front", canvas->transform(), {200, 200});
+    tick();
+    ASSERT_LT(behind->rectTransform()->position().z, -200.0f);
+    GraphicHitCache cache;
+    cache.refresh(*canvas);
+    RectProbe probe({560, 960}, cam); // a slanted ray: the one backwards would meet "Behind"
+    std::vector<Graphic*> found;
+    cache.collect(probe, found);
+    EXPECT_EQ(found, (std::vector<Graphic*>{front}));
+}
+
 TEST_F(UiTest, TransformStampsGoUpToEveryParent) {
     Transform* top = SceneObject::create("Top")->transform();
     Transform* mid = SceneObject::create("Mid")->transform();
@@ -563,7 +602,7 @@ TEST_P(CachedRaycastsAgainstDirect, AfterEveryRandomChange) {
         Image* cell = pick(cells);
         RectTransform* crt = cell->rectTransform();
         RectTransform* row = pick(rows);
-        const int op = std::uniform_int_distribution<int>(0, 17)(rng);
+        const int op = std::uniform_int_distribution<int>(0, 18)(rng);
         switch (op) {
         case 0: crt->setAnchoredPosition({uni(-500, 500), uni(-150, 150)}); break;
         case 1: crt->setSizeDelta({uni(10, 300), uni(10, 300)}); break;
@@ -582,6 +621,11 @@ TEST_P(CachedRaycastsAgainstDirect, AfterEveryRandomChange) {
         case 14: crt->setSiblingIndex(std::uniform_int_distribution<int>(0, 8)(rng)); break;
         case 15: crt->setPivot({uni(0, 1), uni(0, 1)}); crt->setAnchorMin({uni(0, 0.5f), uni(0, 0.5f)}); break;
         case 16: tick(); break;
+        case 18: { // in front of or behind the ray's origin, near or beyond the far plane
+            const float z = pick(std::vector<float>{0, -150, 150, -50000, 50000, -250000, 250000});
+            crt->setAnchoredPosition3D({crt->anchoredPosition().x, crt->anchoredPosition().y, z});
+            break;
+        }
         case 17: {
             auto* group = row->getComponent<CanvasGroup>();
             if (!group) group = row->sceneObject()->addComponent<CanvasGroup>();
