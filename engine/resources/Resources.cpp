@@ -1,5 +1,6 @@
 #include "engine/resources/Resources.h"
 
+#include "engine/bundle/AssetBundle.h"
 #include "engine/bundle/AssetLoaders.h"
 #include "engine/bundle/BundleFormat.h"
 #include "engine/core/FileUtil.h"
@@ -33,6 +34,8 @@ bool safeName(const std::string& name) {
 void Resources::setRoot(std::string folder) { rootFolder() = std::move(folder); }
 const std::string& Resources::root() { return rootFolder(); }
 void Resources::reset() { rootFolder().clear(); }
+
+std::size_t Resources::unloadUnusedAssets() { return AssetBundle::releaseUnusedAssets(); }
 
 std::optional<std::string> Resources::pathOf(const std::string& name, const std::string& kind) {
     namespace fs = std::filesystem;

@@ -30,6 +30,9 @@ public:
     // The file a name resolves to.
     static std::optional<std::string> pathOf(const std::string& name, const std::string& kind = {});
 
+    // Frees every loaded asset nothing references any more.
+    static std::size_t unloadUnusedAssets();
+
     static void reset();
 };
 

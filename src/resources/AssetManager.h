@@ -25,6 +25,8 @@
 #include <utility>
 #include <vector>
 
+#include <tsl/ordered_map.h>
+
 namespace Client::Library {
 using AssetPtr = std::shared_ptr<engine::Asset>;
 using AssetAction = std::function<void(const AssetPtr&)>;
@@ -159,19 +161,19 @@ public:
     bool IsReadingWholeBundle(const std::string& _bundleName) const;
 
 private:
-    struct WholeRead;
-    // The outcome of a load, delivered once at its end.
-    struct RunEnd;
+    // A whole-bundle read in flight.
+    struct WholeRead {
+        bool done = false;
+    };
 
     engine::async::Task<void> LoadAssetsAsync(Names _assetNames, std::string _groupName, ObserverPtr _observer,
                                               std::uint32_t _taskID);
     engine::async::Task<void> LoadBundleAssets(std::vector<std::string> _assetNames, std::string _groupName,
-                                               ObserverPtr _observer, std::uint32_t _taskID, std::shared_ptr<RunEnd> _end);
+                                               ObserverPtr _observer, std::uint32_t _taskID);
     engine::async::Task<void> LoadLocalAssets(std::vector<std::string> _assetNames, std::string _groupName,
                                               ObserverPtr _observer, std::uint32_t _taskID);
     engine::async::Task<void> LoadBundleAssetsAsync(std::string _bundleName, std::vector<std::string> _assetNames,
-                                                    std::string _groupName, ObserverPtr _observer, std::uint32_t _taskID,
-                                                    std::shared_ptr<RunEnd> _end);
+                                                    std::string _groupName, ObserverPtr _observer, std::uint32_t _taskID);
     void LoadLocalAsset(const std::string& _assetName, const std::string& _groupName, const ObserverPtr& _observer,
                         std::uint32_t _taskID);
     static void ThrowLoadingException(const ObserverPtr& _observer, const std::string& _msg);
@@ -180,18 +182,17 @@ private:
     bool CheckCancel(const std::string& _groupName, std::uint32_t _taskID);
     engine::async::Task<void> DeInitTask();
     void deliverCached(const std::string& _name, const std::string& _groupName, const ObserverPtr& _observer);
-    AssetUnit& unitOf(const std::string& _groupName);
-    void releaseTask(const std::string& _groupName, std::uint32_t _taskID);
-    std::string cancelMessage(const std::string& _groupName, std::uint32_t _taskID) const;
+    // Whether the group holds a cached asset or has a load in flight.
+    bool groupInUse(const std::string& _groupName) const;
+    static std::string cancelMessage(const std::string& _groupName, std::uint32_t _taskID);
 
-    std::vector<std::pair<std::string, std::shared_ptr<CachedAsset>>> m_cachedAssets; // in caching order
-    std::unordered_map<std::string, std::size_t> m_cachedIndex;
+    tsl::ordered_map<std::string, std::shared_ptr<CachedAsset>> m_cachedAssets; // in caching order
     std::unordered_map<std::string, std::string> m_assetMap;
     std::unordered_map<std::string, std::string> m_assetFileMap;
     std::set<std::string> m_atlasBundles;
-    std::vector<std::pair<std::string, AssetUnit>> m_loadingAssets; // by group, in first-use order
+    tsl::ordered_map<std::string, AssetUnit> m_loadingAssets; // by group, in first-use order
     std::set<std::uint32_t> m_cancelTask;
-    std::vector<std::pair<std::string, std::shared_ptr<WholeRead>>> m_loadAllBundles;
+    tsl::ordered_map<std::string, std::shared_ptr<WholeRead>> m_loadAllBundles;
     std::deque<std::uint32_t> m_taskIDQueue;
     std::uint32_t m_taskID = 0;
     std::string m_currentGroupName;
