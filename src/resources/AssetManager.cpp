@@ -573,7 +573,9 @@ Client::Library::ConcreteDisposable AssetObservable::Subscribe(Client::Library::
     };
     // The run has given its task id back before it completes.
     if (_onCompleted) o.onCompleted = [_onCompleted] { _onCompleted(); };
-    return Client::Library::ConcreteDisposable(Stream().subscribe(std::move(o)));
+    // The load and its callbacks run to their end: the handle stops nothing.
+    Stream().subscribe(std::move(o));
+    return Client::Library::ConcreteDisposable(engine::rx::Disposable::empty());
 }
 
 // ---- offered to Lua ----
