@@ -150,7 +150,7 @@ struct BundleData : std::enable_shared_from_this<BundleData> {
     std::unique_ptr<BundleSource> source;
     bundle_format::Header header;
     std::mutex cacheMutex;
-    std::vector<std::shared_ptr<Asset>> loaded; // kept while the bundle is loaded
+    std::vector<std::shared_ptr<Object>> loaded; // kept while the bundle is loaded
     std::atomic<bool> unloaded{false};
 
     static std::shared_ptr<BundleData> open(std::unique_ptr<BundleSource> src) {
@@ -195,7 +195,7 @@ struct BundleData : std::enable_shared_from_this<BundleData> {
         return bytes;
     }
 
-    std::shared_ptr<Asset> load(std::size_t index) {
+    std::shared_ptr<Object> load(std::size_t index) {
         if (unloaded) throw BundleError("the bundle '" + header.bundleName + "' is unloaded");
         {
             std::lock_guard lock(cacheMutex);
@@ -209,13 +209,13 @@ struct BundleData : std::enable_shared_from_this<BundleData> {
         ctx.kind = e.kind;
         ctx.data = readChecked(e);
         std::weak_ptr<BundleData> weak = weak_from_this();
-        ctx.resolve = [weak](const std::string& name, const std::string& kind) -> std::shared_ptr<Asset> {
+        ctx.resolve = [weak](const std::string& name, const std::string& kind) -> std::shared_ptr<Object> {
             auto self = weak.lock();
             if (!self) return nullptr;
             int i = self->find(name, kind);
             return i < 0 ? nullptr : self->load(static_cast<std::size_t>(i));
         };
-        std::shared_ptr<Asset> asset;
+        std::shared_ptr<Object> asset;
         try {
             asset = loader(ctx);
         } catch (const BundleError&) {
@@ -284,20 +284,20 @@ std::vector<std::string> AssetBundle::allAssetNames() const {
 
 bool AssetBundle::contains(const std::string& name, const std::string& kind) const { return m_data->find(name, kind) >= 0; }
 
-std::shared_ptr<Asset> AssetBundle::loadAsset(const std::string& name, const std::string& kind) {
+std::shared_ptr<Object> AssetBundle::loadAsset(const std::string& name, const std::string& kind) {
     if (!isLoaded()) throw BundleError("the bundle '" + this->name() + "' is unloaded");
     int i = m_data->find(name, kind);
     return i < 0 ? nullptr : m_data->load(static_cast<std::size_t>(i));
 }
 
-std::vector<std::shared_ptr<Asset>> AssetBundle::loadAllAssets() {
+std::vector<std::shared_ptr<Object>> AssetBundle::loadAllAssets() {
     if (!isLoaded()) throw BundleError("the bundle '" + this->name() + "' is unloaded");
-    std::vector<std::shared_ptr<Asset>> out;
+    std::vector<std::shared_ptr<Object>> out;
     for (std::size_t i = 0; i < m_data->header.entries.size(); ++i) out.push_back(m_data->load(i));
     return out;
 }
 
-async::Task<std::shared_ptr<Asset>> AssetBundle::loadAssetAsync(const std::string& name, const std::string& kind) {
+async::Task<std::shared_ptr<Object>> AssetBundle::loadAssetAsync(const std::string& name, const std::string& kind) {
     if (!isLoaded()) throw BundleError("the bundle '" + this->name() + "' is unloaded");
     int i = m_data->find(name, kind);
     if (i < 0) co_return nullptr;
@@ -306,11 +306,11 @@ async::Task<std::shared_ptr<Asset>> AssetBundle::loadAssetAsync(const std::strin
     co_return co_await async::RunOnWorker(job);
 }
 
-async::Task<std::vector<std::shared_ptr<Asset>>> AssetBundle::loadAllAssetsAsync() {
+async::Task<std::vector<std::shared_ptr<Object>>> AssetBundle::loadAllAssetsAsync() {
     if (!isLoaded()) throw BundleError("the bundle '" + this->name() + "' is unloaded");
     auto data = m_data;
     auto job = [data] {
-        std::vector<std::shared_ptr<Asset>> out;
+        std::vector<std::shared_ptr<Object>> out;
         out.reserve(data->header.entries.size());
         for (std::size_t i = 0; i < data->header.entries.size(); ++i) out.push_back(data->load(i));
         return out;
@@ -321,7 +321,7 @@ async::Task<std::vector<std::shared_ptr<Asset>>> AssetBundle::loadAllAssetsAsync
 void AssetBundle::unload(bool unloadAllLoadedObjects) {
     if (m_data->unloaded.exchange(true)) return;
     m_data->source->close();
-    std::vector<std::shared_ptr<Asset>> live;
+    std::vector<std::shared_ptr<Object>> live;
     {
         std::lock_guard lock(m_data->cacheMutex);
         for (auto& a : m_data->loaded)
@@ -352,7 +352,7 @@ std::size_t AssetBundle::releaseUnusedAssets() {
     for (bool again = true; again;) {
         again = false;
         for (auto& d : live) {
-            std::vector<std::shared_ptr<Asset>> dropped;
+            std::vector<std::shared_ptr<Object>> dropped;
             {
                 std::lock_guard lock(d->cacheMutex);
                 for (auto& a : d->loaded)
@@ -373,34 +373,26 @@ std::size_t AssetBundle::releaseUnusedAssets() {
 namespace {
 using namespace engine;
 VESK_LUA_BINDINGS(bindAssetBundle) {
+    // Every asset answers its name, also where the renderer's own bindings
+    // are not linked in (the same base relations as there).
+    lua.classMembers<Object>().property("name", [](const Object& o) { return o.name(); });
+    lua.classMembers<Texture>().base<Object>();
+    lua.classMembers<Texture2D>().base<Texture>();
+    lua.classMembers<Sprite>().base<Object>();
+    lua.classMembers<Material>().base<Object>();
+    lua.classMembers<ObjectTemplate>().base<Object>();
     lua.bindClass<Asset>("engine.Asset")
-        .property("name", [](const Asset& a) { return a.name(); })
+        .base<Object>()
         .property("kind", [](const Asset& a) { return a.kind(); });
     lua.bindClass<TextAsset>("engine.TextAsset")
         .base<Asset>()
         .property("text", [](const TextAsset& a) { return a.text(); })
         .property("bytes", &TextAsset::bytes);
-    lua.bindClass<Texture2D>("engine.Texture2D").base<Asset>().property("width", &Texture2D::width).property("height", &Texture2D::height);
-    lua.bindClass<Sprite>("engine.Sprite")
-        .base<Asset>()
-        .property("texture", [](const Sprite& s) { return s.texture(); })
-        .property("rect", [](const Sprite& s) {
-            return std::vector<float>{s.rect().x, s.rect().y, s.rect().width, s.rect().height};
-        });
-    lua.bindClass<Material>("engine.Material")
-        .base<Asset>()
-        .property("shader", [](const Material& m) { return m.shaderName(); })
-        .method("HasProperty", [](const Material& m, const std::string& n) { return m.hasProperty(n); })
-        .method("GetFloat", [](const Material& m, const std::string& n) { return m.getFloat(n); })
-        .method("SetFloat", [](Material& m, const std::string& n, float v) { m.setFloat(n, v); });
     lua.bindClass<AudioClip>("engine.AudioClip")
         .base<Asset>()
         .property("length", &AudioClip::length)
         .property("channels", &AudioClip::channels)
         .property("frequency", &AudioClip::frequency);
-    lua.bindClass<ObjectTemplate>("engine.ObjectTemplate").base<Asset>().property("text", [](const ObjectTemplate& t) {
-        return t.text();
-    });
     lua.bindClass<AssetBundle>("engine.AssetBundle")
         .property("name", [](const AssetBundle& b) { return b.name(); })
         .property("isLoaded", &AssetBundle::isLoaded)

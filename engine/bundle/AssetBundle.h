@@ -55,14 +55,14 @@ public:
     // The first asset of that name (and kind, when given) in the bundle's
     // order; null when the bundle has none. Throws BundleError when the asset
     // is damaged or the bundle is unloaded.
-    std::shared_ptr<Asset> loadAsset(const std::string& name, const std::string& kind = {});
+    std::shared_ptr<Object> loadAsset(const std::string& name, const std::string& kind = {});
     template <typename T>
     std::shared_ptr<T> loadAsset(const std::string& name, const std::string& kind = {}) {
         return std::dynamic_pointer_cast<T>(loadAsset(name, kind));
     }
-    std::vector<std::shared_ptr<Asset>> loadAllAssets();
-    async::Task<std::shared_ptr<Asset>> loadAssetAsync(const std::string& name, const std::string& kind = {});
-    async::Task<std::vector<std::shared_ptr<Asset>>> loadAllAssetsAsync();
+    std::vector<std::shared_ptr<Object>> loadAllAssets();
+    async::Task<std::shared_ptr<Object>> loadAssetAsync(const std::string& name, const std::string& kind = {});
+    async::Task<std::vector<std::shared_ptr<Object>>> loadAllAssetsAsync();
 
     // Closes the source (and the stream it was opened from) and drops the
     // bundle's references to its assets; with true they are destroyed too.

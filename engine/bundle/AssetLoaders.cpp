@@ -25,28 +25,30 @@ float number(const nlohmann::json& v, const char* what) {
     return v.get<float>();
 }
 
-glm::vec4 colorOf(const nlohmann::json& v) {
+Color colorOf(const nlohmann::json& v) {
     if (!v.is_array() || v.size() < 3 || v.size() > 4) throw std::runtime_error("a colour is [r, g, b] or [r, g, b, a]");
-    glm::vec4 c(0, 0, 0, 1);
-    for (std::size_t i = 0; i < v.size(); ++i) c[static_cast<int>(i)] = number(v[i], "colour");
-    return c;
+    float c[4] = {0, 0, 0, 1};
+    for (std::size_t i = 0; i < v.size(); ++i) c[i] = number(v[i], "colour");
+    return Color(c[0], c[1], c[2], c[3]);
 }
 
-std::shared_ptr<Asset> loadSprite(AssetLoadContext& ctx) {
+std::shared_ptr<Object> loadSprite(AssetLoadContext& ctx) {
     auto doc = nlohmann::json::parse(ctx.data);
     if (!doc.is_object() || !doc.contains("texture") || !doc["texture"].is_string())
         throw std::runtime_error("a sprite names its texture");
     std::string texName = doc["texture"].get<std::string>();
     auto tex = std::dynamic_pointer_cast<Texture2D>(ctx.resolve ? ctx.resolve(texName, AssetKind::Texture) : nullptr);
     if (!tex) throw std::runtime_error("texture '" + texName + "' of the sprite is not in the bundle");
-    SpriteRect rect{0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
+    float rx = 0, ry = 0, rw = static_cast<float>(tex->width()), rh = static_cast<float>(tex->height());
     if (doc.contains("rect")) {
         const auto& r = doc["rect"];
         if (!r.is_array() || r.size() != 4) throw std::runtime_error("a sprite rect is [x, y, width, height]");
-        rect = {number(r[0], "rect"), number(r[1], "rect"), number(r[2], "rect"), number(r[3], "rect")};
+        rx = number(r[0], "rect");
+        ry = number(r[1], "rect");
+        rw = number(r[2], "rect");
+        rh = number(r[3], "rect");
     }
-    if (rect.x < 0 || rect.y < 0 || rect.width < 0 || rect.height < 0 || rect.x + rect.width > tex->width() ||
-        rect.y + rect.height > tex->height())
+    if (rx < 0 || ry < 0 || rw < 0 || rh < 0 || rx + rw > tex->width() || ry + rh > tex->height())
         throw std::runtime_error("the sprite rect lies outside its texture");
     glm::vec2 pivot(0.5f, 0.5f);
     if (doc.contains("pivot")) {
@@ -54,14 +56,17 @@ std::shared_ptr<Asset> loadSprite(AssetLoadContext& ctx) {
         if (!p.is_array() || p.size() != 2) throw std::runtime_error("a sprite pivot is [x, y]");
         pivot = {number(p[0], "pivot"), number(p[1], "pivot")};
     }
-    return std::make_shared<Sprite>(ctx.name, std::move(tex), rect, pivot);
+    auto sprite = std::make_shared<Sprite>(std::move(tex), Rect(rx, ry, rw, rh), pivot);
+    sprite->setName(ctx.name);
+    return sprite;
 }
 
-std::shared_ptr<Asset> loadMaterial(AssetLoadContext& ctx) {
+std::shared_ptr<Object> loadMaterial(AssetLoadContext& ctx) {
     auto doc = nlohmann::ordered_json::parse(ctx.data);
     if (!doc.is_object()) throw std::runtime_error("a material is a JSON object");
     std::string shader = doc.contains("shader") && doc["shader"].is_string() ? doc["shader"].get<std::string>() : "";
-    auto mat = std::make_shared<Material>(ctx.name, shader);
+    auto mat = std::make_shared<Material>(shader);
+    mat->setName(ctx.name);
     if (doc.contains("floats"))
         for (const auto& [k, v] : doc["floats"].items()) mat->setFloat(k, number(v, "float property"));
     if (doc.contains("colors"))
@@ -70,10 +75,22 @@ std::shared_ptr<Asset> loadMaterial(AssetLoadContext& ctx) {
         for (const auto& [k, v] : doc["textures"].items()) {
             if (!v.is_string()) throw std::runtime_error("a texture property names a texture");
             std::string texName = v.get<std::string>();
-            auto tex = std::dynamic_pointer_cast<Texture2D>(ctx.resolve ? ctx.resolve(texName, AssetKind::Texture) : nullptr);
-            mat->setTexture(k, std::move(tex), texName);
+            // A texture of another bundle is left unset.
+            if (auto tex = std::dynamic_pointer_cast<Texture2D>(ctx.resolve ? ctx.resolve(texName, AssetKind::Texture) : nullptr))
+                mat->setTexture(k, std::move(tex));
         }
     return mat;
+}
+
+// The template's assets come from the same bundle.
+std::shared_ptr<Object> loadTemplate(AssetLoadContext& ctx) {
+    auto resolve = ctx.resolve;
+    AssetResolver assets = [resolve](const std::string& kind, const std::string& name) -> std::shared_ptr<Object> {
+        return resolve ? resolve(name, kind) : nullptr;
+    };
+    auto tmpl = ObjectTemplate::read(std::string_view(ctx.data), assets, ctx.name);
+    tmpl->setName(ctx.name);
+    return tmpl;
 }
 
 void addBuiltIns(Registry& r) {
@@ -87,8 +104,7 @@ void addBuiltIns(Registry& r) {
     put(AssetKind::Sprite, loadSprite);
     put(AssetKind::Material, loadMaterial);
     put(AssetKind::Audio, [](AssetLoadContext& c) { return decode::wav(c.name, c.data); });
-    put(AssetKind::ObjectTemplate,
-        [](AssetLoadContext& c) { return std::make_shared<ObjectTemplate>(c.name, std::move(c.data)); });
+    put(AssetKind::ObjectTemplate, loadTemplate);
     put(AssetKind::Manifest, [](AssetLoadContext& c) { return BundleManifest::parse(c.name, c.data); });
 }
 
@@ -212,7 +228,17 @@ std::shared_ptr<Texture2D> png(const std::string& name, const std::string& data)
     png_read_image(png, rows.data());
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    return std::make_shared<Texture2D>(name, static_cast<int>(width), static_cast<int>(height), std::move(pixels));
+    // The texture's rows run bottom to top.
+    auto tex = std::make_shared<Texture2D>(static_cast<int>(width), static_cast<int>(height), TextureFormat::RGBA32, false);
+    std::vector<Color32> texels(static_cast<std::size_t>(width) * height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        for (png_uint_32 x = 0; x < width; ++x) {
+            const std::uint8_t* p = &pixels[(static_cast<std::size_t>(height - 1 - y) * width + x) * 4];
+            texels[static_cast<std::size_t>(y) * width + x] = Color32{p[0], p[1], p[2], p[3]};
+        }
+    tex->setPixels32(texels);
+    tex->setName(name);
+    return tex;
 }
 
 // ---- WAV ----

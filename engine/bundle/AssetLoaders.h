@@ -20,11 +20,11 @@ struct AssetLoadContext {
     std::string kind;
     std::string data;
     // Another asset of the same bundle by name and kind; null when absent.
-    std::function<std::shared_ptr<Asset>(const std::string& name, const std::string& kind)> resolve;
+    std::function<std::shared_ptr<Object>(const std::string& name, const std::string& kind)> resolve;
 };
 
 // Throws (any std::exception) when the bytes do not decode.
-using AssetLoader = std::function<std::shared_ptr<Asset>(AssetLoadContext&)>;
+using AssetLoader = std::function<std::shared_ptr<Object>(AssetLoadContext&)>;
 
 class AssetLoaders {
 public:
@@ -43,7 +43,7 @@ public:
 
 // Decoders of the built-in kinds, usable on their own.
 namespace decode {
-// PNG to 8-bit RGBA (libpng); throws std::runtime_error.
+// PNG to an RGBA texture named name (libpng); throws std::runtime_error.
 std::shared_ptr<Texture2D> png(const std::string& name, const std::string& data);
 // RIFF/WAVE header: format chunk and data chunk size; throws std::runtime_error.
 std::shared_ptr<AudioClip> wav(const std::string& name, const std::string& data);

@@ -30,8 +30,8 @@ public:
     static std::shared_ptr<Object> load(const std::string& path, const std::string& kind);
     template <typename T>
     static std::shared_ptr<T> load(const std::string& path) {
-        static_assert(AssetKind<T>::name != nullptr, "no asset kind for this type");
-        return std::dynamic_pointer_cast<T>(load(path, AssetKind<T>::name));
+        static_assert(AssetKindOf<T>::name != nullptr, "no asset kind for this type");
+        return std::dynamic_pointer_cast<T>(load(path, AssetKindOf<T>::name));
     }
     static std::shared_ptr<ObjectTemplate> loadTemplate(const std::string& path);
     // Resolver for templates that refer to assets of this folder.

@@ -57,7 +57,7 @@ std::optional<std::string> Resources::pathOf(const std::string& name, const std:
     return matches.front();
 }
 
-std::shared_ptr<Asset> Resources::load(const std::string& name, const std::string& kind) {
+std::shared_ptr<Object> Resources::load(const std::string& name, const std::string& kind) {
     auto path = pathOf(name, kind);
     if (!path) return nullptr;
     auto data = readFile(*path);

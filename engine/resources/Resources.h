@@ -21,7 +21,7 @@ public:
     // The asset of that name (and kind, when given); null when there is none
     // or the name leaves the folder (".." parts, absolute names, backslashes).
     // Throws BundleError when the file is there but does not decode.
-    static std::shared_ptr<Asset> load(const std::string& name, const std::string& kind = {});
+    static std::shared_ptr<Object> load(const std::string& name, const std::string& kind = {});
     template <typename T>
     static std::shared_ptr<T> load(const std::string& name, const std::string& kind = {}) {
         return std::dynamic_pointer_cast<T>(load(name, kind));

@@ -28,7 +28,7 @@
 #include <tsl/ordered_map.h>
 
 namespace Client::Library {
-using AssetPtr = std::shared_ptr<engine::Asset>;
+using AssetPtr = std::shared_ptr<engine::Object>;
 using AssetAction = std::function<void(const AssetPtr&)>;
 } // namespace Client::Library
 

@@ -25,7 +25,7 @@ protected:
         writeText(src + "/ui/glow.mat",
                   R"({"shader":"UI/Glow","floats":{"_Power":2.5,"_Alpha":0.5},"colors":{"_Color":[1,0,0.5]},"textures":{"_MainTex":"hero","_Mask":"elsewhere"}})");
         makeWav(src + "/ui/click.wav", 2, 22050, 11025);
-        writeText(src + "/ui/panel.prefab", "{\"root\":\"Panel\"}");
+        writeText(src + "/ui/panel.prefab", R"({"version":1,"root":{"name":"Panel","children":[{"name":"Label"}]}})");
         writeText(src + "/ui/strings.txt", "hello\nworld");
         writeText(src + "/ui/blob.bytes", std::string("\0\1\2\xff", 4));
         writeText(src + "/list.txt", "bundle ui.asset\n"
@@ -55,7 +55,7 @@ void checkAllKinds(AssetBundle& b) {
     ASSERT_TRUE(tex);
     EXPECT_EQ(tex->width(), 8);
     EXPECT_EQ(tex->height(), 4);
-    EXPECT_EQ(tex->pixel(5, 3), glm::u8vec4(5, 3, 6, 255));
+    EXPECT_EQ(tex->getPixel32(5, tex->height() - 1 - 3), (Color32{5, 3, 6, 255})) << "image row 3, the texture's rows bottom up";
 
     auto sprite = b.loadAsset<Sprite>("hero", AssetKind::Sprite);
     ASSERT_TRUE(sprite);
@@ -63,18 +63,19 @@ void checkAllKinds(AssetBundle& b) {
     EXPECT_EQ(sprite->rect().x, 2);
     EXPECT_EQ(sprite->rect().width, 4);
     EXPECT_EQ(sprite->pivot(), glm::vec2(0, 1));
-    EXPECT_EQ(b.loadAsset("hero")->kind(), AssetKind::Texture) << "the first of a shared name in bundle order";
+    EXPECT_EQ(assetKindOf(*b.loadAsset("hero")), AssetKind::Texture) << "the first of a shared name in bundle order";
+    EXPECT_EQ(sprite->name(), "hero");
 
     auto mat = b.loadAsset<Material>("glow");
     ASSERT_TRUE(mat);
     EXPECT_EQ(mat->shaderName(), "UI/Glow");
     EXPECT_FLOAT_EQ(mat->getFloat("_Power"), 2.5f);
-    EXPECT_EQ(mat->getColor("_Color"), glm::vec4(1, 0, 0.5, 1));
+    EXPECT_EQ(mat->getColor("_Color"), Color(1, 0, 0.5f, 1));
     EXPECT_EQ(mat->getTexture("_MainTex"), tex);
     EXPECT_EQ(mat->getTexture("_Mask"), nullptr);
-    EXPECT_EQ(mat->getTextureName("_Mask"), "elsewhere");
-    ASSERT_EQ(mat->floats().size(), 2u);
-    EXPECT_EQ(mat->floats()[0].first, "_Power") << "properties keep their order";
+    EXPECT_FALSE(mat->hasProperty("_Mask")) << "a texture of another bundle is left unset";
+    EXPECT_FLOAT_EQ(mat->getFloat("_Alpha"), 0.5f);
+    EXPECT_EQ(mat->name(), "glow");
     Material copy(*mat);
     copy.setFloat("_Power", 9);
     EXPECT_NE(copy.instanceId(), mat->instanceId());
@@ -90,7 +91,9 @@ void checkAllKinds(AssetBundle& b) {
 
     auto tmpl = b.loadAsset<ObjectTemplate>("panel");
     ASSERT_TRUE(tmpl);
-    EXPECT_EQ(tmpl->text(), "{\"root\":\"Panel\"}");
+    EXPECT_EQ(tmpl->name(), "panel");
+    EXPECT_EQ(tmpl->rootName(), "Panel");
+    EXPECT_EQ(tmpl->objectCount(), 2u);
     EXPECT_EQ(b.loadAsset<TextAsset>("strings")->text(), "hello\nworld");
     EXPECT_EQ(b.loadAsset<TextAsset>("raw")->bytes(), (std::vector<std::uint8_t>{0, 1, 2, 255}));
     EXPECT_EQ(b.loadAsset("missing"), nullptr);
@@ -127,11 +130,11 @@ TEST_F(BundleTest, AsyncOpenAndLoadsResumeOnTheMainThread) {
     auto b = await(AssetBundle::loadFromFileAsync(path));
     ASSERT_TRUE(b);
     auto sprite = await(b->loadAssetAsync("hero", AssetKind::Sprite));
-    EXPECT_EQ(sprite->kind(), AssetKind::Sprite);
+    EXPECT_EQ(assetKindOf(*sprite), AssetKind::Sprite);
     EXPECT_EQ(await(b->loadAssetAsync("nothing")), nullptr);
     auto all = await(b->loadAllAssetsAsync());
     std::vector<std::string> kinds;
-    for (auto& a : all) kinds.push_back(a->kind());
+    for (auto& a : all) kinds.push_back(assetKindOf(*a));
     EXPECT_EQ(kinds, (std::vector<std::string>{"Texture2D", "Sprite", "Material", "AudioClip", "ObjectTemplate", "TextAsset",
                                                 "TextAsset"}));
     EXPECT_EQ(all[1], sprite);
@@ -150,7 +153,7 @@ TEST_F(BundleTest, UnloadWithAndWithoutTheLoadedAssets) {
     auto stream = std::make_shared<FileReadStream>(path);
     auto b = AssetBundle::loadFromStream(stream);
     auto tex = b->loadAsset("hero");
-    Ref<Asset> ref(tex);
+    Ref<Object> ref(tex);
     b->unload(false);
     EXPECT_FALSE(b->isLoaded());
     EXPECT_FALSE(stream->isOpen()) << "the stream closes with the bundle";
@@ -159,7 +162,7 @@ TEST_F(BundleTest, UnloadWithAndWithoutTheLoadedAssets) {
 
     auto c = AssetBundle::loadFromFile(path);
     auto t2 = c->loadAsset("hero");
-    Ref<Asset> ref2(t2);
+    Ref<Object> ref2(t2);
     auto pending = c->loadAllAssetsAsync();
     c->unload(true);
     EXPECT_FALSE(ref2) << "unload(true) destroys loaded assets";

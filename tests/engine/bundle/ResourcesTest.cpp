@@ -19,7 +19,7 @@ protected:
         writeText(root + "/appConfig.txt", "eyJhIjoxfQ==");
         writeText(root + "/channel.bytes", "ch");
         writeText(root + "/localres.bytes", "strings");
-        writeText(root + "/Prefabs/UI/Notice.prefab", "{\"name\":\"Notice\"}");
+        writeText(root + "/Prefabs/UI/Notice.prefab", R"({"version":1,"root":{"name":"Notice"}})");
         makePng(root + "/Prefabs/UI/Notice.png", 2, 2);
         writeText(m_dir.file("secret.txt"), "outside");
         Resources::setRoot(root);
@@ -34,9 +34,9 @@ TEST_F(ResourcesTest, TextAssetsByNameAndTemplatesByPath) {
     EXPECT_EQ(Resources::loadText("localres")->name(), "localres");
     auto tmpl = Resources::load<ObjectTemplate>("Prefabs/UI/Notice", AssetKind::ObjectTemplate);
     ASSERT_TRUE(tmpl);
-    EXPECT_EQ(tmpl->text(), "{\"name\":\"Notice\"}");
+    EXPECT_EQ(tmpl->rootName(), "Notice");
     EXPECT_EQ(Resources::load<Texture2D>("Prefabs/UI/Notice", AssetKind::Texture)->width(), 2);
-    EXPECT_EQ(Resources::load("Prefabs/UI/Notice")->kind(), AssetKind::Texture) << "the first file by name";
+    EXPECT_EQ(assetKindOf(*Resources::load("Prefabs/UI/Notice")), AssetKind::Texture) << "the first file by name";
     EXPECT_EQ(Resources::load("missing"), nullptr);
     EXPECT_EQ(Resources::loadText("Prefabs/UI/Notice"), nullptr) << "no text asset of that name";
 }

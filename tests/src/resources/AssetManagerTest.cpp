@@ -471,10 +471,10 @@ TEST_F(AssetTest, UnusedAssetsAreFreedOnRequest) {
     boot();
     auto run = loadAssets("g", std::vector<std::string>{"hello"});
     ASSERT_TRUE(run->completed);
-    std::weak_ptr<engine::Asset> hello = run->assets.at(0);
+    std::weak_ptr<engine::Object> hello = run->assets.at(0);
     run.reset();
     auto held = loadAssets("h", std::vector<std::string>{"click"});
-    std::weak_ptr<engine::Asset> click = held->assets.at(0);
+    std::weak_ptr<engine::Object> click = held->assets.at(0);
     held.reset();
     am->UnloadAssets("g");
     EXPECT_FALSE(hello.expired()) << "the loaded bundle keeps what it read";

@@ -85,7 +85,7 @@ protected:
         source("broken/broken.txt", "this text will be damaged on disk");
     }
     // The stored form of a small panel template.
-    virtual std::string panelTemplate() const { return R"({"name": "Panel"})"; }
+    virtual std::string panelTemplate() const { return R"({"version": 1, "root": {"name": "Panel"}})"; }
 
     void packGame(const std::string& args = "--mode none") {
         gameSources();
