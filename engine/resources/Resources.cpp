@@ -1,6 +1,7 @@
 #include "engine/resources/Resources.h"
 
 #include "engine/bundle/AssetBundle.h"
+#include "engine/core/BuiltinResources.h"
 #include "engine/bundle/AssetLoaders.h"
 #include "engine/bundle/BundleFormat.h"
 #include "engine/core/FileUtil.h"
@@ -31,9 +32,16 @@ bool safeName(const std::string& name) {
 }
 } // namespace
 
-void Resources::setRoot(std::string folder) { rootFolder() = std::move(folder); }
+void Resources::setRoot(std::string folder) {
+    // One in-app folder: the template and texture loader reads the same one.
+    BuiltinResources::setRoot(folder);
+    rootFolder() = std::move(folder);
+}
 const std::string& Resources::root() { return rootFolder(); }
-void Resources::reset() { rootFolder().clear(); }
+void Resources::reset() {
+    rootFolder().clear();
+    BuiltinResources::reset();
+}
 
 std::size_t Resources::unloadUnusedAssets() { return AssetBundle::releaseUnusedAssets(); }
 

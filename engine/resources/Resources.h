@@ -4,7 +4,8 @@
 // "Prefabs/UI/Notice"). A name resolves to the file in the folder whose name
 // without its last extension matches; the file's extension picks the asset
 // kind (as in bundles), and the kind's registered loader reads it. The host
-// sets the folder from its command line.
+// sets the folder from its command line; setting it here sets it for the
+// engine's built-in resources (BuiltinResources: templates, textures) too.
 #include "engine/bundle/Assets.h"
 
 #include <memory>
