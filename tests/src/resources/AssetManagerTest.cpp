@@ -9,6 +9,7 @@
 #include "engine/bundle/AssetLoaders.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
+#include "resources/AssetWatcher.h"
 #include "update/FileTools.h"
 
 #include <fstream>
@@ -464,6 +465,10 @@ TEST_F(AssetTest, ImmediateLoadsReadFromLoadedBundlesOnly) {
     EXPECT_FALSE(am->FindCachedAsset("ghost"));
     EXPECT_EQ(AssetManager::ExternalPath(), Client::Library::VESKUtility::FileTools::GetAndroidInternalFilesDir());
     EXPECT_EQ(&AssetManager::ExternalPath(), &AssetManager::ExternalPath()) << "fetched once, kept";
+    auto* watcher = AssetWatcher::instance();
+    ASSERT_TRUE(watcher);
+    EXPECT_EQ(AssetWatcher::instance(), watcher);
+    AssetWatcher::ResetSingletonForTests();
 }
 
 TEST_F(AssetTest, UnusedAssetsAreFreedOnRequest) {

@@ -14,6 +14,8 @@ struct MapCase {
     std::vector<std::string> notAtlas;
 };
 
+void PrintTo(const MapCase& c, std::ostream* os) { *os << c.name; }
+
 class AssetMapTest : public AssetTest, public ::testing::WithParamInterface<MapCase> {};
 
 TEST_P(AssetMapTest, Parses) {

@@ -86,6 +86,8 @@ struct LangCase {
     std::string unzipping; // text of __UNZIPPING
 };
 
+void PrintTo(const LangCase& c, std::ostream* os) { *os << c.name; }
+
 class LanguageChoiceTest : public LocalResManagerTest, public ::testing::WithParamInterface<LangCase> {};
 
 TEST_P(LanguageChoiceTest, PicksTheTable) {
