@@ -9,6 +9,7 @@
 #include "engine/bundle/AssetLoaders.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Image.h"
 #include "resources/AssetWatcher.h"
 #include "update/FileTools.h"
 
@@ -145,6 +146,25 @@ TEST_F(AssetTest, TwoNamesOfOneBundleReadItWholeAndTheSpriteReplacesTheTexture) 
     EXPECT_TRUE(std::dynamic_pointer_cast<engine::Texture2D>(both->assets[0]));
     EXPECT_TRUE(std::dynamic_pointer_cast<engine::Sprite>(both->assets[1]));
     EXPECT_TRUE(am->GetCachedSprite("hero"));
+}
+
+TEST_F(AssetTest, TemplatesInBundlesAreReadWithTheAssetsOfTheirBundle) {
+    packGame();
+    boot();
+    auto run = loadAssets("cards", std::vector<std::string>{"HeroCard", "hero"});
+    ASSERT_TRUE(run->completed) << run->error;
+    auto card = am->GetCachedGameObject("HeroCard");
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->rootName(), "HeroCard");
+    engine::SceneObject* a = card->instantiate();
+    engine::SceneObject* b = card->instantiate();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->name(), "HeroCard(Clone)");
+    auto* image = a->getComponent<engine::ui::Image>();
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(image->sprite());
+    EXPECT_EQ(image->sprite(), am->GetCachedSprite("hero")) << "the bundle's own sprite object";
+    EXPECT_EQ(b->getComponent<engine::ui::Image>()->sprite(), image->sprite());
 }
 
 TEST_F(AssetTest, UnloadingAGroupCancelsItsLoadsAndReleasesWhatTheyRead) {
@@ -355,7 +375,7 @@ TEST_F(AssetTest, DeinitialisationWaitsForCancelledLoadsThenClearsEverything) {
     engine::Time::setFixedDeltaTime(1e-7f);
     am->DeInit();
     EXPECT_TRUE(am->IsDeIniting());
-    EXPECT_EQ(am->AssetMapSize(), 14u) << "returns at once, before anything is cleared";
+    EXPECT_EQ(am->AssetMapSize(), 15u) << "returns at once, before anything is cleared";
     ASSERT_TRUE(pump([&] { return run->done(); }));
     ASSERT_TRUE(pump([&] { return !am->IsDeIniting(); }, 2)) << "the wait ends once the cancelled load has ended";
     engine::Time::setFixedDeltaTime(0.02f);
@@ -373,7 +393,7 @@ TEST_F(AssetTest, DeinitialisationWaitsForCancelledLoadsThenClearsEverything) {
     // The next boot loads the map again.
     am->RecycleTaskID(0);
     boot();
-    EXPECT_EQ(am->AssetMapSize(), 14u);
+    EXPECT_EQ(am->AssetMapSize(), 15u);
     EXPECT_TRUE(loadAssets("g", std::vector<std::string>{"hello"})->completed);
     // Restart and shutdown start it too.
     am->OnRestart();

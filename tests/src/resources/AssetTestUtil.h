@@ -30,6 +30,7 @@ inline const char* kAssetMap = "hero,.png,0,sources/product/ui/icons\n"
                                "star,.png,0,sources/product/ui/icons\n"
                                "moon,.png,0,sources/product/ui/icons\n"
                                "frame,.png,0,sources/product/ui/common\n"
+                               "HeroCard,.prefab,0,sources/product/ui/icons\n"
                                "a,.png,1,sources/product/ui/atlas\n"
                                "b,.png,1,sources/product/ui/atlas\n"
                                "click,.wav,0,sources/product/audio/sfx\n"
@@ -45,6 +46,7 @@ inline const char* kGameLayout = "bundle sources/product/config.asset\nfile conf
                                  "bundle sources/product/ui/common.asset\nfile common/frame.png\n"
                                  "bundle sources/product/ui/icons.asset\ndepends sources/product/ui/common.asset\n"
                                  "file icons/hero.png\nfile icons/hero.sprite\nfile icons/star.png\nfile icons/moon.png\n"
+                                 "file icons/HeroCard.prefab\n"
                                  "bundle sources/product/ui/atlas.asset\n"
                                  "file atlas/a.png\nfile atlas/a.sprite\nfile atlas/b.png\nfile atlas/b.sprite\n"
                                  "bundle sources/product/audio/sfx.asset\nfile sfx/click.wav\n"
@@ -80,6 +82,10 @@ protected:
         bundle_test::makePng(m_dir.file("src/fx/noise.png"), 2, 2);
         source("fx/glow.mat", R"({"shader": "Fx/Glow", "floats": {"_Power": 2.5}, "textures": {"_MainTex": "noise"}})");
         source("panels/Panel.prefab", panelTemplate());
+        // A template showing a sprite of its own bundle.
+        source("icons/HeroCard.prefab", R"({"version": 1, "root": {"name": "HeroCard",
+            "transform": {"type": "Engine.UI.RectTransform"},
+            "components": [{"type": "Engine.UI.Image", "fields": {"sprite": {"asset": "hero", "kind": "Sprite"}}}]}})");
         source("text/hello.txt", "hello world");
         source("text/empty.txt", "");
         source("broken/broken.txt", "this text will be damaged on disk");
