@@ -2,6 +2,11 @@
 
 #include "core/Launcher.h"
 #include "core/VESKBaseComponent.h"
+#include "platform/ConfigUtil.h"
+#include "platform/MemoryManager.h"
+#include "platform/PlatformLinks.h"
+
+#include "engine/runtime/Memory.h"
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/runtime/Prefs.h"
@@ -285,8 +290,14 @@ TEST_F(ModuleRegistryTest, ExtentionCreatesAndRegistersEachCall) {
 }
 
 TEST_F(ModuleRegistryTest, ProcessSettingsOnCreationAndBootBeforeFirstFrame) {
+    using Client::Library::ConfigUtil;
+    using Client::Library::PlatformLinks;
     int configLoads = 0;
-    VESKBaseComponent::s_loadAppConfig = [&] { ++configLoads; };
+    ConfigUtil::ResetSingletonForTests();
+    PlatformLinks::LoadResourceText = [&](const std::string& name) -> std::optional<std::string> {
+        if (name == "appConfig") ++configLoads;
+        return std::string("eyJzZXJ2ZXIiOiJodHRwOi8vZ2FtZS50ZXN0In0="); // {"server":"http://game.test"}
+    };
     auto* go = engine::SceneObject::create("root");
     auto* root = go->addComponent<VESKBaseComponent>();
     EXPECT_EQ(VESKBaseComponent::GetInstance(), root);
@@ -298,12 +309,14 @@ TEST_F(ModuleRegistryTest, ProcessSettingsOnCreationAndBootBeforeFirstFrame) {
     EXPECT_EQ(configLoads, 0);
     tick();
     EXPECT_EQ(configLoads, 1);
+    EXPECT_EQ(ConfigUtil::instance()->LoadStrValue("server"), "http://game.test");
     EXPECT_EQ(go->getComponents<Client::Library::Launcher>().size(), 1u);
     root->GameStart();
     root->onNoticeOkBtnClicked();
     EXPECT_EQ(go->getComponents<Client::Library::Launcher>().size(), 1u) << "one launcher per root";
     EXPECT_EQ(engine::Prefs::getInt("SbNotice"), 1);
-    VESKBaseComponent::s_loadAppConfig = nullptr;
+    PlatformLinks::Reset();
+    ConfigUtil::ResetSingletonForTests();
 
     // A stored LockFrame wins over the default.
     vesk::testing::resetEngineState();
@@ -371,15 +384,18 @@ TEST_F(ModuleRegistryTest, AgreementNoticeButtonsAndLowMemory) {
               (std::vector<std::string>{"https://agreements.test/contract?id=1002",
                                         "https://agreements.test/contract?id=1003"}));
 
-    int freed = 0;
-    VESKBaseComponent::s_freeMemory = [&](bool gc, bool bundles) {
-        EXPECT_FALSE(gc);
-        EXPECT_TRUE(bundles);
-        ++freed;
-    };
+    // Low memory: the memory manager frees, bundles included, unforced (the
+    // interval decides).
+    using Client::Library::MemoryManager;
+    engine::Memory::reset();
+    MemoryManager::ResetStateForTests();
+    MemoryManager::m_interval = 10.5f;
     engine::Application::raiseLowMemory();
-    EXPECT_EQ(freed, 1);
-    VESKBaseComponent::s_freeMemory = nullptr;
+    EXPECT_EQ(engine::Memory::releaseUnreferencedBundlesCalls(), 1);
+    EXPECT_EQ(engine::Memory::unloadUnusedAssetsCalls(), 1);
+    engine::Application::raiseLowMemory();
+    EXPECT_EQ(engine::Memory::unloadUnusedAssetsCalls(), 1) << "not forced: within the interval nothing is freed";
+    MemoryManager::ResetStateForTests();
 
     root->onNoticeExitBtnClicked();
     EXPECT_FALSE(notice->activeSelf());
