@@ -119,19 +119,22 @@ std::string NativeDataWrapper::GUID() {
     return guid;
 }
 
+std::string detail::UniqueIdText(const std::string& _language, double _unixSeconds, float _runningSeconds,
+                                 std::int64_t _random) {
+    // Both time terms are 64-bit: the running microseconds leave 32 bits
+    // after 36 minutes, the seconds in 2038.
+    double seconds = _unixSeconds - 8.0 * 3600.0;
+    float micros = _runningSeconds * 1000000.0f;
+    return _language + "-" + NativeDataWrapper::Platform() + "-" + hex(roundHalfEven(seconds)) + "-" +
+           hex(roundHalfEven(static_cast<double>(micros))) + "-" + hex(_random);
+}
+
 std::string NativeDataWrapper::GetUniqueID() {
-    // Seconds since 1970-01-01 08:00 UTC; running time in microseconds (single
-    // precision, as the engine reports it). Both are 64-bit here: they never
-    // leave the range.
-    double seconds = engine::Time::unixTime() - 8.0 * 3600.0;
-    float micros = engine::Time::realtimeSinceStartup() * 1000000.0f;
     std::random_device seed;
     std::mt19937 gen(seed());
     std::uniform_int_distribution<std::int64_t> pick(0, 999999999);
-    std::string joined = engine::devices::SystemInfo::systemLanguage() + "-" + Platform() + "-" +
-                         hex(roundHalfEven(seconds)) + "-" + hex(roundHalfEven(static_cast<double>(micros))) + "-" +
-                         hex(pick(gen));
-    return UtilsValues::Md5(joined);
+    return UtilsValues::Md5(detail::UniqueIdText(engine::devices::SystemInfo::systemLanguage(), engine::Time::unixTime(),
+                                                 engine::Time::realtimeSinceStartup(), pick(gen)));
 }
 
 std::optional<int> NativeDataWrapper::InfoGetFreeDiskSpace() {
