@@ -5,10 +5,16 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <utility>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's allocator statistics.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes(void);
+#endif
 
 namespace engine {
 
@@ -45,8 +51,13 @@ std::uint64_t residentBytes() {
 
 MemoryFigures processFigures() {
     MemoryFigures f;
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator replaces the C library's.
+    f.totalAllocated = static_cast<std::uint64_t>(__sanitizer_get_current_allocated_bytes());
+#else
     struct mallinfo2 mi = ::mallinfo2();
     f.totalAllocated = static_cast<std::uint64_t>(mi.uordblks) + static_cast<std::uint64_t>(mi.hblkhd);
+#endif
     f.totalReserved = residentBytes();
     f.totalUnusedReserved = f.totalReserved > f.totalAllocated ? f.totalReserved - f.totalAllocated : 0;
     if (auto& sh = mem().scriptHeap) {
