@@ -1,6 +1,8 @@
 // pb.decode of a 276-byte message (10 repeated sub-messages, 16 packed
 // integers) next to building the same table in Lua, and pb.encode of that
 // table next to the protoc-generated C++ encoder. Prints the ratios.
+// Default options: the sub-messages' absent repeated field decodes as an
+// empty list (proto3 default values), and the Lua-built table has one too.
 #include "bench.pb.h"
 #include "engine/pb/PbModules.h"
 
@@ -69,6 +71,7 @@ struct LuaBench {
             pb = require 'pb'
             assert(pb.load(SCHEMA))
             TABLE = pb.decode('vesk.bench.Batch', WIRE)
+            assert(type(TABLE.items[1].tags) == 'table', 'empty lists decoded')
             local function lit(v)
               if type(v) == 'string' then return string.format('%q', v) end
               if type(v) ~= 'table' then return math.type(v) == 'float' and string.format('%.17g', v) or tostring(v) end

@@ -172,6 +172,7 @@ void addBase(lua_State* L, ClassInfo* cls, ClassInfo* base, CastFn cast) {
     const int top = lua_gettop(L);
     cls->bases.push_back({base, cast});
     base->derived.push_back(cls);
+    joinFamilies(cls, base);
     rebuildAncestors(cls);
     std::vector<std::string> names;
     names.reserve(base->flat.size());

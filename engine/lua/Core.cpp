@@ -87,6 +87,23 @@ void* castSlow(const Box* b, const ClassInfo* target) {
     return nullptr;
 }
 
+ClassInfo* familyOf(ClassInfo* cls) {
+    ClassInfo* root = cls;
+    while (root->family) root = root->family;
+    while (cls->family && cls->family != root) { // path compression
+        ClassInfo* next = cls->family;
+        cls->family = root;
+        cls = next;
+    }
+    return root;
+}
+
+void joinFamilies(ClassInfo* a, ClassInfo* b) {
+    ClassInfo* ra = familyOf(a);
+    ClassInfo* rb = familyOf(b);
+    if (ra != rb) rb->family = ra;
+}
+
 std::shared_ptr<void> boxOwner(const Box* b) {
     if (b->cls->holder == Holder::Shared) return b->owner;
     return b->weak.lock();
@@ -144,15 +161,47 @@ void valueError(const std::string& name, const ConversionError& e) {
 }
 
 void stashError(lua_State* L, const char* message) noexcept {
+    StateData* d = dataOf(L);
+    d->pendingTraceback.clear();
     try {
-        dataOf(L)->pendingError = message ? message : "";
+        d->pendingError = message ? message : "";
     } catch (...) {
         // No memory for the text: the Lua error goes without it.
     }
 }
 
+void stashError(lua_State* L, const LuaError& error) noexcept {
+    StateData* d = dataOf(L);
+    try {
+        d->pendingError = error.message();
+        d->pendingTraceback = error.traceback();
+    } catch (...) {
+        d->pendingTraceback.clear();
+    }
+}
+
+namespace {
+// The function running at the given level of L (null when there is none).
+const void* functionAt(lua_State* L, int level) {
+    lua_Debug ar;
+    if (!lua_getstack(L, level, &ar) || !lua_getinfo(L, "f", &ar)) return nullptr;
+    const void* fn = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    return fn;
+}
+} // namespace
+
 void raiseStashed(lua_State* L) {
-    const std::string& msg = dataOf(L)->pendingError;
+    StateData* d = dataOf(L);
+    d->carried.L = nullptr;
+    if (!d->pendingTraceback.empty()) {
+        // The message handler that sees this error takes the traceback over.
+        d->carried.traceback.swap(d->pendingTraceback);
+        d->carried.L = L;
+        d->carried.fn = functionAt(L, 0);
+    }
+    d->pendingTraceback.clear();
+    const std::string& msg = d->pendingError;
     lua_pushlstring(L, msg.data(), msg.size());
     lua_error(L);
     std::abort(); // not reached
@@ -182,22 +231,42 @@ LuaError errorFromText(const std::string& text) {
 // ---- calls from C++ into Lua ----
 
 int messageHandler(lua_State* L) {
-    const char* msg = lua_tostring(L, 1);
-    if (!msg) {
+    if (!lua_isstring(L, 1)) {
         if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING)
-            msg = lua_tostring(L, -1);
+            lua_replace(L, 1);
         else
-            msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+            lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1)), lua_replace(L, 1);
     }
-    luaL_traceback(L, L, msg, 1);
+    lua_settop(L, 1);
+    StateData* d = dataOf(L);
+    const bool passedOn = d->carried.L == L && d->carried.fn && functionAt(L, 1) == d->carried.fn;
+    d->carried.L = nullptr;
+    try {
+        if (passedOn) {
+            d->handlerTraceback.swap(d->carried.traceback);
+        } else {
+            luaL_traceback(L, L, nullptr, 1);
+            std::size_t n = 0;
+            const char* t = lua_tolstring(L, -1, &n);
+            d->handlerTraceback.assign(t, n);
+            lua_pop(L, 1);
+        }
+    } catch (...) {
+        d->handlerTraceback.clear();
+    }
+    d->carried.traceback.clear();
     return 1;
 }
 
 void Call::fail(int status) {
+    StateData* d = dataOf(L);
+    std::string traceback;
+    if (status == LUA_ERRRUN) traceback.swap(d->handlerTraceback);
+    d->handlerTraceback.clear();
     if (status == LUA_ERRMEM) throw LuaError("not enough memory");
     std::size_t n = 0;
     const char* s = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &n) : nullptr;
-    throw errorFromText(s ? std::string(s, n) : std::string("(error object is not a string)"));
+    throw LuaError(s ? std::string(s, n) : std::string("(error object is not a string)"), std::move(traceback));
 }
 
 // ---- userdata boxes ----
@@ -462,7 +531,21 @@ void pushSharedObject(lua_State* L, ClassInfo* cls, std::shared_ptr<void> owner,
         return;
     }
     StateData* d = dataOf(L);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, d->cacheRef);
+    // One cache per class family: a member at offset 0 of an unrelated class
+    // shares the address of its owner but not its entry.
+    ClassInfo* family = familyOf(cls);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, d->sharedCacheRef);
+    if (lua_rawgetp(L, -1, family) != LUA_TTABLE) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_createtable(L, 0, 1);
+        lua_pushliteral(L, "v");
+        lua_setfield(L, -2, "__mode");
+        lua_setmetatable(L, -2);
+        lua_pushvalue(L, -1);
+        lua_rawsetp(L, -3, family);
+    }
+    lua_remove(L, -2);
     lua_rawgetp(L, -1, complete);
     if (Box* b = toBox(L, -1); b && sameOwner(b->owner, owner) &&
                                (b->cls == cls || b->cls->derivesFrom(cls) || cls->derivesFrom(b->cls))) {

@@ -158,6 +158,7 @@ struct ClassInfo {
         std::vector<CastFn> path; // casts from this class to the ancestor, in order
     };
     std::vector<Base> bases;
+    ClassInfo* family = nullptr;     // union-find link: classes joined by base relations (null: own root)
     std::vector<Ancestor> ancestors; // every base, direct or not
     std::vector<ClassInfo*> derived; // direct
 
@@ -225,10 +226,22 @@ struct StateData {
     std::vector<std::unique_ptr<ClassInfo>> classes;
     std::map<std::string, std::unique_ptr<Member>> functions; // global functions by dotted name
     std::vector<std::unique_ptr<Loader>> loaders;
-    int cacheRef = LUA_NOREF;    // weak-valued table: object key -> userdata
+    int cacheRef = LUA_NOREF;    // weak-valued table: engine object id -> userdata
+    int sharedCacheRef = LUA_NOREF; // class family -> weak-valued table: address -> userdata
     int callableMeta = LUA_NOREF; // metatable of userdata owning a Callable
     std::string pendingError;    // message of the C++ exception being turned into a Lua error
+    std::string pendingTraceback; // traceback that came with it (a LuaError from a call into Lua)
+    // A traceback handed from a bound function's error to the message handler
+    // that sees that very error raised (identified by thread and function).
+    struct Carried {
+        lua_State* L = nullptr;
+        const void* fn = nullptr;
+        std::string traceback;
+    } carried;
+    std::string handlerTraceback; // traceback of the last error seen by messageHandler
     std::string warning;         // warning pieces being collected
+    bool warningsOn = true;      // "@off" / "@on"
+    bool warningContinues = false; // the last piece asked for more
 };
 
 inline StateData* dataOf(lua_State* L) { return *static_cast<StateData**>(lua_getextraspace(L)); }
@@ -268,8 +281,13 @@ std::string expectedMessage(lua_State* L, int idx, const std::string& expected);
 // Lua-facing name of the value's type ("nil", "number", a class name, "destroyed Foo").
 std::string valueTypeName(lua_State* L, int idx);
 
+// The root of a class's family (classes joined by base relations).
+ClassInfo* familyOf(ClassInfo* cls);
+void joinFamilies(ClassInfo* a, ClassInfo* b);
+
 // Error plumbing of protect().
 void stashError(lua_State* L, const char* message) noexcept;
+void stashError(lua_State* L, const LuaError& error) noexcept;
 [[noreturn]] void raiseStashed(lua_State* L);
 [[noreturn]] void stackImbalance(lua_State* L, int before, int results);
 
@@ -284,6 +302,8 @@ inline int protect(lua_State* L, Fn&& fn) {
     int n = -1;
     try {
         n = fn();
+    } catch (const LuaError& e) {
+        stashError(L, e); // its own message; its traceback goes along apart
     } catch (const std::exception& e) {
         stashError(L, e.what());
     } catch (...) {
@@ -296,7 +316,9 @@ inline int protect(lua_State* L, Fn&& fn) {
     return n;
 }
 
-// Message handler of every protected call: adds the traceback.
+// Message handler of every protected call: leaves the message as it is and
+// records the traceback of where the error was raised (StateData::handlerTraceback);
+// an error passed on by a bound function keeps the traceback it came with.
 int messageHandler(lua_State* L);
 
 // One call from C++ into Lua: checks the thread, pushes the message handler,

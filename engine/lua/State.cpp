@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/lua/Bindings.h"
 
+#include <cstring>
 #include <new>
 
 namespace engine::lua {
@@ -19,10 +20,18 @@ int atPanic(lua_State* L) {
 }
 
 // Lua warnings (errors in finalizers among them) go to the engine log.
+// "@off" and "@on" switch them off and on; they start on.
 void warn(void* ud, const char* msg, int tocont) {
     auto* d = static_cast<StateData*>(ud);
+    const bool first = !d->warningContinues;
+    d->warningContinues = tocont != 0;
+    if (first && !tocont && msg[0] == '@') { // control message
+        if (std::strcmp(msg, "@off") == 0) d->warningsOn = false;
+        else if (std::strcmp(msg, "@on") == 0) d->warningsOn = true;
+        return;
+    }
+    if (!d->warningsOn) return;
     try {
-        if (d->warning.empty() && !tocont && msg[0] == '@') return; // control message
         d->warning += msg;
         if (!tocont) {
             engine::Log::warning("Lua warning: " + d->warning);
@@ -42,6 +51,8 @@ int setup(lua_State* L) {
     lua_setfield(L, -2, "__mode");
     lua_setmetatable(L, -2);
     d->cacheRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_newtable(L); // class family -> weak-valued address cache
+    d->sharedCacheRef = luaL_ref(L, LUA_REGISTRYINDEX);
     return 0;
 }
 

@@ -85,13 +85,20 @@ int bufResult(lua_State* L)
     return 1;
 }
 
-// b:tohex([i[, j]])
+// b:tohex([i[, j]]); buffer.tohex(data[, i[, j]]) of a string
 int bufTohex(lua_State* L)
 {
-    LuaBuffer* b = checkBuffer(L, 1);
+    const char* data;
+    size_t len;
+    if (LuaBuffer* b = testBuffer(L, 1)) {
+        data = b->buf.data ? b->buf.data : "";
+        len = b->buf.len;
+    } else {
+        data = luaL_checklstring(L, 1, &len);
+    }
     size_t from, to;
-    subRange(L, 2, b->buf.len, &from, &to);
-    lua_pushlstring(L, b->buf.data ? b->buf.data + from : "", to - from);
+    subRange(L, 2, len, &from, &to);
+    lua_pushlstring(L, data + from, to - from);
     size_t n;
     const char* p = lua_tolstring(L, -1, &n);
     if (n == 0)
@@ -142,18 +149,37 @@ inline void putRaw(lua_State* L, ByteBuf* b, const void* p, size_t n)
     b->len += n;
 }
 
-uint64_t argInt(lua_State* L, int idx, char letter, bool is32)
+// The range an integer letter takes: 64 bits, a signed or unsigned 32-bit
+// value, or 32 raw bits (either reading).
+enum class Range { Any, Signed32, Unsigned32, Bits32 };
+
+uint64_t argInt(lua_State* L, int idx, char letter, Range range)
 {
     uint64_t v;
     if (lua_isnone(L, idx))
         packError(L, "missing value #%d for '%c'", idx - 3, letter);
     if (!toInt64(L, idx, &v))
         packError(L, "integer expected for '%c' (value #%d), got %s", letter, idx - 3, luaL_typename(L, idx));
-    if (is32) {
-        const auto s = static_cast<int64_t>(v);
-        if (s < INT32_MIN || s > static_cast<int64_t>(UINT32_MAX))
-            packError(L, "integer %I out of 32-bit range for '%c'", static_cast<lua_Integer>(s), letter);
+    const auto s = static_cast<int64_t>(v);
+    bool inside = true;
+    const char* what = "";
+    switch (range) {
+    case Range::Any: break;
+    case Range::Signed32:
+        inside = s >= INT32_MIN && s <= INT32_MAX;
+        what = "int32";
+        break;
+    case Range::Unsigned32:
+        inside = v <= UINT32_MAX;
+        what = "uint32";
+        break;
+    case Range::Bits32:
+        inside = s >= INT32_MIN && s <= static_cast<int64_t>(UINT32_MAX);
+        what = "32-bit";
+        break;
     }
+    if (!inside)
+        packError(L, "integer %I out of %s range for '%c'", static_cast<lua_Integer>(s), what, letter);
     return v;
 }
 
@@ -194,18 +220,19 @@ int packImpl(lua_State* L)
         const char ch = fmt[k];
         switch (ch) {
         case ' ': break;
-        case 'v': putVar(L, b, argInt(L, arg++, ch, false)); break;
+        case 'v': putVar(L, b, argInt(L, arg++, ch, Range::Any)); break;
         case 'd':
         case 'x':
         case 'y': {
-            const auto u = static_cast<uint32_t>(argInt(L, arg++, ch, true));
+            const Range r = ch == 'd' ? Range::Bits32 : ch == 'x' ? Range::Unsigned32 : Range::Signed32;
+            const auto u = static_cast<uint32_t>(argInt(L, arg++, ch, r));
             putRaw(L, b, &u, 4);
             break;
         }
         case 'q':
         case 'X':
         case 'Y': {
-            const uint64_t u = argInt(L, arg++, ch, false);
+            const uint64_t u = argInt(L, arg++, ch, Range::Any);
             putRaw(L, b, &u, 8);
             break;
         }
@@ -237,14 +264,12 @@ int packImpl(lua_State* L)
             putRaw(L, b, &u, 8);
             break;
         }
-        case 'i':
-            putVar(L, b, static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(argInt(L, arg++, ch, true))))));
-            break;
-        case 'j': putVar(L, b, zigzag32(static_cast<int32_t>(static_cast<uint32_t>(argInt(L, arg++, ch, true))))); break;
-        case 'u': putVar(L, b, static_cast<uint32_t>(argInt(L, arg++, ch, true))); break;
+        case 'i': putVar(L, b, argInt(L, arg++, ch, Range::Signed32)); break; // sign-extended
+        case 'j': putVar(L, b, zigzag32(static_cast<int32_t>(static_cast<int64_t>(argInt(L, arg++, ch, Range::Signed32))))); break;
+        case 'u': putVar(L, b, argInt(L, arg++, ch, Range::Unsigned32)); break;
         case 'I':
-        case 'U': putVar(L, b, argInt(L, arg++, ch, false)); break;
-        case 'J': putVar(L, b, zigzag64(static_cast<int64_t>(argInt(L, arg++, ch, false)))); break;
+        case 'U': putVar(L, b, argInt(L, arg++, ch, Range::Any)); break;
+        case 'J': putVar(L, b, zigzag64(static_cast<int64_t>(argInt(L, arg++, ch, Range::Any)))); break;
         case '(':
             if (depth == kMaxDepth)
                 packError(L, "too many nested '('");
@@ -262,7 +287,7 @@ int packImpl(lua_State* L)
                 packError(L, "'#' inside '(' ... ')'");
             if (undo->count == 32)
                 packError(L, "too many '#' in one format");
-            const uint64_t off = argInt(L, arg++, ch, false);
+            const uint64_t off = argInt(L, arg++, ch, Range::Any);
             if (off < 1 || off > b->len + 1)
                 packError(L, "offset %I out of range for '#'", static_cast<lua_Integer>(off));
             const size_t at = static_cast<size_t>(off - 1);
@@ -283,9 +308,19 @@ int packImpl(lua_State* L)
     return 0;
 }
 
-// b:pack(fmt, ...) -> b
+// b:pack(fmt, ...) -> b; buffer.pack(fmt, ...) -> the bytes as a string
 int bufPack(lua_State* L)
 {
+    if (!testBuffer(L, 1)) {
+        luaL_checkstring(L, 1);
+        newBuffer(L);
+        lua_insert(L, 1);
+        bufPack(L);
+        LuaBuffer* tmp = testBuffer(L, 1);
+        lua_pushlstring(L, tmp->buf.data ? tmp->buf.data : "", tmp->buf.len);
+        byteBufFree(&tmp->buf);
+        return 1;
+    }
     LuaBuffer* b = checkBuffer(L, 1);
     luaL_checkstring(L, 2);
     const int top = lua_gettop(L);
@@ -313,6 +348,13 @@ int bufPack(lua_State* L)
     return 1;
 }
 
+// buffer(...): the module called as buffer.new
+int bufCall(lua_State* L)
+{
+    lua_remove(L, 1);
+    return bufNew(L);
+}
+
 const luaL_Reg kMethods[] = {
     {"new", bufNew},
     {"reset", bufReset},
@@ -327,7 +369,7 @@ const luaL_Reg kMethods[] = {
 
 void pushBufferMeta(lua_State* L)
 {
-    pushUserdataMeta(L, kBufferMeta, bufGc, bufLen, bufToString, kMethods);
+    pushUserdataMeta(L, kBufferMeta, bufGc, bufLen, bufToString, kMethods, bufCall);
 }
 
 } // namespace engine::pb

@@ -6,8 +6,10 @@
 // before passing an error on.
 #include "engine/pb/PbLua.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 
 namespace engine::pb {
@@ -169,15 +171,18 @@ const char* skipGroup(DecodeCtx& c, const char* p, const char* end, uint64_t num
     raise(c.L, "pb.decode: unterminated group at offset %d", offsetOf(c, p));
 }
 
-void pushEnum(DecodeCtx& c, const PbType* e, int32_t v)
+// An enum value: its name (with enum_as_name) when the enum knows the
+// number, else the number, read as a 64-bit value (the int64 options apply).
+void pushEnum(DecodeCtx& c, const PbType* e, uint64_t raw)
 {
-    if (c.opt.enumAsName && e && e->defined) {
-        if (const PbEnumValue* ev = e->valueByNumber(v)) {
+    const auto v = static_cast<int64_t>(raw);
+    if (c.opt.enumAsName && e && e->defined && v >= INT32_MIN && v <= INT32_MAX) {
+        if (const PbEnumValue* ev = e->valueByNumber(static_cast<int32_t>(v))) {
             lua_pushlstring(c.L, ev->name.data(), ev->name.size());
             return;
         }
     }
-    lua_pushinteger(c.L, v);
+    pushInt64(c.L, raw, false, c.opt.int64Mode);
 }
 
 const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool fresh);
@@ -261,7 +266,7 @@ void pushMessage(DecodeCtx& c, PbType* t, const char* p, const char* end)
         return p;
     case kTypeEnum:
         p = getVarint(c, p, end, &v);
-        pushEnum(c, f->type, static_cast<int32_t>(v));
+        pushEnum(c, f->type, v);
         return p;
     case kTypeFixed32:
         need(c, p, end, 4);
@@ -394,6 +399,8 @@ const char* decodeMapEntry(DecodeCtx& c, const PbType* owner, const PbField* f, 
     uint64_t len;
     p = getLength(c, p, end, &len);
     const char* pe = p + len;
+    if (vf && vf->ftype == kTypeMessage && !(vf->type && vf->type->defined))
+        return pe; // the value's message type is not loaded: the entry is skipped
     const int top = lua_gettop(L);
     lua_pushnil(L);
     lua_pushnil(L);
@@ -448,7 +455,8 @@ inline bool fieldPresent(lua_State* L, int tbl, const PbField* f, bool fresh, in
 void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool fresh, uint64_t seen)
 {
     lua_State* L = c.L;
-    switch (effectiveDefaults(c.opt, t)) {
+    const DefaultsMode mode = effectiveDefaults(c.opt, t);
+    switch (mode) {
     case DefaultsMode::Copy:
         if (t->defaultsFromUser && t->defaults != LUA_NOREF) {
             lua_rawgeti(L, c.refs, t->defaults);
@@ -486,7 +494,9 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool fresh, uint64_t seen)
         break;
     default: break;
     }
-    if (c.opt.decodeDefaultArray) {
+    // Absent repeated and map fields read as empty tables: always for proto3
+    // with default values, and for any message with decode_default_array.
+    if (!t->containers.empty() && (c.opt.decodeDefaultArray || (t->proto3 && mode != DefaultsMode::None))) {
         for (int32_t k : t->containers) {
             const PbField* f = &t->fields[k];
             if (!fieldPresent(L, tbl, f, fresh, k, seen)) {
@@ -568,7 +578,8 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
             break;
         }
         const PbField* f = t->fieldByNumber(number);
-        if (!f) {
+        if (!f || ((f->ftype == kTypeMessage || f->ftype == kTypeGroup) && !(f->type && f->type->defined))) {
+            // Unknown fields, and fields whose message type is not loaded, are skipped.
             p = skipValue(c, start, p, end, wire, number);
             continue;
         }
@@ -618,8 +629,12 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
             continue;
         }
         checkWire(c, t, f, wire, start);
-        if (f->oneof >= 0)
+        if (f->oneof >= 0) {
+            // The member read replaces the others; the oneof's name says which it is.
             clearOtherMembers(c, t, f, tbl, fresh, seen);
+            lua_pushlstring(L, f->name.data(), f->name.size());
+            lua_setfield(L, tbl, t->oneofs[static_cast<size_t>(f->oneof)].c_str());
+        }
         if (f->ftype == kTypeMessage && !absent) {
             // A message seen again merges into the table already there.
             if (lua_getfield(L, tbl, f->name.c_str()) == LUA_TTABLE) {
@@ -767,7 +782,15 @@ inline void endLength(EncodeCtx& c, size_t at)
         fieldTypeName(f->ftype), owner->name.c_str(), luaL_typename(c.L, idx));
 }
 
-uint64_t getInteger(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, bool is32)
+[[noreturn, gnu::noinline, gnu::cold]] void outOfRange(EncodeCtx& c, const PbType* owner, const PbField* f, uint64_t v)
+{
+    raise(c.L, "pb.encode: integer %I out of range for field '%s' (%s) of %s", static_cast<lua_Integer>(v),
+        f->name.c_str(), fieldTypeName(f->ftype), owner->name.c_str());
+}
+
+// An integer for field f, in the range of the field's own kind (32-bit
+// kinds: signed or unsigned 32 bits; enums: int32).
+uint64_t getInteger(EncodeCtx& c, const PbType* owner, const PbField* f, int idx)
 {
     uint64_t v;
     int ok = 0;
@@ -776,11 +799,21 @@ uint64_t getInteger(EncodeCtx& c, const PbType* owner, const PbField* f, int idx
         v = static_cast<uint64_t>(i);
     else if (!toInt64(c.L, idx, &v))
         badValue(c, owner, f, idx, "integer");
-    if (is32) {
-        const auto s = static_cast<int64_t>(v);
-        if (s < INT32_MIN || s > static_cast<int64_t>(UINT32_MAX))
-            raise(c.L, "pb.encode: integer %I out of range for field '%s' (%s) of %s", static_cast<lua_Integer>(s),
-                f->name.c_str(), fieldTypeName(f->ftype), owner->name.c_str());
+    const auto s = static_cast<int64_t>(v);
+    switch (f->ftype) {
+    case kTypeInt32:
+    case kTypeSInt32:
+    case kTypeSFixed32:
+    case kTypeEnum:
+        if (s < INT32_MIN || s > INT32_MAX)
+            outOfRange(c, owner, f, v);
+        break;
+    case kTypeUInt32:
+    case kTypeFixed32:
+        if (v > UINT32_MAX)
+            outOfRange(c, owner, f, v);
+        break;
+    default: break;
     }
     return v;
 }
@@ -822,7 +855,7 @@ int32_t getEnum(EncodeCtx& c, const PbType* owner, const PbField* f, int idx)
     } else if (lt != LUA_TNUMBER) {
         badValue(c, owner, f, idx, "enum name or integer");
     }
-    return static_cast<int32_t>(static_cast<uint32_t>(getInteger(c, owner, f, idx, true)));
+    return static_cast<int32_t>(static_cast<int64_t>(getInteger(c, owner, f, idx)));
 }
 
 void encodeMessage(EncodeCtx& c, PbType* t, int idx);
@@ -877,21 +910,27 @@ void encodeScalar(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, 
     lua_State* L = c.L;
     uint64_t v;
     switch (f->ftype) {
-    case kTypeInt32:
-        v = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(getInteger(c, owner, f, idx, true)))));
-        break;
-    case kTypeUInt32: v = static_cast<uint32_t>(getInteger(c, owner, f, idx, true)); break;
-    case kTypeSInt32: v = zigzag32(static_cast<int32_t>(static_cast<uint32_t>(getInteger(c, owner, f, idx, true)))); break;
+    case kTypeInt32: v = getInteger(c, owner, f, idx); break; // int32 range: the sign-extended varint
+    case kTypeUInt32: v = getInteger(c, owner, f, idx); break;
+    case kTypeSInt32: v = zigzag32(static_cast<int32_t>(static_cast<int64_t>(getInteger(c, owner, f, idx)))); break;
     case kTypeInt64:
-    case kTypeUInt64: v = getInteger(c, owner, f, idx, false); break;
-    case kTypeSInt64: v = zigzag64(static_cast<int64_t>(getInteger(c, owner, f, idx, false))); break;
+    case kTypeUInt64: v = getInteger(c, owner, f, idx); break;
+    case kTypeSInt64: v = zigzag64(static_cast<int64_t>(getInteger(c, owner, f, idx))); break;
     case kTypeBool: v = getBool(c, owner, f, idx) ? 1 : 0; break;
-    case kTypeEnum: v = static_cast<uint64_t>(static_cast<int64_t>(getEnum(c, owner, f, idx))); break;
+    case kTypeEnum: {
+        // Encode hooks run for enum types too.
+        bool pushed = false;
+        const int at = f->type && f->type->encodeHook != LUA_NOREF ? applyEncodeHook(c, f->type, idx, &pushed) : idx;
+        v = static_cast<uint64_t>(static_cast<int64_t>(getEnum(c, owner, f, at)));
+        if (pushed)
+            lua_pop(L, 1);
+        break;
+    }
     case kTypeFixed32:
     case kTypeSFixed32:
     case kTypeFloat: {
         uint32_t u = f->ftype == kTypeFloat ? floatBits(static_cast<float>(getNumber(c, owner, f, idx)))
-                                            : static_cast<uint32_t>(getInteger(c, owner, f, idx, true));
+                                            : static_cast<uint32_t>(getInteger(c, owner, f, idx));
         if (skipZero && u == 0)
             return;
         if (tagged)
@@ -902,7 +941,7 @@ void encodeScalar(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, 
     case kTypeFixed64:
     case kTypeSFixed64:
     case kTypeDouble: {
-        uint64_t u = f->ftype == kTypeDouble ? doubleBits(getNumber(c, owner, f, idx)) : getInteger(c, owner, f, idx, false);
+        uint64_t u = f->ftype == kTypeDouble ? doubleBits(getNumber(c, owner, f, idx)) : getInteger(c, owner, f, idx);
         if (skipZero && u == 0)
             return;
         if (tagged)
@@ -935,6 +974,100 @@ void encodeScalar(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, 
     putVar(c, v);
 }
 
+// One map entry: the key at key, the value at value.
+void encodeMapEntry(EncodeCtx& c, const PbType* et, const PbField* kf, const PbField* vf, int number, int key, int value)
+{
+    lua_State* L = c.L;
+    if ((kf->ftype == kTypeString || kf->ftype == kTypeBytes) && lua_type(L, key) != LUA_TSTRING)
+        badValue(c, et, kf, key, "string"); // a number key is not turned into text
+    putTag(c, number, kWireBytes);
+    const size_t at = beginLength(c);
+    lua_pushvalue(L, key); // a copy: converting it must not disturb the key
+    encodeScalar(c, et, kf, lua_gettop(L), true, false);
+    lua_pop(L, 1);
+    encodeScalar(c, et, vf, value, true, false);
+    endLength(c, at);
+}
+
+// A map key as it sorts: integers by their kind's order, strings bytewise.
+struct SortKey {
+    uint64_t n;
+    const char* s;
+    size_t len;
+    lua_Integer slot; // position in the key table
+};
+
+int compareKeys(const SortKey& a, const SortKey& b, uint8_t ftype)
+{
+    switch (ftype) {
+    case kTypeString:
+    case kTypeBytes: {
+        const int r = std::memcmp(a.s, b.s, a.len < b.len ? a.len : b.len);
+        return r ? r : (a.len < b.len ? -1 : a.len > b.len ? 1 : 0);
+    }
+    case kTypeInt32:
+    case kTypeInt64:
+    case kTypeSInt32:
+    case kTypeSInt64:
+    case kTypeSFixed32:
+    case kTypeSFixed64: {
+        const auto x = static_cast<int64_t>(a.n), y = static_cast<int64_t>(b.n);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    default: return a.n < b.n ? -1 : a.n > b.n ? 1 : 0;
+    }
+}
+
+// encode_order: entries in key order, so that equal maps give equal bytes.
+void encodeMapSorted(EncodeCtx& c, const PbType* et, const PbField* kf, const PbField* vf, int number, int idx)
+{
+    lua_State* L = c.L;
+    lua_Integer n = 0;
+    lua_newtable(L); // the keys, kept alive while sorting
+    const int keys = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, idx)) {
+        lua_pop(L, 1);
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, keys, ++n);
+    }
+    if (n == 0) {
+        lua_pop(L, 1);
+        return;
+    }
+    if (static_cast<size_t>(n) > SIZE_MAX / sizeof(SortKey))
+        raise(L, "pb.encode: map too large");
+    auto* sorted = static_cast<SortKey*>(lua_newuserdatauv(L, sizeof(SortKey) * static_cast<size_t>(n), 0));
+    for (lua_Integer i = 1; i <= n; ++i) {
+        lua_rawgeti(L, keys, i);
+        const int k = lua_gettop(L);
+        SortKey& e = sorted[i - 1];
+        e = SortKey{0, nullptr, 0, i};
+        switch (kf->ftype) {
+        case kTypeString:
+        case kTypeBytes:
+            if (lua_type(L, k) != LUA_TSTRING)
+                badValue(c, et, kf, k, "string");
+            e.s = lua_tolstring(L, k, &e.len); // the string stays in the key table
+            break;
+        case kTypeBool: e.n = getBool(c, et, kf, k) ? 1 : 0; break;
+        default: e.n = getInteger(c, et, kf, k); break;
+        }
+        lua_pop(L, 1);
+    }
+    const uint8_t kt = kf->ftype;
+    std::sort(sorted, sorted + n, [kt](const SortKey& a, const SortKey& b) { return compareKeys(a, b, kt) < 0; });
+    for (lua_Integer i = 0; i < n; ++i) {
+        lua_rawgeti(L, keys, sorted[i].slot);
+        lua_pushvalue(L, -1);
+        lua_rawget(L, idx);
+        const int value = lua_gettop(L);
+        encodeMapEntry(c, et, kf, vf, number, value - 1, value);
+        lua_pop(L, 2);
+    }
+    lua_pop(L, 2);
+}
+
 void encodeMap(EncodeCtx& c, const PbType* owner, const PbField* f, int idx)
 {
     lua_State* L = c.L;
@@ -945,16 +1078,14 @@ void encodeMap(EncodeCtx& c, const PbType* owner, const PbField* f, int idx)
     const PbField* vf = et->fieldByNumber(2);
     if (!kf || !vf)
         raise(L, "pb.encode: map entry type %s lacks key or value", et->name.c_str());
+    if (c.opt.encodeOrder) {
+        encodeMapSorted(c, et, kf, vf, f->number, idx);
+        return;
+    }
     lua_pushnil(L);
     while (lua_next(L, idx)) {
         const int value = lua_gettop(L);
-        putTag(c, f->number, kWireBytes);
-        const size_t at = beginLength(c);
-        lua_pushvalue(L, value - 1); // a copy: converting it must not disturb lua_next
-        encodeScalar(c, et, kf, value + 1, true, false);
-        lua_pop(L, 1);
-        encodeScalar(c, et, vf, value, true, false);
-        endLength(c, at);
+        encodeMapEntry(c, et, kf, vf, f->number, value - 1, value);
         lua_pop(L, 1);
     }
 }
@@ -1199,23 +1330,43 @@ int luaDecode(lua_State* L)
     return runDecode(L, decodeImpl, &a, 4, 2, lua_isnil(L, 3) ? 0 : 3, 1);
 }
 
-// pb.unpack(data, type[, i[, j]])
+// A message type named by the string at idx; nullptr otherwise.
+PbType* messageTypeAt(lua_State* L, PbState* S, int idx)
+{
+    if (lua_type(L, idx) != LUA_TSTRING)
+        return nullptr;
+    size_t len;
+    const char* name = lua_tolstring(L, idx, &len);
+    PbType* t = S->find(name, len);
+    return t && t->kind != TypeKind::Enum ? t : nullptr;
+}
+
+// pb.unpack(type, data[, i[, j]]); pb.unpack(data, type[, i[, j]]) too: the
+// argument that names a loaded message type is the type.
 int luaUnpack(lua_State* L)
 {
-    luaL_checkstring(L, 2);
+    luaL_checkany(L, 1);
     lua_settop(L, 4);
+    PbState* S = pushState(L);
+    int typeIdx = 1, dataIdx = 2;
+    PbType* type = messageTypeAt(L, S, 1);
+    if (!type && (type = messageTypeAt(L, S, 2))) {
+        typeIdx = 2;
+        dataIdx = 1;
+    }
+    if (!type)
+        checkMessageType(L, S, 1, "pb.unpack"); // raises: no such type
+    (void)typeIdx;
     DecodeArgs a;
-    sourceArg(L, 1, &a);
+    sourceArg(L, dataIdx, &a);
     if (!lua_isnil(L, 3) || !lua_isnil(L, 4)) {
         size_t from, to;
         subRange(L, 3, a.n, &from, &to);
         a.p += from;
         a.n = to - from;
     }
-    PbState* S = pushState(L);
-    a.type = checkMessageType(L, S, 2, "pb.unpack");
-    const int n = runDecode(L, unpackImpl, &a, 5, 1, 0, LUA_MULTRET);
-    return n;
+    a.type = type;
+    return runDecode(L, unpackImpl, &a, 5, dataIdx, 0, LUA_MULTRET);
 }
 
 // pb.defaults(type[, table or nil])
@@ -1239,23 +1390,18 @@ int luaDefaults(lua_State* L)
         t = checkMessageType(L, S, 1, "pb.defaults");
         slot = &t->defaults;
     }
-    if (!set) {
-        if (t) {
-            pushDefaultsTable(L, t, refs, S->options);
-        } else if (*slot != LUA_NOREF) {
-            lua_rawgeti(L, refs, *slot);
-        } else {
-            lua_pushnil(L);
-        }
-        return 1;
-    }
-    // The previous table: the one in effect until now.
-    if (t)
+    // The table in effect; "*array" and "*map" start as empty tables.
+    if (t) {
         pushDefaultsTable(L, t, refs, S->options);
-    else if (*slot != LUA_NOREF)
+    } else {
+        if (*slot == LUA_NOREF) {
+            lua_newtable(L);
+            *slot = luaL_ref(L, refs);
+        }
         lua_rawgeti(L, refs, *slot);
-    else
-        lua_pushnil(L);
+    }
+    if (!set)
+        return 1;
     if (lua_isnil(L, 2)) {
         luaL_unref(L, refs, *slot);
         *slot = LUA_NOREF;

@@ -8,6 +8,16 @@ namespace {
 
 uint64_t arg(lua_State* L) { return checkInt64(L, 1, "pb.conv"); }
 
+// A 64-bit result, following the int64 option of the current pb state.
+int push64(lua_State* L, uint64_t v, bool isUnsigned)
+{
+    pushCurrentStateOrNil(L);
+    const PbState* S = lua_type(L, -1) == LUA_TUSERDATA ? stateAt(L, -1) : nullptr;
+    lua_pop(L, 1);
+    pushInt64(L, v, isUnsigned, S ? S->options.int64Mode : Int64Mode::Number);
+    return 1;
+}
+
 int int32Conv(lua_State* L)
 {
     lua_pushinteger(L, static_cast<int32_t>(static_cast<uint32_t>(arg(L))));
@@ -32,17 +42,9 @@ int decodeSint32(lua_State* L)
     return 1;
 }
 
-int encodeSint64(lua_State* L)
-{
-    lua_pushinteger(L, static_cast<lua_Integer>(zigzag64(static_cast<int64_t>(arg(L)))));
-    return 1;
-}
+int encodeSint64(lua_State* L) { return push64(L, zigzag64(static_cast<int64_t>(arg(L))), true); }
 
-int decodeSint64(lua_State* L)
-{
-    lua_pushinteger(L, unzigzag64(arg(L)));
-    return 1;
-}
+int decodeSint64(lua_State* L) { return push64(L, static_cast<uint64_t>(unzigzag64(arg(L))), false); }
 
 int encodeFloat(lua_State* L)
 {
@@ -56,11 +58,7 @@ int decodeFloat(lua_State* L)
     return 1;
 }
 
-int encodeDouble(lua_State* L)
-{
-    lua_pushinteger(L, static_cast<lua_Integer>(doubleBits(luaL_checknumber(L, 1))));
-    return 1;
-}
+int encodeDouble(lua_State* L) { return push64(L, doubleBits(luaL_checknumber(L, 1)), true); }
 
 int decodeDouble(lua_State* L)
 {

@@ -11,10 +11,7 @@
 
 namespace engine::pb {
 
-namespace {
-
-// Reads a file (stdin when name is null) into out; false with a message in err.
-bool readAll(const char* name, ByteBuf* out, char* err, size_t errSize) noexcept
+bool readFileBytes(const char* name, ByteBuf* out, char* err, size_t errSize) noexcept
 {
     std::FILE* f = name ? std::fopen(name, "rb") : stdin;
     if (!f) {
@@ -44,6 +41,8 @@ bool readAll(const char* name, ByteBuf* out, char* err, size_t errSize) noexcept
     return ok;
 }
 
+namespace {
+
 bool dumpFile(const char* name, const char* p, size_t n, char* err, size_t errSize) noexcept
 {
     try {
@@ -72,7 +71,7 @@ int ioRead(lua_State* L)
     const char* name = luaL_optstring(L, 1, nullptr);
     LuaBuffer* tmp = newBuffer(L); // freed by the collector whatever happens
     char err[512];
-    if (!readAll(name, &tmp->buf, err, sizeof err))
+    if (!readFileBytes(name, &tmp->buf, err, sizeof err))
         return failure(L, err);
     lua_pushlstring(L, tmp->buf.data ? tmp->buf.data : "", tmp->buf.len);
     byteBufFree(&tmp->buf);

@@ -29,6 +29,15 @@ int stateToString(lua_State* L)
     return 1;
 }
 
+// st:setdefault() -> previous: makes st the current state (as pb.state(st)).
+int stateSetDefault(lua_State* L)
+{
+    luaL_checkudata(L, 1, kStateMeta);
+    pushCurrentStateOrNil(L);
+    setCurrentState(L, 1);
+    return 1;
+}
+
 PbState* makeState() noexcept
 {
     try {
@@ -53,6 +62,10 @@ PbState* pushState(lua_State* L)
         lua_setfield(L, -2, "__gc");
         lua_pushcfunction(L, stateToString);
         lua_setfield(L, -2, "__tostring");
+        lua_createtable(L, 0, 1);
+        lua_pushcfunction(L, stateSetDefault);
+        lua_setfield(L, -2, "setdefault");
+        lua_setfield(L, -2, "__index");
     }
     auto* box = static_cast<StateBox*>(lua_newuserdatauv(L, sizeof(StateBox), 1));
     box->state = nullptr;
@@ -213,7 +226,7 @@ void pushInt64(lua_State* L, uint64_t v, bool isUnsigned, Int64Mode mode)
 }
 
 void pushUserdataMeta(lua_State* L, const char* name, lua_CFunction gc, lua_CFunction len, lua_CFunction tostring,
-                      const luaL_Reg* methods)
+                      const luaL_Reg* methods, lua_CFunction call)
 {
     if (!luaL_newmetatable(L, name))
         return;
@@ -225,6 +238,10 @@ void pushUserdataMeta(lua_State* L, const char* name, lua_CFunction gc, lua_CFun
     lua_setfield(L, -2, "__tostring");
     lua_newtable(L);
     luaL_setfuncs(L, methods, 0);
+    lua_createtable(L, 0, 1);
+    lua_pushcfunction(L, call);
+    lua_setfield(L, -2, "__call");
+    lua_setmetatable(L, -2);
     lua_setfield(L, -2, "__index");
 }
 

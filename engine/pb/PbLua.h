@@ -42,6 +42,7 @@ struct LuaSlice {
     SliceView* views;  // views[0 .. depth-1]; inline storage or heap
     int depth;
     int cap;
+    bool finalised;    // its finaliser ran (a resurrecting finaliser can still reach it)
     SliceView inlineViews[8];
 };
 
@@ -82,9 +83,10 @@ void appendBytes(lua_State* L, ByteBuf* b, const char* p, size_t n);
 void pushBufferMeta(lua_State* L);
 void pushSliceMeta(lua_State* L);
 // Creates the named metatable once (with __gc, __len, __tostring and the
-// methods as __index); leaves it on the stack either way.
+// methods as __index; the methods table, which is the module, calls `call`
+// when called); leaves it on the stack either way.
 void pushUserdataMeta(lua_State* L, const char* name, lua_CFunction gc, lua_CFunction len, lua_CFunction tostring,
-                      const luaL_Reg* methods);
+                      const luaL_Reg* methods, lua_CFunction call);
 
 // Integer arguments: Lua integers, integral floats, numeric strings and the
 // "#"-prefixed 64-bit forms. False when the value is none of these.
@@ -94,6 +96,10 @@ uint64_t checkInt64(lua_State* L, int idx, const char* what);
 
 // Pushes a 64-bit value following the int64 option (integer or "#" string).
 void pushInt64(lua_State* L, uint64_t v, bool isUnsigned, Int64Mode mode);
+
+// Reads a whole file (standard input when name is null) into out; false
+// with a message in err.
+bool readFileBytes(const char* name, ByteBuf* out, char* err, size_t errSize) noexcept;
 
 // Codec entry points ("pb" functions implemented in PbCodec.cpp).
 int luaEncode(lua_State* L);

@@ -27,6 +27,23 @@ int luaLoad(lua_State* L)
     return 2;
 }
 
+// pb.loadfile(filename) -> ok, position (a file that cannot be read raises an error)
+int luaLoadfile(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    PbState* S = pushState(L);
+    checkIdle(L, S, "pb.loadfile");
+    LuaBuffer* tmp = newBuffer(L); // freed by the collector whatever happens
+    char err[512];
+    if (!readFileBytes(name, &tmp->buf, err, sizeof err))
+        return luaL_error(L, "pb.loadfile: %s", err);
+    const LoadOutcome r = S->load(tmp->buf.data ? tmp->buf.data : "", tmp->buf.len);
+    byteBufFree(&tmp->buf);
+    lua_pushboolean(L, r.ok);
+    lua_pushinteger(L, static_cast<lua_Integer>(r.position));
+    return 2;
+}
+
 void unrefType(lua_State* L, int refs, PbType* t)
 {
     luaL_unref(L, refs, t->decodeHook);
@@ -35,10 +52,10 @@ void unrefType(lua_State* L, int refs, PbType* t)
     t->decodeHook = t->encodeHook = t->defaults = LUA_NOREF;
 }
 
-// pb.clear([type])
+// pb.clear([type[, field]])
 int luaClear(lua_State* L)
 {
-    lua_settop(L, 1);
+    lua_settop(L, 2);
     PbState* S = pushState(L);
     const int stateIdx = lua_gettop(L);
     checkIdle(L, S, "pb.clear");
@@ -50,7 +67,14 @@ int luaClear(lua_State* L)
         S->clear();
         return 0;
     }
-    if (PbType* t = S->find(luaL_checkstring(L, 1))) {
+    PbType* t = S->find(luaL_checkstring(L, 1));
+    if (!lua_isnil(L, 2)) {
+        const char* field = luaL_checkstring(L, 2);
+        if (t)
+            S->clearField(t, field);
+        return 0;
+    }
+    if (t) {
         unrefType(L, refs, t);
         S->clearType(t);
     }
@@ -75,24 +99,33 @@ int pushTypeInfo(lua_State* L, const PbType* t)
     return 3;
 }
 
+// Iterator of pb.types: the type after the one named by argument 2 (the
+// first one for nil), as a generic for passes it.
 int typesNext(lua_State* L)
 {
     PbState* S = stateAt(L, lua_upvalueindex(1));
-    const lua_Integer i = lua_tointeger(L, lua_upvalueindex(2));
-    if (!S || i < 0 || static_cast<size_t>(i) >= S->order().size())
+    if (!S)
         return 0;
-    lua_pushinteger(L, i + 1);
-    lua_replace(L, lua_upvalueindex(2));
-    return pushTypeInfo(L, S->order()[static_cast<size_t>(i)]);
+    size_t next = 0;
+    if (!lua_isnoneornil(L, 2)) {
+        const PbType* prev = S->find(luaL_checkstring(L, 2));
+        if (!prev)
+            return 0;
+        next = prev->orderIndex + 1;
+    }
+    if (next >= S->order().size())
+        return 0;
+    return pushTypeInfo(L, S->order()[next]);
 }
 
 // pb.types() -> iterator of name, basename, kind
 int luaTypes(lua_State* L)
 {
     pushState(L);
-    lua_pushinteger(L, 0);
-    lua_pushcclosure(L, typesNext, 2);
-    return 1;
+    lua_pushcclosure(L, typesNext, 1);
+    lua_pushnil(L);
+    lua_pushnil(L);
+    return 3;
 }
 
 // pb.type(name) -> name, basename, kind | nil
@@ -135,19 +168,45 @@ int pushFieldInfo(lua_State* L, const PbState* S, const PbType* t, const PbField
     return 7;
 }
 
+int pushValueInfo(lua_State* L, const PbEnumValue* v)
+{
+    lua_pushlstring(L, v->name.data(), v->name.size());
+    lua_pushinteger(L, v->number);
+    return 2;
+}
+
+// Iterator of pb.fields: the field (or enum value) after the one named by
+// argument 2 (the first one for nil), as a generic for passes it.
 int fieldsNext(lua_State* L)
 {
     PbState* S = stateAt(L, lua_upvalueindex(1));
-    const lua_Integer i = lua_tointeger(L, lua_upvalueindex(3));
     const PbType* t = S ? S->find(lua_tostring(L, lua_upvalueindex(2))) : nullptr;
-    if (!t || i < 0 || static_cast<size_t>(i) >= t->fields.size())
+    if (!t)
         return 0;
-    lua_pushinteger(L, i + 1);
-    lua_replace(L, lua_upvalueindex(3));
-    return pushFieldInfo(L, S, t, &t->fields[static_cast<size_t>(i)]);
+    size_t next = 0;
+    const bool isEnum = t->kind == TypeKind::Enum;
+    if (!lua_isnoneornil(L, 2)) {
+        size_t n;
+        const char* prev = luaL_checklstring(L, 2, &n);
+        if (isEnum) {
+            const PbEnumValue* v = t->valueByName(std::string_view(prev, n));
+            if (!v)
+                return 0;
+            next = static_cast<size_t>(v - t->values.data()) + 1;
+        } else {
+            const PbField* f = t->fieldByName(std::string_view(prev, n));
+            if (!f)
+                return 0;
+            next = static_cast<size_t>(f->index) + 1;
+        }
+    }
+    if (isEnum)
+        return next < t->values.size() ? pushValueInfo(L, &t->values[next]) : 0;
+    return next < t->fields.size() ? pushFieldInfo(L, S, t, &t->fields[next]) : 0;
 }
 
-// pb.fields(type) -> iterator of name, number, type, default, label, oneof name, oneof index
+// pb.fields(type) -> iterator of name, number, type, default, label, oneof name, oneof index;
+// for an enum type, of each value's name and number
 int luaFields(lua_State* L)
 {
     const char* name = luaL_checkstring(L, 1);
@@ -156,18 +215,36 @@ int luaFields(lua_State* L)
     if (!t)
         return luaL_error(L, "pb.fields: type '%s' does not exist", name);
     lua_pushlstring(L, t->name.data(), t->name.size());
-    lua_pushinteger(L, 0);
-    lua_pushcclosure(L, fieldsNext, 3);
-    return 1;
+    lua_pushcclosure(L, fieldsNext, 2);
+    lua_pushlstring(L, t->name.data(), t->name.size());
+    lua_pushnil(L);
+    return 3;
 }
 
-// pb.field(type, name or number) -> field information | nil
+// pb.field(type, name or number) -> field information | nil; for an enum
+// type, the value's name and number
 int luaField(lua_State* L)
 {
     const char* name = luaL_checkstring(L, 1);
     luaL_checkany(L, 2);
     PbState* S = pushState(L);
     const PbType* t = S->find(name);
+    if (t && t->kind == TypeKind::Enum) {
+        const PbEnumValue* v = nullptr;
+        if (lua_type(L, 2) == LUA_TSTRING) {
+            size_t n;
+            const char* s = lua_tolstring(L, 2, &n);
+            v = t->valueByName(std::string_view(s, n));
+        } else if (lua_isinteger(L, 2)) {
+            const lua_Integer k = lua_tointeger(L, 2);
+            v = k >= INT32_MIN && k <= INT32_MAX ? t->valueByNumber(static_cast<int32_t>(k)) : nullptr;
+        }
+        if (!v) {
+            lua_pushnil(L);
+            return 1;
+        }
+        return pushValueInfo(L, v);
+    }
     const PbField* f = nullptr;
     if (t && t->kind != TypeKind::Enum) {
         if (lua_type(L, 2) == LUA_TNUMBER)
@@ -185,16 +262,30 @@ int luaField(lua_State* L)
     return pushFieldInfo(L, S, t, f);
 }
 
-// pb.typefmt(field type name) -> format letter
+// pb.typefmt(field type name) -> format letter; pb.typefmt(letter) -> field
+// type name; '!' when it is neither. The type name of a loaded message or
+// enum (what pb.field answers) gives the letter of its kind.
 int luaTypefmt(lua_State* L)
 {
     size_t n;
     const char* name = luaL_checklstring(L, 1, &n);
-    const uint8_t t = fieldTypeByName(std::string_view(name, n));
-    if (!t)
-        return luaL_error(L, "pb.typefmt: unknown field type '%s'", name);
-    const char letter = fieldTypeFormat(t);
-    lua_pushlstring(L, &letter, 1);
+    if (n == 1) {
+        if (const char* type = formatTypeName(name[0])) {
+            lua_pushstring(L, type);
+            return 1;
+        }
+    }
+    uint8_t t = fieldTypeByName(std::string_view(name, n));
+    if (!t) {
+        const PbType* named = pushState(L)->find(std::string_view(name, n));
+        if (named)
+            t = named->kind == TypeKind::Enum ? kTypeEnum : kTypeMessage;
+    }
+    const char letter = t ? fieldTypeFormat(t) : 0;
+    if (letter)
+        lua_pushlstring(L, &letter, 1);
+    else
+        lua_pushliteral(L, "!");
     return 1;
 }
 
@@ -335,8 +426,42 @@ int luaTohex(lua_State* L)
     return 1;
 }
 
+// pb.fromhex(hex) -> bytes: the inverse of pb.tohex (white space between digits is ignored)
+int luaFromhex(lua_State* L)
+{
+    size_t n;
+    const char* s = luaL_checklstring(L, 1, &n);
+    luaL_Buffer b;
+    char* out = luaL_buffinitsize(L, &b, n / 2 + 1);
+    size_t len = 0;
+    int high = -1;
+    for (size_t i = 0; i < n; ++i) {
+        const char c = s[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (high >= 0)
+                return luaL_error(L, "pb.fromhex: odd number of hex digits before position %d", static_cast<int>(i + 1));
+            continue;
+        }
+        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (d < 0)
+            return luaL_error(L, "pb.fromhex: invalid hex digit '%c' at position %d", c, static_cast<int>(i + 1));
+        if (high < 0) {
+            high = d;
+        } else {
+            out[len++] = static_cast<char>(high * 16 + d);
+            high = -1;
+        }
+    }
+    if (high >= 0)
+        return luaL_error(L, "pb.fromhex: odd number of hex digits");
+    luaL_pushresultsize(&b, len);
+    return 1;
+}
+
 const luaL_Reg kFunctions[] = {
     {"load", luaLoad},
+    {"loadfile", luaLoadfile},
+    {"fromhex", luaFromhex},
     {"clear", luaClear},
     {"encode", luaEncode},
     {"decode", luaDecode},

@@ -10,9 +10,19 @@ namespace engine::pb {
 
 namespace {
 
-LuaSlice* checkSlice(lua_State* L, int idx)
+LuaSlice* anySlice(lua_State* L, int idx)
 {
     return static_cast<LuaSlice*>(luaL_checkudata(L, idx, kSliceMeta));
+}
+
+// A slice whose finaliser has not run (its methods refuse a finalised one:
+// nothing would free what they allocate).
+LuaSlice* checkSlice(lua_State* L, int idx)
+{
+    LuaSlice* s = anySlice(L, idx);
+    if (s->finalised)
+        luaL_error(L, "pb.slice: the slice was finalised");
+    return s;
 }
 
 void freeViews(LuaSlice* s)
@@ -60,6 +70,7 @@ int sliceNew(lua_State* L)
     s->views = s->inlineViews;
     s->cap = static_cast<int>(sizeof(s->inlineViews) / sizeof(s->inlineViews[0]));
     s->depth = 1;
+    s->finalised = false;
     s->views[0] = SliceView{0, 0, 0};
     lua_insert(L, -2);
     lua_setmetatable(L, -2);
@@ -126,8 +137,9 @@ int sliceLeave(lua_State* L)
 {
     LuaSlice* s = checkSlice(L, 1);
     const lua_Integer n = luaL_optinteger(L, 2, 1);
-    if (n > 0)
-        s->depth = n >= s->depth ? 1 : s->depth - static_cast<int>(n);
+    if (n < 0 || n >= s->depth)
+        return luaL_error(L, "pb.slice.leave: cannot leave %I level(s) from level %d", n, s->depth);
+    s->depth -= static_cast<int>(n);
     lua_settop(L, 1);
     lua_pushinteger(L, s->depth);
     return 2;
@@ -157,7 +169,7 @@ int sliceLevel(lua_State* L)
 
 int sliceLen(lua_State* L)
 {
-    LuaSlice* s = checkSlice(L, 1);
+    LuaSlice* s = anySlice(L, 1);
     const SliceView& v = sliceTop(s);
     lua_pushinteger(L, static_cast<lua_Integer>(v.end - v.pos));
     return 1;
@@ -196,15 +208,22 @@ int sliceDelete(lua_State* L)
     return 0;
 }
 
+// A finalised slice (reachable again from a resurrecting finaliser) is empty.
 int sliceGc(lua_State* L)
 {
-    freeViews(checkSlice(L, 1));
+    LuaSlice* s = anySlice(L, 1);
+    s->finalised = true;
+    freeViews(s);
+    s->base = nullptr;
+    s->size = 0;
+    s->depth = 1;
+    s->views[0] = SliceView{0, 0, 0};
     return 0;
 }
 
 int sliceToString(lua_State* L)
 {
-    lua_pushfstring(L, "pb.Slice: %p", static_cast<void*>(checkSlice(L, 1)));
+    lua_pushfstring(L, "pb.Slice: %p", static_cast<void*>(anySlice(L, 1)));
     return 1;
 }
 
@@ -256,10 +275,20 @@ lua_Integer argInteger(lua_State* L, int idx, char letter)
     return v;
 }
 
+// The 64-bit option of the current pb state (the default when none was made).
+Int64Mode currentInt64Mode(lua_State* L)
+{
+    pushCurrentStateOrNil(L);
+    const PbState* S = lua_type(L, -1) == LUA_TUSERDATA ? stateAt(L, -1) : nullptr;
+    lua_pop(L, 1);
+    return S ? S->options.int64Mode : Int64Mode::Number;
+}
+
 // Protected part of s:unpack: 1 slice, 2 format, 3.. arguments.
 int unpackImpl(lua_State* L)
 {
     auto* s = static_cast<LuaSlice*>(lua_touserdata(L, 1));
+    const Int64Mode mode = currentInt64Mode(L);
     size_t fmtLen;
     const char* fmt = lua_tolstring(L, 2, &fmtLen);
     const int nargs = lua_gettop(L);
@@ -272,13 +301,13 @@ int unpackImpl(lua_State* L)
             continue;
         luaL_checkstack(L, 2, "pb.slice.unpack: too many results");
         switch (ch) {
-        case 'v': lua_pushinteger(L, static_cast<lua_Integer>(takeVarint(L, s))); break;
+        case 'v': pushInt64(L, takeVarint(L, s), true, mode); break;
         case 'd':
         case 'x': lua_pushinteger(L, loadFixed32(take(L, s, 4, "fixed32"))); break;
         case 'y': lua_pushinteger(L, static_cast<int32_t>(loadFixed32(take(L, s, 4, "fixed32")))); break;
         case 'q':
         case 'X':
-        case 'Y': lua_pushinteger(L, static_cast<lua_Integer>(loadFixed64(take(L, s, 8, "fixed64")))); break;
+        case 'Y': pushInt64(L, loadFixed64(take(L, s, 8, "fixed64")), ch != 'Y', mode); break;
         case 's': {
             const uint64_t n = takeVarint(L, s);
             const SliceView& v = sliceTop(s);
@@ -305,8 +334,8 @@ int unpackImpl(lua_State* L)
         case 'j': lua_pushinteger(L, unzigzag32(static_cast<uint32_t>(takeVarint(L, s)))); break;
         case 'u': lua_pushinteger(L, static_cast<uint32_t>(takeVarint(L, s))); break;
         case 'I':
-        case 'U': lua_pushinteger(L, static_cast<lua_Integer>(takeVarint(L, s))); break;
-        case 'J': lua_pushinteger(L, unzigzag64(takeVarint(L, s))); break;
+        case 'U': pushInt64(L, takeVarint(L, s), ch == 'U', mode); break;
+        case 'J': pushInt64(L, static_cast<uint64_t>(unzigzag64(takeVarint(L, s))), false, mode); break;
         case '@': {
             const SliceView& v = sliceTop(s);
             lua_pushinteger(L, static_cast<lua_Integer>(v.pos - v.start + 1));
@@ -320,9 +349,14 @@ int unpackImpl(lua_State* L)
             SliceView& v = sliceTop(s);
             const auto len = static_cast<lua_Integer>(v.end - v.start);
             const lua_Integer cur = static_cast<lua_Integer>(v.pos - v.start);
-            lua_Integer to = ch == '*' ? (n < 0 ? len + n + 1 : n) - 1 : cur + n;
-            if (to < 0 || to > len)
-                unpackError(L, "position %I out of the view (1 to %I)", to + 1, len + 1);
+            // Bounds first: adding a huge n could overflow.
+            const bool inside = ch == '*' ? (n < 0 ? n >= -len : n >= 1 && n <= len + 1) : (n >= -cur && n <= len - cur);
+            if (!inside) {
+                if (ch == '*')
+                    unpackError(L, "position %I out of the view (1 to %I)", n, len + 1);
+                unpackError(L, "move by %I out of the view (position %I, 1 to %I)", n, cur + 1, len + 1);
+            }
+            const lua_Integer to = ch == '*' ? (n < 0 ? len + n + 1 : n) - 1 : cur + n;
             v.pos = v.start + static_cast<size_t>(to);
             continue;
         }
@@ -333,9 +367,16 @@ int unpackImpl(lua_State* L)
     return results;
 }
 
-// s:unpack(fmt, ...) -> values
+// s:unpack(fmt, ...) -> values; slice.unpack(data, fmt, ...) reads a string.
 int sliceUnpack(lua_State* L)
 {
+    if (!testSlice(L, 1)) {
+        luaL_checkstring(L, 1);
+        lua_pushcfunction(L, sliceNew);
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 1);
+        lua_replace(L, 1);
+    }
     LuaSlice* s = checkSlice(L, 1);
     luaL_checkstring(L, 2);
     const int top = lua_gettop(L);
@@ -353,8 +394,30 @@ int sliceUnpack(lua_State* L)
     return lua_gettop(L) - top;
 }
 
+// s:tohex([i[, j]]) -> hex of the remaining bytes (or a range of them)
+int sliceTohex(lua_State* L)
+{
+    sliceResult(L);
+    size_t n;
+    const char* p = lua_tolstring(L, -1, &n);
+    if (n == 0)
+        return 1;
+    luaL_Buffer out;
+    char* o = luaL_buffinitsize(L, &out, n * 3);
+    luaL_pushresultsize(&out, formatHex(o, p, n));
+    return 1;
+}
+
+// slice(data, ...): the module called as slice.new
+int sliceCall(lua_State* L)
+{
+    lua_remove(L, 1);
+    return sliceNew(L);
+}
+
 const luaL_Reg kMethods[] = {
     {"new", sliceNew},
+    {"tohex", sliceTohex},
     {"enter", sliceEnter},
     {"leave", sliceLeave},
     {"level", sliceLevel},
@@ -369,7 +432,7 @@ const luaL_Reg kMethods[] = {
 
 void pushSliceMeta(lua_State* L)
 {
-    pushUserdataMeta(L, kSliceMeta, sliceGc, sliceLen, sliceToString, kMethods);
+    pushUserdataMeta(L, kSliceMeta, sliceGc, sliceLen, sliceToString, kMethods, sliceCall);
 }
 
 } // namespace engine::pb

@@ -6,8 +6,10 @@
 #include <lauxlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
-#include <map>
+#include <limits>
+#include <unordered_set>
 
 namespace engine::pb {
 
@@ -35,11 +37,11 @@ const TypeInfo kTypes[] = {
     {"fixed32", kWireFixed32, 'x'},
     {"bool", kWireVarint, 'b'},
     {"string", kWireBytes, 's'},
-    {"group", kWireStartGroup, 's'},
+    {"group", kWireStartGroup, 0}, // no single letter reads a group
     {"message", kWireBytes, 's'},
     {"bytes", kWireBytes, 's'},
     {"uint32", kWireVarint, 'u'},
-    {"enum", kWireVarint, 'i'},
+    {"enum", kWireVarint, 'v'},
     {"sfixed32", kWireFixed32, 'y'},
     {"sfixed64", kWireFixed64, 'Y'},
     {"sint32", kWireVarint, 'j'},
@@ -50,6 +52,19 @@ const TypeInfo kTypes[] = {
 
 const char* fieldTypeName(uint8_t type) { return type <= kTypeSInt64 ? kTypes[type].name : ""; }
 char fieldTypeFormat(uint8_t type) { return type <= kTypeSInt64 ? kTypes[type].format : 0; }
+
+const char* formatTypeName(char letter)
+{
+    switch (letter) {
+    case 's': return "bytes"; // length-delimited: bytes, strings, messages
+    case 'v': return "enum";
+    default: break;
+    }
+    for (uint8_t t = kTypeDouble; t <= kTypeSInt64; ++t)
+        if (kTypes[t].format == letter && t != kTypeString && t != kTypeMessage && t != kTypeBytes && t != kTypeEnum)
+            return kTypes[t].name;
+    return nullptr;
+}
 
 uint8_t fieldTypeByName(std::string_view name)
 {
@@ -65,6 +80,8 @@ void PbType::reset()
 {
     defined = false;
     proto3 = false;
+    declared.clear();
+    oneofDecls.clear();
     fields.clear();
     oneofs.clear();
     oneofMembers.clear();
@@ -155,6 +172,14 @@ void PbState::clear() noexcept
         e = CacheEntry{};
     m_order.clear();
     m_types.clear();
+    m_extensions.clear();
+}
+
+void PbState::removeFromOrder(PbType* type)
+{
+    m_order.erase(std::remove(m_order.begin(), m_order.end(), type), m_order.end());
+    for (size_t i = 0; i < m_order.size(); ++i)
+        m_order[i]->orderIndex = i;
 }
 
 void PbState::clearType(PbType* type) noexcept
@@ -162,7 +187,41 @@ void PbState::clearType(PbType* type) noexcept
     type->reset();
     type->decodeHook = type->encodeHook = type->defaults = LUA_NOREF;
     type->defaultsFromUser = false;
-    m_order.erase(std::remove(m_order.begin(), m_order.end(), type), m_order.end());
+    removeFromOrder(type);
+    try {
+        rebuild(); // fields naming it by type name only may change kind
+    } catch (...) {
+    }
+}
+
+bool PbState::clearField(PbType* type, std::string_view field) noexcept
+{
+    if (type->kind == TypeKind::Enum)
+        return false;
+    const PbField* f = type->fieldByName(field);
+    if (!f)
+        return false;
+    if (f->extension) {
+        auto it = m_extensions.find(std::string_view(type->name).substr(1));
+        if (it != m_extensions.end()) {
+            auto& list = it->second;
+            const int32_t number = f->number;
+            list.erase(std::remove_if(list.begin(), list.end(), [&](const PbField& e) { return e.number == number; }),
+                list.end());
+        }
+    } else {
+        const int32_t number = f->number;
+        type->declared.erase(std::remove_if(type->declared.begin(), type->declared.end(),
+                                 [&](const PbField& d) { return d.number == number; }),
+            type->declared.end());
+    }
+    try {
+        rebuild();
+    } catch (...) {
+        return false;
+    }
+    type->defaultsFlags = 0xff;
+    return true;
 }
 
 LoadOutcome PbState::load(const char* data, size_t size) noexcept
@@ -265,180 +324,554 @@ bool walkWire(const gp::Descriptor* d, const char*& p, const char* end, int dept
     return true;
 }
 
-class SilentErrors : public gp::DescriptorPool::ErrorCollector {
-public:
-    void AddError(const std::string&, const std::string&, const gp::Message*, ErrorLocation, const std::string&) override
-    {
-        failed = true;
+// Declared default values, as descriptor.proto writes them down.
+bool parseUnsigned(std::string_view s, uint64_t* out)
+{
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        s.remove_prefix(2);
+        base = 16;
     }
-    bool failed = false;
-};
+    if (s.empty())
+        return false;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), *out, base);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool parseSigned(std::string_view s, int64_t* out)
+{
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative || (!s.empty() && s[0] == '+'))
+        s.remove_prefix(1);
+    uint64_t v;
+    if (!parseUnsigned(s, &v))
+        return false;
+    if (negative) {
+        if (v > (uint64_t{1} << 63))
+            return false;
+        *out = static_cast<int64_t>(~v + 1);
+    } else {
+        if (v > static_cast<uint64_t>(INT64_MAX))
+            return false;
+        *out = static_cast<int64_t>(v);
+    }
+    return true;
+}
+
+bool parseDouble(std::string_view s, double* out)
+{
+    if (s == "inf" || s == "+inf") {
+        *out = std::numeric_limits<double>::infinity();
+        return true;
+    }
+    if (s == "-inf") {
+        *out = -std::numeric_limits<double>::infinity();
+        return true;
+    }
+    if (s == "nan" || s == "-nan") {
+        *out = std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
+    if (!s.empty() && s[0] == '+')
+        s.remove_prefix(1);
+    if (s.empty())
+        return false;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), *out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The C escapes protoc writes for bytes defaults.
+bool unescapeBytes(std::string_view s, std::string* out)
+{
+    out->clear();
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\') {
+            *out += s[i];
+            continue;
+        }
+        if (++i == s.size())
+            return false;
+        const char c = s[i];
+        switch (c) {
+        case 'n': *out += '\n'; break;
+        case 'r': *out += '\r'; break;
+        case 't': *out += '\t'; break;
+        case 'a': *out += '\a'; break;
+        case 'b': *out += '\b'; break;
+        case 'f': *out += '\f'; break;
+        case 'v': *out += '\v'; break;
+        case '\\': case '\'': case '"': case '?': *out += c; break;
+        case 'x': {
+            int v = 0, n = 0;
+            while (n < 2 && i + 1 < s.size() && hexDigit(s[i + 1]) >= 0) {
+                v = v * 16 + hexDigit(s[++i]);
+                ++n;
+            }
+            if (n == 0)
+                return false;
+            *out += static_cast<char>(v);
+            break;
+        }
+        default:
+            if (c >= '0' && c <= '7') {
+                int v = c - '0', n = 1;
+                while (n < 3 && i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '7') {
+                    v = v * 8 + (s[++i] - '0');
+                    ++n;
+                }
+                if (v > 255)
+                    return false;
+                *out += static_cast<char>(v);
+                break;
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+// Sets f's declared default from its text; a text that does not read as a
+// value of the field's type leaves the field without a default.
+void readDefault(const std::string& text, PbField* f)
+{
+    bool ok = false;
+    switch (f->ftype) {
+    case kTypeInt32:
+    case kTypeSInt32:
+    case kTypeSFixed32:
+        ok = parseSigned(text, &f->def.i) && f->def.i >= INT32_MIN && f->def.i <= INT32_MAX;
+        break;
+    case kTypeInt64:
+    case kTypeSInt64:
+    case kTypeSFixed64: ok = parseSigned(text, &f->def.i); break;
+    case kTypeUInt32:
+    case kTypeFixed32: ok = parseUnsigned(text, &f->def.u) && f->def.u <= UINT32_MAX; break;
+    case kTypeUInt64:
+    case kTypeFixed64: ok = parseUnsigned(text, &f->def.u); break;
+    case kTypeDouble: ok = parseDouble(text, &f->def.d); break;
+    case kTypeFloat:
+        ok = parseDouble(text, &f->def.d);
+        f->def.d = static_cast<double>(static_cast<float>(f->def.d)); // the value a float field holds
+        break;
+    case kTypeBool:
+        ok = text == "true" || text == "false";
+        f->def.b = text == "true";
+        break;
+    case kTypeString:
+        f->defString = text;
+        ok = true;
+        break;
+    case kTypeBytes: ok = unescapeBytes(text, &f->defString); break;
+    case kTypeEnum: // the value's name; its number is looked up once the enum is loaded
+        f->defString = text;
+        ok = !text.empty();
+        break;
+    default: break;
+    }
+    if (!ok) {
+        f->def.u = 0;
+        f->defString.clear();
+    }
+    f->hasDefault = ok;
+}
+
+constexpr int32_t kMaxFieldNumber = (1 << 29) - 1;
+
+// Positions in `values` ordered by number, one per number: the last of aliases.
+std::vector<int32_t> valuesOrder(const std::vector<PbEnumValue>& values)
+{
+    std::vector<int32_t> order(values.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return values[a].number < values[b].number; });
+    std::vector<int32_t> out;
+    out.reserve(order.size());
+    for (int32_t i : order) {
+        if (!out.empty() && values[out.back()].number == values[i].number)
+            out.back() = i;
+        else
+            out.push_back(i);
+    }
+    return out;
+}
 
 } // namespace
 
+// Reads FileDescriptorProto records into definitions, resolves the type names
+// they use, and moves them into the database.
 class SchemaBuilder {
 public:
-    SchemaBuilder(PbState& state) : m_state(state) {}
+    explicit SchemaBuilder(PbState& state) : m_state(state) {}
 
-    // Copies one message or enum (and its nested types) into `out`.
-    void collect(const gp::Descriptor* d, bool proto3)
+    // False when the file is malformed.
+    bool addFile(const gp::FileDescriptorProto& file)
     {
-        auto def = std::make_unique<PbType>();
-        def->name = "." + d->full_name();
-        def->baseOffset = def->name.rfind('.') + 1;
-        def->kind = d->options().map_entry() ? TypeKind::Map : TypeKind::Message;
-        def->defined = true;
-        def->proto3 = proto3;
-        for (int i = 0; i < d->real_oneof_decl_count(); ++i)
-            def->oneofs.push_back(d->oneof_decl(i)->name());
-        for (int i = 0; i < d->field_count(); ++i) {
-            const gp::FieldDescriptor* fd = d->field(i);
-            PbField f;
-            f.name = fd->name();
-            f.number = fd->number();
-            f.ftype = static_cast<uint8_t>(fd->type());
-            f.label = static_cast<uint8_t>(fd->label());
-            f.packed = fd->is_packed();
-            f.presence = fd->has_presence();
-            f.isMap = fd->is_map();
-            if (const gp::OneofDescriptor* o = fd->real_containing_oneof())
-                f.oneof = static_cast<int16_t>(o->index());
-            if (fd->type() == gp::FieldDescriptor::TYPE_MESSAGE || fd->type() == gp::FieldDescriptor::TYPE_GROUP)
-                f.type = m_state.intern(fd->message_type()->full_name());
-            else if (fd->type() == gp::FieldDescriptor::TYPE_ENUM)
-                f.type = m_state.intern(fd->enum_type()->full_name());
-            f.hasDefault = fd->has_default_value();
-            switch (fd->cpp_type()) {
-            case gp::FieldDescriptor::CPPTYPE_INT32: f.def.i = fd->default_value_int32(); break;
-            case gp::FieldDescriptor::CPPTYPE_INT64: f.def.i = fd->default_value_int64(); break;
-            case gp::FieldDescriptor::CPPTYPE_UINT32: f.def.u = fd->default_value_uint32(); break;
-            case gp::FieldDescriptor::CPPTYPE_UINT64: f.def.u = fd->default_value_uint64(); break;
-            case gp::FieldDescriptor::CPPTYPE_DOUBLE: f.def.d = fd->default_value_double(); break;
-            case gp::FieldDescriptor::CPPTYPE_FLOAT: f.def.d = fd->default_value_float(); break;
-            case gp::FieldDescriptor::CPPTYPE_BOOL: f.def.b = fd->default_value_bool(); break;
-            case gp::FieldDescriptor::CPPTYPE_STRING: f.defString = fd->default_value_string(); break;
-            case gp::FieldDescriptor::CPPTYPE_ENUM:
-                if (f.hasDefault) {
-                    if (const gp::EnumValueDescriptor* ev = fd->default_value_enum()) {
-                        f.def.i = ev->number();
-                        f.defString = ev->name();
-                    } else {
-                        f.hasDefault = false;
-                    }
-                }
-                break;
-            default: break;
-            }
-            def->fields.push_back(std::move(f));
+        const bool proto3 = file.syntax() == "proto3";
+        const std::string& scope = file.package();
+        for (const auto& m : file.message_type())
+            if (!addMessage(m, scope, proto3))
+                return false;
+        for (const auto& e : file.enum_type())
+            if (!addEnum(e, scope, proto3))
+                return false;
+        for (const auto& x : file.extension())
+            if (!addExtension(x, scope, proto3))
+                return false;
+        return true;
+    }
+
+    // Type names as written become full names (with the leading dot).
+    void resolveNames()
+    {
+        for (Def& d : m_defs)
+            for (std::string& n : d.typeNames)
+                n = resolve(d.scope, n);
+        for (Ext& x : m_exts) {
+            x.typeName = resolve(x.scope, x.typeName);
+            x.extendee = resolve(x.scope, x.extendee);
         }
-        finishMessage(*def);
-        m_defs.push_back(std::move(def));
-        for (int i = 0; i < d->nested_type_count(); ++i)
-            collect(d->nested_type(i), proto3);
-        for (int i = 0; i < d->enum_type_count(); ++i)
-            collect(d->enum_type(i));
     }
 
-    void collect(const gp::EnumDescriptor* e)
-    {
-        auto def = std::make_unique<PbType>();
-        def->name = "." + e->full_name();
-        def->baseOffset = def->name.rfind('.') + 1;
-        def->kind = TypeKind::Enum;
-        def->defined = true;
-        def->proto3 = e->file()->syntax() == gp::FileDescriptor::SYNTAX_PROTO3;
-        for (int i = 0; i < e->value_count(); ++i)
-            def->values.push_back({e->value(i)->name(), e->value(i)->number()});
-        std::vector<int32_t> order(def->values.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = static_cast<int32_t>(i);
-        std::stable_sort(order.begin(), order.end(),
-            [&](int32_t a, int32_t b) { return def->values[a].number < def->values[b].number; });
-        for (int32_t i : order)
-            if (def->valuesByNumber.empty() || def->values[def->valuesByNumber.back()].number != def->values[i].number)
-                def->valuesByNumber.push_back(i);
-        const PbType* raw = def.get();
-        def->valueNames.build(def->values.size(), [raw](size_t k) -> std::string_view { return raw->values[k].name; });
-        m_defs.push_back(std::move(def));
-    }
-
-    void collect(const gp::FileDescriptor* file)
-    {
-        const bool proto3 = file->syntax() == gp::FileDescriptor::SYNTAX_PROTO3;
-        for (int i = 0; i < file->message_type_count(); ++i)
-            collect(file->message_type(i), proto3);
-        for (int i = 0; i < file->enum_type_count(); ++i)
-            collect(file->enum_type(i));
-    }
-
-    // Moves the collected definitions into the database.
     void commit()
     {
+        PbState& S = m_state;
+        // First everything that allocates: the types defined and named, the
+        // extension lists as they will be.
         std::vector<PbType*> targets;
         targets.reserve(m_defs.size());
-        for (auto& def : m_defs)
-            targets.push_back(m_state.intern(def->name));
-        m_state.m_order.reserve(m_state.m_order.size() + m_defs.size());
-        // From here on nothing allocates.
+        for (Def& d : m_defs) {
+            targets.push_back(S.intern(d.type->name));
+            for (size_t k = 0; k < d.type->declared.size(); ++k)
+                if (!d.typeNames[k].empty())
+                    d.type->declared[k].type = S.intern(d.typeNames[k]);
+        }
+        std::vector<std::pair<std::vector<PbField>*, std::vector<PbField>>> extLists;
+        for (Ext& x : m_exts) {
+            if (!x.typeName.empty())
+                x.field.type = S.intern(x.typeName);
+            std::vector<PbField>* slot = &S.m_extensions[x.extendee.substr(1)];
+            auto it = std::find_if(extLists.begin(), extLists.end(), [&](const auto& e) { return e.first == slot; });
+            if (it == extLists.end()) {
+                extLists.emplace_back(slot, *slot);
+                it = extLists.end() - 1;
+            }
+            auto& list = it->second;
+            const int32_t number = x.field.number;
+            list.erase(std::remove_if(list.begin(), list.end(), [&](const PbField& e) { return e.number == number; }),
+                list.end());
+            list.push_back(std::move(x.field)); // a later load of an extension replaces it
+        }
+        S.m_order.reserve(S.m_order.size() + m_defs.size());
+        // From here on nothing allocates until the rebuild.
         for (size_t i = 0; i < m_defs.size(); ++i) {
             PbType& t = *targets[i];
-            PbType& d = *m_defs[i];
+            PbType& d = *m_defs[i].type;
             const bool wasDefined = t.defined;
             t.kind = d.kind;
             t.defined = true;
             t.proto3 = d.proto3;
-            t.fields.swap(d.fields);
-            t.oneofs.swap(d.oneofs);
-            t.oneofMembers.swap(d.oneofMembers);
-            t.byNumber.swap(d.byNumber);
-            std::swap(t.fieldNames, d.fieldNames);
-            t.defaultable.swap(d.defaultable);
-            t.containers.swap(d.containers);
-            t.messages.swap(d.messages);
+            t.declared.swap(d.declared);
+            t.oneofDecls.swap(d.oneofDecls);
             t.values.swap(d.values);
             t.valuesByNumber.swap(d.valuesByNumber);
             std::swap(t.valueNames, d.valueNames);
             t.defaultsFlags = 0xff;
-            if (!wasDefined)
-                m_state.m_order.push_back(&t);
+            if (!wasDefined) {
+                t.orderIndex = S.m_order.size();
+                S.m_order.push_back(&t);
+            }
         }
+        for (auto& [slot, list] : extLists)
+            slot->swap(list);
+        S.rebuild();
     }
 
 private:
-    static void finishMessage(PbType& t)
+    struct Def {
+        std::unique_ptr<PbType> type;
+        std::string scope;                  // full name without the dot
+        std::vector<std::string> typeNames; // per declared field: the type name as written
+    };
+    struct Ext {
+        PbField field;
+        std::string scope;
+        std::string extendee;
+        std::string typeName;
+    };
+
+    static std::string join(const std::string& scope, const std::string& name)
     {
-        std::stable_sort(t.fields.begin(), t.fields.end(),
-            [](const PbField& a, const PbField& b) { return a.number < b.number; });
-        const size_t n = t.fields.size();
-        for (size_t i = 0; i < n; ++i)
-            t.fields[i].index = static_cast<int32_t>(i);
-        const int32_t maxNumber = n ? t.fields.back().number : 0;
-        if (static_cast<size_t>(maxNumber) <= 4 * n + 64) {
-            t.byNumber.assign(static_cast<size_t>(maxNumber) + 1, nullptr);
-            for (size_t i = 0; i < n; ++i)
-                t.byNumber[t.fields[i].number] = &t.fields[i];
+        return scope.empty() ? name : scope + "." + name;
+    }
+
+    static std::unique_ptr<PbType> newType(const std::string& full, TypeKind kind, bool proto3)
+    {
+        auto t = std::make_unique<PbType>();
+        t->name = "." + full;
+        t->baseOffset = t->name.rfind('.') + 1;
+        t->kind = kind;
+        t->defined = true;
+        t->proto3 = proto3;
+        return t;
+    }
+
+    static bool readField(const gp::FieldDescriptorProto& fd, bool proto3, PbField* f)
+    {
+        if (fd.name().empty() || fd.number() < 1 || fd.number() > kMaxFieldNumber)
+            return false;
+        f->name = fd.name();
+        f->number = fd.number();
+        f->label = static_cast<uint8_t>(fd.has_label() ? fd.label() : gp::FieldDescriptorProto::LABEL_OPTIONAL);
+        f->proto3 = proto3;
+        f->proto3Optional = fd.proto3_optional();
+        if (fd.has_type()) {
+            f->ftype = static_cast<uint8_t>(fd.type());
+            const bool named = f->ftype == kTypeMessage || f->ftype == kTypeGroup || f->ftype == kTypeEnum;
+            if (named && fd.type_name().empty())
+                return false;
+        } else {
+            // A type by name only: its kind is what the named type turns out to be.
+            if (fd.type_name().empty())
+                return false;
+            f->typeless = true;
+            f->ftype = kTypeMessage;
         }
-        const PbType* raw = &t;
-        t.fieldNames.build(n, [raw](size_t k) -> std::string_view { return raw->fields[k].name; });
-        t.oneofMembers.resize(t.oneofs.size());
-        for (size_t i = 0; i < n; ++i) {
-            const PbField& f = t.fields[i];
-            const auto k = static_cast<int32_t>(i);
-            if (f.oneof >= 0 && static_cast<size_t>(f.oneof) < t.oneofMembers.size())
-                t.oneofMembers[static_cast<size_t>(f.oneof)].push_back(k);
-            if (f.label == kLabelRepeated)
-                t.containers.push_back(k);
-            else if (f.ftype == kTypeMessage || f.ftype == kTypeGroup) {
-                if (f.oneof < 0)
-                    t.messages.push_back(k);
-            } else if (f.oneof < 0 && !(t.proto3 && f.presence))
-                t.defaultable.push_back(k);
+        if (fd.has_oneof_index())
+            f->oneofDecl = static_cast<int16_t>(fd.oneof_index() >= 0 && fd.oneof_index() < INT16_MAX ? fd.oneof_index() : -1);
+        if (fd.has_options() && fd.options().has_packed())
+            f->packedOption = fd.options().packed() ? 1 : 0;
+        if (fd.has_default_value() && !f->typeless)
+            readDefault(fd.default_value(), f);
+        return true;
+    }
+
+    bool addMessage(const gp::DescriptorProto& m, const std::string& scope, bool proto3)
+    {
+        if (m.name().empty())
+            return false;
+        const std::string full = join(scope, m.name());
+        Def def;
+        def.type = newType(full, m.options().map_entry() ? TypeKind::Map : TypeKind::Message, proto3);
+        def.scope = full;
+        for (const auto& o : m.oneof_decl())
+            def.type->oneofDecls.push_back(o.name());
+        std::vector<int32_t> numbers;
+        for (const auto& fd : m.field()) {
+            PbField f;
+            if (!readField(fd, proto3, &f))
+                return false;
+            if (f.oneofDecl >= static_cast<int>(def.type->oneofDecls.size()))
+                return false;
+            numbers.push_back(f.number);
+            def.typeNames.push_back(fd.type_name());
+            def.type->declared.push_back(std::move(f));
         }
+        std::sort(numbers.begin(), numbers.end());
+        if (std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end())
+            return false; // two fields with one number
+        m_names.insert(full);
+        m_defs.push_back(std::move(def));
+        for (const auto& n : m.nested_type())
+            if (!addMessage(n, full, proto3))
+                return false;
+        for (const auto& e : m.enum_type())
+            if (!addEnum(e, full, proto3))
+                return false;
+        for (const auto& x : m.extension())
+            if (!addExtension(x, full, proto3))
+                return false;
+        return true;
+    }
+
+    bool addEnum(const gp::EnumDescriptorProto& e, const std::string& scope, bool proto3)
+    {
+        if (e.name().empty())
+            return false;
+        const std::string full = join(scope, e.name());
+        Def def;
+        def.type = newType(full, TypeKind::Enum, proto3);
+        def.scope = full;
+        PbType* t = def.type.get();
+        for (const auto& v : e.value()) {
+            if (v.name().empty())
+                return false;
+            t->values.push_back({v.name(), v.number()});
+        }
+        t->valuesByNumber = valuesOrder(t->values);
+        t->valueNames.build(t->values.size(), [t](size_t k) -> std::string_view { return t->values[k].name; });
+        m_names.insert(full);
+        m_defs.push_back(std::move(def));
+        return true;
+    }
+
+    bool addExtension(const gp::FieldDescriptorProto& fd, const std::string& scope, bool proto3)
+    {
+        Ext x;
+        if (fd.extendee().empty() || !readField(fd, proto3, &x.field))
+            return false;
+        x.field.extension = true;
+        x.field.oneofDecl = -1;
+        x.scope = scope;
+        x.extendee = fd.extendee();
+        x.typeName = fd.type_name();
+        m_exts.push_back(std::move(x));
+        return true;
+    }
+
+    bool known(const std::string& fullNoDot) const
+    {
+        return m_names.count(fullNoDot) != 0 || m_state.find(fullNoDot) != nullptr;
+    }
+
+    // A name as protobuf scoping finds it: innermost scope first; a name that
+    // nothing matches is taken from the root.
+    std::string resolve(const std::string& scope, const std::string& name) const
+    {
+        if (name.empty() || name[0] == '.')
+            return name;
+        std::string s = scope;
+        for (;;) {
+            std::string candidate = join(s, name);
+            if (known(candidate))
+                return "." + candidate;
+            if (s.empty())
+                break;
+            const auto dot = s.rfind('.');
+            s = dot == std::string::npos ? std::string() : s.substr(0, dot);
+        }
+        return "." + name;
     }
 
     PbState& m_state;
-    std::vector<std::unique_ptr<PbType>> m_defs;
+    std::vector<Def> m_defs;
+    std::vector<Ext> m_exts;
+    std::unordered_set<std::string> m_names; // full names (no dot) this load defines
 };
+
+namespace {
+
+// The resolved members of a field, from its declaration and the types loaded now.
+void resolveField(PbField& f, const std::vector<int16_t>& realOneof)
+{
+    const bool typeLoaded = f.type && f.type->defined;
+    if (f.typeless)
+        f.ftype = typeLoaded && f.type->kind == TypeKind::Enum ? kTypeEnum : kTypeMessage;
+    const bool repeated = f.label == kLabelRepeated;
+    f.isMap = repeated && f.ftype == kTypeMessage && typeLoaded && f.type->kind == TypeKind::Map;
+    f.packed = repeated && !f.isMap && isPackable(f.ftype) && (f.packedOption >= 0 ? f.packedOption == 1 : f.proto3);
+    f.oneof = !f.extension && f.oneofDecl >= 0 && static_cast<size_t>(f.oneofDecl) < realOneof.size()
+        ? realOneof[static_cast<size_t>(f.oneofDecl)]
+        : int16_t{-1};
+    f.presence = !repeated
+        && (!f.proto3 || f.ftype == kTypeMessage || f.ftype == kTypeGroup || f.oneofDecl >= 0 || f.extension);
+    if (f.ftype == kTypeEnum && f.hasDefault && typeLoaded && f.type->kind == TypeKind::Enum) {
+        if (const PbEnumValue* ev = f.type->valueByName(f.defString))
+            f.def.i = ev->number;
+    }
+}
+
+struct Rebuilt {
+    PbType* type;
+    std::vector<PbField> fields;
+    std::vector<std::string> oneofs;
+    std::vector<std::vector<int32_t>> oneofMembers;
+    std::vector<const PbField*> byNumber;
+    NameIndex fieldNames;
+    std::vector<int32_t> defaultable;
+    std::vector<int32_t> containers;
+    std::vector<int32_t> messages;
+};
+
+void indexFields(Rebuilt& r, bool proto3)
+{
+    auto& fields = r.fields;
+    std::stable_sort(fields.begin(), fields.end(), [](const PbField& a, const PbField& b) { return a.number < b.number; });
+    // A number declared by the type wins over an extension of it.
+    fields.erase(std::unique(fields.begin(), fields.end(), [](const PbField& a, const PbField& b) { return a.number == b.number; }),
+        fields.end());
+    const size_t n = fields.size();
+    for (size_t i = 0; i < n; ++i)
+        fields[i].index = static_cast<int32_t>(i);
+    const int32_t maxNumber = n ? fields.back().number : 0;
+    if (static_cast<size_t>(maxNumber) <= 4 * n + 64) {
+        r.byNumber.assign(static_cast<size_t>(maxNumber) + 1, nullptr);
+        for (size_t i = 0; i < n; ++i)
+            r.byNumber[fields[i].number] = &fields[i];
+    }
+    const std::vector<PbField>* raw = &fields;
+    r.fieldNames.build(n, [raw](size_t k) -> std::string_view { return (*raw)[k].name; });
+    r.oneofMembers.resize(r.oneofs.size());
+    for (size_t i = 0; i < n; ++i) {
+        const PbField& f = fields[i];
+        const auto k = static_cast<int32_t>(i);
+        if (f.oneof >= 0)
+            r.oneofMembers[static_cast<size_t>(f.oneof)].push_back(k);
+        if (f.label == kLabelRepeated)
+            r.containers.push_back(k);
+        else if (f.ftype == kTypeMessage || f.ftype == kTypeGroup) {
+            if (f.oneof < 0)
+                r.messages.push_back(k);
+        } else if (f.oneof < 0 && (proto3 ? !f.presence : f.hasDefault))
+            r.defaultable.push_back(k); // proto3: the zero values; proto2: declared defaults only
+    }
+}
+
+} // namespace
+
+void PbState::rebuild()
+{
+    std::vector<Rebuilt> staged;
+    staged.reserve(m_order.size());
+    for (PbType* t : m_order) {
+        if (t->kind == TypeKind::Enum)
+            continue;
+        Rebuilt r;
+        r.type = t;
+        r.fields = t->declared;
+        auto ext = m_extensions.find(std::string_view(t->name).substr(1));
+        if (ext != m_extensions.end())
+            r.fields.insert(r.fields.end(), ext->second.begin(), ext->second.end());
+        std::vector<bool> synthetic(t->oneofDecls.size(), false);
+        for (const PbField& f : t->declared)
+            if (f.oneofDecl >= 0 && f.proto3Optional && static_cast<size_t>(f.oneofDecl) < synthetic.size())
+                synthetic[static_cast<size_t>(f.oneofDecl)] = true;
+        std::vector<int16_t> realOneof(t->oneofDecls.size(), -1);
+        for (size_t k = 0; k < t->oneofDecls.size(); ++k) {
+            if (synthetic[k])
+                continue;
+            realOneof[k] = static_cast<int16_t>(r.oneofs.size());
+            r.oneofs.push_back(t->oneofDecls[k]);
+        }
+        for (PbField& f : r.fields)
+            resolveField(f, realOneof);
+        indexFields(r, t->proto3);
+        staged.push_back(std::move(r));
+    }
+    // Nothing allocates from here on.
+    for (Rebuilt& r : staged) {
+        PbType& t = *r.type;
+        t.fields.swap(r.fields);
+        t.oneofs.swap(r.oneofs);
+        t.oneofMembers.swap(r.oneofMembers);
+        t.byNumber.swap(r.byNumber);
+        std::swap(t.fieldNames, r.fieldNames);
+        t.defaultable.swap(r.defaultable);
+        t.containers.swap(r.containers);
+        t.messages.swap(r.messages);
+        t.defaultsFlags = 0xff;
+    }
+}
 
 LoadOutcome PbState::loadImpl(const char* data, size_t size)
 {
@@ -468,55 +901,20 @@ LoadOutcome PbState::loadImpl(const char* data, size_t size)
         }
     }
 
-    std::vector<gp::FileDescriptorProto> files(records.size());
-    for (size_t i = 0; i < records.size(); ++i) {
-        const char* p = records[i].first;
+    SchemaBuilder builder(*this);
+    for (const auto& [recordStart, recordEnd] : records) {
+        const char* p = recordStart;
         uint64_t tag = 0, len = 0;
         p = readVarint(p, end, &tag);
         p = readVarint(p, end, &len);
-        if (len > INT_MAX || !files[i].ParsePartialFromArray(p, static_cast<int>(len)))
-            return {false, static_cast<size_t>(records[i].first - data) + 1};
+        gp::FileDescriptorProto file;
+        const auto failed = LoadOutcome{false, static_cast<size_t>(recordStart - data) + 1};
+        if (len > INT_MAX || !file.ParsePartialFromArray(p, static_cast<int>(len)))
+            return failed;
+        if (!builder.addFile(file))
+            return failed;
     }
-
-    gp::DescriptorPool pool;
-    pool.AllowUnknownDependencies();
-    std::map<std::string, size_t> byName;
-    for (size_t i = 0; i < files.size(); ++i)
-        byName.emplace(files[i].name(), i);
-    std::vector<int> stateOf(files.size(), 0); // 0 new, 1 building, 2 built
-    std::vector<const gp::FileDescriptor*> built(files.size(), nullptr);
-    size_t failedAt = SIZE_MAX;
-    // Builds a file after the files of this set that it imports.
-    auto build = [&](auto& self, size_t i) -> bool {
-        if (stateOf[i] == 2)
-            return built[i] != nullptr;
-        if (stateOf[i] == 1) { // import cycle
-            failedAt = i;
-            return false;
-        }
-        stateOf[i] = 1;
-        for (const std::string& dep : files[i].dependency()) {
-            auto it = byName.find(dep);
-            if (it != byName.end() && !self(self, it->second))
-                return false;
-        }
-        SilentErrors errors;
-        built[i] = pool.BuildFileCollectingErrors(files[i], &errors);
-        stateOf[i] = 2;
-        if (!built[i]) {
-            failedAt = i;
-            return false;
-        }
-        return true;
-    };
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (!build(build, i))
-            return {false, static_cast<size_t>(records[failedAt].first - data) + 1};
-    }
-
-    SchemaBuilder builder(*this);
-    for (const gp::FileDescriptor* f : built)
-        builder.collect(f);
+    builder.resolveNames();
     builder.commit();
     return {true, size + 1};
 }

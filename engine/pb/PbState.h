@@ -3,8 +3,10 @@
 // and enum types of the loaded schemas, with array and hash lookups of fields
 // by number and by name, plus the module options.
 //
-// Loading goes through libprotobuf's descriptor classes; encoding and
-// decoding only read this database.
+// Loading reads the FileDescriptorProto records of a descriptor set with
+// libprotobuf's generated descriptor classes and builds the database from
+// them directly (no DescriptorPool: its checks are stricter than what the
+// scripts' schemas need). Encoding and decoding only read this database.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -55,6 +57,9 @@ inline uint32_t fieldWireType(uint8_t type)
         kWireFixed32, kWireFixed64, kWireVarint, kWireVarint};
     return type < sizeof(wire) ? wire[type] : static_cast<uint32_t>(kWireVarint);
 }
+// The field type a format letter stands for ("int32" for 'i', "bytes" for
+// 's', "enum" for 'v'); nullptr for a letter that names no type.
+const char* formatTypeName(char letter);
 // A field type by name ("int32", "message", ...); 0 when unknown.
 uint8_t fieldTypeByName(std::string_view name);
 inline bool isPackable(uint8_t type) { return type != kTypeString && type != kTypeBytes && type != kTypeMessage && type != kTypeGroup; }
@@ -94,6 +99,15 @@ struct PbField {
         bool b;
     } def{};
     std::string defString;  // string/bytes default, or the enum default's name
+
+    // As declared; the resolved members above follow from these and from the
+    // types loaded (see PbState::rebuild).
+    bool typeless = false;       // named a type but not its kind: enum or message as the type turns out
+    bool proto3 = false;         // declared in a proto3 file
+    bool proto3Optional = false;
+    bool extension = false;      // an `extend` field, attached to its extendee
+    int8_t packedOption = -1;    // [packed = ...]; -1 when not given
+    int16_t oneofDecl = -1;      // oneof_index as declared (synthetic oneofs included)
 };
 
 struct PbEnumValue {
@@ -107,20 +121,23 @@ struct PbType {
     TypeKind kind = TypeKind::Message;
     bool defined = false;      // false: referenced but not (or no longer) loaded
     bool proto3 = false;
+    size_t orderIndex = 0;     // position in the state's load order while defined
 
     // Messages
-    std::vector<PbField> fields;         // ascending numbers
-    std::vector<std::string> oneofs;
+    std::vector<PbField> declared;       // own fields as loaded
+    std::vector<std::string> oneofDecls; // oneofs as declared (synthetic ones of proto3 optional included)
+    std::vector<PbField> fields;         // declared fields and attached extensions, ascending numbers
+    std::vector<std::string> oneofs;     // real oneofs
     std::vector<std::vector<int32_t>> oneofMembers; // per oneof, its fields
     std::vector<const PbField*> byNumber; // number -> field (dense tables only)
     NameIndex fieldNames;
-    std::vector<int32_t> defaultable;    // singular scalar fields that take a default value
+    std::vector<int32_t> defaultable;    // singular scalar fields that go into the default table
     std::vector<int32_t> containers;     // repeated and map fields
     std::vector<int32_t> messages;       // singular message fields outside oneofs
 
     // Enums
     std::vector<PbEnumValue> values;     // declaration order
-    std::vector<int32_t> valuesByNumber; // positions in `values`, ordered by number, first of aliases
+    std::vector<int32_t> valuesByNumber; // positions in `values`, ordered by number; the last of aliases
     NameIndex valueNames;
 
     // Lua side: references into the state's reference table (LUA_NOREF when unset)
@@ -194,10 +211,14 @@ public:
     PbType* find(const char* name, size_t len) const;
     // Loads a binary FileDescriptorSet. On failure nothing changes.
     LoadOutcome load(const char* data, size_t size) noexcept;
-    // Drops every type.
+    // Drops every type (and every extension).
     void clear() noexcept;
-    // Drops one type (its name stays known to types that refer to it).
+    // Drops one type (its name stays known to types that refer to it; the
+    // extensions of it stay, for a later load of it).
     void clearType(PbType* type) noexcept;
+    // Drops one field (or attached extension) of a message type; false when
+    // it has none of that name.
+    bool clearField(PbType* type, std::string_view field) noexcept;
 
     // Loaded types in load order.
     const std::vector<PbType*>& order() const { return m_order; }
@@ -216,10 +237,16 @@ private:
     };
     PbType* intern(std::string_view fullName);
     LoadOutcome loadImpl(const char* data, size_t size);
+    // Recomputes the resolved fields of every loaded message type from what
+    // was declared, the attached extensions and the types loaded now.
+    void rebuild();
+    void removeFromOrder(PbType* type);
     friend class SchemaBuilder;
 
     std::unordered_map<std::string, std::unique_ptr<PbType>, Hash, std::equal_to<>> m_types; // key: name without the dot
     std::vector<PbType*> m_order;
+    // Extension fields by extendee (full name without the dot), in load order.
+    std::unordered_map<std::string, std::vector<PbField>, Hash, std::equal_to<>> m_extensions;
     // Recent lookups by the address of the name (Lua strings stay put); a hit
     // is confirmed by comparing the names.
     struct CacheEntry {

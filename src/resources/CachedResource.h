@@ -11,7 +11,7 @@ namespace Client::Library {
 template <typename T>
 class CachedResource {
 public:
-    CachedResource(T _res, const std::string& _group) : m_resource(std::move(_res)) { AddGroup(_group); }
+    CachedResource(T _resource, const std::string& _group) : m_resource(std::move(_resource)) { AddGroup(_group); }
     virtual ~CachedResource() = default;
 
     const T& Resource() const { return m_resource; }

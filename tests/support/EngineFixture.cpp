@@ -1,6 +1,7 @@
 #include "support/EngineFixture.h"
 
 #include "engine/async/Scheduler.h"
+#include "engine/tween/TweenEngine.h"
 
 #include <array>
 #include <cstdio>
@@ -46,6 +47,7 @@ void addResetHook(std::function<void()> hook) { hooks().push_back(std::move(hook
 
 void resetEngineState() {
     for (auto& h : hooks()) h();
+    engine::tween::TweenEngine::instance().reset();
     engine::async::Scheduler::instance().reset();
     engine::World::instance().reset();
     engine::SceneManager::reset();

@@ -27,6 +27,12 @@ struct Vec3 {
     void Scale(float f) { x *= f, y *= f, z *= f; }
 };
 
+// A value member at offset 0 shares its owner's address.
+struct Anchored {
+    Vec3 first;
+    int count = 0;
+};
+
 struct ColorPair {
     std::shared_ptr<Vec3> ca, cb; // references, like the two colours of a pair
     Vec3 inline_;                 // held by value: Lua sees a reference into the pair
@@ -175,6 +181,26 @@ TEST(LuaClass, HeldByValueFieldsAreReferencesIntoTheOwner) {
         inner.y = 8
         assert(inner.y == 8)
     )");
+}
+
+TEST(LuaClass, MemberAtOffsetZeroKeepsItsOwnersIdentity) {
+    State lua;
+    bindVec3(lua);
+    lua.bindClass<Anchored>("Anchored").field("first", &Anchored::first).field("count", &Anchored::count);
+    auto owner = std::make_shared<Anchored>();
+    ASSERT_EQ(static_cast<void*>(owner.get()), static_cast<void*>(&owner->first));
+    lua.function("get", [&] { return owner; });
+    check(lua, R"(
+        local h = get()
+        local v = h.first
+        assert(rawequal(h, get()), 'the owner stays the same userdata')
+        assert(rawequal(v, h.first), 'the member stays the same userdata')
+        assert(not rawequal(v, h))
+        v.x = 3
+        h.count = 2
+        assert(get().first.x == 3 and get().count == 2)
+    )");
+    EXPECT_EQ(owner->first.x, 3);
 }
 
 TEST(LuaClass, PropertiesStaticsEnumsAndOverloads) {

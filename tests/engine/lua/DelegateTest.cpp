@@ -145,6 +145,48 @@ TEST(LuaDelegates, CppExceptionsBecomeLuaErrorsAfterCleanup) {
     EXPECT_EQ(Tracked::live, 0);
 }
 
+// An error that crosses C++ several times keeps its own message; the
+// traceback of where it was raised comes along once, apart from the message.
+TEST(LuaDelegates, ErrorsCrossingSeveralTimesKeepMessageAndOneTraceback) {
+    State lua;
+    lua.function("depth", [&](int n) { return lua.call<int>("dive", n); });
+    lua.run("function dive(n) if n == 0 then error('bottom') end return depth(n - 1) end", "Dive");
+    auto count = [](const std::string& s, const std::string& what) {
+        int n = 0;
+        for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+        return n;
+    };
+    try {
+        lua.run("depth(3)", "Caller");
+        FAIL() << "no error";
+    } catch (const LuaError& e) {
+        EXPECT_EQ(e.message(), "Dive:1: bottom");
+        EXPECT_EQ(count(e.traceback(), "stack traceback:"), 1) << e.traceback();
+        EXPECT_EQ(e.traceback().rfind("stack traceback:", 0), 0u) << e.traceback();
+        EXPECT_NE(e.traceback().find("in function 'error'"), std::string::npos) << "where it was raised: " << e.traceback();
+        EXPECT_EQ(count(e.traceback(), "in function 'dive'"), 4) << e.traceback();
+        EXPECT_EQ(count(e.what(), "stack traceback:"), 1) << e.what();
+    }
+    // Caught in Lua, the message is the original one too.
+    check(lua, R"(
+        local ok, msg = pcall(depth, 2)
+        assert(not ok and msg == 'Dive:1: bottom', msg)
+    )");
+    // A C++ exception deep down: its message, one traceback.
+    lua.function("explodeDeep", [&](int n) {
+        if (n == 0) throw std::runtime_error("deep failure");
+        return lua.call<int>("again", n - 1);
+    });
+    lua.run("function again(n) return explodeDeep(n) end");
+    try {
+        lua.run("explodeDeep(2)");
+        FAIL() << "no error";
+    } catch (const LuaError& e) {
+        EXPECT_EQ(e.message(), "deep failure");
+        EXPECT_EQ(count(e.what(), "stack traceback:"), 1) << e.what();
+    }
+}
+
 TEST(LuaDelegates, ReferencesAreReleasedWhenTheDelegateDies) {
     State lua;
     lua.run("watch = setmetatable({}, {__mode = 'v'})");

@@ -136,6 +136,42 @@ TEST(LuaState, WarningsGoToTheLog) {
     EXPECT_EQ(capture.count(engine::LogLevel::Warning, "@on"), 0);
 }
 
+// "@off" and "@on" switch warnings off and on, as in the standalone interpreter.
+TEST(LuaState, WarningControlMessagesAreHonoured) {
+    engine::LogCapture capture;
+    State lua;
+    lua.run(R"(
+        warn('first')
+        warn('@off')
+        warn('hidden')
+        warn('hidden ', 'in ', 'pieces')
+        setmetatable({}, {__gc = function() error('silent finalizer') end})
+        collectgarbage()
+        warn('@on')
+        warn('@off', ' is text inside a message')
+        warn('back')
+    )");
+    EXPECT_EQ(capture.count(engine::LogLevel::Warning, "Lua warning: first"), 1);
+    EXPECT_EQ(capture.count(engine::LogLevel::Warning, "hidden"), 0);
+    EXPECT_EQ(capture.count(engine::LogLevel::Warning, "silent finalizer"), 0);
+    EXPECT_EQ(capture.count(engine::LogLevel::Warning, "Lua warning: @off is text inside a message"), 1);
+    EXPECT_EQ(capture.count(engine::LogLevel::Warning, "Lua warning: back"), 1);
+}
+
+// A script loader that hands back precompiled bytecode is refused: only source loads.
+TEST(LuaState, LoaderRefusesBinaryChunks) {
+    State lua;
+    const std::string dumped = lua.run("return string.dump(function() return 'from bytecode' end)")[0].as<std::string>();
+    lua.addLoader([&](std::string& name) -> std::optional<std::vector<std::uint8_t>> {
+        if (name != "compiled") return std::nullopt;
+        return bytesOf(dumped);
+    });
+    auto r = lua.run("return pcall(require, 'compiled')");
+    EXPECT_FALSE(r[0].as<bool>());
+    EXPECT_NE(r[1].as<std::string>().find("attempt to load a binary chunk"), std::string::npos)
+        << r[1].as<std::string>();
+}
+
 TEST(LuaState, LoaderReceivesRewritesAndFeedsModules) {
     State lua;
     std::map<std::string, std::string> files = {

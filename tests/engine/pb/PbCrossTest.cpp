@@ -6,6 +6,8 @@
 #include "test2.pb.h"
 #include "test3.pb.h"
 
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/util/message_differencer.h>
 
 #include <cstdint>
@@ -272,6 +274,53 @@ TEST_F(PbCross, MapsBothWays)
     )"), "");
 }
 
+// encode_order: equal maps give equal bytes, entries in the order of their
+// keys, as the C++ code's deterministic serialisation writes them.
+TEST_F(PbCross, EncodeOrderSortsMapKeys)
+{
+    vesk::test3::Maps m;
+    for (const char* k : {"pear", "apple", "", "apples", "b", "\xc3\xa9"})
+        (*m.mutable_counts())[k] = static_cast<int32_t>(std::string(k).size());
+    for (int64_t k : {int64_t{5}, int64_t{-1}, std::numeric_limits<int64_t>::min(), int64_t{0}, int64_t{300}})
+        (*m.mutable_names())[k] = std::to_string(k);
+    for (int32_t k : {3, -7, 1})
+        (*m.mutable_points())[k].set_x(k);
+    (*m.mutable_flags())[true] = vesk::common::RED;
+    (*m.mutable_flags())[false] = vesk::common::GREEN;
+    for (uint64_t k : {uint64_t{1}, std::numeric_limits<uint64_t>::max(), uint64_t{1} << 63, uint64_t{0}})
+        (*m.mutable_blobs())[k] = "b";
+    std::string deterministic;
+    {
+        google::protobuf::io::StringOutputStream raw(&deterministic);
+        google::protobuf::io::CodedOutputStream out(&raw);
+        out.SetSerializationDeterministic(true);
+        ASSERT_TRUE(m.SerializeToCodedStream(&out));
+    }
+    setBytes("WIRE", deterministic);
+    EXPECT_EQ(run(R"(
+        local t = pb.decode('vesk.test3.Maps', WIRE)
+        -- the same entries put into tables in other orders, with removals on the way
+        local function reshuffled(map)
+          local keys = {}
+          for k in pairs(map) do keys[#keys + 1] = k end
+          local out = {}
+          for i = #keys, 1, -1 do out[keys[i]] = 'placeholder' end
+          for i = 1, 50 do out['junk' .. i] = i end
+          for i = 1, 50 do out['junk' .. i] = nil end
+          for k, v in pairs(map) do out[k] = v end
+          return out
+        end
+        local u = {}
+        for name, map in pairs(t) do u[name] = reshuffled(map) end
+        pb.option 'encode_order'
+        A = pb.encode('vesk.test3.Maps', t)
+        B = pb.encode('vesk.test3.Maps', u)
+        pb.option 'no_encode_order'
+    )"), "");
+    EXPECT_EQ(getBytes("A"), deterministic);
+    EXPECT_EQ(getBytes("B"), deterministic);
+}
+
 TEST_F(PbCross, OneofsAndExplicitPresence)
 {
     vesk::test3::Choice c;
@@ -280,7 +329,7 @@ TEST_F(PbCross, OneofsAndExplicitPresence)
     setBytes("WIRE", c.SerializeAsString());
     EXPECT_EQ(run(R"(
         local t = pb.decode('vesk.test3.Choice', WIRE)
-        eq(t, {id = 1, text = 'hi'}, 'oneof members and optional fields get no defaults')
+        eq(t, {id = 1, text = 'hi', body = 'text'}, 'oneof members and optional fields get no defaults; the oneof names its member')
         pb.option 'encode_order'
         OUT = pb.encode('vesk.test3.Choice', {id = 0, code = 0, maybe = 0, flag = false})
     )"), "");
@@ -301,10 +350,10 @@ TEST_F(PbCross, OneofsAndExplicitPresence)
     setBytes("WIRE", both);
     ASSERT_TRUE(back.ParseFromString(both));
     EXPECT_EQ(back.body_case(), vesk::test3::Choice::kAt);
-    EXPECT_EQ(run("local t = pb.decode('vesk.test3.Choice', WIRE); eq(t, {id = 1, at = {x = 5, y = 0}})"), "");
+    EXPECT_EQ(run("local t = pb.decode('vesk.test3.Choice', WIRE); eq(t, {id = 1, at = {x = 5, y = 0}, body = 'at'})"), "");
     // Decoding into a table: the member read replaces the one set there.
     EXPECT_EQ(run("local t = pb.decode('vesk.test3.Choice', '\\32\\5', {text = 'old', flag = true})\n"
-                  "eq(t, {code = 5, flag = true, id = 0})"),
+                  "eq(t, {code = 5, flag = true, id = 0, body = 'code'})"),
         "");
 }
 
@@ -378,7 +427,7 @@ TEST_F(PbCross, Proto2PresenceRequiredGroupsAndMaps)
     EXPECT_EQ(run(R"(
         local t = pb.decode('vesk.test2.Person', WIRE)
         eq(t, {id = 0, name = '', scores = {0}, packed_scores = {0, -1}, level = 'LOW', extra = {a = 0, b = 'g'},
-               pager = math.mininteger}, 'proto2 gets no defaults by default')
+               pager = math.mininteger, contact = 'pager'}, 'proto2 gets no defaults by default')
     )"), "");
 
     (*p.mutable_friends())["bob"].set_id(2);
@@ -401,8 +450,10 @@ TEST_F(PbCross, Proto2DeclaredDefaults)
     EXPECT_EQ(run(R"(
         pb.option 'use_default_values'
         local t = pb.decode('vesk.test2.Defaults', '')
+        -- proto2: only the declared defaults (level2 and si declare none)
         eq(t, {i32 = -42, u32 = 4000000000, i64 = math.mininteger, u64 = -1, d = 2.5, f = -1.5, b = true,
-               s = 'h\xc3\xa9llo', by = '\1\2', level = 'MID', level2 = 'LOW', si = 0})
+               s = 'h\xc3\xa9llo', by = '\1\2', level = 'MID'})
+        eq(pb.defaults('vesk.test2.Defaults').level2, nil)
         pb.option 'use_default_metatable'
         local m = pb.decode('vesk.test2.Defaults', '\8\1')
         eq(rawget(m, 'i32'), 1)

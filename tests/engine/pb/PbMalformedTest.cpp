@@ -131,6 +131,39 @@ TEST_F(PbMalformed, WrongLuaValuesRaiseErrors)
     )"), "");
 }
 
+// 32-bit fields take the values of their own kind; nothing wraps on the way to the server.
+TEST_F(PbMalformed, ThirtyTwoBitFieldsCheckTheirOwnRange)
+{
+    EXPECT_EQ(run(R"(
+        local S = 'vesk.test3.Scalars'
+        local bad = {
+          {'i32', 3000000000}, {'i32', 2147483648}, {'i32', -2147483649}, {'i32', '#0xFFFFFFFF'},
+          {'u32', -1}, {'u32', 4294967296},
+          {'fx32', -5}, {'fx32', 4294967296},
+          {'si32', 2147483648}, {'si32', -2147483649},
+          {'sfx32', 2147483648}, {'sfx32', -2147483649},
+          {'color', 2147483648}, {'color', -2147483649},
+        }
+        for _, c in ipairs(bad) do
+          fails("out of range for field '" .. c[1] .. "'", pb.encode, S, {[c[1]] = c[2]})
+        end
+        fails("out of range for field 'i32'", pb.encode, 'vesk.test3.Repeats', {i32 = {1, 2147483648}})
+        fails("out of range for field 'fx32'", pb.encode, 'vesk.test3.Repeats', {fx32 = {-1}})
+        fails("out of range for field 'value'", pb.encode, 'vesk.test3.Maps', {counts = {a = 2147483648}})
+        fails("out of range for field 'key'", pb.encode, 'vesk.test3.Maps', {points = {[2147483648] = {}}})
+        OUT = pb.encode(S, {i32 = -2147483648, u32 = 4294967295, fx32 = 4294967295, si32 = 2147483647,
+                            sfx32 = -2147483648, color = -3})
+    )"), "");
+    vesk::test3::Scalars got;
+    ASSERT_TRUE(got.ParseFromString(getBytes("OUT")));
+    EXPECT_EQ(got.i32(), INT32_MIN);
+    EXPECT_EQ(got.u32(), UINT32_MAX);
+    EXPECT_EQ(got.fx32(), UINT32_MAX);
+    EXPECT_EQ(got.si32(), INT32_MAX);
+    EXPECT_EQ(got.sfx32(), INT32_MIN);
+    EXPECT_EQ(got.color(), vesk::common::DARK);
+}
+
 TEST_F(PbMalformed, FailedEncodeLeavesBufferUnchanged)
 {
     EXPECT_EQ(run(R"(

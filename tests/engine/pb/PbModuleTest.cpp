@@ -64,10 +64,27 @@ TEST_F(PbModule, TypefmtAndEnum)
 {
     EXPECT_EQ(run(R"(
         local want = {double = 'F', float = 'f', int64 = 'I', uint64 = 'U', int32 = 'i', fixed64 = 'X', fixed32 = 'x',
-          bool = 'b', string = 's', bytes = 's', message = 's', uint32 = 'u', enum = 'i', sfixed32 = 'y',
-          sfixed64 = 'Y', sint32 = 'j', sint64 = 'J'}
+          bool = 'b', string = 's', bytes = 's', message = 's', uint32 = 'u', enum = 'v', sfixed32 = 'y',
+          sfixed64 = 'Y', sint32 = 'j', sint64 = 'J', group = '!'}
         for name, letter in pairs(want) do eq(pb.typefmt(name), letter, name) end
-        fails('unknown field type', pb.typefmt, 'int8')
+        -- and back: each letter that stands for a type gives its name
+        for name, letter in pairs(want) do
+          if letter ~= 's' and letter ~= '!' then eq(pb.typefmt(letter), name, letter) end
+        end
+        eq(pb.typefmt('s'), 'bytes')
+        -- the types pb.field answers: a message reads as 's', an enum as 'v'
+        eq(pb.typefmt(select(3, pb.field('vesk.test3.Outer', 'where'))), 's')
+        eq(pb.typefmt(select(3, pb.field('vesk.test3.Scalars', 'color'))), 'v')
+        eq(pb.typefmt(select(3, pb.field('vesk.test3.Scalars', 'si64'))), 'J')
+        for _, unknown in ipairs {'int8', '', 'd', 'q', 'c', '@', '.vesk.Nope', 'Z'} do
+          eq(pb.typefmt(unknown), '!', unknown)
+        end
+        -- the letters read what they stand for
+        local slice = require 'pb.slice'
+        local bytes = pb.encode('vesk.test3.Scalars', {si64 = -5})
+        local s = slice.new(bytes)
+        s:unpack('v')
+        eq(s:unpack(pb.typefmt('sint64')), -5)
         eq(pb.enum('vesk.common.Color', 'DARK'), -3)
         eq(pb.enum('vesk.common.Color', -3), 'DARK')
         eq(pb.enum('.vesk.test2.Level', 10), 'HIGH')
@@ -99,18 +116,23 @@ TEST_F(PbModule, DefaultsTables)
 
         -- decoded arrays and maps get the "*array" / "*map" tables as metatables
         local am, mm = {kind = 'array'}, {kind = 'map'}
-        eq(pb.defaults('*array', am), nil)
+        eq(pb.defaults('*array', am), {}, 'an empty table at first')
         pb.defaults('*map', mm)
         assert(rawequal(pb.defaults('*array'), am))
         local r = pb.decode('vesk.test3.Repeats', '\8\1')
         eq(getmetatable(r.i32).kind, 'array')
-        pb.option 'decode_default_array'
         local m = pb.decode('vesk.test3.Maps', '')
-        eq(getmetatable(m.counts).kind, 'map')
+        eq(getmetatable(m.counts).kind, 'map', 'proto3: absent maps read as empty maps')
         eq(next(m.counts), nil)
         eq(getmetatable(pb.decode('vesk.test3.Repeats', '').pts).kind, 'array')
+        pb.option 'no_default_values'
+        eq(pb.decode('vesk.test3.Repeats', '').pts, nil, 'no defaults: absent')
+        pb.option 'decode_default_array'
+        eq(getmetatable(pb.decode('vesk.test3.Repeats', '').pts).kind, 'array', 'decode_default_array: empty arrays')
+        eq(pb.decode('vesk.test2.Person', '').scores, {}, 'for proto2 too')
         pb.option 'no_decode_default_array'
         eq(pb.decode('vesk.test3.Repeats', '').pts, nil)
+        pb.option 'auto_default_values'
         pb.defaults('*array', nil)
         pb.defaults('*map', nil)
         eq(getmetatable(pb.decode('vesk.test3.Repeats', '\8\1').i32), nil)
@@ -123,7 +145,7 @@ TEST_F(PbModule, DefaultMessagesStopAtRecursion)
     EXPECT_EQ(run(R"(
         pb.option 'decode_default_message'
         local t = pb.decode('vesk.test3.Outer', '')
-        eq(t, {inner = {kind = 'K0', v = 0}, where = {x = 0, y = 0}})
+        eq(t, {inner = {kind = 'K0', v = 0}, inners = {}, where = {x = 0, y = 0}})
         local tree = pb.decode('vesk.test3.Tree', '')
         eq(tree.parent, nil, 'a type does not default itself')
         eq(tree.data.i32, 0)
@@ -144,7 +166,7 @@ TEST_F(PbModule, DecodeIntoATableMergesMessages)
         -- a message field seen twice merges, as protobuf says
         local twice = pb.encode('vesk.test3.Outer', {inner = {v = 1}}) .. pb.encode('vesk.test3.Outer', {inner = {kind = 'K1'}})
         eq(pb.decode('vesk.test3.Outer', twice).inner, {kind = 'K1', v = 1})
-        eq(pb.decode('vesk.test3.Outer'), {}, 'no data: an empty message')
+        eq(pb.decode('vesk.test3.Outer'), {inners = {}}, 'no data: an empty message (proto3: empty repeated fields)')
     )"), "");
 }
 
@@ -239,7 +261,9 @@ TEST_F(PbModule, SchemaWithoutImports)
         local t = pb.decode('vesk.test3.Scalars', pb.pack('vesk.test3.Scalars', nil, nil, nil, nil, 5))
         eq(t.i32, 5)
         eq(pb.decode('vesk.test3.Scalars', '\96\2').color, 2, 'an enum of an unloaded type reads as a number')
-        fails('is not loaded', pb.decode, 'vesk.test3.Repeats', '\58\0')
+        eq(pb.decode('vesk.test3.Repeats', '\58\0\8\1').pts, {}, 'values of a message type not loaded are skipped')
+        eq(pb.decode('vesk.test3.Repeats', '\58\0\8\1').i32, {1})
+        fails("type .vesk.common.Point of field 'pts' of .vesk.test3.Repeats is not loaded", pb.encode, 'vesk.test3.Repeats', {pts = {{}}})
         fails("unknown value 'RED'", pb.encode, 'vesk.test3.Scalars', {color = 'RED'})
         assert(pb.load(SCHEMA))
         eq(pb.decode('vesk.test3.Repeats', '\58\0').pts, {{x = 0, y = 0}})

@@ -38,11 +38,11 @@ TEST_F(PbWire, BufferLettersMatchTheWireFormat)
           {'f', 1.5, '00 00 C0 3F'},
           {'F', -2.0, '00 00 00 00 00 00 00 C0'},
           {'i', -1, 'FF FF FF FF FF FF FF FF FF 01'},
-          {'i', 0xFFFFFFFF, 'FF FF FF FF FF FF FF FF FF 01'},
+          {'i', 2147483647, 'FF FF FF FF 07'},
           {'j', -1, '01'},
           {'j', -2147483648, 'FF FF FF FF 0F'},
           {'u', 0xFFFFFFFF, 'FF FF FF FF 0F'},
-          {'u', -1, 'FF FF FF FF 0F'},
+          {'u', 0, '00'},
           {'x', 0xFFFFFFFF, 'FF FF FF FF'},
           {'y', -2, 'FE FF FF FF'},
           {'I', math.mininteger, '80 80 80 80 80 80 80 80 80 01'},
@@ -60,7 +60,7 @@ TEST_F(PbWire, BufferLettersMatchTheWireFormat)
           local s = slice.new(b:result())
           local back = letter == 'c' and s:unpack('c', 2) or s:unpack(letter)
           local expect = value
-          if letter == 'i' or letter == 'u' or letter == 'U' then expect = ({i = -1, u = 4294967295, U = -1})[letter] end
+          if letter == 'U' then expect = -1 end
           if letter == 'q' then expect = 0x0102030405060708 end
           eq(back, expect, 'read back ' .. letter .. ' ' .. tostring(value))
           eq(#s, 0, 'all consumed ' .. letter)
@@ -120,7 +120,7 @@ TEST_F(PbWire, FailedPackLeavesBufferAsItWas)
         fails("unmatched ')'", b.pack, b, ')')
         fails('offset 9 out of range', b.pack, b, '#', 9)
         fails("invalid format letter 'z'", b.pack, b, 'vz', 1)
-        fails('out of 32-bit range', b.pack, b, 'v#i', 5, 1, 1 << 33)
+        fails('out of int32 range', b.pack, b, 'v#i', 5, 1, 1 << 33)
         eq(b:result(), 'abc', 'an insertion before the failure is undone too')
         fails("missing value #2 for 'v'", b.pack, b, 'vv', 1)
         eq(b:tohex(), '61 62 63')
@@ -177,8 +177,90 @@ TEST_F(PbWire, SliceViewsAndPositions)
         local d = slice.new(deep)
         for i = 1, 30 do d:enter() end
         eq(d:level(), 31)
-        d:leave(100)
-        eq(d:level(), 1)
+        fails('cannot leave 31 level(s) from level 31', d.leave, d, 31)
+        eq(d:level(), 31, 'a refused leave changes nothing')
+        eq(select(2, d:leave(30)), 1)
+        fails('cannot leave 1 level(s) from level 1', d.leave, d)
+    )"), "");
+}
+
+// A slice reached again from a resurrecting finaliser after its own
+// finaliser ran is empty, and its methods refuse it (nothing would free what
+// they allocate); nothing writes past its storage.
+TEST_F(PbWire, SliceAfterItsFinaliserIsEmptyAndSafe)
+{
+    EXPECT_EQ(run(R"(
+        local data = string.rep('\1', 64)
+        do
+          local s = slice.new(data)
+          for i = 1, 20 do s:enter(1, 60) end -- more levels than the inline storage holds
+          eq(s:level(), 21)
+          setmetatable({}, {__gc = function() KEPT = s end}) -- runs first, then the slice's own
+        end
+        collectgarbage()
+        collectgarbage()
+        local s = KEPT
+        assert(s, 'resurrected')
+        eq(#s, 0)
+        for _, method in ipairs {'enter', 'leave', 'level', 'result', 'reset', 'unpack', 'tohex', 'delete'} do
+          fails('the slice was finalised', s[method], s, 'v')
+        end
+        eq(pb.decode('vesk.common.Point', s), {x = 0, y = 0}, 'reads as empty')
+        assert(tostring(s):find('pb.Slice', 1, true))
+    )"), "");
+}
+
+TEST_F(PbWire, HugeMovesAreRefusedWithoutOverflow)
+{
+    EXPECT_EQ(run(R"(
+        local s = slice.new('abcdef')
+        s:unpack('+', 2)
+        fails('move by 9223372036854775807 out of the view', s.unpack, s, '+', math.maxinteger)
+        fails('out of the view', s.unpack, s, '+', math.mininteger)
+        fails('out of the view', s.unpack, s, '+', 5)
+        fails('out of the view', s.unpack, s, '+', -3)
+        fails('position 9223372036854775807 out of the view', s.unpack, s, '*', math.maxinteger)
+        fails('out of the view', s.unpack, s, '*', math.mininteger)
+        fails('out of the view', s.unpack, s, '*', 0)
+        eq(s:unpack('@'), 3, 'a refused move leaves the position')
+        s:unpack('+', 4)
+        eq(#s, 0, 'to the very end')
+        s:unpack('+', -6)
+        eq(s:unpack('@'), 1)
+        s:unpack('*', -1)
+        eq(s:unpack('@'), 6, 'the last byte, as string.sub counts')
+        s:unpack('*', -6)
+        eq(s:unpack('@'), 1)
+        fails('position -7 out of the view', s.unpack, s, '*', -7)
+        s:unpack('*', 7)
+        eq(#s, 0)
+    )"), "");
+}
+
+// Each 32-bit letter takes the values of its own kind only.
+TEST_F(PbWire, BufferLettersCheckTheirOwnRange)
+{
+    EXPECT_EQ(run(R"(
+        local bad = {
+          {'i', 2147483648}, {'i', -2147483649}, {'i', 3000000000},
+          {'j', 2147483648}, {'j', -2147483649},
+          {'y', 2147483648}, {'y', -2147483649},
+          {'u', -1}, {'u', 4294967296},
+          {'x', -5}, {'x', 4294967296},
+          {'d', 4294967296}, {'d', -2147483649},
+        }
+        for _, c in ipairs(bad) do
+          fails('out of', buffer.pack, c[1], c[2])
+        end
+        local good = {
+          {'i', -2147483648, '80 80 80 80 F8 FF FF FF FF 01'}, {'i', 2147483647, 'FF FF FF FF 07'},
+          {'j', -2147483648, 'FF FF FF FF 0F'}, {'y', -2147483648, '00 00 00 80'},
+          {'u', 4294967295, 'FF FF FF FF 0F'}, {'x', 4294967295, 'FF FF FF FF'}, {'x', 0, '00 00 00 00'},
+          {'d', -1, 'FF FF FF FF'}, {'d', 4294967295, 'FF FF FF FF'},
+        }
+        for _, c in ipairs(good) do
+          eq(buffer.tohex(buffer.pack(c[1], c[2])), c[3], c[1] .. ' ' .. c[2])
+        end
     )"), "");
 }
 

@@ -1,0 +1,127 @@
+// 1,000 small GETs over loopback, one after the other: through WebRequest
+// (polled once per frame by the frame loop) next to the same GETs with
+// libcurl's multi interface used directly (curl_multi_poll between
+// performs), against one cpp-httplib server, in the same run. Counter
+// "time_ratio" is WebRequest / direct (target <= 1.2).
+#include "engine/async/Scheduler.h"
+#include "engine/net/WebRequest.h"
+#include "engine/runtime/Clock.h"
+#include "engine/runtime/Runtime.h"
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int kRequests = 1000;
+
+struct Server {
+    httplib::Server http;
+    std::thread thread;
+    int port = 0;
+    Server() {
+        http.set_keep_alive_max_count(100000);
+        http.set_tcp_nodelay(true);
+        http.Get("/small", [](const httplib::Request&, httplib::Response& res) { res.set_content("{\"ok\":true}", "application/json"); });
+        port = http.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { http.listen_after_bind(); });
+        while (!http.is_running()) std::this_thread::yield();
+    }
+    ~Server() {
+        http.stop();
+        thread.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/small"; }
+};
+
+Server& server() {
+    static Server s;
+    return s;
+}
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+std::size_t viaWebRequest(const std::string& url, engine::Runtime& runtime, engine::ManualClock& clock) {
+    std::size_t bytes = 0;
+    for (int i = 0; i < kRequests; ++i) {
+        auto req = engine::net::WebRequest::get(url);
+        req->send();
+        while (!req->isDone()) {
+            clock.advance(0);
+            runtime.step();
+        }
+        if (req->result() != engine::net::WebResult::Success) return 0;
+        bytes += req->data().size();
+    }
+    return bytes;
+}
+
+std::size_t onBody(char* p, std::size_t s, std::size_t n, void* user) {
+    static_cast<std::string*>(user)->append(p, s * n);
+    return s * n;
+}
+
+std::size_t viaCurlMulti(const std::string& url, CURLM* multi) {
+    std::size_t bytes = 0;
+    for (int i = 0; i < kRequests; ++i) {
+        std::string body;
+        CURL* easy = curl_easy_init();
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+        curl_multi_add_handle(multi, easy);
+        bool done = false;
+        CURLcode result = CURLE_OK;
+        while (!done) {
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int left = 0;
+            while (CURLMsg* m = curl_multi_info_read(multi, &left))
+                if (m->msg == CURLMSG_DONE && m->easy_handle == easy) {
+                    done = true;
+                    result = m->data.result;
+                }
+            if (!done) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        curl_multi_remove_handle(multi, easy);
+        curl_easy_cleanup(easy);
+        if (result != CURLE_OK) return 0;
+        bytes += body.size();
+    }
+    return bytes;
+}
+
+void BM_WebRequest_vs_CurlMulti(benchmark::State& state) {
+    const std::string url = server().url();
+    engine::ManualClock clock;
+    engine::Runtime runtime(clock);
+    engine::async::Scheduler::instance().attach(runtime);
+    CURLM* multi = curl_multi_init();
+    viaWebRequest(url, runtime, clock); // warm both connection caches
+    viaCurlMulti(url, multi);
+    double ours = 0, direct = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        std::size_t a = viaWebRequest(url, runtime, clock);
+        auto t1 = std::chrono::steady_clock::now();
+        std::size_t b = viaCurlMulti(url, multi);
+        auto t2 = std::chrono::steady_clock::now();
+        if (a == 0 || a != b) state.SkipWithError("a request failed");
+        ours += seconds(t1 - t0);
+        direct += seconds(t2 - t1);
+        state.SetIterationTime(seconds(t1 - t0));
+    }
+    curl_multi_cleanup(multi);
+    state.counters["webrequest_ms"] = ours * 1000 / static_cast<double>(state.iterations());
+    state.counters["curl_multi_ms"] = direct * 1000 / static_cast<double>(state.iterations());
+    state.counters["time_ratio"] = ours / direct;
+}
+BENCHMARK(BM_WebRequest_vs_CurlMulti)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+} // namespace

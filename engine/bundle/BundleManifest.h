@@ -1,0 +1,36 @@
+#pragma once
+// The manifest asset: every bundle of a build with its direct dependencies.
+// Stored as JSON text: {"bundles":[{"name":"a.asset","dependencies":["b.asset"]}]}.
+#include "engine/bundle/Assets.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class BundleManifest : public Asset {
+public:
+    struct Record {
+        std::string name;
+        std::vector<std::string> dependencies;
+    };
+    BundleManifest(std::string name, std::vector<Record> bundles);
+
+    // Throws std::runtime_error on malformed text.
+    static std::shared_ptr<BundleManifest> parse(std::string name, const std::string& json);
+    static std::string toJson(const std::vector<Record>& bundles);
+
+    std::vector<std::string> allBundles() const;
+    bool contains(const std::string& bundle) const;
+    std::vector<std::string> directDependencies(const std::string& bundle) const;
+    // Direct and indirect dependencies, depth first in listed order: each
+    // direct dependency, then its own dependencies, each name once; the
+    // bundle itself never appears (cycles are cut). Empty for an unknown bundle.
+    std::vector<std::string> allDependencies(const std::string& bundle) const;
+
+private:
+    const Record* find(const std::string& bundle) const;
+    std::vector<Record> m_bundles;
+};
+
+} // namespace engine

@@ -1,0 +1,323 @@
+// Schemas as the pure-Lua schema compilers that games ship emit them: built
+// here by a Lua script, byte by byte with pb.buffer, or as descriptor tables
+// encoded with pb.encode. They hold what protoc would refuse or never write
+// (a proto3 enum without zero, [packed = true] on a map, fields that name a
+// type but not its kind), which the loader takes as scripts expect.
+#include "PbTestSupport.h"
+
+#include "support/EngineFixture.h"
+
+#include "engine/core/Log.h"
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace vesk::testing {
+namespace {
+
+namespace gp = google::protobuf;
+
+// Descriptor records written by hand (field numbers of descriptor.proto).
+const char* kEmitter = R"lua(
+buffer = require 'pb.buffer'
+local function record(parts)
+  local b = buffer.new()
+  for _, p in ipairs(parts) do
+    local n, kind, v = p[1], p[2], p[3]
+    if v ~= nil then
+      if kind == 's' then b:pack('vs', (n << 3) | 2, v)
+      elseif kind == 'i' then b:pack('vi', n << 3, v)
+      elseif kind == 'b' then b:pack('vb', n << 3, v) end
+    end
+  end
+  return b:result()
+end
+local TYPES = {double = 1, float = 2, int64 = 3, uint64 = 4, int32 = 5, fixed64 = 6, fixed32 = 7, bool = 8,
+  string = 9, group = 10, message = 11, bytes = 12, uint32 = 13, enum = 14, sfixed32 = 15, sfixed64 = 16,
+  sint32 = 17, sint64 = 18}
+local LABELS = {optional = 1, required = 2, repeated = 3}
+D = {}
+function D.field(t)
+  return record {{1, 's', t.name}, {2, 's', t.extendee}, {3, 'i', t.number}, {4, 'i', LABELS[t.label or 'optional']},
+    {5, 'i', TYPES[t.type]}, {6, 's', t.type_name}, {7, 's', t.default}, {8, 's', t.options}, {9, 'i', t.oneof},
+    {17, 'b', t.proto3_optional}}
+end
+function D.fieldOptions(t)
+  local parts = {{2, 'b', t.packed}, {3, 'b', t.deprecated}}
+  for n, text in pairs(t.custom or {}) do parts[#parts + 1] = {n, 's', text} end
+  return record(parts)
+end
+function D.enum(t)
+  local parts = {{1, 's', t.name}}
+  for _, v in ipairs(t) do parts[#parts + 1] = {2, 's', record {{1, 's', v[1]}, {2, 'i', v[2]}}} end
+  return record(parts)
+end
+function D.message(t)
+  local parts = {{1, 's', t.name}}
+  for _, f in ipairs(t.fields or {}) do parts[#parts + 1] = {2, 's', D.field(f)} end
+  for _, m in ipairs(t.nested or {}) do parts[#parts + 1] = {3, 's', D.message(m)} end
+  for _, e in ipairs(t.enums or {}) do parts[#parts + 1] = {4, 's', D.enum(e)} end
+  if t.map_entry then parts[#parts + 1] = {7, 's', record {{7, 'b', true}}} end
+  for _, o in ipairs(t.oneofs or {}) do parts[#parts + 1] = {8, 's', record {{1, 's', o}}} end
+  return record(parts)
+end
+function D.file(t)
+  local parts = {{1, 's', t.name}, {2, 's', t.package}}
+  for _, m in ipairs(t.messages or {}) do parts[#parts + 1] = {4, 's', D.message(m)} end
+  for _, e in ipairs(t.enums or {}) do parts[#parts + 1] = {5, 's', D.enum(e)} end
+  for _, x in ipairs(t.extensions or {}) do parts[#parts + 1] = {7, 's', D.field(x)} end
+  parts[#parts + 1] = {12, 's', t.syntax}
+  return record(parts)
+end
+function D.set(...)
+  local parts = {}
+  for _, f in ipairs {...} do parts[#parts + 1] = {1, 's', f} end
+  return record(parts)
+end
+
+-- syntax = "proto3"; package game;
+-- enum Mood { HAPPY = 1; SAD = 2; }                        (no zero value)
+-- message Hero {
+--   message Inner { int32 v = 1; }
+--   string name = 1 [deprecated = true, (label) = "hero name"];
+--   Mood mood = 2;
+--   map<string, int32> stats = 3 [packed = true];
+--   repeated int32 levels = 4;
+--   Inner inner = 5;          (by type name only, relative)
+--   Mood mood2 = 6;           (by type name only)
+--   repeated Mood moods = 7;  (by type name only)
+--   Later later = 8;          (by type name only, not loaded yet)
+--   oneof pick { int32 a = 9; string b = 10; }
+-- }
+HERO = D.set(D.file {
+  name = 'hero.proto', package = 'game', syntax = 'proto3',
+  enums = {{name = 'Mood', {'HAPPY', 1}, {'SAD', 2}}},
+  messages = {{
+    name = 'Hero',
+    oneofs = {'pick'},
+    nested = {
+      {name = 'Inner', fields = {{name = 'v', number = 1, type = 'int32'}}},
+      {name = 'StatsEntry', map_entry = true, fields = {
+        {name = 'key', number = 1, type = 'string'}, {name = 'value', number = 2, type = 'int32'}}},
+    },
+    fields = {
+      {name = 'name', number = 1, type = 'string', options = D.fieldOptions {deprecated = true, custom = {[50001] = 'hero name'}}},
+      {name = 'mood', number = 2, type = 'enum', type_name = '.game.Mood'},
+      {name = 'stats', number = 3, label = 'repeated', type = 'message', type_name = '.game.Hero.StatsEntry',
+       options = D.fieldOptions {packed = true}},
+      {name = 'levels', number = 4, label = 'repeated', type = 'int32'},
+      {name = 'inner', number = 5, type_name = 'Inner'},
+      {name = 'mood2', number = 6, type_name = '.game.Mood'},
+      {name = 'moods', number = 7, label = 'repeated', type_name = 'Mood'},
+      {name = 'later', number = 8, type_name = '.game.Later'},
+      {name = 'a', number = 9, type = 'int32', oneof = 0},
+      {name = 'b', number = 10, type = 'string', oneof = 0},
+    },
+  }},
+})
+)lua";
+
+class PbSchema : public PbLuaTest {
+protected:
+    PbSchema() { EXPECT_EQ(run(kEmitter), ""); }
+};
+
+// Swaps standard error for a file while alive; what was written can be read back.
+class StderrCapture {
+public:
+    explicit StderrCapture(const std::string& path) : m_path(path), m_saved(::dup(2))
+    {
+        std::fflush(stderr);
+        const int f = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(f, 2);
+        ::close(f);
+    }
+    ~StderrCapture() { restore(); }
+    std::string text()
+    {
+        restore();
+        std::FILE* f = std::fopen(m_path.c_str(), "rb");
+        std::string out;
+        if (!f)
+            return out;
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            out.append(buf, n);
+        std::fclose(f);
+        return out;
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    std::string m_path;
+    int m_saved;
+};
+
+TEST_F(PbSchema, LuaBuiltSchemaLoadsWhereDescriptorPoolRefusesIt)
+{
+    const std::string hero = eval("return HERO");
+    // The bytes are a well-formed descriptor set that libprotobuf's own checks refuse.
+    gp::FileDescriptorSet set;
+    ASSERT_TRUE(set.ParseFromString(hero));
+    ASSERT_EQ(set.file_size(), 1);
+    EXPECT_EQ(set.file(0).message_type(0).field(1).type_name(), ".game.Mood");
+    EXPECT_FALSE(set.file(0).message_type(0).field(4).has_type());
+    EXPECT_TRUE(set.file(0).message_type(0).field(2).options().packed());
+    class Quiet : public gp::DescriptorPool::ErrorCollector {
+    public:
+        void AddError(const std::string&, const std::string&, const gp::Message*, ErrorLocation,
+                      const std::string&) override {}
+    } quiet;
+    gp::DescriptorPool pool;
+    pool.AllowUnknownDependencies();
+    EXPECT_EQ(pool.BuildFileCollectingErrors(set.file(0), &quiet), nullptr);
+
+    EXPECT_EQ(run(R"(
+        eq({pb.load(HERO)}, {true, #HERO + 1})
+        local H = 'game.Hero'
+        -- defaults: the enum without zero defaults to its first value; empty lists and maps
+        eq(pb.decode(H, ''), {name = '', mood = 'HAPPY', mood2 = 'HAPPY', stats = {}, levels = {}, moods = {}})
+        eq({pb.field(H, 'inner')}, {'inner', 5, '.game.Hero.Inner', nil, 'optional'})
+        eq({pb.field(H, 'moods')}, {'moods', 7, '.game.Mood', nil, 'packed'})
+        eq({pb.field(H, 'stats')}, {'stats', 3, '.game.Hero.StatsEntry', nil, 'repeated'})
+        eq({pb.field(H, 'b')}, {'b', 10, 'string', nil, 'optional', 'pick', 1})
+        -- [packed = true] on the map is ignored: entries are length-delimited records
+        eq(pb.encode(H, {stats = {hp = 5}}), '\26\6\10\2hp\16\5')
+        -- the fields named by type only read as what their types are
+        eq(pb.encode(H, {moods = {'SAD', 'HAPPY'}}), '\58\2\2\1', 'a repeated enum, packed in proto3')
+        eq(pb.encode(H, {mood2 = 'SAD'}), '\48\2')
+        eq(pb.encode(H, {inner = {v = 3}}), '\42\2\8\3')
+        local t = {name = 'n', mood = 'SAD', stats = {hp = 5, mp = 1}, levels = {1, 2}, inner = {v = 3},
+                   mood2 = 'SAD', moods = {'SAD', 'HAPPY'}, b = 'bee', pick = 'b'}
+        eq(pb.decode(H, pb.encode(H, t)), t)
+        -- a field of a type not loaded yet is skipped ...
+        eq(pb.decode(H, '\64\1').later, nil)
+        fails("field 'later' of .game.Hero is not loaded", pb.encode, H, {later = {}})
+        -- ... until the type comes, here as an enum
+        assert(pb.load(D.set(D.file {name = 'later.proto', package = 'game', syntax = 'proto3',
+                                     enums = {{name = 'Later', {'L0', 0}, {'L1', 1}}}})))
+        eq(pb.decode(H, '\64\1').later, 'L1')
+        eq(pb.encode(H, {later = 'L1'}), '\64\1')
+        eq(pb.decode(H, '').later, 'L0', 'and takes its default')
+        -- cleared again, it is a message not loaded
+        pb.clear('game.Later')
+        eq(pb.decode(H, '\64\1').later, nil)
+    )"), "");
+}
+
+// The way such a compiler finishes: descriptor tables encoded with pb.encode
+// against descriptor.proto, loaded into another state.
+TEST_F(PbSchema, DescriptorTablesEncodedByPbLoad)
+{
+    setBytes("DESCRIPTOR", readFileBytes(schemaPath("descriptor.pb")));
+    EXPECT_EQ(run(R"(
+        local game = pb.state(nil)
+        assert(pb.load(DESCRIPTOR))
+        local set = pb.encode('google.protobuf.FileDescriptorSet', {file = {{
+          name = 'shop.proto', package = 'shop', syntax = 'proto2',
+          enum_type = {{name = 'Coin', value = {{name = 'GOLD', number = 1}, {name = 'GEM', number = 2}}}},
+          message_type = {{
+            name = 'Item',
+            field = {
+              {name = 'id', number = 1, label = 'LABEL_REQUIRED', type = 'TYPE_INT32'},
+              {name = 'price', number = 2, label = 'LABEL_OPTIONAL', type = 'TYPE_INT64', default_value = '-5'},
+              {name = 'coin', number = 3, label = 'LABEL_OPTIONAL', type = 'TYPE_ENUM', type_name = '.shop.Coin',
+               default_value = 'GEM'},
+              {name = 'tags', number = 4, label = 'LABEL_REPEATED', type = 'TYPE_STRING'},
+              {name = 'bytes', number = 5, label = 'LABEL_OPTIONAL', type = 'TYPE_BYTES', default_value = '\\001\\377x'},
+              {name = 'ratio', number = 6, label = 'LABEL_OPTIONAL', type = 'TYPE_FLOAT', default_value = '0.1'},
+              {name = 'huge', number = 7, label = 'LABEL_OPTIONAL', type = 'TYPE_DOUBLE', default_value = '-inf'},
+              {name = 'odd', number = 8, label = 'LABEL_OPTIONAL', type = 'TYPE_INT32', default_value = 'twelve'},
+            },
+          }},
+        }}})
+        pb.state(game)
+        assert(pb.load(set))
+        pb.option 'use_default_values'
+        local t = pb.decode('shop.Item', '\8\7')
+        pb.option 'auto_default_values'
+        eq(t.id, 7)
+        eq(t.price, -5)
+        eq(t.coin, 'GEM')
+        eq(t.bytes, '\1\255x')
+        eq(t.ratio, string.unpack('f', string.pack('f', 0.1)), 'a float default holds the float value')
+        eq(t.huge, -math.huge)
+        eq(t.odd, nil, 'a default that does not read as its type is no default')
+        eq(pb.decode('shop.Item', '\8\7'), {id = 7}, 'proto2: no defaults unless asked')
+    )"), "");
+}
+
+TEST_F(PbSchema, MalformedSchemasReportFalseAndTheOffsetAndPrintNothing)
+{
+    TempDir dir;
+    StderrCapture err(dir.file("stderr.txt"));
+    EXPECT_EQ(run(R"(
+        pb.state(nil)
+        local function file(messages) return D.file {name = 'x.proto', package = 'x', messages = messages} end
+        local good = file {{name = 'Fine', fields = {{name = 'a', number = 1, type = 'int32'}}}}
+        local bad = {
+          file {{name = 'M', fields = {{name = '', number = 1, type = 'int32'}}}},
+          file {{name = 'M', fields = {{name = 'a', number = 0, type = 'int32'}}}},
+          file {{name = 'M', fields = {{name = 'a', number = 1 << 29, type = 'int32'}}}},
+          file {{name = 'M', fields = {{name = 'a', number = 1, type = 'int32'}, {name = 'b', number = 1, type = 'int32'}}}},
+          file {{name = 'M', fields = {{name = 'a', number = 1, type = 'message'}}}},
+          file {{name = 'M', fields = {{name = 'a', number = 1}}}},
+          file {{name = 'M', fields = {{name = 'a', number = 1, type = 'int32', oneof = 0}}}},
+          file {{name = '', fields = {}}},
+          D.file {name = 'x.proto', extensions = {{name = 'e', number = 5, type = 'int32'}}},
+        }
+        for i, f in ipairs(bad) do
+          eq({pb.load(D.set(good, f))}, {false, #D.set(good) + 1}, 'case ' .. i)
+        end
+        eq(pb.type('x.Fine'), nil, 'nothing of a failed load stays')
+        -- cut anywhere: false with the offset reached, or a shorter schema that loads
+        for i = 0, #HERO - 1 do
+          local ok, pos = pb.load(HERO:sub(1, i))
+          assert(type(ok) == 'boolean' and math.type(pos) == 'integer' and pos >= 1 and pos <= i + 1, i .. ' ' .. tostring(ok) .. ' ' .. tostring(pos))
+        end
+        local ok, pos = pb.load(HERO:sub(1, 20))
+        eq(ok, false)
+        assert(pb.load(HERO))
+        assert(pb.load(D.set(good)))
+        eq(pb.type('x.Fine'), '.x.Fine')
+    )"), "");
+    EXPECT_EQ(err.text(), "");
+}
+
+// libprotobuf's own log lines go to the engine log, not to standard error.
+TEST_F(PbSchema, ProtobufLogLinesGoToTheEngineLog)
+{
+    TempDir dir;
+    engine::LogCapture capture;
+    StderrCapture err(dir.file("stderr.txt"));
+    gp::FileDescriptorProto file;
+    file.set_name("broken.proto");
+    auto* m = file.add_message_type();
+    m->set_name("M");
+    auto* f = m->add_field();
+    f->set_name("a");
+    f->set_number(1);
+    f->set_type(gp::FieldDescriptorProto::TYPE_MESSAGE);
+    f->set_type_name(".Nowhere");
+    gp::DescriptorPool pool; // no error collector: it logs what is wrong
+    EXPECT_EQ(pool.BuildFile(file), nullptr);
+    EXPECT_EQ(err.text(), "");
+    EXPECT_GE(capture.count(engine::LogLevel::Error, "protobuf: "), 1);
+    EXPECT_TRUE(capture.contains("broken.proto")) << "the line itself comes along";
+}
+
+} // namespace
+} // namespace vesk::testing
