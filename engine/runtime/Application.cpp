@@ -1,7 +1,6 @@
 #include "engine/runtime/Application.h"
 
 #include "engine/core/Log.h"
-#include "engine/runtime/Keys.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -101,7 +100,6 @@ const std::vector<std::string>& Application::openedUrls() { return app().urls; }
 void Application::reset() {
     auto& a = app();
     a = AppState{};
-    Keys::reset();
 }
 
 int Screen::sleepTimeout() { return screen().sleepTimeout; }
@@ -129,12 +127,6 @@ ScreenOrientation Screen::orientation() { return screen().orientation; }
 void Screen::setOrientation(ScreenOrientation o) { screen().orientation = o; }
 float Screen::dpi() { return 320.0f; }
 
-std::vector<std::uint8_t> Screen::readPixelsRGB(int x, int y, int w, int h) {
-    int x0 = std::max(0, x), y0 = std::max(0, y);
-    int x1 = std::min(width(), x + std::max(0, w)), y1 = std::min(height(), y + std::max(0, h));
-    if (x1 <= x0 || y1 <= y0) return {};
-    return std::vector<std::uint8_t>(static_cast<std::size_t>(x1 - x0) * static_cast<std::size_t>(y1 - y0) * 3, 0);
-}
 void Screen::reset() { screen() = ScreenState{}; }
 
 } // namespace engine

@@ -86,9 +86,6 @@ public:
     static ScreenOrientation orientation();
     static void setOrientation(ScreenOrientation orientation);
     static float dpi();
-    // The current screen as 8-bit RGB rows from the bottom (x, y, width,
-    // height clipped to the screen). The headless screen shows opaque black.
-    static std::vector<std::uint8_t> readPixelsRGB(int x, int y, int width, int height);
     static void reset();
 };
 

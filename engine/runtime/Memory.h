@@ -10,7 +10,7 @@
 //
 // Releasing: unloadUnusedAssets() asks every registered asset cache to drop
 // the assets nothing holds any more; releaseUnreferencedBundles() asks the
-// bundle layer to let go of bundles no group holds; collect() hands the
+// bundle layer to let go of the bundles no group holds; collect() hands the
 // allocator's free memory back to the system. Main thread only.
 #include <cstdint>
 #include <functional>
@@ -54,7 +54,7 @@ public:
     static void releaseUnreferencedBundles();
     static void collect();
 
-    // Calls made so far (for tests and the overlay).
+    // Calls made so far (for tests).
     static int unloadUnusedAssetsCalls();
     static int releaseUnreferencedBundlesCalls();
     static int collectCalls();

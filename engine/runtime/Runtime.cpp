@@ -3,7 +3,6 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/runtime/Application.h"
-#include "engine/runtime/Keys.h"
 #include "engine/runtime/Time.h"
 
 #include <algorithm>
@@ -62,7 +61,6 @@ void Runtime::step() {
     t.realtimeSinceStartup = now;
     t.unscaledTime += raw;
     t.time += t.deltaTime;
-    Keys::beginFrame();
 
     runHooks(FramePhase::FrameStart);
 

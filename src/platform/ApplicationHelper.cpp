@@ -1,7 +1,7 @@
 #include "platform/ApplicationHelper.h"
 
 #include "engine/runtime/Application.h"
-#include "engine/runtime/Keys.h"
+#include "engine/input/Input.h"
 
 #include <exception>
 
@@ -53,7 +53,8 @@ void ApplicationHelper::awake() {
 }
 
 void ApplicationHelper::update() {
-    if (!engine::Keys::getKeyUp(engine::Keys::Escape)) return;
+    // The device's back button reports as the escape key.
+    if (!engine::Input::getKeyUp(engine::KeyCode::Escape)) return;
     if (auto cb = ApplicationBack) cb();
 }
 

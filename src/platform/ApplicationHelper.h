@@ -1,6 +1,6 @@
 #pragma once
 // Relays the application's focus, pause and quit notifications and the
-// release of the back key (Escape) to four callbacks that Lua sets. A
+// release of the back key (the escape key) to four callbacks that Lua sets. A
 // callback that throws is logged; the others still run on later
 // notifications. Main thread only.
 #include "core/Delegates.h"

@@ -2,6 +2,7 @@
 
 #include "platform/NativeDataWrapper.h"
 #include "platform/PlatformLinks.h"
+#include "resources/ObfuscatedAssetBundleFile.h"
 #include "update/FileTools.h"
 
 #include "engine/core/FileUtil.h"
@@ -44,21 +45,19 @@ void ChannelManager::Init() {
         auto data = engine::readFile(path);
         if (!data) throw std::runtime_error("cannot read " + path);
         text = std::move(*data);
-    } else if (auto res = PlatformLinks::ResourceText("channel")) {
-        text = std::move(*res);
+    } else if (PlatformLinks::LoadResourceText) {
+        if (auto res = PlatformLinks::LoadResourceText("channel")) text = std::move(*res);
     }
     if (text.empty()) return;
 
     // Parsed whole before anything is applied.
-    ChannelStorageOption option;
+    ObfuscateOptionPtr option;
     ConfigPtr config;
     try {
         config = std::make_shared<CChannelConfig>(Parse(text));
-        option.encode = config->m_encodeAssets == "1";
-        option.encodeSuffix = config->m_encodeSuffix;
-        option.encodeWithAbsolutePath = true;
-        option.obfuscate = config->m_obfuscateAssets == "1";
-        option.obfuscateKey = std::nullopt;
+        option = ObfuscatedAssetBundleFile::ConvertObfuscateOption(config->m_encodeAssets == "1",
+                                                                   config->m_encodeSuffix.value_or(""), true,
+                                                                   config->m_obfuscateAssets == "1", "");
     } catch (const std::exception& e) {
         LogUtils::LogError(std::string("ReadChannelConfig error:") + e.what());
         m_channelConfig = nullptr;
@@ -66,7 +65,7 @@ void ChannelManager::Init() {
     }
     m_channelConfig = config;
     NativeDataWrapper::SetZoneTag(config->m_zoneTag.value_or(""));
-    if (PlatformLinks::SetObfuscateOption) PlatformLinks::SetObfuscateOption(option);
+    NativeDataWrapper::SetObfuscateOption(option);
 }
 
 } // namespace Client::Library

@@ -1,12 +1,13 @@
 #include "platform/ConfigUtil.h"
 
 #include "platform/NativeDataWrapper.h"
-#include "platform/PlatformLinks.h"
+#include "resources/ResourceSettings.h"
 #include "script/UtilsJson.h"
 #include "update/RSADecoder.h"
 
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
+#include "platform/PlatformLinks.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -54,6 +55,20 @@ std::optional<int> asInt32(const Json& v) {
 }
 
 ConfigUtil::DictionaryPtr share(Json j) { return std::make_shared<const Json>(std::move(j)); }
+
+// The text of a built-in text resource; a missing one throws.
+std::string resourceText(const char* name) {
+    auto text = PlatformLinks::LoadResourceText(name);
+    if (!text) throw std::runtime_error(std::string("Text resource '") + name + "' not found in the built-in resources");
+    return *text;
+}
+
+// A host that offers no built-in resources ships no configuration.
+bool noBuiltinResources(const char* name) {
+    if (PlatformLinks::LoadResourceText) return false;
+    engine::Log::warning(std::string("ConfigUtil: no built-in resources; ") + name + " is not loaded.");
+    return true;
+}
 } // namespace
 
 namespace detail {
@@ -116,28 +131,22 @@ void ConfigUtil::Clear() {
 
 void ConfigUtil::LoadConfig() {
     if (m_loaded) return;
-    // Until the built-in resources are linked in, there is nothing to load.
-    if (!PlatformLinks::LoadResourceText) {
-        engine::Log::warning("ConfigUtil: no built-in resources; appConfig is not loaded.");
-        return;
-    }
+    if (noBuiltinResources(APP_CONFIG)) return;
     LoadFromResource();
     m_loaded = true;
 }
 
 void ConfigUtil::LoadFromResource() {
-    auto text = PlatformLinks::ResourceText(APP_CONFIG);
-    if (!text) throw std::runtime_error("Text resource 'appConfig' not found in the built-in resources");
-    m_dict = share(DecodeConfigText(*text));
+    m_dict = share(DecodeConfigText(resourceText(APP_CONFIG)));
 }
 
 void ConfigUtil::LoadLanguageConfig() {
     try {
-        std::string path = PlatformLinks::GetBundlePath(LANGUAGE_CONFIG);
+        std::string path = ResourceSettings::GetBundlePath(LANGUAGE_CONFIG);
         bool downloaded = true;
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) {
-            path = PlatformLinks::GetLocalBundlePath(LANGUAGE_CONFIG);
+            path = ResourceSettings::GetLocalBundlePath(LANGUAGE_CONFIG);
             downloaded = false;
         }
         auto text = engine::readFile(path);
@@ -152,13 +161,8 @@ void ConfigUtil::LoadLanguageConfig() {
 
 void ConfigUtil::LoadThirdPartyConfig() {
     if (m_thirdpartyLoaded) return;
-    if (!PlatformLinks::LoadResourceText) {
-        engine::Log::warning("ConfigUtil: no built-in resources; thirdpartyConfig is not loaded.");
-        return;
-    }
-    auto text = PlatformLinks::ResourceText(THIRDPARTY_CONFIG);
-    if (!text) throw std::runtime_error("Text resource 'thirdpartyConfig' not found in the built-in resources");
-    m_thirdpartyDict = share(DecodeConfigText(*text));
+    if (noBuiltinResources(THIRDPARTY_CONFIG)) return;
+    m_thirdpartyDict = share(DecodeConfigText(resourceText(THIRDPARTY_CONFIG)));
     m_thirdpartyLoaded = true;
 }
 

@@ -26,6 +26,7 @@ bool MemoryManager::FreeMemory(bool _force, bool _releaseBundles) {
     return true;
 }
 
+// The bundle manager's UnloadZeroRefBundles, through the engine.
 void MemoryManager::FreeResources() { engine::Memory::releaseUnreferencedBundles(); }
 
 void MemoryManager::MonitorMemorySize() {

@@ -5,6 +5,8 @@
 // kept (a kept empty value asks again on the next read); the channel
 // configuration and the update boot state set some of them directly. SDK
 // answers of nothing read as the empty text. Main thread only.
+#include "resources/ObfuscatedAssetBundleFile.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -64,6 +66,10 @@ public:
     static std::string UDID();
     // The install's persistent identifier: stored "Guid", made once.
     static std::string GUID();
+
+    // The bundle manager's storage option of this channel (null: plain names).
+    static ObfuscateOptionPtr ObfuscateOption();
+    static void SetObfuscateOption(ObfuscateOptionPtr value);
 
     // Free disk space as the SDK reports it; nothing when the SDK gives no
     // answer or one that is not a decimal integer (the space is unknown).

@@ -1,15 +1,13 @@
 #pragma once
-// The platform services' calls into subsystems that are built after them:
-// the resource layer, the update manager, the HTTP service and the Lua host.
-// Each link is filled by its subsystem when that subsystem starts (or the
-// call site turns into a direct call once it has landed). An unset link
-// answers as the table says; nothing here keeps state of its own.
+// The platform services' calls into subsystems that are built after them
+// (the update manager, the HTTP service, the Lua host) or that cannot be
+// linked beside them yet (the built-in resources). Each link is filled by
+// its subsystem when that subsystem starts (or the call site turns into a
+// direct call once it can). An unset link answers as the table says;
+// nothing here keeps state of its own.
 //
 //   link                  filled by                 unset
-//   LoadResourceText      built-in resources        no resource ("" never)
-//   BundlePath            ResourceSettings          resource root + name
-//   LocalBundlePath       ResourceSettings          streaming folder + name
-//   SetObfuscateOption    bundle manager            nothing
+//   LoadResourceText      the host: engine::Resources::loadText   no built-in resources
 //   ResVersion ...        update manager            "", false, 0
 //   SendGmPay             HTTP service              error log, nothing sent
 //   CallLua               Lua bridge                one empty text
@@ -22,15 +20,6 @@
 
 namespace Client::Library {
 
-// The channel's bundle storage option in plain values (ChannelManager).
-struct ChannelStorageOption {
-    bool encode = false;
-    std::optional<std::string> encodeSuffix;
-    bool encodeWithAbsolutePath = true;
-    bool obfuscate = false;
-    std::optional<std::string> obfuscateKey;
-};
-
 // The fields of the test payment notice (DevSDKHelper "Pay").
 struct GmPayFields {
     int activityId = 0;
@@ -41,12 +30,9 @@ struct GmPayFields {
 
 class PlatformLinks {
 public:
-    // ---- resource layer ----
+    // ---- built-in resources ----
     // The text of a built-in text resource ("appConfig", "channel"); nullopt when there is none.
     static inline std::function<std::optional<std::string>(const std::string& _name)> LoadResourceText;
-    static inline std::function<std::string(const std::string& _name)> BundlePath;
-    static inline std::function<std::string(const std::string& _name)> LocalBundlePath;
-    static inline std::function<void(const ChannelStorageOption& _option)> SetObfuscateOption;
 
     // ---- update manager ----
     static inline std::function<std::string()> ResVersion;
@@ -71,9 +57,6 @@ public:
     static inline std::function<void()> LuaGCLink;
 
     // Calls through the links with the unset answers above.
-    static std::optional<std::string> ResourceText(const std::string& _name);
-    static std::string GetBundlePath(const std::string& _name);
-    static std::string GetLocalBundlePath(const std::string& _name);
     static LuaResults CallLua(const std::string& _actionName, const std::optional<std::string>& _args = std::nullopt);
     static void LuaGC();
 

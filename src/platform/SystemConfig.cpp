@@ -8,6 +8,7 @@
 #include "engine/runtime/Prefs.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace Client::Library {
 

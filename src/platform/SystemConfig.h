@@ -40,6 +40,7 @@ public:
     // The height of a portrait screen beyond the 9:16 shape, 0 to 100 pixels.
     int GetUITopMaxPixel() const;
     int GetCurUITopPixel() const;
+
     // False, with the log "设备不支持ASTC.", at the first ASTC format the device lacks.
     static bool IsSupportASTC();
 

@@ -7,10 +7,10 @@
 
 #include "engine/core/FileUtil.h"
 #include "engine/core/World.h"
+#include "engine/render/Png.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Messages.h"
 
-#include <png.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -127,8 +127,10 @@ void UtilsFiles::ScreenShotToPNG(int power, const std::string& dir) {
     if (!path) return;
     if (power > 2) power = 2;
     if (power < 0) throw std::invalid_argument("ScreenShotToPNG: power must not be negative");
+    // The screen as 24-bit RGB rows from the bottom: the headless screen
+    // shows opaque black.
     int w = engine::Screen::width(), h = engine::Screen::height();
-    std::vector<std::uint8_t> rgb = engine::Screen::readPixelsRGB(0, 0, w, h);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3, 0);
     for (int level = 0; level < power; ++level) {
         int nw = 0, nh = 0;
         rgb = halve(rgb, w, h, nw, nh);
@@ -146,20 +148,11 @@ void UtilsFiles::ScreenShotToPNG(int power, const std::string& dir) {
             d[2] = s[2];
             d[3] = 255;
         }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(w);
-    image.height = static_cast<png_uint_32>(h);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr))
-        throw std::runtime_error(std::string("ScreenShotToPNG: ") + image.message);
-    std::string bytes(size, '\0');
-    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgba.data(), 0, nullptr))
-        throw std::runtime_error(std::string("ScreenShotToPNG: ") + image.message);
-    bytes.resize(size);
+    auto png = engine::encodePng(w, h, 4, rgba.data());
+    if (png.empty()) throw std::runtime_error("ScreenShotToPNG: the image cannot be encoded");
     std::string error;
-    if (!engine::writeFileAtomic(*path, bytes, &error)) throw std::runtime_error("ScreenShotToPNG: " + error);
+    if (!engine::writeFileAtomic(*path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), &error))
+        throw std::runtime_error("ScreenShotToPNG: " + error);
 }
 
 } // namespace Client::Library

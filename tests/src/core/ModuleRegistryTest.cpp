@@ -391,7 +391,7 @@ TEST_F(ModuleRegistryTest, AgreementNoticeButtonsAndLowMemory) {
     MemoryManager::ResetStateForTests();
     MemoryManager::m_interval = 10.5f;
     engine::Application::raiseLowMemory();
-    EXPECT_EQ(engine::Memory::releaseUnreferencedBundlesCalls(), 1);
+    EXPECT_EQ(engine::Memory::releaseUnreferencedBundlesCalls(), 1) << "bundles released";
     EXPECT_EQ(engine::Memory::unloadUnusedAssetsCalls(), 1);
     engine::Application::raiseLowMemory();
     EXPECT_EQ(engine::Memory::unloadUnusedAssetsCalls(), 1) << "not forced: within the interval nothing is freed";

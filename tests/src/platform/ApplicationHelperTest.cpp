@@ -3,7 +3,8 @@
 
 using namespace Client::Library;
 using engine::Application;
-using engine::Keys;
+using engine::Input;
+using engine::KeyCode;
 using platform_test::PlatformTest;
 
 namespace {
@@ -37,24 +38,24 @@ TEST_F(ApplicationHelperTest, NotificationsReachTheFourLuaFunctions) {
 
 TEST_F(ApplicationHelperTest, BackKeyCallsOncePerReleaseInTheFrameOfTheRelease) {
     tick();
-    Keys::press(Keys::Escape);
+    Input::injectKey(KeyCode::Escape, true);
     ticks(5);
     EXPECT_EQ(events(), "") << "held down: nothing";
-    Keys::release(Keys::Escape);
+    Input::injectKey(KeyCode::Escape, false);
     EXPECT_EQ(events(), "") << "shows from the next frame";
     tick();
     EXPECT_EQ(events(), "back");
     ticks(3);
     EXPECT_EQ(events(), "back");
     // A press and a release between two frames: down in one, up in the next.
-    Keys::press(Keys::Escape);
-    Keys::release(Keys::Escape);
+    Input::injectKey(KeyCode::Escape, true);
+    Input::injectKey(KeyCode::Escape, false);
     tick();
     EXPECT_EQ(events(), "back");
     tick();
     EXPECT_EQ(events(), "back,back");
-    Keys::press('A');
-    Keys::release('A');
+    Input::injectKey(KeyCode::A, true);
+    Input::injectKey(KeyCode::A, false);
     ticks(2);
     EXPECT_EQ(events(), "back,back") << "other keys do nothing";
 }
@@ -73,9 +74,9 @@ TEST_F(ApplicationHelperTest, UnsubscribingClearsAllFourWhateverIsPassed) {
     Application::setPaused(true);
     Application::quitting().emit();
     tick();
-    Keys::press(Keys::Escape);
+    Input::injectKey(KeyCode::Escape, true);
     tick();
-    Keys::release(Keys::Escape);
+    Input::injectKey(KeyCode::Escape, false);
     tick();
     EXPECT_EQ(events(), "");
     EXPECT_EQ(m_log->count(engine::LogLevel::Error) + m_log->count(engine::LogLevel::Exception), 0);

@@ -3,6 +3,7 @@
 #include "PlatformTestUtil.h"
 
 #include "update/FileTools.h"
+#include "resources/AssetBundleManager.h"
 
 using namespace Client::Library;
 using engine::LogLevel;
@@ -13,12 +14,9 @@ namespace {
 
 class ChannelManagerTest : public PlatformTest {
 protected:
-    ChannelManagerTest() {
-        PlatformLinks::SetObfuscateOption = [this](const ChannelStorageOption& o) { options.push_back(o); };
-    }
     std::string downloaded() { return VESKUtility::FileTools::GetDocumentPath() + "/channel.bytes"; }
     void init() { ChannelManager::Instance()->Init(); }
-    std::vector<ChannelStorageOption> options;
+    ObfuscateOptionPtr option() { return NativeDataWrapper::ObfuscateOption(); }
 };
 
 TEST_F(ChannelManagerTest, PackagedFileSetsZoneAndStorageOption) {
@@ -31,12 +29,15 @@ TEST_F(ChannelManagerTest, PackagedFileSetsZoneAndStorageOption) {
     EXPECT_EQ(cfg->m_channel, "google");
     EXPECT_EQ(cfg->m_obfuscateAssets, std::nullopt);
     EXPECT_EQ(NativeDataWrapper::ZoneTag(), "asia");
-    ASSERT_EQ(options.size(), 1u);
-    EXPECT_TRUE(options[0].encode);
-    EXPECT_FALSE(options[0].obfuscate);
-    EXPECT_EQ(options[0].encodeSuffix, ".x");
-    EXPECT_TRUE(options[0].encodeWithAbsolutePath);
-    EXPECT_EQ(options[0].obfuscateKey, std::nullopt);
+    ASSERT_TRUE(option());
+    EXPECT_EQ(option(), AssetBundleManager::GetObfuscateOption()) << "the bundle manager's option";
+    EXPECT_EQ(option()->ObfuscateType(), ObfuscateType::Encode);
+    EXPECT_EQ(option()->EncodeSuffix(), ".x");
+    EXPECT_TRUE(option()->EncodeWithAbsolutePath());
+    EXPECT_EQ(option()->ObfuscateKey(), "");
+    // The stored names follow the option from now on.
+    EXPECT_NE(ObfuscatedAssetBundleFile::ObfuscateString("sources/product/ui/a.asset", option()),
+              "sources/product/ui/a.asset");
 }
 
 TEST_F(ChannelManagerTest, DownloadedFileWinsOverThePackagedOne) {
@@ -44,21 +45,18 @@ TEST_F(ChannelManagerTest, DownloadedFileWinsOverThePackagedOne) {
     writeText(downloaded(), R"({"m_zoneTag":"downloaded","m_obfuscateAssets":"1","m_encodeAssets":"1"})");
     init();
     EXPECT_EQ(NativeDataWrapper::ZoneTag(), "downloaded");
-    ASSERT_EQ(options.size(), 1u);
-    EXPECT_TRUE(options[0].obfuscate);
-    EXPECT_TRUE(options[0].encode) << "both on: the bundle layer lets the scrambled mode win";
-    EXPECT_EQ(m_resourceLoads["channel"], 0);
+    ASSERT_TRUE(option());
+    EXPECT_EQ(option()->ObfuscateType(), ObfuscateType::Obfuscate) << "both on: the scrambled mode wins";
 }
 
 TEST_F(ChannelManagerTest, OnlyTheExactTextOneSwitchesAModeOn) {
     for (const char* v : {"0", "01", "true", " 1", "1 ", "", "yes"}) {
-        options.clear();
+        NativeDataWrapper::SetObfuscateOption(nullptr);
         writeText(downloaded(), std::string(R"({"m_zoneTag":"z","m_encodeAssets":")") + v +
                                     R"(","m_obfuscateAssets":")" + v + R"("})");
         init();
-        ASSERT_EQ(options.size(), 1u) << v;
-        EXPECT_FALSE(options[0].encode) << v;
-        EXPECT_FALSE(options[0].obfuscate) << v;
+        ASSERT_TRUE(option()) << v;
+        EXPECT_EQ(option()->ObfuscateType(), ObfuscateType::None) << "a plain option, not none: " << v;
     }
 }
 
@@ -78,7 +76,8 @@ TEST_F(ChannelManagerTest, ABadFileChangesNothingButTheRecord) {
     writeText(downloaded(), R"({"m_zoneTag":"first","m_encodeAssets":"1","m_encodeSuffix":"s"})");
     init();
     ASSERT_TRUE(ChannelManager::Instance()->ChannelConfig());
-    ASSERT_EQ(options.size(), 1u);
+    auto first = option();
+    ASSERT_TRUE(first);
     std::vector<std::string> bad = {
         R"({"m_zoneTag":"second","m_encodeAssets":1})", // a member that is not a string, after the zone tag
         R"({"m_zoneTag":"second",)",                     // cut short
@@ -92,7 +91,8 @@ TEST_F(ChannelManagerTest, ABadFileChangesNothingButTheRecord) {
         EXPECT_EQ(ChannelManager::Instance()->ChannelConfig(), nullptr) << text;
         EXPECT_EQ(m_log->count(LogLevel::Error, "ReadChannelConfig error:"), 1) << text;
         EXPECT_EQ(NativeDataWrapper::ZoneTag(), "first") << "zone tag untouched: " << text;
-        EXPECT_EQ(options.size(), 1u) << "storage option untouched: " << text;
+        EXPECT_EQ(option(), first) << "storage option untouched: " << text;
+        EXPECT_EQ(first->ObfuscateType(), ObfuscateType::Encode);
     }
 }
 
@@ -103,7 +103,7 @@ TEST_F(ChannelManagerTest, NoFileOrAnEmptyOneChangesNothing) {
     init();
     EXPECT_EQ(ChannelManager::Instance()->ChannelConfig(), nullptr);
     EXPECT_EQ(NativeDataWrapper::ZoneTag(), "kept");
-    EXPECT_TRUE(options.empty());
+    EXPECT_EQ(option(), nullptr);
     EXPECT_EQ(m_log->count(LogLevel::Error), 0) << "silent";
     // An empty downloaded file does not fall back to the packaged one.
     builtin("channel", R"({"m_zoneTag":"packaged"})");

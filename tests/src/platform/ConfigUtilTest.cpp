@@ -13,8 +13,8 @@ protected:
     ConfigUtil& cfg() { return *ConfigUtil::instance(); }
     void appConfig(const std::string& json) { builtin("appConfig", base64Of(json)); }
     // The downloaded (resource root) and shipped (streaming) language files.
-    std::string downloadedLanguage() { return PlatformLinks::GetBundlePath("LanguageConfig.txt"); }
-    std::string shippedLanguage() { return PlatformLinks::GetLocalBundlePath("LanguageConfig.txt"); }
+    std::string downloadedLanguage() { return ResourceSettings::GetBundlePath("LanguageConfig.txt"); }
+    std::string shippedLanguage() { return ResourceSettings::GetLocalBundlePath("LanguageConfig.txt"); }
 };
 
 TEST_F(ConfigUtilTest, AppConfigLoadsOnceFromTheBase64Resource) {
@@ -161,11 +161,12 @@ TEST_F(ConfigUtilTest, AppAndThirdPartyFailuresPropagateAndRetry) {
         << "the language file plays no part";
     builtin("thirdpartyConfig", base64Of(R"({"crashReportAndroidAppId":"new"})"));
     cfg().LoadThirdPartyConfig();
-    EXPECT_EQ(m_resourceLoads["thirdpartyConfig"], 2) << "loaded once after its success";
+    EXPECT_EQ(cfg().LoadThirdPartyValue(ConfigUtil::CRASH_REPORTER_APP_ID_KEY), "a1b2") << "loaded once after its success";
 }
 
 TEST_F(ConfigUtilTest, WithoutBuiltInResourcesNothingLoads) {
     PlatformLinks::LoadResourceText = nullptr;
+    appConfig(R"({"server":"x"})");
     cfg().LoadConfig();
     cfg().LoadThirdPartyConfig();
     EXPECT_FALSE(cfg().m_loaded);

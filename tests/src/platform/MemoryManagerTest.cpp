@@ -3,6 +3,7 @@
 #include "PlatformTestUtil.h"
 
 #include "engine/runtime/Time.h"
+#include "resources/AssetBundleManager.h"
 
 using namespace Client::Library;
 using platform_test::PlatformTest;
@@ -23,8 +24,17 @@ protected:
             f.scriptHeapSize = (heapMB + 10) * MB;
             return f;
         });
-        engine::Memory::addUnreferencedBundlesHandler([this] { trace.push_back("bundles"); });
-        engine::Memory::addUnusedAssetsHandler([this] { trace.push_back("assets"); });
+        // The bundle layer's release, as it registers it.
+        bundles = AssetBundleManager::Instance();
+        engine::Memory::addUnreferencedBundlesHandler([this] { bundles->UnloadZeroRefBundles(); });
+        bundles->AddItemToZeroRefBundlesList("waiting.asset", 30.0f);
+        // The bundles no group holds are due before the unused assets go.
+        engine::Memory::addUnusedAssetsHandler([this] {
+            trace.push_back(bundleDue() ? "bundles" : "-");
+            trace.push_back("assets");
+            bundles->RemoveItemFormZeroRefBundlesList("waiting.asset");
+            bundles->AddItemToZeroRefBundlesList("waiting.asset", 30.0f);
+        });
         PlatformLinks::LuaGCLink = [this] { trace.push_back("lua"); };
         manager = MemoryManager::Instance();
         m_runtime->addHook(engine::FramePhase::AfterLateUpdate, [this] { manager->ModuleLateUpdate(0, 0); });
@@ -35,8 +45,14 @@ protected:
 
     std::uint64_t allocatedMB = 100;
     std::uint64_t heapMB = 10;
+    bool bundleDue() const {
+        for (auto& e : bundles->ZeroRefBundles())
+            if (e.m_keyName == "waiting.asset") return e.m_lifeTime <= 0;
+        return false;
+    }
     std::vector<std::string> trace;
     MemoryManager* manager = nullptr;
+    std::shared_ptr<AssetBundleManager> bundles;
 };
 
 TEST_F(MemoryManagerTest, FreeingRunsItsStepsInOrder) {
@@ -45,7 +61,7 @@ TEST_F(MemoryManagerTest, FreeingRunsItsStepsInOrder) {
     EXPECT_EQ(frees(), 1) << "then the allocator's free memory goes back";
     trace.clear();
     MemoryManager::FreeMemory(true, false);
-    EXPECT_EQ(trace, (std::vector<std::string>{"assets", "lua"})) << "bundles only when asked";
+    EXPECT_EQ(trace, (std::vector<std::string>{"-", "assets", "lua"})) << "bundles only when asked";
     EXPECT_FLOAT_EQ(MemoryManager::m_interval, 0.0f);
     EXPECT_FLOAT_EQ(MemoryManager::ByteToM(3 * MB / 2), 1.5f);
 }
@@ -157,7 +173,7 @@ TEST_F(MemoryManagerTest, ModuleValuesAndLua) {
     )");
     EXPECT_EQ(frees(), 1);
     EXPECT_TRUE(manager->m_showGUI);
-    EXPECT_EQ(std::count(trace.begin(), trace.end(), "bundles"), 1);
+    EXPECT_TRUE(bundleDue()) << "FreeResources makes the waiting bundles due";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/ScreenAdapter.h"
 #include "platform/SDKHelper.h"
 #include "platform/SystemConfig.h"
+#include "resources/ResourceSettings.h"
 #include "script/UtilsFiles.h"
 
 #include "core/EventReceiver.h"
@@ -20,7 +21,7 @@
 #include "engine/devices/Devices.h"
 #include "engine/lua/Lua.h"
 #include "engine/native/NativeHost.h"
-#include "engine/runtime/Keys.h"
+#include "engine/input/Input.h"
 #include "engine/runtime/Memory.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +36,13 @@
 
 namespace platform_test {
 
+// The bundle manager's state (kept out of this header: the bundle layer's
+// engine headers do not mix with the UI layer's).
+void resetResourceLayer();
+
 inline void resetPlatform() {
     using namespace Client::Library;
+    resetResourceLayer();
     PlatformLinks::Reset();
     ConfigUtil::ResetSingletonForTests();
     SystemConfig::ResetSingletonForTests();
@@ -53,15 +59,15 @@ inline void resetPlatform() {
     engine::native::NativeHost::reset();
     engine::devices::resetDevices();
     engine::Memory::reset();
-    engine::Keys::reset();
+    engine::Input::reset();
 }
 
 class PlatformTest : public vesk::testing::FrameworkTest {
 protected:
     PlatformTest() {
         resetPlatform();
-        std::filesystem::create_directories(m_dir.file("builtin"));
         // Built-in resources: <temp>/builtin/<name>.txt
+        std::filesystem::create_directories(m_dir.file("builtin"));
         Client::Library::PlatformLinks::LoadResourceText = [this](const std::string& name) -> std::optional<std::string> {
             ++m_resourceLoads[name];
             return engine::readFile(m_dir.file("builtin/" + name + ".txt"));

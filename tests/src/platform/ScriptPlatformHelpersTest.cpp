@@ -11,7 +11,6 @@
 #include "engine/runtime/Messages.h"
 #include "engine/runtime/Prefs.h"
 
-#include <png.h>
 
 #include <cstdlib>
 
@@ -210,34 +209,6 @@ TEST_F(ScriptPlatformHelpersTest, LoadSceneGoesThroughTheFadeObject) {
     EXPECT_EQ(fade->loads, (std::vector<std::string>{"Game|2"}));
     run(R"(Client.Library.Utils.LoadScene("InitScene", {x = 1}))");
     EXPECT_EQ(fade->loads.back(), "InitScene|2");
-}
-
-// Width and height of a PNG file, read with libpng.
-std::pair<int, int> pngSize(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {-1, -1};
-    std::pair<int, int> size{static_cast<int>(image.width), static_cast<int>(image.height)};
-    png_image_free(&image);
-    return size;
-}
-
-TEST_F(ScriptPlatformHelpersTest, ScreenshotsScaleDownByPower) {
-    engine::Screen::setResolution(1080, 1920);
-    struct Case {
-        int power, w, h;
-    };
-    for (auto c : {Case{0, 1080, 1920}, Case{1, 540, 960}, Case{2, 270, 480}, Case{5, 270, 480}}) {
-        std::string file = persistent("shot" + std::to_string(c.power) + ".png");
-        Utils::ScreenShotToPNG(c.power, file);
-        EXPECT_EQ(pngSize(file), std::make_pair(c.w, c.h)) << "power " << c.power;
-    }
-    Utils::ScreenShotToPNG(0, m_dir.file("outside.png"));
-    EXPECT_FALSE(fs::exists(m_dir.file("outside.png")));
-    EXPECT_EQ(refusals(), 1);
-    EXPECT_TRUE(Utils::RunProcessSync("ls", "/") == std::nullopt);
-    EXPECT_TRUE(Utils::RunProcessSyncWithResult("ls", "/") == std::nullopt);
-    Utils::ExecuteSync("rm", "-rf /"); // starts nothing
 }
 
 class LocalTime {

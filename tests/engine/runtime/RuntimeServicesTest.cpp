@@ -1,53 +1,23 @@
-// Key state frame by frame, the process memory figures and the release hooks,
-// focus and pause notifications, and the calendar clock.
+// The process memory figures and the release hook, focus and pause
+// notifications, and the calendar clock.
 #include "support/EngineFixture.h"
 
-#include "engine/runtime/Keys.h"
 #include "engine/runtime/Memory.h"
 
 #include <memory>
 #include <stdexcept>
 
-using engine::Keys;
 using engine::Memory;
 
 namespace {
 
-class KeysMemoryTest : public vesk::testing::EngineTest {
+class RuntimeServicesTest : public vesk::testing::EngineTest {
 protected:
-    KeysMemoryTest() { Memory::reset(); }
-    ~KeysMemoryTest() override { Memory::reset(); }
-    std::string state(int key) {
-        return std::string(Keys::getKeyDown(key) ? "D" : "-") + (Keys::getKey(key) ? "H" : "-") + (Keys::getKeyUp(key) ? "U" : "-");
-    }
+    RuntimeServicesTest() { Memory::reset(); }
+    ~RuntimeServicesTest() override { Memory::reset(); }
 };
 
-TEST_F(KeysMemoryTest, KeysShowFromTheNextFrameOneChangePerFrame) {
-    Keys::press(Keys::Escape);
-    EXPECT_EQ(state(27), "---");
-    tick();
-    EXPECT_EQ(state(27), "DH-");
-    tick();
-    EXPECT_EQ(state(27), "-H-");
-    Keys::press(27); // already held
-    Keys::release(27);
-    Keys::press(27);
-    tick();
-    EXPECT_EQ(state(27), "--U");
-    tick();
-    EXPECT_EQ(state(27), "DH-") << "the press waited a frame";
-    tick();
-    EXPECT_EQ(state(27), "-H-");
-    Keys::release(27);
-    Keys::release(27);
-    tick();
-    EXPECT_EQ(state(27), "--U");
-    tick();
-    EXPECT_EQ(state(27), "---") << "releasing an idle key changes nothing";
-    EXPECT_EQ(Keys::Back, Keys::Escape);
-}
-
-TEST_F(KeysMemoryTest, ProcessFiguresComeFromTheAllocatorAndTheSystem) {
+TEST_F(RuntimeServicesTest, ProcessFiguresComeFromTheAllocatorAndTheSystem) {
     auto block = std::make_unique<char[]>(8 << 20);
     block[0] = 1;
     auto f = Memory::figures();
@@ -69,7 +39,7 @@ TEST_F(KeysMemoryTest, ProcessFiguresComeFromTheAllocatorAndTheSystem) {
     EXPECT_EQ(Memory::collectCalls(), 1);
 }
 
-TEST_F(KeysMemoryTest, ReleaseHooksRunInOrderEachInItsOwnGuard) {
+TEST_F(RuntimeServicesTest, ReleaseHooksRunInOrderEachInItsOwnGuard) {
     std::vector<std::string> trace;
     Memory::addUnusedAssetsHandler([&] { trace.push_back("a1"); });
     int broken = Memory::addUnusedAssetsHandler([&] {
@@ -90,7 +60,7 @@ TEST_F(KeysMemoryTest, ReleaseHooksRunInOrderEachInItsOwnGuard) {
     EXPECT_EQ(Memory::releaseUnreferencedBundlesCalls(), 1);
 }
 
-TEST_F(KeysMemoryTest, FocusAndPauseRaiseRealChangesOnly) {
+TEST_F(RuntimeServicesTest, FocusAndPauseRaiseRealChangesOnly) {
     std::vector<std::string> seen;
     engine::Application::focusChanged().subscribe([&](bool f) { seen.push_back(f ? "focus" : "blur"); });
     engine::Application::pauseChanged().subscribe([&](bool p) { seen.push_back(p ? "pause" : "resume"); });
@@ -102,7 +72,7 @@ TEST_F(KeysMemoryTest, FocusAndPauseRaiseRealChangesOnly) {
     EXPECT_EQ(seen, (std::vector<std::string>{"blur", "pause", "resume"}));
 }
 
-TEST_F(KeysMemoryTest, CalendarClockAndCacheFolder) {
+TEST_F(RuntimeServicesTest, CalendarClockAndCacheFolder) {
     double now = engine::Time::unixTime();
     EXPECT_GT(now, 1.6e9) << "the system clock by default";
     engine::Time::setUnixTimeSource([] { return 42.5; });
