@@ -8,7 +8,6 @@
 #include "engine/runtime/Prefs.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace Client::Library {
 
