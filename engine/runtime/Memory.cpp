@@ -27,10 +27,8 @@ struct MemoryState {
     std::function<MemoryFigures()> source;
     std::function<Memory::ScriptHeap()> scriptHeap;
     std::vector<HandlerEntry> unusedAssets;
-    std::vector<HandlerEntry> bundles;
     int lastId = 0;
     int unloadCalls = 0;
-    int bundleCalls = 0;
     int collectCalls = 0;
 };
 MemoryState& mem() {
@@ -106,23 +104,11 @@ int Memory::addUnusedAssetsHandler(Handler h) {
     mem().unusedAssets.push_back({id, std::move(h)});
     return id;
 }
-int Memory::addUnreferencedBundlesHandler(Handler h) {
-    int id = ++mem().lastId;
-    mem().bundles.push_back({id, std::move(h)});
-    return id;
-}
-void Memory::removeHandler(int id) {
-    removeFrom(mem().unusedAssets, id);
-    removeFrom(mem().bundles, id);
-}
+void Memory::removeHandler(int id) { removeFrom(mem().unusedAssets, id); }
 
 void Memory::unloadUnusedAssets() {
     ++mem().unloadCalls;
     runAll(mem().unusedAssets);
-}
-void Memory::releaseUnreferencedBundles() {
-    ++mem().bundleCalls;
-    runAll(mem().bundles);
 }
 void Memory::collect() {
     ++mem().collectCalls;
@@ -130,7 +116,6 @@ void Memory::collect() {
 }
 
 int Memory::unloadUnusedAssetsCalls() { return mem().unloadCalls; }
-int Memory::releaseUnreferencedBundlesCalls() { return mem().bundleCalls; }
 int Memory::collectCalls() { return mem().collectCalls; }
 
 void Memory::reset() { mem() = MemoryState{}; }

@@ -9,9 +9,8 @@
 // it (zero while nothing does). Tests put a source of their own in.
 //
 // Releasing: unloadUnusedAssets() asks every registered asset cache to drop
-// the assets nothing holds any more; releaseUnreferencedBundles() asks the
-// bundle layer to let go of the bundles no group holds; collect() hands the
-// allocator's free memory back to the system. Main thread only.
+// the assets nothing holds any more; collect() hands the allocator's free
+// memory back to the system. Main thread only.
 #include <cstdint>
 #include <functional>
 
@@ -47,16 +46,13 @@ public:
     using Handler = std::function<void()>;
     // Handlers run in registration order; the ids remove them again.
     static int addUnusedAssetsHandler(Handler handler);
-    static int addUnreferencedBundlesHandler(Handler handler);
     static void removeHandler(int id);
 
     static void unloadUnusedAssets();
-    static void releaseUnreferencedBundles();
     static void collect();
 
     // Calls made so far (for tests).
     static int unloadUnusedAssetsCalls();
-    static int releaseUnreferencedBundlesCalls();
     static int collectCalls();
 
     static void reset();

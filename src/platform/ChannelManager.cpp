@@ -1,11 +1,11 @@
 #include "platform/ChannelManager.h"
 
 #include "platform/NativeDataWrapper.h"
-#include "platform/PlatformLinks.h"
 #include "resources/ObfuscatedAssetBundleFile.h"
 #include "update/FileTools.h"
 
 #include "engine/core/FileUtil.h"
+#include "engine/resources/Resources.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,8 +45,8 @@ void ChannelManager::Init() {
         auto data = engine::readFile(path);
         if (!data) throw std::runtime_error("cannot read " + path);
         text = std::move(*data);
-    } else if (PlatformLinks::LoadResourceText) {
-        if (auto res = PlatformLinks::LoadResourceText("channel")) text = std::move(*res);
+    } else if (auto res = engine::Resources::loadText("channel")) {
+        text = res->text();
     }
     if (text.empty()) return;
 

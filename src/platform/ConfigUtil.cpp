@@ -7,7 +7,7 @@
 
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
-#include "platform/PlatformLinks.h"
+#include "engine/resources/Resources.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -58,15 +58,16 @@ ConfigUtil::DictionaryPtr share(Json j) { return std::make_shared<const Json>(st
 
 // The text of a built-in text resource; a missing one throws.
 std::string resourceText(const char* name) {
-    auto text = PlatformLinks::LoadResourceText(name);
+    auto text = engine::Resources::loadText(name);
     if (!text) throw std::runtime_error(std::string("Text resource '") + name + "' not found in the built-in resources");
-    return *text;
+    return text->text();
 }
 
-// A host that offers no built-in resources ships no configuration.
+// A host without a built-in resources folder ships no configuration.
 bool noBuiltinResources(const char* name) {
-    if (PlatformLinks::LoadResourceText) return false;
-    engine::Log::warning(std::string("ConfigUtil: no built-in resources; ") + name + " is not loaded.");
+    std::error_code ec;
+    if (std::filesystem::is_directory(engine::Resources::root(), ec)) return false;
+    engine::Log::warning(std::string("ConfigUtil: no built-in resources folder; ") + name + " is not loaded.");
     return true;
 }
 } // namespace

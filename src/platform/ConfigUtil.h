@@ -1,7 +1,7 @@
 #pragma once
 // The client's three configuration dictionaries and their typed lookups:
-// the app configuration (built-in resource "appConfig"; a host that offers
-// no built-in resources loads none, with a warning), the language
+// the app configuration (built-in resource "appConfig"; a host without a
+// built-in resources folder loads none, with a warning), the language
 // configuration ("LanguageConfig.txt", the downloaded copy before the
 // shipped one) and the external-services configuration (built-in resource
 // "thirdpartyConfig"). Stored form of all three: Base64 of 7-bit ASCII JSON

@@ -1,6 +1,7 @@
 #include "platform/MemoryManager.h"
 
 #include "platform/PlatformLinks.h"
+#include "resources/AssetBundleManager.h"
 
 #include "engine/core/Format.h"
 #include "engine/runtime/Memory.h"
@@ -26,8 +27,9 @@ bool MemoryManager::FreeMemory(bool _force, bool _releaseBundles) {
     return true;
 }
 
-// The bundle manager's UnloadZeroRefBundles, through the engine.
-void MemoryManager::FreeResources() { engine::Memory::releaseUnreferencedBundles(); }
+void MemoryManager::FreeResources() {
+    if (auto bundles = AssetBundleManager::Instance()) bundles->UnloadZeroRefBundles();
+}
 
 void MemoryManager::MonitorMemorySize() {
     m_interval += engine::Time::deltaTime();

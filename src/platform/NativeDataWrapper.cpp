@@ -3,6 +3,7 @@
 #include "platform/PlatformLinks.h"
 #include "platform/SDKActions.h"
 #include "platform/SDKHelper.h"
+#include "resources/AssetBundleManager.h"
 #include "script/UtilsValues.h"
 
 #include "engine/core/Format.h"
@@ -150,6 +151,9 @@ std::optional<int> NativeDataWrapper::InfoGetFreeDiskSpace() {
     return value;
 }
 
+ObfuscateOptionPtr NativeDataWrapper::ObfuscateOption() { return AssetBundleManager::GetObfuscateOption(); }
+void NativeDataWrapper::SetObfuscateOption(ObfuscateOptionPtr value) { AssetBundleManager::SetObfuscateOption(std::move(value)); }
+
 void NativeDataWrapper::ResetForTests() { kept() = Kept{}; }
 
 } // namespace Client::Library
@@ -192,6 +196,7 @@ VESK_LUA_BINDINGS(bindNativeDataWrapper) {
         .staticProperty("IDFA", &W::IDFA)
         .staticProperty("UDID", &W::UDID)
         .staticProperty("GUID", &W::GUID)
+        .staticProperty("ObfuscateOption", &W::ObfuscateOption, &W::SetObfuscateOption)
         .staticFunction("InfoGetFreeDiskSpace", &W::InfoGetFreeDiskSpace);
 }
 } // namespace

@@ -12,7 +12,6 @@ void PlatformLinks::LuaGC() {
 }
 
 void PlatformLinks::Reset() {
-    LoadResourceText = nullptr;
     ResVersion = nullptr;
     AppVersion = nullptr;
     HasBackUpdate = nullptr;

@@ -1,13 +1,11 @@
 #pragma once
-// The platform services' calls into subsystems that are built after them
-// (the update manager, the HTTP service, the Lua host) or that cannot be
-// linked beside them yet (the built-in resources). Each link is filled by
-// its subsystem when that subsystem starts (or the call site turns into a
-// direct call once it can). An unset link answers as the table says;
+// The platform services' calls into subsystems that are built after them:
+// the update manager, the HTTP service and the Lua host. Each link is filled
+// by its subsystem when that subsystem starts (or the call site turns into a
+// direct call once it has landed). An unset link answers as the table says;
 // nothing here keeps state of its own.
 //
 //   link                  filled by                 unset
-//   LoadResourceText      the host: engine::Resources::loadText   no built-in resources
 //   ResVersion ...        update manager            "", false, 0
 //   SendGmPay             HTTP service              error log, nothing sent
 //   CallLua               Lua bridge                one empty text
@@ -30,10 +28,6 @@ struct GmPayFields {
 
 class PlatformLinks {
 public:
-    // ---- built-in resources ----
-    // The text of a built-in text resource ("appConfig", "channel"); nullopt when there is none.
-    static inline std::function<std::optional<std::string>(const std::string& _name)> LoadResourceText;
-
     // ---- update manager ----
     static inline std::function<std::string()> ResVersion;
     static inline std::function<std::string()> AppVersion;

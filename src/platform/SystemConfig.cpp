@@ -3,11 +3,14 @@
 #include "core/EventReceiver.h"
 #include "core/LogUtils.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/devices/SystemInfo.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Prefs.h"
+#include "engine/ui/RectTransform.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace Client::Library {
 
@@ -48,6 +51,17 @@ int SystemConfig::GetUITopMaxPixel() const {
 
 int SystemConfig::GetCurUITopPixel() const {
     return static_cast<int>(static_cast<float>(GetUITopMaxPixel()) * (1.0f - m_uiScreenHeight));
+}
+
+void SystemConfig::FitUIScreen(engine::SceneObject* uiObject) const {
+    auto* rect = uiObject ? uiObject->getComponent<engine::ui::RectTransform>() : nullptr;
+    if (!rect)
+        throw std::runtime_error("Object reference not set to an instance of an object: FitUIScreen needs a RectTransform");
+    glm::vec2 offset = rect->offsetMax();
+    if (m_curScreenType == ScreenTopType::IPhoneUnsafe) offset.y = -88.0f;
+    else if (m_curScreenType == ScreenTopType::Android) offset.y = -static_cast<float>(GetCurUITopPixel());
+    else return;
+    rect->setOffsetMax(offset);
 }
 
 bool SystemConfig::IsSupportASTC() {
@@ -91,6 +105,7 @@ VESK_LUA_BINDINGS(bindSystemConfig) {
         .method("GetScreenType", &SystemConfig::GetScreenType)
         .method("GetCurScreenType", &SystemConfig::GetCurScreenType)
         .method("GetUITopMaxPixel", &SystemConfig::GetUITopMaxPixel)
-        .method("GetCurUITopPixel", &SystemConfig::GetCurUITopPixel);
+        .method("GetCurUITopPixel", &SystemConfig::GetCurUITopPixel)
+        .method("FitUIScreen", &SystemConfig::FitUIScreen);
 }
 } // namespace

@@ -7,6 +7,10 @@
 #include "core/Singleton.h"
 #include "platform/ScreenAdapter.h"
 
+namespace engine {
+class SceneObject;
+}
+
 namespace Client::Library {
 
 class SystemConfig : public Base::Singleton<SystemConfig> {
@@ -40,9 +44,15 @@ public:
     // The height of a portrait screen beyond the 9:16 shape, 0 to 100 pixels.
     int GetUITopMaxPixel() const;
     int GetCurUITopPixel() const;
+    // Moves the top edge of a full-screen UI object below the top inset
+    // (the vertical part of its upper-right offset); an object without a
+    // rectangle transform is a null-reference error.
+    void FitUIScreen(engine::SceneObject* uiObject) const;
 
     // False, with the log "设备不支持ASTC.", at the first ASTC format the device lacks.
     static bool IsSupportASTC();
+
+    void SetCurScreenTypeForTests(ScreenTopType type) { m_curScreenType = type; }
 
 private:
     ScreenTopType m_curScreenType = ScreenTopType::Unknown;

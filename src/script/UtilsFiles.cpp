@@ -7,7 +7,7 @@
 
 #include "engine/core/FileUtil.h"
 #include "engine/core/World.h"
-#include "engine/render/Png.h"
+#include "engine/render/Texture.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Messages.h"
 
@@ -31,22 +31,25 @@ std::optional<std::string>& streamingDir() {
     throw std::runtime_error(std::string(operation) + ": path outside the app's folders: " + path);
 }
 
-// One mip level down: each pixel the mean of the 2x2 block above it.
-std::vector<std::uint8_t> halve(const std::vector<std::uint8_t>& rgb, int w, int h, int& nw, int& nh) {
+// One mip level down: each pixel the mean of the 2x2 block it covers.
+std::vector<engine::Color32> halve(const std::vector<engine::Color32>& px, int w, int h, int& nw, int& nh) {
     nw = std::max(1, w / 2);
     nh = std::max(1, h / 2);
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(nw) * nh * 3);
+    std::vector<engine::Color32> out(static_cast<std::size_t>(nw) * nh);
     for (int y = 0; y < nh; ++y)
-        for (int x = 0; x < nw; ++x)
-            for (int c = 0; c < 3; ++c) {
-                int sum = 0;
-                for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx) {
-                        int sx = std::min(w - 1, 2 * x + dx), sy = std::min(h - 1, 2 * y + dy);
-                        sum += rgb[(static_cast<std::size_t>(sy) * w + sx) * 3 + c];
-                    }
-                out[(static_cast<std::size_t>(y) * nw + x) * 3 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
-            }
+        for (int x = 0; x < nw; ++x) {
+            int r = 0, g = 0, b = 0, a = 0;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    const auto& c = px[static_cast<std::size_t>(std::min(h - 1, 2 * y + dy)) * w + std::min(w - 1, 2 * x + dx)];
+                    r += c.r;
+                    g += c.g;
+                    b += c.b;
+                    a += c.a;
+                }
+            out[static_cast<std::size_t>(y) * nw + x] = {static_cast<std::uint8_t>((r + 2) / 4), static_cast<std::uint8_t>((g + 2) / 4),
+                                                         static_cast<std::uint8_t>((b + 2) / 4), static_cast<std::uint8_t>((a + 2) / 4)};
+        }
     return out;
 }
 } // namespace
@@ -125,30 +128,27 @@ void UtilsFiles::LoadScene(const std::string& name, const std::any& msg) {
 void UtilsFiles::ScreenShotToPNG(int power, const std::string& dir) {
     auto path = ScriptFiles::Allowed(dir, "ScreenShotToPNG");
     if (!path) return;
-    if (power > 2) power = 2;
     if (power < 0) throw std::invalid_argument("ScreenShotToPNG: power must not be negative");
-    // The screen as 24-bit RGB rows from the bottom: the headless screen
-    // shows opaque black.
+    if (power > 2) power = 2;
+    // The screen (or the active render target) into a 24-bit texture with mip levels.
     int w = engine::Screen::width(), h = engine::Screen::height();
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(w) * h * 3, 0);
-    for (int level = 0; level < power; ++level) {
+    auto screen = std::make_shared<engine::Texture2D>(w, h, engine::TextureFormat::RGB24, true);
+    screen->readPixels(engine::Rect(0, 0, static_cast<float>(w), static_cast<float>(h)), 0, 0);
+    screen->apply();
+    std::vector<engine::Color32> level = screen->pixels32();
+    for (int i = 0; i < power; ++i) {
         int nw = 0, nh = 0;
-        rgb = halve(rgb, w, h, nw, nh);
+        level = halve(level, w, h, nw, nh);
         w = nw;
         h = nh;
     }
-    // The second texture: RGBA, opaque; rows go top first into the file.
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const std::uint8_t* s = &rgb[(static_cast<std::size_t>(h - 1 - y) * w + x) * 3];
-            std::uint8_t* d = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
-            d[0] = s[0];
-            d[1] = s[1];
-            d[2] = s[2];
-            d[3] = 255;
-        }
-    auto png = engine::encodePng(w, h, 4, rgba.data());
+    // The mip level `power` in a texture of the default format.
+    auto small = std::make_shared<engine::Texture2D>(w, h);
+    small->setPixels32(level);
+    small->apply();
+    auto png = small->encodeToPNG();
+    screen.reset();
+    small.reset();
     if (png.empty()) throw std::runtime_error("ScreenShotToPNG: the image cannot be encoded");
     std::string error;
     if (!engine::writeFileAtomic(*path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), &error))

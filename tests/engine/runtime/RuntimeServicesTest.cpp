@@ -47,17 +47,14 @@ TEST_F(RuntimeServicesTest, ReleaseHooksRunInOrderEachInItsOwnGuard) {
         throw std::runtime_error("cache broke");
     });
     Memory::addUnusedAssetsHandler([&] { trace.push_back("a3"); });
-    Memory::addUnreferencedBundlesHandler([&] { trace.push_back("b"); });
     Memory::unloadUnusedAssets();
-    Memory::releaseUnreferencedBundles();
-    EXPECT_EQ(trace, (std::vector<std::string>{"a1", "a2", "a3", "b"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"a1", "a2", "a3"}));
     EXPECT_EQ(m_log->count(engine::LogLevel::Exception, "cache broke"), 1);
     Memory::removeHandler(broken);
     trace.clear();
     Memory::unloadUnusedAssets();
     EXPECT_EQ(trace, (std::vector<std::string>{"a1", "a3"}));
     EXPECT_EQ(Memory::unloadUnusedAssetsCalls(), 2);
-    EXPECT_EQ(Memory::releaseUnreferencedBundlesCalls(), 1);
 }
 
 TEST_F(RuntimeServicesTest, FocusAndPauseRaiseRealChangesOnly) {

@@ -4,9 +4,12 @@
 #include "core/VESKBaseComponent.h"
 #include "platform/ConfigUtil.h"
 #include "platform/MemoryManager.h"
-#include "platform/PlatformLinks.h"
+#include "resources/AssetBundleManager.h"
 
+#include "engine/resources/Resources.h"
 #include "engine/runtime/Memory.h"
+
+#include <fstream>
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/runtime/Prefs.h"
@@ -291,13 +294,9 @@ TEST_F(ModuleRegistryTest, ExtentionCreatesAndRegistersEachCall) {
 
 TEST_F(ModuleRegistryTest, ProcessSettingsOnCreationAndBootBeforeFirstFrame) {
     using Client::Library::ConfigUtil;
-    using Client::Library::PlatformLinks;
-    int configLoads = 0;
     ConfigUtil::ResetSingletonForTests();
-    PlatformLinks::LoadResourceText = [&](const std::string& name) -> std::optional<std::string> {
-        if (name == "appConfig") ++configLoads;
-        return std::string("eyJzZXJ2ZXIiOiJodHRwOi8vZ2FtZS50ZXN0In0="); // {"server":"http://game.test"}
-    };
+    engine::Resources::setRoot(m_dir.str());
+    std::ofstream(m_dir.file("appConfig.txt")) << "eyJzZXJ2ZXIiOiJodHRwOi8vZ2FtZS50ZXN0In0="; // {"server":"http://game.test"}
     auto* go = engine::SceneObject::create("root");
     auto* root = go->addComponent<VESKBaseComponent>();
     EXPECT_EQ(VESKBaseComponent::GetInstance(), root);
@@ -306,16 +305,16 @@ TEST_F(ModuleRegistryTest, ProcessSettingsOnCreationAndBootBeforeFirstFrame) {
     EXPECT_TRUE(engine::Application::runInBackground());
     EXPECT_FALSE(engine::Application::multiTouchEnabled());
     EXPECT_EQ(go->scene(), engine::SceneManager::persistentScene());
-    EXPECT_EQ(configLoads, 0);
+    EXPECT_FALSE(ConfigUtil::instance()->m_loaded);
     tick();
-    EXPECT_EQ(configLoads, 1);
+    EXPECT_TRUE(ConfigUtil::instance()->m_loaded);
     EXPECT_EQ(ConfigUtil::instance()->LoadStrValue("server"), "http://game.test");
     EXPECT_EQ(go->getComponents<Client::Library::Launcher>().size(), 1u);
     root->GameStart();
     root->onNoticeOkBtnClicked();
     EXPECT_EQ(go->getComponents<Client::Library::Launcher>().size(), 1u) << "one launcher per root";
     EXPECT_EQ(engine::Prefs::getInt("SbNotice"), 1);
-    PlatformLinks::Reset();
+    engine::Resources::reset();
     ConfigUtil::ResetSingletonForTests();
 
     // A stored LockFrame wins over the default.
@@ -387,15 +386,18 @@ TEST_F(ModuleRegistryTest, AgreementNoticeButtonsAndLowMemory) {
     // Low memory: the memory manager frees, bundles included, unforced (the
     // interval decides).
     using Client::Library::MemoryManager;
+    using Client::Library::AssetBundleManager;
     engine::Memory::reset();
     MemoryManager::ResetStateForTests();
     MemoryManager::m_interval = 10.5f;
+    AssetBundleManager::Instance()->AddItemToZeroRefBundlesList("b", 30.0f);
     engine::Application::raiseLowMemory();
-    EXPECT_EQ(engine::Memory::releaseUnreferencedBundlesCalls(), 1) << "bundles released";
+    EXPECT_EQ(AssetBundleManager::Instance()->ZeroRefBundles().at(0).m_lifeTime, 0.0f) << "bundles released";
     EXPECT_EQ(engine::Memory::unloadUnusedAssetsCalls(), 1);
     engine::Application::raiseLowMemory();
     EXPECT_EQ(engine::Memory::unloadUnusedAssetsCalls(), 1) << "not forced: within the interval nothing is freed";
     MemoryManager::ResetStateForTests();
+    AssetBundleManager::ResetSingletonForTests();
 
     root->onNoticeExitBtnClicked();
     EXPECT_FALSE(notice->activeSelf());

@@ -25,8 +25,7 @@ TEST_F(ConfigUtilTest, AppConfigLoadsOnceFromTheBase64Resource) {
     EXPECT_EQ(cfg().LoadStrValue("resVersion"), "1.2.3");
     appConfig(R"({"server":"changed"})");
     cfg().LoadConfig();
-    EXPECT_EQ(m_resourceLoads["appConfig"], 1) << "a second LoadConfig does not read again";
-    EXPECT_EQ(cfg().LoadStrValue("server"), "http://game.test:8080");
+    EXPECT_EQ(cfg().LoadStrValue("server"), "http://game.test:8080") << "a second LoadConfig does not read again";
     cfg().Clear();
     EXPECT_FALSE(cfg().m_loaded);
     EXPECT_EQ(cfg().LoadStrValue("server"), "") << "cleared: nothing answers";
@@ -165,13 +164,13 @@ TEST_F(ConfigUtilTest, AppAndThirdPartyFailuresPropagateAndRetry) {
 }
 
 TEST_F(ConfigUtilTest, WithoutBuiltInResourcesNothingLoads) {
-    PlatformLinks::LoadResourceText = nullptr;
+    platform_test::setBuiltinResourcesRoot(m_dir.file("no-such-folder"));
     appConfig(R"({"server":"x"})");
     cfg().LoadConfig();
     cfg().LoadThirdPartyConfig();
     EXPECT_FALSE(cfg().m_loaded);
     EXPECT_FALSE(cfg().m_thirdpartyLoaded);
-    EXPECT_EQ(m_log->count(LogLevel::Warning, "no built-in resources"), 2);
+    EXPECT_EQ(m_log->count(LogLevel::Warning, "no built-in resources folder"), 2);
 }
 
 TEST_F(ConfigUtilTest, OfferedToLua) {

@@ -24,9 +24,7 @@ protected:
             f.scriptHeapSize = (heapMB + 10) * MB;
             return f;
         });
-        // The bundle layer's release, as it registers it.
         bundles = AssetBundleManager::Instance();
-        engine::Memory::addUnreferencedBundlesHandler([this] { bundles->UnloadZeroRefBundles(); });
         bundles->AddItemToZeroRefBundlesList("waiting.asset", 30.0f);
         // The bundles no group holds are due before the unused assets go.
         engine::Memory::addUnusedAssetsHandler([this] {

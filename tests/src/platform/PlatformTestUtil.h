@@ -36,9 +36,9 @@
 
 namespace platform_test {
 
-// The bundle manager's state (kept out of this header: the bundle layer's
-// engine headers do not mix with the UI layer's).
+// The bundle manager's state and the built-in resources folder.
 void resetResourceLayer();
+void setBuiltinResourcesRoot(const std::string& folder);
 
 inline void resetPlatform() {
     using namespace Client::Library;
@@ -68,10 +68,7 @@ protected:
         resetPlatform();
         // Built-in resources: <temp>/builtin/<name>.txt
         std::filesystem::create_directories(m_dir.file("builtin"));
-        Client::Library::PlatformLinks::LoadResourceText = [this](const std::string& name) -> std::optional<std::string> {
-            ++m_resourceLoads[name];
-            return engine::readFile(m_dir.file("builtin/" + name + ".txt"));
-        };
+        setBuiltinResourcesRoot(m_dir.file("builtin"));
     }
     ~PlatformTest() override {
         m_lua.reset();
@@ -107,9 +104,9 @@ protected:
         writeText(in, text);
         return vesk::testing::commandOutput("base64 '" + in + "'");
     }
-    void builtin(const std::string& name, const std::string& content) { writeText(m_dir.file("builtin/" + name + ".txt"), content); }
+    // A built-in text resource; the folder forgets what it loaded (another install).
+    void builtin(const std::string& name, const std::string& content);
 
-    std::map<std::string, int> m_resourceLoads;
     std::unique_ptr<engine::lua::State> m_lua;
 };
 

@@ -1,11 +1,13 @@
-// Utils.ScreenShotToPNG: the screen scaled down by its power, written as a
-// PNG inside the app's folders.
+// Utils.ScreenShotToPNG: the screen (or the active render target) scaled
+// down by its power, written as a PNG inside the app's folders.
 #include "support/FrameworkFixture.h"
 
 #include "script/Utils.h"
 #include "script/UtilsFiles.h"
 
 #include "engine/core/FileUtil.h"
+#include "engine/render/Png.h"
+#include "engine/render/Texture.h"
 
 #include <png.h>
 
@@ -34,6 +36,27 @@ protected:
     std::string persistent(const std::string& rel) { return m_dir.file("persistent/" + rel); }
     int refusals() { return m_log->count(LogLevel::Error, "path outside the app's folders refused"); }
 };
+
+TEST_F(ScreenshotTest, ScreenshotsReadTheActiveRenderTarget) {
+    engine::Screen::setResolution(4, 2);
+    auto rt = std::make_shared<engine::RenderTexture>(4, 2);
+    rt->create();
+    rt->clear(engine::Color(0, 0, 1, 1));
+    engine::RenderTexture::setActive(rt);
+    struct Restore {
+        ~Restore() { engine::RenderTexture::setActive(nullptr); }
+    } restore;
+    std::string file = persistent("small.png");
+    Utils::ScreenShotToPNG(1, file);
+    auto bytes = engine::readFile(file);
+    ASSERT_TRUE(bytes);
+    auto image = engine::decodePng(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 2);
+    EXPECT_EQ(image->height, 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(image->rgba.begin(), image->rgba.begin() + 8),
+              (std::vector<std::uint8_t>{0, 0, 255, 255, 0, 0, 255, 255}));
+}
 
 TEST_F(ScreenshotTest, ScreenshotsScaleDownByPower) {
     engine::Screen::setResolution(1080, 1920);

@@ -2,7 +2,9 @@
 #include "PlatformTestUtil.h"
 
 #include "engine/devices/SystemInfo.h"
+#include "engine/core/SceneObject.h"
 #include "engine/runtime/Prefs.h"
+#include "engine/ui/RectTransform.h"
 
 using namespace Client::Library;
 using platform_test::PlatformTest;
@@ -86,6 +88,30 @@ TEST_F(SystemConfigTest, TopInsetOfTallScreens) {
         EXPECT_EQ(c->GetUITopMaxPixel(), k.max) << k.w << "x" << k.h;
         EXPECT_EQ(c->GetCurUITopPixel(), k.cur) << k.w << "x" << k.h << " at " << k.setting;
     }
+}
+
+TEST_F(SystemConfigTest, FullScreenUiMovesBelowTheTopInset) {
+    using engine::ui::RectTransform;
+    auto c = config();
+    Screen::setResolution(1080, 2340);
+    c->SetUIScreenHeight(0.25f);
+    auto* panel = engine::SceneObject::create<RectTransform>("panel");
+    auto* rect = panel->getComponent<RectTransform>();
+    rect->setOffsetMax({12.0f, 0.0f});
+    c->FitUIScreen(panel);
+    EXPECT_EQ(rect->offsetMax(), glm::vec2(12.0f, -75.0f)) << "Android: the current inset; x kept";
+    c->SetCurScreenTypeForTests(SystemConfig::ScreenTopType::IPhoneUnsafe);
+    c->FitUIScreen(panel);
+    EXPECT_EQ(rect->offsetMax(), glm::vec2(12.0f, -88.0f));
+    c->SetCurScreenTypeForTests(SystemConfig::ScreenTopType::IPhone);
+    rect->setOffsetMax({3.0f, 4.0f});
+    c->FitUIScreen(panel);
+    EXPECT_EQ(rect->offsetMax(), glm::vec2(3.0f, 4.0f)) << "other types: unchanged";
+    EXPECT_THROW(c->FitUIScreen(engine::SceneObject::create("plain")), std::runtime_error) << "no rectangle transform";
+    lua().setGlobal("panel", panel);
+    c->SetCurScreenTypeForTests(SystemConfig::ScreenTopType::Android);
+    run("Client.Library.SystemConfig.Instance:FitUIScreen(panel)");
+    EXPECT_EQ(rect->offsetMax(), glm::vec2(3.0f, -75.0f));
 }
 
 TEST_F(SystemConfigTest, TopHeightSettingIsStoredAndBroadcastEveryTime) {
