@@ -4,6 +4,7 @@
 #include "engine/bundle/AssetLoaders.h"
 #include "engine/net/WebRequest.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -202,6 +203,17 @@ struct BundleData : std::enable_shared_from_this<BundleData> {
             if (auto& a = loaded[index]; a && !a->isDestroyed()) return a;
         }
         const auto& e = header.entries[index];
+        // Assets this thread is loading: one that names itself (directly or
+        // through others) would never finish.
+        thread_local std::vector<std::pair<const BundleData*, std::size_t>> loading;
+        const std::pair<const BundleData*, std::size_t> key{this, index};
+        if (std::find(loading.begin(), loading.end(), key) != loading.end())
+            throw BundleError("asset '" + e.name + "' (" + e.kind + ") of bundle '" + header.bundleName + "' refers to itself");
+        loading.push_back(key);
+        struct Pop {
+            std::vector<std::pair<const BundleData*, std::size_t>>& list;
+            ~Pop() { list.pop_back(); }
+        } pop{loading};
         AssetLoader loader = AssetLoaders::find(e.kind);
         if (!loader) throw BundleError("no loader for asset kind '" + e.kind + "' (asset '" + e.name + "')");
         AssetLoadContext ctx;
@@ -367,33 +379,29 @@ std::size_t AssetBundle::releaseUnusedAssets() {
 
 } // namespace engine
 
-// ---- offered to Lua: bundles and the built-in asset kinds ----
+// ---- offered to Lua: bundles and the asset kinds of this layer (textures,
+// sprites and materials are bound with the renderer) ----
 #include "engine/lua/Lua.h"
 
 namespace {
 using namespace engine;
 VESK_LUA_BINDINGS(bindAssetBundle) {
-    // Every asset answers its name, also where the renderer's own bindings
-    // are not linked in (the same base relations as there).
-    lua.classMembers<Object>().property("name", [](const Object& o) { return o.name(); });
-    lua.classMembers<Texture>().base<Object>();
-    lua.classMembers<Texture2D>().base<Texture>();
-    lua.classMembers<Sprite>().base<Object>();
-    lua.classMembers<Material>().base<Object>();
-    lua.classMembers<ObjectTemplate>().base<Object>();
-    lua.bindClass<Asset>("engine.Asset")
+    lua.bindClass<TextAsset>("Engine.TextAsset")
         .base<Object>()
-        .property("kind", [](const Asset& a) { return a.kind(); });
-    lua.bindClass<TextAsset>("engine.TextAsset")
-        .base<Asset>()
+        .property("name", [](const TextAsset& a) { return a.name(); })
         .property("text", [](const TextAsset& a) { return a.text(); })
         .property("bytes", &TextAsset::bytes);
-    lua.bindClass<AudioClip>("engine.AudioClip")
-        .base<Asset>()
+    lua.bindClass<AudioClip>("Engine.AudioClip")
+        .base<Object>()
+        .property("name", [](const AudioClip& a) { return a.name(); })
         .property("length", &AudioClip::length)
         .property("channels", &AudioClip::channels)
         .property("frequency", &AudioClip::frequency);
-    lua.bindClass<AssetBundle>("engine.AssetBundle")
+    lua.bindClass<ObjectTemplate>("Engine.ObjectTemplate")
+        .base<Object>()
+        .property("name", [](const ObjectTemplate& t) { return t.name(); })
+        .property("rootName", [](const ObjectTemplate& t) { return t.rootName(); });
+    lua.bindClass<AssetBundle>("Engine.AssetBundle")
         .property("name", [](const AssetBundle& b) { return b.name(); })
         .property("isLoaded", &AssetBundle::isLoaded)
         .method("GetAllAssetNames", &AssetBundle::allAssetNames)

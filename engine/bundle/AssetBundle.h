@@ -4,7 +4,7 @@
 // open while the bundle lives.
 //
 //   auto bundle = co_await AssetBundle::loadFromFileAsync(path);   // header read on a worker
-//   auto tex = co_await bundle->loadAssetAsync("hero", AssetKind::Texture);
+//   auto tex = co_await bundle->loadAssetAsync("hero", AssetKind<Texture2D>::name);
 //   auto all = co_await bundle->loadAllAssetsAsync();             // in the bundle's order
 //   bundle->unload(true);                                          // loaded assets read as destroyed
 //
@@ -12,7 +12,9 @@
 // resume on the main thread. A damaged or truncated bundle, or an asset whose
 // bytes fail their checksum, raises BundleError: no half asset is returned.
 // The bundle keeps what it loaded until it is unloaded: the same asset
-// loaded twice is the same object.
+// loaded twice is the same object. Assets are engine objects of the kind's
+// type (engine/bundle/Assets.h); an asset that reaches itself through the
+// assets it names (a template naming itself) fails with BundleError.
 #include "engine/async/Task.h"
 #include "engine/bundle/Assets.h"
 #include "engine/bundle/BundleFormat.h"

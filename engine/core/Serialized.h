@@ -21,7 +21,7 @@
 // by name, through enumeration()), glm vectors and quaternions and any type
 // with a FloatTuple (Color, Rect), references to scene objects and components
 // of the same template (T*, Ref<T>), assets by kind and name (std::shared_ptr<T>
-// of a type with an AssetKindOf), and std::vector of any of these.
+// of a type with an AssetKind), and std::vector of any of these.
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SerializedTraits.h"
@@ -36,6 +36,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -280,11 +281,11 @@ struct Codec<Ref<T>> {
 
 // Assets by kind and name.
 template <typename T>
-struct Codec<std::shared_ptr<T>, std::enable_if_t<AssetKindOf<T>::name != nullptr>> {
+struct Codec<std::shared_ptr<T>, std::enable_if_t<AssetKind<T>::name != nullptr>> {
     using Prepared = std::shared_ptr<T>;
     static std::shared_ptr<T> read(const Json& j, const ReadContext& c) {
         if (j.is_null()) return nullptr;
-        const std::string kind = AssetKindOf<T>::name;
+        const std::string kind = AssetKind<T>::name;
         if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string())
             c.fail("expected null or {\"asset\": name, \"kind\": \"" + kind + "\"}");
         for (auto it = j.begin(); it != j.end(); ++it)
@@ -301,8 +302,8 @@ struct Codec<std::shared_ptr<T>, std::enable_if_t<AssetKindOf<T>::name != nullpt
     static const std::shared_ptr<T>& resolve(const std::shared_ptr<T>& p, ApplyContext&) { return p; }
     static Json write(const std::shared_ptr<T>& p, WriteContext& w) {
         if (!p || p->isDestroyed()) return nullptr;
-        if (p->name().empty()) w.fail(std::string("an asset of kind ") + AssetKindOf<T>::name + " has no name");
-        return Json{{"asset", p->name()}, {"kind", AssetKindOf<T>::name}};
+        if (p->name().empty()) w.fail(std::string("an asset of kind ") + AssetKind<T>::name + " has no name");
+        return Json{{"asset", p->name()}, {"kind", AssetKind<T>::name}};
     }
 };
 
@@ -480,7 +481,9 @@ private:
     Cloner m_cloner;
     bool m_isTransform;
     Declare m_declare;
-    mutable bool m_built = false;
+    // Built on first use, from any thread (bundle templates are read on workers).
+    mutable std::once_flag m_builtOnce;
+    mutable std::once_flag m_prototypeOnce;
     mutable std::vector<std::unique_ptr<FieldInfo>> m_own;
     mutable std::vector<const FieldInfo*> m_all;
     mutable std::shared_ptr<Component> m_prototype;

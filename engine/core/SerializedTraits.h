@@ -8,7 +8,7 @@
 //       static void get(const Color& c, float* out);
 //       static Color make(const float* in);
 //   };
-// AssetKindOf<T>: the kind name of an asset type, declared with
+// AssetKind<T>: the kind name of an asset type, declared with
 //   VESK_ASSET_KIND(engine::Sprite, "Sprite")
 namespace engine {
 
@@ -18,7 +18,7 @@ struct FloatTuple {
 };
 
 template <typename T>
-struct AssetKindOf {
+struct AssetKind {
     static constexpr const char* name = nullptr;
 };
 
@@ -26,6 +26,6 @@ struct AssetKindOf {
 
 #define VESK_ASSET_KIND(Type, Name)               \
     template <>                                   \
-    struct engine::AssetKindOf<Type> {              \
+    struct engine::AssetKind<Type> {              \
         static constexpr const char* name = Name; \
     };

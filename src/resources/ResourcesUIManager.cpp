@@ -2,10 +2,10 @@
 
 #include "core/LogUtils.h"
 
-#include "engine/core/BuiltinResources.h"
 #include "engine/core/ObjectTemplate.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Serialized.h"
+#include "engine/resources/Resources.h"
 #include "engine/ui/RectTransform.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -27,7 +27,7 @@ void dropCloneSuffix(engine::SceneObject* obj) {
 
 // Null (and a log line) when the template is missing, damaged or does not build.
 engine::SceneObject* instantiateTemplate(const std::string& path, engine::Transform* parent) {
-    std::shared_ptr<engine::ObjectTemplate> tmpl = engine::BuiltinResources::loadTemplate(path);
+    std::shared_ptr<engine::ObjectTemplate> tmpl = engine::Resources::loadTemplate(path);
     if (!tmpl) {
         LogUtils::LogError("Can't not find prefab:" + path);
         return nullptr;

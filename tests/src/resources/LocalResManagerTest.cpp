@@ -162,6 +162,7 @@ TEST_F(LocalResManagerTest, CorruptOrMissingFilesLeaveAnEmptyTable) {
     LocalResManager::DestroySingleton();
     std::filesystem::remove(documents);
     std::filesystem::remove(builtin + "/localres.bytes");
+    engine::Resources::unloadAll();
     m_log->clear();
     auto fresh = load();
     EXPECT_TRUE(fresh->LocalresDic().empty()) << "no file anywhere: as constructed";

@@ -5,7 +5,6 @@
 
 #include "resources/ResourcesUIManager.h"
 
-#include "engine/core/BuiltinResources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Serialized.h"
 #include "engine/lua/Lua.h"
@@ -88,10 +87,10 @@ protected:
         hookLog().clear();
         ResourcesUIManager::ResetSingletonForTests();
         folder = m_dir.path() / "builtin";
-        write(folder / "Prefabs/DefaultCanvas.json", kCanvas);
-        write(folder / "Prefabs/UI/UITest.json", kPanel);
-        write(folder / "Prefabs/UI/UIPlain.json", kPlain);
-        write(folder / "Prefabs/UI/UIBroken.json", kBroken);
+        write(folder / "Prefabs/DefaultCanvas.prefab", kCanvas);
+        write(folder / "Prefabs/UI/UITest.prefab", kPanel);
+        write(folder / "Prefabs/UI/UIPlain.prefab", kPlain);
+        write(folder / "Prefabs/UI/UIBroken.prefab", kBroken);
         engine::Resources::setRoot(folder.string());
         mgr = ResourcesUIManager::instance();
     }
@@ -108,7 +107,6 @@ protected:
 };
 
 TEST_F(PanelManagerTest, TheDefaultCanvasIsLoadedOnceAndSurvivesSceneLoads) {
-    EXPECT_EQ(engine::BuiltinResources::root(), folder.string()) << "one in-app folder for both loaders";
     engine::Transform* canvas = mgr->GetDefaultCanvas();
     ASSERT_TRUE(canvas);
     EXPECT_EQ(canvas->sceneObject()->name(), "DefaultCanvas") << "no (Clone) suffix";
@@ -212,8 +210,8 @@ TEST_F(PanelManagerTest, AfterTheCanvasIsDestroyedThePanelMapIsEmpty) {
     // No canvas template: nothing is shown, and that is logged.
     mgr->DestroyDefaultCanvas();
     endFrame();
-    std::filesystem::remove(folder / "Prefabs/DefaultCanvas.json");
-    engine::BuiltinResources::unloadAll();
+    std::filesystem::remove(folder / "Prefabs/DefaultCanvas.prefab");
+    engine::Resources::unloadAll();
     EXPECT_EQ(mgr->ShowUI("UITest", nullptr), nullptr);
     EXPECT_EQ(m_log->count(LogLevel::Error, "Can't not find prefab:Prefabs/DefaultCanvas"), 1);
 }
