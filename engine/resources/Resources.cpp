@@ -6,6 +6,7 @@
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Application.h"
+#include "engine/runtime/Memory.h"
 
 #include <algorithm>
 #include <cctype>
@@ -166,6 +167,11 @@ AssetResolver Resources::resolver() {
 }
 
 void Resources::unloadAll() { st().loaded.clear(); }
+
+namespace {
+// The engine's request to free unused assets reaches this folder and the bundles.
+const int g_unusedAssetsHandler = Memory::addUnusedAssetsHandler([] { Resources::unloadUnusedAssets(); });
+} // namespace
 
 std::size_t Resources::unloadUnusedAssets() {
     std::size_t freed = 0;

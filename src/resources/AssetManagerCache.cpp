@@ -5,7 +5,7 @@
 #include "resources/AssetBundleManager.h"
 
 #include "engine/async/Awaitables.h"
-#include "engine/resources/Resources.h"
+#include "engine/runtime/Memory.h"
 #include "engine/runtime/Time.h"
 
 namespace Client::Library {
@@ -98,7 +98,7 @@ void AssetManager::CheckCacheAssets(const std::string& _groupName) {
     if (auto bundles = AssetBundleManager::Instance()) bundles->UnloadBundles(_groupName);
 }
 
-void AssetManager::UnloadUnusedAssets() { engine::Resources::unloadUnusedAssets(); }
+void AssetManager::UnloadUnusedAssets() { engine::Memory::unloadUnusedAssets(); }
 
 void AssetManager::DeInit() {
     if (m_deIniting) return; // the running one ends the job

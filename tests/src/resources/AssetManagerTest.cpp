@@ -9,6 +9,8 @@
 #include "engine/bundle/AssetLoaders.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
+#include "engine/resources/Resources.h"
+#include "engine/runtime/Memory.h"
 #include "engine/ui/Image.h"
 #include "resources/AssetWatcher.h"
 #include "update/FileTools.h"
@@ -509,6 +511,15 @@ TEST_F(AssetTest, UnusedAssetsAreFreedOnRequest) {
     // Read again, a new object.
     ASSERT_TRUE(loadAssets("g", std::vector<std::string>{"hello"})->completed);
     EXPECT_EQ(am->GetCachedTextAsset("hello")->text(), "hello world");
+
+    // The engine's request (as the memory manager makes it) reaches the in-app folder too.
+    writeText(m_dir.file("inapp/notice.txt"), "in the app");
+    engine::Resources::setRoot(m_dir.file("inapp"));
+    std::weak_ptr<engine::Object> notice = engine::Resources::loadText("notice");
+    ASSERT_FALSE(notice.expired()) << "kept by the folder";
+    engine::Memory::unloadUnusedAssets();
+    EXPECT_TRUE(notice.expired());
+    engine::Resources::reset();
 }
 
 } // namespace
