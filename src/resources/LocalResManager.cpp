@@ -1,6 +1,9 @@
 #include "resources/LocalResManager.h"
 
 #include "core/LogUtils.h"
+#include "platform/ConfigUtil.h"
+#include "platform/NativeDataWrapper.h"
+#include "platform/SDKHelper.h"
 #include "update/FileTools.h"
 #include "update/RSADecoder.h"
 
@@ -18,26 +21,17 @@ using VESKUtility::LogUtils;
 
 namespace {
 constexpr const char* kDefault = "default";
-
-LocalResManager::LanguageSources defaultSources() {
-    LocalResManager::LanguageSources s;
-    s.LoadStrValue = [](const std::string&, const std::string& def) { return def; };
-    s.IsEnableUpdate = [] { return true; };
-    s.GetProperty = [](const std::string&) { return std::string(); };
-    return s;
-}
 } // namespace
 
-LocalResManager::LanguageSources& LocalResManager::Sources() {
-    static LanguageSources s = defaultSources();
-    return s;
-}
-
-void LocalResManager::ResetSources() { Sources() = defaultSources(); }
-
+// A configured text, or _def when absent; a value of another type is logged
+// and reads as _def (lookups never fail).
 std::string LocalResManager::configValue(const std::string& _tag, const std::string& _def) {
-    auto& fn = Sources().LoadStrValue;
-    return fn ? fn(_tag, _def) : _def;
+    try {
+        return ConfigUtil::instance()->LoadStrValue(_tag, _def).value_or(std::string());
+    } catch (const std::exception& e) {
+        LogUtils::LogError(e.what());
+        return _def;
+    }
 }
 
 std::string LocalResManager::defaultLanguage() { return configValue("defaultLanguage", kDefault); }
@@ -76,8 +70,7 @@ void LocalResManager::Init() {
 }
 
 std::string LocalResManager::_GetCurLanguage() {
-    auto& enabled = Sources().IsEnableUpdate;
-    if (enabled && !enabled()) return configValue("ArraignmentDefaultLanguage", defaultLanguage());
+    if (!NativeDataWrapper::IsEnableUpdate()) return configValue("ArraignmentDefaultLanguage", defaultLanguage());
     std::string lang = engine::Prefs::getString("Language", "");
     std::string list = configValue("Languages", "");
     if (!list.empty()) {
@@ -90,10 +83,7 @@ std::string LocalResManager::_GetCurLanguage() {
         }
         if (!listed) lang = defaultLanguage();
     }
-    if (lang.empty()) {
-        auto& property = Sources().GetProperty;
-        if (property) lang = property("languageFromSDK");
-    }
+    if (lang.empty()) lang = SDKHelper::GetProperty("languageFromSDK", {}).value_or(std::string());
     return lang;
 }
 

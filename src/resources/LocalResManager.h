@@ -3,10 +3,11 @@
 // "localres.bytes" (Base64 of a UTF-8 JSON object: language -> key -> text),
 // a downloaded copy in the documents folder winning over the built-in one.
 // A lookup reads the current language's table, else the default language's;
-// a missing key, or no table, gives the key back. Main thread only.
+// a missing key, or no table, gives the key back. The language comes from
+// the configuration (ConfigUtil), the stored setting "Language", the install's
+// update flag (NativeDataWrapper) and the SDK. Main thread only.
 #include "core/Singleton.h"
 
-#include <functional>
 #include <string>
 
 #include <tsl/ordered_map.h>
@@ -18,20 +19,6 @@ public:
     using Table = tsl::ordered_map<std::string, tsl::ordered_map<std::string, std::string>>;
 
     static constexpr const char* LOCALRES_CFG = "localres.bytes";
-
-    // Where the language facts come from: the configuration's string values,
-    // whether resource update is enabled for this install, and the SDK's
-    // properties. The platform services set these; until then the
-    // configuration answers its defaults, update is enabled and the SDK
-    // answers nothing.
-    struct LanguageSources {
-        std::function<std::string(const std::string& _tag, const std::string& _def)> LoadStrValue;
-        std::function<bool()> IsEnableUpdate;
-        std::function<std::string(const std::string& _name)> GetProperty;
-    };
-    static LanguageSources& Sources();
-    // Back to the defaults above (tests).
-    static void ResetSources();
 
     void Initialize() override { Init(); }
     // Loads the table; a script may call it again to reload.

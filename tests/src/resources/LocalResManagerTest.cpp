@@ -3,10 +3,14 @@
 // language, and scripts.
 #include "support/FrameworkFixture.h"
 
+#include "platform/ConfigUtil.h"
+#include "platform/NativeDataWrapper.h"
+#include "platform/SDKHelper.h"
 #include "resources/LocalResManager.h"
 #include "update/FileTools.h"
 
 #include "engine/lua/Lua.h"
+#include "engine/native/NativeHost.h"
 #include "engine/resources/Resources.h"
 #include "engine/runtime/Prefs.h"
 
@@ -26,27 +30,36 @@ const char* kTable = R"({"default": {"__STR_CONNECT_ERROR": "Connection failed",
 class LocalResManagerTest : public vesk::testing::FrameworkTest {
 protected:
     LocalResManagerTest() {
-        LocalResManager::ResetSingletonForTests();
-        LocalResManager::ResetSources();
+        resetPlatform();
+        Client::Library::NativeDataWrapper::SetIsEnableUpdate(true);
         builtin = m_dir.file("builtin");
         std::filesystem::create_directories(builtin);
         engine::Resources::setRoot(builtin);
         documents = Client::Library::VESKUtility::FileTools::GetDocumentPath() + "/localres.bytes";
-        auto& s = LocalResManager::Sources();
-        s.LoadStrValue = [this](const std::string& tag, const std::string& def) {
-            auto it = config.find(tag);
-            return it == config.end() ? def : it->second;
-        };
-        s.IsEnableUpdate = [this] { return updateEnabled; };
-        s.GetProperty = [this](const std::string& name) {
-            properties.push_back(name);
-            return sdkLanguage;
-        };
+        // The SDK answers the language it was asked for.
+        engine::native::NativeHost::setBackend(std::make_shared<engine::native::FunctionBackend>(
+            [this](const std::string& method, const std::vector<std::string>&) -> std::optional<std::string> {
+                properties.push_back(method);
+                return sdkLanguage;
+            }));
     }
     ~LocalResManagerTest() override {
-        LocalResManager::ResetSingletonForTests();
-        LocalResManager::ResetSources();
+        resetPlatform();
         engine::Resources::reset();
+    }
+    static void resetPlatform() {
+        LocalResManager::ResetSingletonForTests();
+        Client::Library::ConfigUtil::ResetSingletonForTests();
+        Client::Library::SDKHelper::ResetSingletonForTests();
+        Client::Library::SDKHelper::ResetActivityForTests();
+        Client::Library::NativeDataWrapper::ResetForTests();
+        engine::native::NativeHost::reset();
+    }
+    // The app configuration's values.
+    void configure(const std::map<std::string, std::string>& values) {
+        nlohmann::ordered_json dict = nlohmann::ordered_json::object();
+        for (const auto& [k, v] : values) dict[k] = v;
+        Client::Library::ConfigUtil::instance()->m_dict = std::make_shared<const nlohmann::ordered_json>(dict);
     }
     // The file as the build makes it: Base64 of the UTF-8 JSON, by the base64 tool.
     void writeTable(const std::string& path, const std::string& json) {
@@ -57,9 +70,7 @@ protected:
     std::shared_ptr<LocalResManager> load() { return LocalResManager::Instance(); }
 
     std::string builtin, documents;
-    std::map<std::string, std::string> config;
-    bool updateEnabled = true;
-    std::string sdkLanguage;
+    std::optional<std::string> sdkLanguage;
     std::vector<std::string> properties;
 };
 
@@ -93,8 +104,8 @@ class LanguageChoiceTest : public LocalResManagerTest, public ::testing::WithPar
 TEST_P(LanguageChoiceTest, PicksTheTable) {
     const LangCase& c = GetParam();
     writeTable(builtin + "/localres.bytes", kTable);
-    config = c.config;
-    updateEnabled = c.updateEnabled;
+    configure(c.config);
+    Client::Library::NativeDataWrapper::SetIsEnableUpdate(c.updateEnabled);
     sdkLanguage = c.sdk;
     if (!c.stored.empty()) engine::Prefs::setString("Language", c.stored);
     auto m = load();
