@@ -1,5 +1,7 @@
 #include "script/Color2ForLua.h"
 
+#include "script/LuaBindingUnits.h"
+
 #include "engine/lua/Lua.h"
 
 namespace {
@@ -17,3 +19,5 @@ VESK_LUA_BINDINGS(bindColor2ForLua) {
         .method("ToColor2", &C::ToColor2);
 }
 } // namespace
+
+void Client::Library::LuaBindingUnits::Color2ForLua() {}

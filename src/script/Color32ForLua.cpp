@@ -1,5 +1,7 @@
 #include "script/Color32ForLua.h"
 
+#include "script/LuaBindingUnits.h"
+
 #include "engine/lua/Lua.h"
 
 namespace {
@@ -20,3 +22,5 @@ VESK_LUA_BINDINGS(bindColor32ForLua) {
         .method("ToColor32", &C::ToColor32);
 }
 } // namespace
+
+void Client::Library::LuaBindingUnits::Color32ForLua() {}

@@ -1,5 +1,7 @@
 #include "script/ColorForLua.h"
 
+#include "script/LuaBindingUnits.h"
+
 #include "engine/lua/Lua.h"
 
 namespace {
@@ -19,3 +21,5 @@ VESK_LUA_BINDINGS(bindColorForLua) {
         .method("ToColor", &C::ToColor);
 }
 } // namespace
+
+void Client::Library::LuaBindingUnits::ColorForLua() {}

@@ -1,6 +1,8 @@
 #include "script/LuaCallCsCountManager.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "script/LuaBindingUnits.h"
+
 #include "engine/lua/Lua.h"
 
 namespace Client::Library {
@@ -11,14 +13,16 @@ std::string lineOf(const std::string& name, int count) { return name + ";" + std
 
 void LuaCallCsCountManager::AddCount(const std::string& name) {
     if (auto it = keymaps.find(name); it != keymaps.end()) {
-        const int count = ++callCountDic[name];
-        if (it->second < luaCallCs.size()) {
-            luaCallCs[it->second] = lineOf(name, count);
-            return;
+        int& count = callCountDic[name];
+        std::string line = lineOf(name, count + 1);
+        if (it->second < luaCallCs.size() && luaCallCs[it->second] == lineOf(name, count)) {
+            luaCallCs[it->second] = std::move(line);
+        } else {
+            // The lines were replaced from outside: the name's line comes back at the end.
+            it->second = luaCallCs.size();
+            luaCallCs.push_back(std::move(line));
         }
-        // The lines were replaced from outside: the name's line comes back at the end.
-        it->second = luaCallCs.size();
-        luaCallCs.push_back(lineOf(name, count));
+        ++count;
         return;
     }
     keymaps.emplace(name, luaCallCs.size());
@@ -53,3 +57,5 @@ VESK_LUA_BINDINGS(bindLuaCallCsCountManager) {
         .method("AddCount", &M::AddCount);
 }
 } // namespace
+
+void Client::Library::LuaBindingUnits::LuaCallCsCountManager() {}

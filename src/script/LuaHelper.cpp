@@ -1,6 +1,7 @@
 #include "script/LuaHelper.h"
 
 #include "core/LogUtils.h"
+#include "script/LuaBindingUnits.h"
 #include "script/LuaCallbackGuard.h"
 
 #include "engine/async/Awaitables.h"
@@ -66,6 +67,7 @@ void LuaHelper::Init() {
         m_disposeHandle.reset();
         LogUtils::LogError("Find a coroutine in func.");
     }
+    LuaBindingUnits::LinkAll();
     auto env = std::make_unique<State>();
     env->applyBindings();
     m_luaEnv = std::move(env);
@@ -239,6 +241,26 @@ void LuaHelper::ResetForTests() {
         self->m_loadLuaFunc = nullptr;
     }
     ResetSingletonForTests();
+}
+
+void LuaBindingUnits::LinkAll() {
+    Vector2ForLua();
+    Vector3ForLua();
+    Vector4ForLua();
+    QuaternionForLua();
+    ColorForLua();
+    Color32ForLua();
+    Color2ForLua();
+    LuaCallCsCountManager();
+    EventReceiver();
+    FsmComponent();
+    InternalTime();
+    FrameTest();
+    PausableFPSDetector();
+    TimeManager();
+    ThreadPool();
+    EngineTypes();
+    EngineValues();
 }
 
 } // namespace Client::Library

@@ -1,5 +1,7 @@
 #include "script/QuaternionForLua.h"
 
+#include "script/LuaBindingUnits.h"
+
 #include "engine/lua/Lua.h"
 
 namespace {
@@ -19,3 +21,5 @@ VESK_LUA_BINDINGS(bindQuaternionForLua) {
         .method("ToQuaternion", &Q::ToQuaternion);
 }
 } // namespace
+
+void Client::Library::LuaBindingUnits::QuaternionForLua() {}

@@ -1,5 +1,7 @@
 #include "script/Vector2ForLua.h"
 
+#include "script/LuaBindingUnits.h"
+
 #include "engine/lua/Lua.h"
 
 namespace {
@@ -16,3 +18,5 @@ VESK_LUA_BINDINGS(bindVector2ForLua) {
         .method("ToVector2", &V::ToVector2);
 }
 } // namespace
+
+void Client::Library::LuaBindingUnits::Vector2ForLua() {}

@@ -1,5 +1,7 @@
 #include "script/Vector3ForLua.h"
 
+#include "script/LuaBindingUnits.h"
+
 #include "engine/lua/Lua.h"
 
 namespace {
@@ -17,3 +19,5 @@ VESK_LUA_BINDINGS(bindVector3ForLua) {
         .method("ToVector3", &V::ToVector3);
 }
 } // namespace
+
+void Client::Library::LuaBindingUnits::Vector3ForLua() {}

@@ -1,5 +1,7 @@
 #include "script/Vector4ForLua.h"
 
+#include "script/LuaBindingUnits.h"
+
 #include "engine/lua/Lua.h"
 
 namespace {
@@ -19,3 +21,5 @@ VESK_LUA_BINDINGS(bindVector4ForLua) {
         .method("ToVector4", &V::ToVector4);
 }
 } // namespace
+
+void Client::Library::LuaBindingUnits::Vector4ForLua() {}
