@@ -48,8 +48,11 @@ bool writeFileAtomic(const std::string& path, std::string_view data, std::string
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        std::string why = std::string("flush failed: ") + std::strerror(errno);
+    // The file is closed whether or not the flush worked.
+    int syncError = ::fsync(fd) != 0 ? errno : 0;
+    int closeError = ::close(fd) != 0 ? errno : 0;
+    if (syncError || closeError) {
+        std::string why = std::string("flush failed: ") + std::strerror(syncError ? syncError : closeError);
         ::unlink(tmp.c_str());
         return fail(why);
     }

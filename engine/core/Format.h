@@ -1,10 +1,17 @@
 #pragma once
 // C#-style composite formatting in the invariant culture:
 //   format("{0} took {1:F2}s, {2:P}", name, 1.234, 0.5)  ->  "x took 1.23s, 50.00 %"
-// Items: {index[,alignment][:specifier]}; "{{" and "}}" are literal braces.
-// Specs: G[n] D[n] F[n] N[n] P[n] E[n] X[n] R, and custom patterns of
-// 0 # . , % (for example "0.00", "#,##0", "00"). Doubles format with 15
-// significant digits and floats with 7 before rounding, half away from zero.
+// Items: {index[,alignment][:specifier]}; "{{" and "}}" are literal braces;
+// the alignment pads to a width in characters (UTF-16 units).
+// Standard numeric formats: a letter and up to two digits of precision:
+// B C D E F G N P R X (upper or lower case); any other letter is an error.
+// Everything else is a custom format: 0 # . , (group separator and scaling
+// by 1000) % ‰ E0 E+0 E-0 e0 e+0 e-0, \ escapes, 'quoted' and "quoted"
+// literals, and up to three sections split by ";" (positive; negative; zero).
+// Doubles format from 15 significant digits and floats from 7 (more for G
+// and E with a large precision, and for R when needed to read back the same
+// value), then round half away from zero; a value that rounds to zero loses
+// its sign. Negative integers print in their own width with X and B.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -28,9 +35,9 @@ public:
     FormatArg(bool v) : m_kind(Kind::Bool), m_int(v) {}
     FormatArg(char v) : m_kind(Kind::String), m_str(1, v) {}
     template <typename T, std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>, int> = 0>
-    FormatArg(T v) : m_kind(Kind::Int), m_int(static_cast<std::int64_t>(v)) {}
+    FormatArg(T v) : m_kind(Kind::Int), m_bits(8 * sizeof(T)), m_int(static_cast<std::int64_t>(v)) {}
     template <typename T, std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool>, int> = 0>
-    FormatArg(T v) : m_kind(Kind::UInt), m_uint(static_cast<std::uint64_t>(v)) {}
+    FormatArg(T v) : m_kind(Kind::UInt), m_bits(8 * sizeof(T)), m_uint(static_cast<std::uint64_t>(v)) {}
     template <typename T, std::enable_if_t<std::is_enum_v<T>, int> = 0>
     FormatArg(T v) : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {}
     FormatArg(double v) : m_kind(Kind::Double), m_double(v) {}
@@ -43,11 +50,13 @@ public:
     FormatArg(const T& v) : m_kind(Kind::String), m_str(v.toString()) {}
 
     Kind kind() const { return m_kind; }
-    // The value formatted with one specifier ("" for the default form).
+    // The value formatted with one specifier ("" for the default form);
+    // throws FormatError for a specifier the value's type does not support.
     std::string toString(std::string_view specifier = {}) const;
 
 private:
     Kind m_kind = Kind::Null;
+    unsigned m_bits = 64; // width of an integer type
     std::int64_t m_int = 0;
     std::uint64_t m_uint = 0;
     double m_double = 0;

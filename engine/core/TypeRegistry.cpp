@@ -12,8 +12,11 @@ void TypeRegistry::add(TypeInfo info) {
     auto name = info.fullName;
     auto existing = m_byName.find(name);
     if (existing != m_byName.end()) {
-        // Keep static methods added before the class itself.
+        // Keep what an earlier registration of the same class added.
         for (auto& [k, v] : existing->second.staticMethods) info.staticMethods.emplace(k, v);
+        for (auto& [k, v] : existing->second.casts) info.casts.emplace(k, v);
+        if (!info.factory) info.factory = existing->second.factory;
+        if (!info.serialized) info.serialized = existing->second.serialized;
         existing->second = std::move(info);
     } else {
         m_byName.emplace(name, std::move(info));

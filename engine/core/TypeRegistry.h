@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class SerializedType; // engine/core/Serialized.h
+
 // Full name of a registered C++ type; the registration macros specialise it.
 template <typename T>
 struct TypeName {
@@ -35,6 +37,8 @@ struct TypeInfo {
     std::map<std::type_index, std::function<std::shared_ptr<void>(const std::shared_ptr<void>&)>> casts;
     // Static handlers called by name ("Send" by name); each takes the argument text.
     std::map<std::string, std::function<void(const std::string&)>> staticMethods;
+    // Saved fields of a component class, for object templates (null when none).
+    std::shared_ptr<const SerializedType> serialized;
 };
 
 class TypeRegistry {

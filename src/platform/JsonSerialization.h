@@ -4,12 +4,22 @@
 //   Serialization<TKey, TValue> -> {"m_keys": [ ... ], "m_values": [ ... ]}
 // Element types go through nlohmann-json's to_json / from_json for the JSON
 // type used (nlohmann::json unless told otherwise). Unknown fields are
-// ignored; absent fields leave their default (empty).
+// ignored; absent fields leave their default (empty). A number that does not
+// fit a numeric element type throws nlohmann::json::out_of_range; nesting
+// beyond JsonUtil::MaxDepth throws JsonDepthError, reading and writing.
+#include "platform/JsonUtil.h"
+
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <concepts>
 #include <cstddef>
+#include <functional>
+#include <limits>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Client::Library::VESKUtility {
@@ -19,6 +29,74 @@ class DuplicateKeyError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+namespace detail {
+
+// Reads j into a number of type T, refusing values T cannot hold (and
+// fractions for whole-number types) instead of wrapping or cutting them.
+template <typename T, typename Json>
+void readChecked(const Json& j, T& out) {
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+        auto refuse = [&j] {
+            throw Json::out_of_range::create(406, "number " + j.dump() + " does not fit the element type", &j);
+        };
+        if (j.is_number_unsigned()) {
+            auto v = j.template get<std::uint64_t>();
+            if constexpr (std::is_integral_v<T>) {
+                if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) refuse();
+            }
+            out = static_cast<T>(v);
+        } else if (j.is_number_integer()) {
+            auto v = j.template get<std::int64_t>();
+            if constexpr (std::is_integral_v<T>) {
+                if constexpr (std::is_unsigned_v<T>) {
+                    if (v < 0 || static_cast<std::uint64_t>(v) > std::numeric_limits<T>::max()) refuse();
+                } else if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+                           v > static_cast<std::int64_t>(std::numeric_limits<T>::max())) {
+                    refuse();
+                }
+            }
+            out = static_cast<T>(v);
+        } else if (j.is_number_float()) {
+            auto d = j.template get<double>();
+            if constexpr (std::is_integral_v<T>) {
+                // The range check runs on doubles; 2^63 and above never fit.
+                if (!std::isfinite(d) || d != std::trunc(d) || d < static_cast<double>(std::numeric_limits<T>::min()) ||
+                    d >= std::ldexp(1.0, std::numeric_limits<T>::digits))
+                    refuse();
+            } else if (std::isfinite(d) && std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) {
+                refuse();
+            }
+            out = static_cast<T>(d);
+        } else {
+            j.get_to(out); // the reader's type_error
+        }
+    } else {
+        j.get_to(out);
+    }
+}
+
+template <typename T, typename Json>
+void readList(const Json& j, std::vector<T>& out) {
+    out.clear();
+    if (!j.is_array()) {
+        j.get_to(out); // the reader's type_error
+        return;
+    }
+    out.reserve(j.size());
+    for (const auto& item : j) {
+        T value{};
+        readChecked(item, value);
+        out.push_back(std::move(value));
+    }
+}
+
+template <typename K>
+concept Hashable = requires(const K& k) {
+    { std::hash<K>{}(k) } -> std::convertible_to<std::size_t>;
+};
+
+} // namespace detail
 
 class JsonSerialization {
 public:
@@ -37,10 +115,13 @@ public:
 
     template <typename Json = nlohmann::json>
     std::string ToJson() const {
-        return Json(*this).dump();
+        Json j(*this);
+        JsonUtil::CheckDocumentDepth(j);
+        return j.dump();
     }
     template <typename Json = nlohmann::json>
     static Serialization FromJson(const std::string& json) {
+        JsonUtil::CheckDepth(json);
         return Json::parse(json).template get<Serialization>();
     }
 
@@ -53,7 +134,7 @@ public:
     friend void from_json(const Json& j, Serialization& s) {
         s.m_target.clear();
         if (j.is_object() && j.contains("m_target") && !j.at("m_target").is_null())
-            j.at("m_target").get_to(s.m_target);
+            detail::readList(j.at("m_target"), s.m_target);
     }
 
     std::vector<T> m_target;
@@ -87,15 +168,30 @@ public:
             m_values.push_back(v);
         }
     }
-    // After reading: the dictionary from the pairs up to the shorter list;
-    // a repeated key throws DuplicateKeyError.
+    // After reading: the dictionary from the pairs up to the shorter list, in
+    // linear time; a repeated key throws DuplicateKeyError.
     void OnAfterDeserialize() {
         std::size_t n = std::min(m_keys.size(), m_values.size());
         Dictionary target;
         target.reserve(n);
-        for (std::size_t k = 0; k < n; ++k)
-            if (!target.emplace(m_keys[k], TValue(m_values[k])).second)
-                throw DuplicateKeyError("JsonSerialization: an item with the same key has already been added");
+        // Keys are checked for repeats on the side; the pairs are appended as they come.
+        auto& entries = static_cast<typename Dictionary::Container&>(target);
+        if constexpr (detail::Hashable<TKey>) {
+            auto hash = [](const TKey* k) { return std::hash<TKey>{}(*k); };
+            auto same = [](const TKey* a, const TKey* b) { return *a == *b; };
+            std::unordered_set<const TKey*, decltype(hash), decltype(same)> seen(n * 2 + 1, hash, same);
+            for (std::size_t k = 0; k < n; ++k) {
+                if (!seen.insert(&m_keys[k]).second) throwDuplicate();
+                entries.emplace_back(m_keys[k], TValue(m_values[k]));
+            }
+        } else {
+            auto less = [](const TKey* a, const TKey* b) { return *a < *b; };
+            std::set<const TKey*, decltype(less)> seen(less);
+            for (std::size_t k = 0; k < n; ++k) {
+                if (!seen.insert(&m_keys[k]).second) throwDuplicate();
+                entries.emplace_back(m_keys[k], TValue(m_values[k]));
+            }
+        }
         m_target = std::move(target);
     }
 
@@ -105,10 +201,12 @@ public:
         Json j = Json::object();
         j["m_keys"] = m_keys;
         j["m_values"] = m_values;
+        JsonUtil::CheckDocumentDepth(j);
         return j.dump();
     }
     template <typename Json = nlohmann::json>
     static Serialization FromJson(const std::string& json) {
+        JsonUtil::CheckDepth(json);
         return Json::parse(json).template get<Serialization>();
     }
 
@@ -125,8 +223,8 @@ public:
         s.m_keys.clear();
         s.m_values.clear();
         if (j.is_object()) {
-            if (j.contains("m_keys") && !j.at("m_keys").is_null()) j.at("m_keys").get_to(s.m_keys);
-            if (j.contains("m_values") && !j.at("m_values").is_null()) j.at("m_values").get_to(s.m_values);
+            if (j.contains("m_keys") && !j.at("m_keys").is_null()) detail::readList(j.at("m_keys"), s.m_keys);
+            if (j.contains("m_values") && !j.at("m_values").is_null()) detail::readList(j.at("m_values"), s.m_values);
         }
         s.OnAfterDeserialize();
     }
@@ -134,6 +232,11 @@ public:
     std::vector<TKey> m_keys;
     std::vector<TValue> m_values;
     Dictionary m_target; // not serialized
+
+private:
+    [[noreturn]] static void throwDuplicate() {
+        throw DuplicateKeyError("JsonSerialization: an item with the same key has already been added");
+    }
 };
 
 } // namespace Client::Library::VESKUtility

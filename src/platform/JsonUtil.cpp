@@ -44,8 +44,9 @@ JsonValue fromJson(const nlohmann::ordered_json& j) {
     throw JsonCastError("JSON value of an unsupported kind");
 }
 
-nlohmann::ordered_json toJson(const JsonValue& v, int depth = 0) {
-    if (depth > 512) throw std::runtime_error("JSON value nested too deeply (or refers to itself)");
+// depth counts the containers open around v, v included once it is one.
+nlohmann::ordered_json toJson(const JsonValue& v, int depth = 1) {
+    if ((v.IsDictionary() || v.IsList()) && depth > JsonUtil::MaxDepth) JsonUtil::ThrowTooDeep();
     if (v.IsNull()) return nullptr;
     if (v.IsBool()) return v.AsBool();
     if (v.IsInt()) return v.AsInt();
@@ -72,6 +73,70 @@ const JsonValue::List& listOf(const JsonValue& v) {
 }
 
 } // namespace
+
+void JsonUtil::ThrowTooDeep() {
+    throw JsonDepthError("JSON nested deeper than " + std::to_string(MaxDepth) +
+                         " levels of objects and arrays (or a container inside itself)");
+}
+
+void JsonUtil::CheckDepth(std::string_view text) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"': inString = true; break;
+        case '[':
+        case '{':
+            if (++depth > MaxDepth) ThrowTooDeep();
+            break;
+        case ']':
+        case '}':
+            if (depth > 0) --depth;
+            break;
+        default: break;
+        }
+    }
+}
+
+void JsonValue::ReleaseAll(std::vector<JsonValue>& values) {
+    std::vector<JsonValue> pending = std::move(values);
+    values.clear();
+    while (!pending.empty()) {
+        JsonValue v = std::move(pending.back());
+        pending.pop_back();
+        // A container held only here gives up its items before it goes, so
+        // its destructor finds nothing to recurse into.
+        if (auto* d = std::get_if<Dictionary>(&v.m_value); d && *d && d->use_count() == 1) {
+            for (auto& item : (*d)->items) pending.push_back(std::move(item.second));
+            (*d)->items.clear();
+        } else if (auto* l = std::get_if<List>(&v.m_value); l && *l && l->use_count() == 1) {
+            for (auto& item : (*l)->items) pending.push_back(std::move(item));
+            (*l)->items.clear();
+        }
+    }
+}
+
+JsonDictionaryData::~JsonDictionaryData() {
+    if (items.empty()) return;
+    std::vector<JsonValue> values;
+    values.reserve(items.size());
+    for (auto& item : items) values.push_back(std::move(item.second));
+    items.clear();
+    JsonValue::ReleaseAll(values);
+}
+
+JsonListData::~JsonListData() {
+    if (!items.empty()) JsonValue::ReleaseAll(items);
+}
 
 bool JsonValue::IsNull() const {
     if (std::holds_alternative<std::nullptr_t>(m_value)) return true;
@@ -126,7 +191,10 @@ void JsonDictionaryData::set(const std::string& key, JsonValue value) {
     items.emplace_back(key, std::move(value));
 }
 
-JsonValue JsonUtil::Deserialize(const std::string& jsonStr) { return fromJson(nlohmann::ordered_json::parse(jsonStr)); }
+JsonValue JsonUtil::Deserialize(const std::string& jsonStr) {
+    CheckDepth(jsonStr);
+    return fromJson(nlohmann::ordered_json::parse(jsonStr));
+}
 
 std::string JsonUtil::Serialize(const JsonValue& obj) { return toJson(obj).dump(); }
 

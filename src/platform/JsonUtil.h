@@ -3,10 +3,11 @@
 // order) and lists, shared by reference like script objects, turned into and
 // out of JSON text.
 #include <cstdint>
-#include <type_traits>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -62,22 +63,39 @@ public:
     // Same kind and, for containers, the very same container.
     bool operator==(const JsonValue& other) const { return m_value == other.m_value; }
 
+    // Releases values without recursing into containers nobody else holds,
+    // so a very deep value cannot exhaust the stack when it goes.
+    static void ReleaseAll(std::vector<JsonValue>& values);
+
 private:
     std::variant<std::nullptr_t, bool, std::int64_t, double, std::string, Dictionary, List> m_value{nullptr};
 };
 
 struct JsonDictionaryData {
+    JsonDictionaryData() = default;
+    JsonDictionaryData(const JsonDictionaryData&) = default;
+    JsonDictionaryData& operator=(const JsonDictionaryData&) = default;
+    ~JsonDictionaryData();
     std::vector<std::pair<std::string, JsonValue>> items;
     const JsonValue* find(const std::string& key) const;
     void set(const std::string& key, JsonValue value);
 };
 
 struct JsonListData {
+    JsonListData() = default;
+    JsonListData(const JsonListData&) = default;
+    JsonListData& operator=(const JsonListData&) = default;
+    ~JsonListData();
     std::vector<JsonValue> items;
 };
 
 // A value of the wrong container kind.
 class JsonCastError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+// JSON nested deeper than JsonUtil::MaxDepth levels of objects and arrays.
+class JsonDepthError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -89,9 +107,29 @@ public:
 
 class JsonUtil {
 public:
+    // The deepest nesting of objects and arrays read or written, the same both ways.
+    static constexpr int MaxDepth = 512;
+    // Throws JsonDepthError when the text nests objects and arrays deeper
+    // than MaxDepth; brackets inside strings do not count. Linear, no recursion.
+    static void CheckDepth(std::string_view jsonText);
+    // The same for a parsed document (nlohmann::json or ordered_json).
+    template <typename Json>
+    static void CheckDocumentDepth(const Json& document) {
+        std::vector<std::pair<const Json*, int>> stack{{&document, 1}};
+        while (!stack.empty()) {
+            auto [j, depth] = stack.back();
+            stack.pop_back();
+            if (!j->is_structured()) continue;
+            if (depth > MaxDepth) ThrowTooDeep();
+            for (const auto& child : *j) stack.emplace_back(&child, depth + 1);
+        }
+    }
+    [[noreturn]] static void ThrowTooDeep();
+
     // Objects become dictionaries and arrays lists; malformed text throws the
-    // reader's nlohmann::json::parse_error.
+    // reader's nlohmann::json::parse_error, nesting beyond MaxDepth JsonDepthError.
     static JsonValue Deserialize(const std::string& jsonStr);
+    // Nesting beyond MaxDepth (or a container inside itself) throws JsonDepthError.
     static std::string Serialize(const JsonValue& obj);
     static JsonValue createDictionary();
     static JsonValue createList();

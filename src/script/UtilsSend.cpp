@@ -12,7 +12,7 @@ namespace Client::Library {
 namespace {
 
 struct InstanceMethod {
-    std::type_index declaringType;
+    UtilsSend::Declaration declaration;
     std::string name;
     bool isPublic;
     std::function<bool(engine::Object&)> isInstanceOf;
@@ -37,18 +37,29 @@ void UtilsSend::throwBadSender() {
     throw std::invalid_argument("Send: the method does not accept the sender as its argument");
 }
 
-void UtilsSend::RegisterInstanceMethod(std::type_index declaringType, const std::string& name, bool isPublic,
+void UtilsSend::RegisterInstanceMethod(Declaration declaration, const std::string& name, bool isPublic,
                                        std::function<bool(engine::Object&)> isInstanceOf, Invoker invoke) {
     auto& list = methods();
     for (auto& m : list)
-        if (m.declaringType == declaringType && m.name == name) {
+        if (m.declaration.declaringType == declaration.declaringType && m.declaration.argType == declaration.argType &&
+            m.name == name) {
             m.isPublic = isPublic;
             m.isInstanceOf = std::move(isInstanceOf);
             m.invoke = std::move(invoke);
             return;
         }
-    list.push_back({declaringType, name, isPublic, std::move(isInstanceOf), std::move(invoke)});
+    list.push_back({std::move(declaration), name, isPublic, std::move(isInstanceOf), std::move(invoke)});
 }
+
+namespace {
+// True when `derived` overrides `base`: same name and argument, declared on a class derived from base's.
+bool overrides(const InstanceMethod& derived, const InstanceMethod& base) {
+    const auto& d = derived.declaration;
+    const auto& b = base.declaration;
+    if (derived.name != base.name || d.argType != b.argType || d.declaringType == b.declaringType) return false;
+    return d.throwPointer && b.catchesPointer && b.catchesPointer(d.throwPointer);
+}
+} // namespace
 
 bool UtilsSend::Send(engine::Object* obj, const std::string& messageName, const std::any& sender, int flag) {
     if (!obj) throw std::invalid_argument("Send: obj is null");
@@ -58,11 +69,18 @@ bool UtilsSend::Send(engine::Object* obj, const std::string& messageName, const 
 
     std::vector<std::function<void()>> matches;
     if (flag & Instance) {
+        std::vector<const InstanceMethod*> found;
         for (const auto& m : methods()) {
             if (!sameName(m.name, messageName, ignoreCase)) continue;
             if (m.isPublic ? !wantPublic : !wantNonPublic) continue;
-            if (declaredOnly ? m.declaringType != runtimeType : !m.isInstanceOf(*obj)) continue;
-            matches.push_back([&m, obj, &sender] { m.invoke(*obj, sender); });
+            if (declaredOnly ? m.declaration.declaringType != runtimeType : !m.isInstanceOf(*obj)) continue;
+            found.push_back(&m);
+        }
+        // A method overridden further down the class chain is the override, not a second match.
+        for (const InstanceMethod* m : found) {
+            bool hidden = std::any_of(found.begin(), found.end(),
+                                      [m](const InstanceMethod* other) { return other != m && overrides(*other, *m); });
+            if (!hidden) matches.push_back([m, obj, &sender] { m->invoke(*obj, sender); });
         }
     }
     if ((flag & Static) && wantPublic) {

@@ -32,12 +32,43 @@ public:
     // does not accept.
     static bool Send(engine::Object* obj, const std::string& messageName, const std::any& sender, int flag = 21);
 
-    // Registers a one-argument instance method of T under a name.
+    // Where a registered method is declared: its class and argument type, and
+    // a way to tell whether another declaring class derives from its class
+    // (an override on a derived class hides the base class's method).
+    struct Declaration {
+        std::type_index declaringType = typeid(void);
+        std::type_index argType = typeid(void);
+        // Throws a null pointer of the declaring class.
+        std::function<void()> throwPointer;
+        // True when a pointer thrown by `thrower` converts to the declaring class.
+        std::function<bool(const std::function<void()>& thrower)> catchesPointer;
+
+        template <typename T, typename A>
+        static Declaration of() {
+            Declaration d;
+            d.declaringType = typeid(T);
+            d.argType = typeid(A);
+            d.throwPointer = [] { throw static_cast<T*>(nullptr); };
+            d.catchesPointer = [](const std::function<void()>& thrower) {
+                try {
+                    thrower();
+                } catch (T*) {
+                    return true;
+                } catch (...) {
+                }
+                return false;
+            };
+            return d;
+        }
+    };
+
+    // Registers a one-argument instance method of T under a name. The same
+    // class, name and argument type registered again replaces the method.
     template <typename T, typename Arg>
     static void RegisterMessage(const std::string& name, void (T::*method)(Arg), bool isPublic = true) {
         using A = std::remove_cv_t<std::remove_reference_t<Arg>>;
         RegisterInstanceMethod(
-            typeid(T), name, isPublic, [](engine::Object& o) { return dynamic_cast<T*>(&o) != nullptr; },
+            Declaration::of<T, A>(), name, isPublic, [](engine::Object& o) { return dynamic_cast<T*>(&o) != nullptr; },
             [method](engine::Object& o, const std::any& sender) {
                 T& target = dynamic_cast<T&>(o);
                 if constexpr (std::is_same_v<A, std::any>) {
@@ -50,7 +81,7 @@ public:
             });
     }
 
-    static void RegisterInstanceMethod(std::type_index declaringType, const std::string& name, bool isPublic,
+    static void RegisterInstanceMethod(Declaration declaration, const std::string& name, bool isPublic,
                                        std::function<bool(engine::Object&)> isInstanceOf, Invoker invoke);
 
 private:

@@ -1,5 +1,7 @@
 #include "script/UtilsTime.h"
 
+#include "platform/InternalTime.h"
+
 #include "engine/runtime/Time.h"
 
 #include <algorithm>
@@ -13,10 +15,12 @@ float g_normalFixedStep = 0;
 float g_lastSetFixedStep = -1;
 } // namespace
 
-float UtilsTime::AlphaBydeltaTime(float damp) { return std::clamp(damp * engine::Time::deltaTime(), 0.0f, 1.0f); }
+// The game's frame time, with its time-scale factor.
+float UtilsTime::AlphaBydeltaTime(float damp) { return std::clamp(damp * InternalTime::deltaTime(), 0.0f, 1.0f); }
 
 void UtilsTime::SetTimeScale(float scale) {
-    engine::Time::setTimeScale(scale);
+    // The engine gets scale x the game's time-scale factor.
+    InternalTime::setTimeScale(scale);
     float current = engine::Time::fixedDeltaTime();
     if (current != g_lastSetFixedStep) g_normalFixedStep = current;
     float step = g_normalFixedStep * scale;

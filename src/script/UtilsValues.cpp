@@ -152,7 +152,8 @@ std::int32_t UtilsValues::TryParseInt(const std::optional<std::string>& s, std::
     const char* b = t.data();
     const char* e = t.data() + t.size();
     if (*b == '+') ++b;
-    if (b == e || *b == '+') return defaultVal;
+    // One sign at most: from_chars would take the "-" of "+-5".
+    if (b == e || *b == '+' || (*b == '-' && b != t.data())) return defaultVal;
     std::int32_t value = 0;
     auto [ptr, ec] = std::from_chars(b, e, value);
     if (ec != std::errc() || ptr != e) return defaultVal;

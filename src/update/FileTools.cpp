@@ -10,6 +10,7 @@
 #include "engine/runtime/Application.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -216,24 +217,78 @@ void FileTools::MoveFolder(const std::string& _sourcePath, const std::string& _d
     fs::remove_all(_sourcePath);
 }
 
-void FileTools::CopyDirectory(const std::string& _sourceDir, const std::string& _targetDir, bool _replace) {
-    if (!fs::is_directory(_sourceDir)) throw DirectoryNotFoundException("源目录不存在！");
-    if (_replace) {
-        auto st = fs::symlink_status(_targetDir);
-        if (fs::is_directory(st))
-            fs::remove_all(_targetDir);
-        else if (fs::exists(st))
-            fs::remove(_targetDir);
+namespace {
+
+// The path with links and "." / ".." resolved as far as it exists.
+fs::path resolved(const std::string& p) {
+    std::error_code ec;
+    fs::path r = fs::weakly_canonical(fs::absolute(p), ec);
+    return ec ? fs::absolute(p).lexically_normal() : r;
+}
+
+// True when `inner` is `outer` or lies inside it.
+bool within(const fs::path& inner, const fs::path& outer) {
+    auto i = inner.begin(), o = outer.begin();
+    for (; o != outer.end(); ++o, ++i) {
+        if (o->empty()) continue; // a trailing "/"
+        if (i == inner.end() || *i != *o) return false;
     }
-    if (!fs::exists(_targetDir)) fs::create_directories(_targetDir);
+    return true;
+}
+
+void copyTree(const fs::path& source, const fs::path& target) {
+    if (!fs::exists(target)) fs::create_directories(target);
     std::vector<fs::path> folders;
-    for (const auto& e : fs::directory_iterator(_sourceDir)) {
+    for (const auto& e : fs::directory_iterator(source)) {
         if (e.is_directory())
             folders.push_back(e.path());
         else
-            copyFileOver(e.path(), fs::path(_targetDir) / e.path().filename());
+            copyFileOver(e.path(), target / e.path().filename());
     }
-    for (const auto& d : folders) CopyDirectory(d.string(), (fs::path(_targetDir) / d.filename()).string(), false);
+    for (const auto& d : folders) copyTree(d, target / d.filename());
+}
+
+} // namespace
+
+void FileTools::CopyDirectory(const std::string& _sourceDir, const std::string& _targetDir, bool _replace) {
+    if (!fs::is_directory(_sourceDir)) throw DirectoryNotFoundException("源目录不存在！");
+    fs::path source = resolved(_sourceDir), target = resolved(_targetDir);
+    if (within(target, source))
+        throw IOException("CopyDirectory: the target '" + _targetDir + "' is or lies inside the source '" + _sourceDir + "'",
+                          EINVAL);
+    if (_replace && within(source, target))
+        throw IOException("CopyDirectory: replacing '" + _targetDir + "' would delete the source '" + _sourceDir + "'",
+                          EINVAL);
+    if (!_replace) {
+        copyTree(_sourceDir, _targetDir);
+        return;
+    }
+    // Copy beside the target, then swap: the old target stays until the copy is whole.
+    fs::path finalPath = fs::path(_targetDir);
+    if (!finalPath.has_filename()) finalPath = finalPath.parent_path();
+    fs::path parent = finalPath.parent_path().empty() ? fs::path(".") : finalPath.parent_path();
+    fs::create_directories(parent);
+    static std::atomic<unsigned> counter{0};
+    std::string tag = "." + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    fs::path fresh = parent / (".copy" + tag), old = parent / (".old" + tag);
+    std::error_code ec;
+    try {
+        copyTree(_sourceDir, fresh);
+    } catch (...) {
+        fs::remove_all(fresh, ec);
+        throw;
+    }
+    auto st = fs::symlink_status(finalPath);
+    bool hadTarget = fs::exists(st);
+    if (hadTarget) fs::rename(finalPath, old);
+    try {
+        fs::rename(fresh, finalPath);
+    } catch (...) {
+        if (hadTarget) fs::rename(old, finalPath, ec);
+        fs::remove_all(fresh, ec);
+        throw;
+    }
+    if (hadTarget) fs::remove_all(old, ec);
 }
 
 void FileTools::DeleteFiles(const std::optional<std::string>& _dirInfo,
@@ -251,6 +306,29 @@ void FileTools::DeleteFiles(const std::optional<std::string>& _dirInfo,
         if (match) fs::remove(e.path());
     }
     for (const auto& d : folders) DeleteFiles(d.string(), _suffix);
+}
+
+void FileTools::DeleteFilesNotInList(const std::string& _dirPath, const std::vector<std::string>& _keepNames) {
+    std::vector<fs::path> folders;
+    for (const auto& e : fs::directory_iterator(_dirPath)) {
+        if (e.is_directory() && !e.is_symlink()) {
+            folders.push_back(e.path());
+            continue;
+        }
+        std::string name = e.path().filename().string();
+        if (std::find(_keepNames.begin(), _keepNames.end(), name) == _keepNames.end()) fs::remove(e.path());
+    }
+    for (const auto& d : folders) {
+        DeleteFilesNotInList(d.string(), _keepNames);
+        std::error_code ec;
+        // Only an emptied folder can go.
+        if (!fs::remove(d, ec) || ec)
+            LogUtils::LogError((ec ? ec.message() : std::string("cannot delete the folder")) + " : '" + d.string() + "'");
+    }
+}
+
+void FileTools::DeleteManifestFiles(const std::string& _dirPath) {
+    DeleteFiles(_dirPath, std::vector<std::string>{".manifest"});
 }
 
 std::string FileTools::GetMD5HashFromFile(const std::string& _fileName) {
@@ -501,7 +579,8 @@ void FileTools::GetAllFilePath(const std::optional<std::string>& _path, std::vec
 }
 
 std::string FileTools::GetExternalStorageDirectory() {
-    // This host has no Android OS to ask.
+    // This host has no Android OS to ask: that is the failure logged.
+    LogUtils::LogError("GetExternalStorageDirectory: the Android OS is not available on this host");
     return {};
 }
 

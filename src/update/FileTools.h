@@ -54,12 +54,23 @@ public:
     static int CreateFile(const std::string& _filePath, const Bytes& _bytes, bool _overwrite,
                           const EmptyAction& _noticeFullDisk = nullptr);
     static void MoveFolder(const std::string& _sourcePath, const std::string& _destPath, bool _delOldDestPath);
-    // With _replace an existing target folder is replaced whole.
+    // With _replace an existing target folder is replaced whole: the copy is
+    // made beside it and swapped in, so a failed copy leaves the old target.
+    // A target that is the source or lies inside it is refused (IOException),
+    // and with _replace so is a target that holds the source.
     static void CopyDirectory(const std::string& _sourceDir, const std::string& _targetDir, bool _replace);
     // Deletes files of a folder tree whose names end with one of the suffixes
     // (every file when there is no suffix list). Folders stay.
     static void DeleteFiles(const std::optional<std::string>& _dirInfo,
                             const std::optional<std::vector<std::string>>& _suffix);
+
+    // Deletes every file of the folder tree whose name is not in _keepNames,
+    // then tries to delete each sub-folder (one that still holds files stays,
+    // with its error logged). Not offered to scripts.
+    static void DeleteFilesNotInList(const std::string& _dirPath, const std::vector<std::string>& _keepNames);
+    // Deletes every file whose name ends with ".manifest" in the folder tree.
+    // Not offered to scripts.
+    static void DeleteManifestFiles(const std::string& _dirPath);
 
     // "" for a missing file.
     static std::string GetMD5HashFromFile(const std::string& _fileName);
@@ -82,6 +93,8 @@ public:
     static void GetAllFilePath(const std::optional<std::string>& _path, std::vector<std::string>& _list,
                                const std::optional<std::vector<std::string>>& _filter, bool _checkEnds);
 
+    // The Android primary external storage folder; off Android the error is
+    // logged and the result is "".
     static std::string GetExternalStorageDirectory();
     static std::string GetAndroidExternalFilesDir();
     static std::string GetAndroidInternalFilesDir();

@@ -157,11 +157,22 @@ std::vector<std::uint8_t> RsaDecryptWithXmlKey(const std::string& xmlKey, const 
 
 } // namespace detail
 
+RSADecoder::RSADecoder() : m_state(std::make_shared<KeyState>()) {}
+
+RSADecoder::~RSADecoder() { m_state->alive = false; }
+
+namespace {
+// Derives a key; throws RSADecoderError.
+std::shared_ptr<const RSADecoder::Bytes> deriveKey(const std::string& privateKey, const std::string& decryptKey) {
+    auto cipher = detail::Base64Decode(decryptKey);
+    return std::make_shared<const RSADecoder::Bytes>(detail::RsaDecryptWithXmlKey(privateKey, cipher));
+}
+} // namespace
+
 void RSADecoder::ResetXxKey(const std::string& _privateKey, const std::string& _decryptKey) {
-    auto cipher = detail::Base64Decode(_decryptKey);
-    auto plain = std::make_shared<const Bytes>(detail::RsaDecryptWithXmlKey(_privateKey, cipher));
-    std::lock_guard<std::mutex> lock(m_keyMutex);
-    m_xxKey = std::move(plain);
+    auto plain = deriveKey(_privateKey, _decryptKey);
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->key = std::move(plain);
 }
 
 namespace {
@@ -173,12 +184,15 @@ const bool g_opensslReady = [] {
     return true;
 }();
 
-// Derives the key on a worker; the callback runs on the main thread in a later frame.
-engine::async::Task<> resetKeyJob(std::shared_ptr<RSADecoder> keepAlive, RSADecoder* decoder, std::string privateKey,
-                                  std::string decryptKey, RSADecoder::Action callback) {
+// Derives the key on a worker; the callback runs on the main thread in a
+// later frame. The job holds the key state, never the decoder itself.
+engine::async::Task<> resetKeyJob(std::shared_ptr<RSADecoder> keepAlive, std::shared_ptr<RSADecoder::KeyState> state,
+                                  std::string privateKey, std::string decryptKey, RSADecoder::Action callback) {
     // Built outside the await expression: see the compiler caution in Async.h.
-    auto job = [decoder, privateKey = std::move(privateKey), decryptKey = std::move(decryptKey)] {
-        decoder->ResetXxKey(privateKey, decryptKey);
+    auto job = [state, privateKey = std::move(privateKey), decryptKey = std::move(decryptKey)] {
+        auto plain = deriveKey(privateKey, decryptKey);
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->key = std::move(plain);
     };
     auto work = engine::async::RunOnWorker(job);
     bool ok = true;
@@ -189,22 +203,22 @@ engine::async::Task<> resetKeyJob(std::shared_ptr<RSADecoder> keepAlive, RSADeco
         engine::Log::exception(std::current_exception());
         ok = false;
     }
-    if (!ok) co_return;
+    if (!ok || !state->alive) co_return;
     if (callback) callback();
     (void)keepAlive;
 }
 } // namespace
 
 void RSADecoder::ResetXxKeyAsync(const std::string& _privateKey, const std::string& _decryptKey, Action _callback) {
-    // The job keeps the decoder alive until it has run.
+    // The singleton stays alive for the job, as callers of Instance() expect.
     std::shared_ptr<RSADecoder> self;
     if (m_instance.get() == this) self = m_instance;
-    resetKeyJob(std::move(self), this, _privateKey, _decryptKey, std::move(_callback));
+    resetKeyJob(std::move(self), m_state, _privateKey, _decryptKey, std::move(_callback));
 }
 
 std::shared_ptr<const RSADecoder::Bytes> RSADecoder::key() const {
-    std::lock_guard<std::mutex> lock(m_keyMutex);
-    return m_xxKey;
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->key;
 }
 
 bool RSADecoder::HasKey() const { return key() != nullptr; }

@@ -27,7 +27,10 @@ public:
     using Bytes = std::vector<std::uint8_t>;
     using Action = std::function<void()>;
 
-    RSADecoder() = default;
+    RSADecoder();
+    // A pending ResetXxKeyAsync outlives the decoder safely: its key goes
+    // nowhere and its callback is dropped.
+    ~RSADecoder() override;
     RSADecoder(const RSADecoder&) = delete;
     RSADecoder& operator=(const RSADecoder&) = delete;
 
@@ -40,7 +43,7 @@ public:
     void ResetXxKey(const std::string& _privateKey, const std::string& _decryptKey);
     // ResetXxKey on a worker thread; _callback (when set) runs on the main
     // thread in a later frame once the key is in place. A failure is logged
-    // and the callback is not called.
+    // and the callback is not called; so is a decoder destroyed meanwhile.
     void ResetXxKeyAsync(const std::string& _privateKey, const std::string& _decryptKey, Action _callback);
 
     // XXTEA decryption of _data under the bundle key. Empty data gives empty
@@ -54,11 +57,17 @@ public:
 
     bool HasKey() const;
 
+    // The key and its lock, shared with pending asynchronous resets.
+    struct KeyState {
+        std::mutex mutex;
+        std::shared_ptr<const Bytes> key;
+        bool alive = true; // main thread only
+    };
+
 private:
     std::shared_ptr<const Bytes> key() const;
 
-    mutable std::mutex m_keyMutex;
-    std::shared_ptr<const Bytes> m_xxKey;
+    std::shared_ptr<KeyState> m_state;
 };
 
 namespace detail {

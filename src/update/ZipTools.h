@@ -1,8 +1,11 @@
 #pragma once
 // Unpacks zip archives (a file, bytes in memory or a stream) into a folder.
-// Entries that would land outside the folder, links and special files are
-// never written. The asynchronous forms run on a new thread each and call
-// every callback on that thread.
+// Entry names are read as UTF-8 whatever the process locale; an entry whose
+// name cannot be read fails the archive. Entries whose stored names would
+// land outside the folder (or hold a backslash or a NUL), links and device
+// entries are skipped, each with an error log; other entries that carry data
+// (a pipe mode included) are written as plain files. The asynchronous forms
+// run on a new thread each and call every callback on that thread.
 #include "update/UnzipCallback.h"
 
 #include <cstdint>

@@ -1,6 +1,9 @@
 // JSON utilities: generic values for scripts and the list / dictionary wrappers.
 #include "platform/JsonSerialization.h"
 #include "platform/JsonUtil.h"
+#include "script/Utils.h"
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -98,4 +101,149 @@ TEST(JsonSerialization, DictionaryWrapperEdgeCases) {
     EXPECT_TRUE(W::FromJson(R"({"m_values":[1,2]})").ToDictionary().empty());
     EXPECT_THROW(W::FromJson(R"({"m_keys":["a","a"],"m_values":[1,2]})"), DuplicateKeyError);
     EXPECT_THROW(W::FromJson(R"({"m_keys":[1],"m_values":[1]})"), nlohmann::json::type_error);
+}
+
+// ---------------------------------------------------------------- nesting depth and ranges
+
+namespace {
+std::string nested(int levels, const char* open = "[", const char* close = "]", const char* inner = "") {
+    std::string s;
+    s.reserve(static_cast<std::size_t>(levels) * 2 + 8);
+    for (int i = 0; i < levels; ++i) s += open;
+    s += inner;
+    for (int i = 0; i < levels; ++i) s += close;
+    return s;
+}
+} // namespace
+
+TEST(JsonUtil, OneDepthLimitForReadingAndWriting) {
+    const int limit = JsonUtil::MaxDepth;
+    EXPECT_EQ(limit, 512);
+    std::string deepest = nested(limit);
+    EXPECT_EQ(JsonUtil::Serialize(JsonUtil::Deserialize(deepest)), deepest) << "what can be read can be written";
+    EXPECT_THROW(JsonUtil::Deserialize(nested(limit + 1)), Client::Library::JsonDepthError);
+    try {
+        JsonUtil::Deserialize(nested(60000));
+        FAIL();
+    } catch (const Client::Library::JsonDepthError& e) {
+        EXPECT_NE(std::string(e.what()).find("512"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(JsonUtil::Deserialize(nested(100000, "{\"a\":", "}", "1")), Client::Library::JsonDepthError);
+    // Brackets inside strings are text, not nesting.
+    std::string brackets = "[\"" + std::string(2000, '[') + "\\\"{\"]";
+    EXPECT_EQ(JsonUtil::Deserialize(brackets).AsList()->items[0].AsString(), std::string(2000, '[') + "\"{");
+
+    // A value built one level too deep is refused on writing.
+    JsonValue root = JsonUtil::createList(), at = root;
+    for (int i = 1; i < limit + 1; ++i) {
+        JsonValue next = JsonUtil::createList();
+        JsonUtil::addToList(at, next);
+        at = next;
+    }
+    EXPECT_THROW(JsonUtil::Serialize(root), Client::Library::JsonDepthError);
+}
+
+TEST(JsonUtil, AVeryDeepValueIsReleasedWithoutRecursion) {
+    JsonValue root = JsonUtil::createDictionary();
+    {
+        JsonValue at = root;
+        for (int i = 0; i < 200000; ++i) {
+            JsonValue next = (i % 2) ? JsonUtil::createDictionary() : JsonUtil::createList();
+            if (at.IsList())
+                JsonUtil::addToList(at, next);
+            else
+                JsonUtil::addToDictionary(at, "k", next);
+            at = next;
+        }
+    }
+    root = JsonValue(); // frees all 200,001 levels
+    SUCCEED();
+}
+
+TEST(JsonUtil, ReleasingKeepsContainersStillInUse) {
+    for (const char* text : {R"({"x":[1,{"y":2}]})", R"([1,[2,{"y":3}]])"}) {
+        JsonValue kept = JsonUtil::Deserialize(text);
+        {
+            JsonValue outer = JsonUtil::createList();
+            JsonUtil::addToList(outer, kept);
+        }
+        EXPECT_EQ(JsonUtil::Serialize(kept), text);
+    }
+}
+
+TEST(JsonUtil, UtilsFromJsonRefusesDeepNestingBeforeCopying) {
+    using Dict = std::map<std::string, nlohmann::ordered_json>;
+    EXPECT_THROW(Client::Library::Utils::FromJson<Dict>("{\"a\":" + nested(100000) + "}"),
+                 Client::Library::JsonDepthError);
+    EXPECT_EQ(Client::Library::Utils::FromJson<Dict>("{\"a\":" + nested(511) + "}").size(), 1u);
+}
+
+TEST(JsonSerialization, NumbersOutOfTheElementRangeAreErrors) {
+    using Ints = JsonSerialization::Serialization<int>;
+    EXPECT_EQ(Ints::FromJson(R"({"m_target":[2147483647,-2147483648,0]})").ToList(),
+              (std::vector<int>{2147483647, -2147483648, 0}));
+    for (const char* bad : {R"({"m_target":[3000000000]})", R"({"m_target":[-3000000000]})",
+                            R"({"m_target":[2147483648]})", R"({"m_target":[18446744073709551615]})",
+                            R"({"m_target":[1.5]})", R"({"m_target":[1e300]})"})
+        EXPECT_THROW(Ints::FromJson(bad), nlohmann::json::out_of_range) << bad;
+    EXPECT_EQ(Ints::FromJson(R"({"m_target":[7.0]})").ToList(), std::vector<int>{7}) << "a whole number";
+    EXPECT_THROW(JsonSerialization::Serialization<std::uint8_t>::FromJson(R"({"m_target":[256]})"),
+                 nlohmann::json::out_of_range);
+    EXPECT_THROW(JsonSerialization::Serialization<std::uint32_t>::FromJson(R"({"m_target":[-1]})"),
+                 nlohmann::json::out_of_range);
+    EXPECT_THROW(JsonSerialization::Serialization<float>::FromJson(R"({"m_target":[1e300]})"),
+                 nlohmann::json::out_of_range);
+    using Dict = JsonSerialization::Serialization<std::string, int>;
+    EXPECT_THROW(Dict::FromJson(R"({"m_keys":["a"],"m_values":[3000000000]})"), nlohmann::json::out_of_range);
+    using ByInt = JsonSerialization::Serialization<int, std::string>;
+    EXPECT_THROW(ByInt::FromJson(R"({"m_keys":[4294967296],"m_values":["x"]})"), nlohmann::json::out_of_range);
+    EXPECT_EQ(ByInt::FromJson(R"({"m_keys":[-4],"m_values":["x"]})").ToDictionary().at(-4), "x");
+}
+
+TEST(JsonSerialization, WrappersShareTheDepthLimit) {
+    using Docs = JsonSerialization::Serialization<nlohmann::json>;
+    EXPECT_THROW(Docs::FromJson("{\"m_target\":[" + nested(100000) + "]}"), Client::Library::JsonDepthError);
+    Docs deep;
+    nlohmann::json j = nlohmann::json::array();
+    for (int i = 0; i < JsonUtil::MaxDepth; ++i) j = nlohmann::json::array({j});
+    deep.ToList().push_back(j);
+    EXPECT_THROW(deep.ToJson(), Client::Library::JsonDepthError) << "the wrapper adds two levels";
+}
+
+namespace {
+// A key that counts how often keys are compared.
+struct CountedKey {
+    std::string text;
+    static inline long comparisons = 0;
+    bool operator==(const CountedKey& o) const {
+        ++comparisons;
+        return text == o.text;
+    }
+    friend void to_json(nlohmann::json& j, const CountedKey& k) { j = k.text; }
+    friend void from_json(const nlohmann::json& j, CountedKey& k) { k.text = j.get<std::string>(); }
+};
+} // namespace
+
+template <>
+struct std::hash<CountedKey> {
+    std::size_t operator()(const CountedKey& k) const noexcept { return std::hash<std::string>()(k.text); }
+};
+
+TEST(JsonSerialization, DictionaryRestoreIsLinearAndKeepsOrder) {
+    const int n = 20000;
+    nlohmann::json keys = nlohmann::json::array(), values = nlohmann::json::array();
+    for (int i = n; i-- > 0;) {
+        keys.push_back("key" + std::to_string(i));
+        values.push_back(i);
+    }
+    std::string text = nlohmann::json{{"m_keys", keys}, {"m_values", values}}.dump();
+    CountedKey::comparisons = 0;
+    auto w = JsonSerialization::Serialization<CountedKey, int>::FromJson(text);
+    EXPECT_LT(CountedKey::comparisons, 4L * n) << "a compare per entry, not one per pair of entries";
+    ASSERT_EQ(w.ToDictionary().size(), static_cast<std::size_t>(n));
+    EXPECT_EQ(w.ToDictionary().begin()->first.text, "key" + std::to_string(n - 1)) << "insertion order";
+    EXPECT_EQ((w.ToDictionary().end() - 1)->first.text, "key0");
+    EXPECT_THROW((JsonSerialization::Serialization<CountedKey, int>::FromJson(
+                     R"({"m_keys":["a","b","a"],"m_values":[1,2,3]})")),
+                 DuplicateKeyError);
 }

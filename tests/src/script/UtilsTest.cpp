@@ -6,6 +6,7 @@
 #include "script/Utils.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "platform/InternalTime.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,10 @@ namespace {
 
 class UtilsTest : public EngineTest {
 protected:
-    ~UtilsTest() override { engine::Random::setGenerator(nullptr); }
+    ~UtilsTest() override {
+        engine::Random::setGenerator(nullptr);
+        Client::Library::InternalTime::ResetForTests();
+    }
     // Every draw returns the given value on [0, 1].
     void draws(float v) {
         engine::Random::setGenerator([v] { return v; });
@@ -41,6 +45,23 @@ public:
     void Secret(const std::string& s) { got.push_back("secret:" + s); }
 };
 class DerivedReceiver : public Receiver {};
+
+// A virtual handler registered on the base class and its override on the derived one.
+class Shape : public engine::Object {
+public:
+    std::vector<std::string> got;
+    virtual void Draw(const std::string& s) { got.push_back("shape:" + s); }
+};
+class Circle : public Shape {
+public:
+    void Draw(const std::string& s) override { got.push_back("circle:" + s); }
+};
+class Ring : public Circle {};
+// The same name taking another argument is a second method, not an override.
+class Labelled : public Shape {
+public:
+    void Draw(const int& n) { got.push_back("labelled:" + std::to_string(n)); }
+};
 
 } // namespace
 
@@ -125,7 +146,8 @@ TEST_F(UtilsTest, TextEqualityAndParsing) {
 
     const std::pair<const char*, std::int32_t> ints[] = {
         {"42", 42}, {" -7 ", -7}, {"+5", 5}, {"abc", -1}, {"", -1}, {"1.5", -1}, {"2147483648", -1},
-        {"-2147483648", std::numeric_limits<std::int32_t>::min()}, {"1 2", -1}};
+        {"-2147483648", std::numeric_limits<std::int32_t>::min()}, {"1 2", -1}, {"+-5", -1}, {"-+5", -1},
+        {"--5", -1}, {"++5", -1}, {"+ 5", -1}, {"- 5", -1}, {"+", -1}, {"-", -1}, {"\t+12\n", 12}};
     for (auto [s, v] : ints) EXPECT_EQ(Utils::TryParseInt(std::string(s)), v) << s;
     EXPECT_EQ(Utils::TryParseInt(std::string("x"), 5), 5);
     EXPECT_EQ(Utils::TryParseInt(std::nullopt), -1);
@@ -188,6 +210,47 @@ TEST_F(UtilsTest, TimeScaleRestoresTheNormalFixedStep) {
     EXPECT_FLOAT_EQ(Utils::AlphaBydeltaTime(5.0f), 0.5f);
     EXPECT_FLOAT_EQ(Utils::AlphaBydeltaTime(50.0f), 1.0f);
     EXPECT_FLOAT_EQ(Utils::AlphaBydeltaTime(-1.0f), 0.0f);
+}
+
+TEST_F(UtilsTest, TimeScaleGoesThroughTheGameTimeAndItsFactor) {
+    using Client::Library::InternalTime;
+    InternalTime::setTimeScalefactor(2.0f);
+    Utils::SetTimeScale(0.5f);
+    EXPECT_FLOAT_EQ(InternalTime::timeScale(), 0.5f);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f) << "scale x factor";
+    InternalTime::setTimeScalefactor(1.0f);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.5f) << "the slow motion survives a factor change";
+    Utils::SetTimeScale(1.0f);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+
+    // The blend factor uses the game's frame time, which counts the factor again.
+    InternalTime::setTimeScalefactor(2.0f);
+    tick(0.1);
+    EXPECT_FLOAT_EQ(engine::Time::deltaTime(), 0.2f);
+    EXPECT_FLOAT_EQ(Utils::AlphaBydeltaTime(1.0f), 0.4f);
+    EXPECT_FLOAT_EQ(Utils::AlphaBydeltaTime(3.0f), 1.0f);
+}
+
+TEST_F(UtilsTest, SendCallsTheOverrideOfAVirtualHandlerOnce) {
+    Utils::RegisterMessage("Draw", &Shape::Draw);
+    Utils::RegisterMessage("Draw", &Circle::Draw);
+    Circle c;
+    EXPECT_TRUE(Utils::Send(&c, "draw", std::any(std::string("a"))));
+    EXPECT_EQ(c.got, std::vector<std::string>{"circle:a"});
+    Ring r; // inherits the override
+    EXPECT_TRUE(Utils::Send(&r, "Draw", std::any(std::string("b"))));
+    EXPECT_EQ(r.got, std::vector<std::string>{"circle:b"});
+    Shape s;
+    EXPECT_TRUE(Utils::Send(&s, "Draw", std::any(std::string("c"))));
+    EXPECT_EQ(s.got, std::vector<std::string>{"shape:c"});
+    EXPECT_TRUE(Utils::Send(&c, "Draw", std::any(std::string("d")), 21 | Utils::DeclaredOnly));
+    EXPECT_EQ(c.got, (std::vector<std::string>{"circle:a", "circle:d"}));
+
+    Utils::RegisterMessage("Draw", &Labelled::Draw);
+    Labelled l;
+    EXPECT_THROW(Utils::Send(&l, "Draw", std::any(std::string("e"))), std::runtime_error)
+        << "two methods of that name with different arguments";
+    EXPECT_TRUE(l.got.empty());
 }
 
 TEST_F(UtilsTest, SendFindsMethodsByName) {

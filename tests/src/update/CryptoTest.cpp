@@ -8,6 +8,8 @@
 #include "update/RSADecoder.h"
 #include "update/XXTEA.h"
 
+#include "engine/async/Worker.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -359,6 +361,20 @@ TEST_F(RsaKeyTest, AsyncWithNullCallbackSetsTheKey) {
     }
     ticks(2);
     ASSERT_TRUE(decoder.HasKey());
+    EXPECT_EQ(m_log->entries().size(), 0u);
+}
+
+TEST_F(RsaKeyTest, DecoderDestroyedBeforeItsAsyncResetEndsIsNotTouched) {
+    std::string encrypted = encryptKey(patternBytes(16, 71));
+    auto calls = std::make_shared<int>(0);
+    {
+        auto decoder = std::make_unique<RSADecoder>();
+        decoder->ResetXxKeyAsync(s_xml, encrypted, [calls] { ++*calls; });
+    } // gone while the worker derives the key
+    engine::async::WorkerPool::shared().waitIdle();
+    ticks(3);
+    EXPECT_EQ(*calls, 0) << "the callback belongs to a decoder that no longer exists";
+    EXPECT_EQ(calls.use_count(), 1) << "the job let go of its callback";
     EXPECT_EQ(m_log->entries().size(), 0u);
 }
 

@@ -1,5 +1,6 @@
 // The save-folder file operator.
 #include "TestHelpers.h"
+#include "WriteFaults.h"
 
 #include "update/FileOperator.h"
 
@@ -54,6 +55,19 @@ TEST_F(FileOperatorTest, NegativeLimitLeavesTheFileAsItWas) {
     EXPECT_EQ(readText(op.FilePath("n.txt")), "x\ny\n");
     for (const auto& e : fs::directory_iterator(FileOperator::SaveRoot()))
         EXPECT_EQ(e.path().filename(), "n.txt") << "no temporary file is left";
+}
+
+TEST_F(FileOperatorTest, AFullDiskDuringTheRewriteKeepsTheOldLines) {
+    op.SaveLimitedLineData("ids.txt", "one", 5);
+    op.SaveLimitedLineData("ids.txt", "two", 5);
+    {
+        FullDiskUnder full(FileOperator::SaveRoot());
+        EXPECT_THROW(op.SaveLimitedLineData("ids.txt", "three", 5), std::runtime_error);
+        EXPECT_GT(FullDiskUnder::refused(), 0) << "the rewrite did try to write";
+    }
+    EXPECT_EQ(readText(op.FilePath("ids.txt")), "one\ntwo\n");
+    for (const auto& e : fs::directory_iterator(FileOperator::SaveRoot()))
+        EXPECT_EQ(e.path().filename(), "ids.txt") << "no temporary file is left";
 }
 
 TEST_F(FileOperatorTest, OpenersFollowTheirModes) {

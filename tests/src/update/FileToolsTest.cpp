@@ -30,6 +30,11 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
     return v;
 }
 
+std::string lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
 std::vector<std::string> filesUnder(const std::string& dir) {
     std::vector<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(dir))
@@ -83,8 +88,9 @@ TEST_F(FileToolsTest, CreateFileWritesAndReplaces) {
 TEST_F(FileToolsTest, DiskFullThroughALinkToDevFullGivesOne) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this machine";
     fs::create_directories(path(""));
-    // A folder whose name holds "full" must not matter: the error code decides.
-    std::string link = path("full-name-link");
+    // Nothing in the path says "full": only the error code can tell.
+    std::string link = path("sink-link");
+    ASSERT_EQ(lower(link).find("full"), std::string::npos) << link;
     fs::create_symlink("/dev/full", link);
     int notices = 0;
     EXPECT_EQ(FileTools::CreateFile(link, toBytes(std::string(4096, 'x')), false, [&] { ++notices; }),
@@ -134,6 +140,76 @@ TEST_F(FileToolsTest, CopyDirectoryCopiesAndReplaceReplacesANonEmptyTarget) {
     FileTools::CopyDirectory(path("src"), path("dst"), true);
     EXPECT_EQ(filesUnder(path("dst")), (std::vector<std::string>{"a.txt", "sub/", "sub/b.txt"}));
     EXPECT_EQ(filesUnder(path("src")), (std::vector<std::string>{"a.txt", "sub/", "sub/b.txt"}));
+}
+
+TEST_F(FileToolsTest, CopyDirectoryRefusesATargetThatIsInsideOrHoldsTheSource) {
+    writeText(path("res/a.txt"), "a");
+    writeText(path("res/sub/b.txt"), "b");
+    const auto before = filesUnder(path("res"));
+    struct Case {
+        std::string source, target;
+        bool replace;
+    };
+    const Case refused[] = {
+        {"res/sub", "res", true},         // the target holds the source
+        {"res", "res", true},             // the same folder
+        {"res", "res", false},
+        {"res", "res/sub/copy", false},   // the target lies inside the source
+        {"res", "res/sub/copy", true},
+        {"res/sub/../sub", "res", true},  // spelled another way
+    };
+    for (const auto& c : refused) {
+        EXPECT_THROW(FileTools::CopyDirectory(path(c.source), path(c.target), c.replace), std::runtime_error)
+            << c.source << " -> " << c.target << " " << c.replace;
+        EXPECT_EQ(filesUnder(path("res")), before) << c.source << " -> " << c.target;
+    }
+    // A link to the source is the source.
+    fs::create_directory_symlink(path("res"), path("alias"));
+    EXPECT_THROW(FileTools::CopyDirectory(path("res"), path("alias/sub/x"), true), std::runtime_error);
+    EXPECT_EQ(filesUnder(path("res")), before);
+    // A sibling whose name starts like the source is fine.
+    FileTools::CopyDirectory(path("res"), path("res2"), true);
+    EXPECT_EQ(filesUnder(path("res2")), before);
+}
+
+TEST_F(FileToolsTest, CopyDirectoryReplaceKeepsTheOldTargetWhenTheCopyFails) {
+    writeText(path("src/a.txt"), "new");
+    writeText(path("src/z/late.txt"), "late");
+    fs::create_symlink(path("nowhere"), path("src/z/broken")); // cannot be copied
+    writeText(path("dst/old.txt"), "old");
+    EXPECT_THROW(FileTools::CopyDirectory(path("src"), path("dst"), true), std::exception);
+    EXPECT_EQ(filesUnder(path("dst")), std::vector<std::string>{"old.txt"});
+    EXPECT_EQ(filesUnder(path("")), (std::vector<std::string>{"dst/", "dst/old.txt", "src/", "src/a.txt", "src/z/",
+                                                              "src/z/broken", "src/z/late.txt"}))
+        << "no temporary folder is left";
+}
+
+TEST_F(FileToolsTest, DeleteFilesNotInListKeepsListedNamesAndFoldersThatHoldThem) {
+    writeText(path("t/keep.txt"), "k");
+    writeText(path("t/drop.txt"), "d");
+    writeText(path("t/a/keep.txt"), "k");
+    writeText(path("t/a/b/drop.bin"), "d");
+    writeText(path("t/c/drop.txt"), "d");
+    FileTools::DeleteFilesNotInList(path("t"), {"keep.txt"});
+    EXPECT_EQ(filesUnder(path("t")), (std::vector<std::string>{"a/", "a/keep.txt", "keep.txt"}));
+    // The folder that still holds a kept file could not go: its error is logged.
+    EXPECT_EQ(m_log->count(engine::LogLevel::Error), 1);
+    EXPECT_EQ(m_log->count(engine::LogLevel::Error, "t/a"), 1);
+}
+
+TEST_F(FileToolsTest, DeleteManifestFilesRemovesOnlyThemInTheWholeTree) {
+    writeText(path("m/a.manifest"), "");
+    writeText(path("m/a.bundle"), "");
+    writeText(path("m/s/b.manifest"), "");
+    writeText(path("m/s/c.manifest.bak"), "");
+    writeText(path("m/s/d.MANIFEST"), "");
+    FileTools::DeleteManifestFiles(path("m"));
+    EXPECT_EQ(filesUnder(path("m")), (std::vector<std::string>{"a.bundle", "s/", "s/c.manifest.bak", "s/d.MANIFEST"}));
+}
+
+TEST_F(FileToolsTest, ExternalStorageOffAndroidLogsItsErrorAndGivesEmptyText) {
+    EXPECT_EQ(FileTools::GetExternalStorageDirectory(), "");
+    EXPECT_EQ(m_log->count(engine::LogLevel::Error), 1);
 }
 
 TEST_F(FileToolsTest, DeleteFilesBySuffixKeepsFolders) {

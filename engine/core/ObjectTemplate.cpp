@@ -1,0 +1,395 @@
+#include "engine/core/ObjectTemplate.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+namespace engine {
+
+using serial::Json;
+
+namespace {
+constexpr int kFormatVersion = 1;
+constexpr int kMaxDepth = 256;
+
+const Json* member(const Json& obj, const char* key) {
+    auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+}
+} // namespace
+
+// Reads a template in two passes: the tree with its types and ids, then the
+// field values (references may point forward).
+class TemplateReader final : public serial::ReadContext {
+public:
+    TemplateReader(ObjectTemplate& out, const AssetResolver& assets, std::string source)
+        : m_out(out), m_assets(assets), m_source(std::move(source)) {}
+
+    void run(const Json& doc) {
+        m_where = "template";
+        if (!doc.is_object()) fail("expected a JSON object");
+        checkKeys(doc, {"version", "root"});
+        const Json* version = member(doc, "version");
+        if (!version) fail("missing \"version\"");
+        if (!version->is_number_integer() || version->get<long long>() != kFormatVersion)
+            fail("unsupported version (this reader knows version " + std::to_string(kFormatVersion) + ")");
+        const Json* root = member(doc, "root");
+        if (!root) fail("missing \"root\"");
+        readObject(*root, "root", -1, 0);
+        for (auto& p : m_pending) readFields(p);
+        m_out.m_slots = m_slots;
+    }
+
+    const serial::Target* target(long long id) const override {
+        auto it = m_ids.find(id);
+        return it == m_ids.end() ? nullptr : &it->second;
+    }
+
+    std::shared_ptr<Object> asset(const std::string& kind, const std::string& name) const override {
+        if (!m_assets) return nullptr;
+        return m_assets(kind, name);
+    }
+
+    using serial::ReadContext::fail;
+    void raise(const std::string& what) const override {
+        std::string msg = m_source.empty() ? std::string("object template") : "object template \"" + m_source + "\"";
+        throw TemplateError(msg + ": " + m_where + ": " + what);
+    }
+
+private:
+    struct Pending {
+        std::string where;
+        ObjectTemplate::ComponentRecord* record; // stable: records are not moved after pass 1
+        const Json* fields;
+        std::size_t object;
+        int component; // -1: the transform
+    };
+
+    void checkKeys(const Json& obj, std::initializer_list<const char*> allowed) const {
+        for (auto it = obj.begin(); it != obj.end(); ++it) {
+            bool ok = false;
+            for (const char* a : allowed) ok = ok || it.key() == a;
+            if (!ok) fail("unknown key \"" + it.key() + "\"");
+        }
+    }
+
+    void readId(const Json& obj, const serial::Target& t) {
+        const Json* id = member(obj, "id");
+        if (!id) return;
+        if (!id->is_number_integer() || id->get<long long>() < 1) fail("\"id\" must be a positive integer");
+        if (!m_ids.emplace(id->get<long long>(), t).second) fail("id " + std::to_string(id->get<long long>()) + " is used twice");
+    }
+
+    const SerializedType* readType(const Json& obj, bool transform) const {
+        const Json* type = member(obj, "type");
+        if (!type) {
+            if (transform) return SerializedType::find("Engine.Transform");
+            fail("missing \"type\"");
+        }
+        if (!type->is_string()) fail("\"type\" must be a string");
+        const std::string name = type->get<std::string>();
+        const SerializedType* t = SerializedType::find(name);
+        if (!t) fail("unknown type \"" + name + "\"");
+        if (transform && !t->isTransform()) fail("\"" + name + "\" is not a transform type");
+        if (!transform && t->isTransform()) fail("\"" + name + "\" is a transform; it goes in \"transform\"");
+        return t;
+    }
+
+    void readComponent(const Json& obj, const std::string& where, bool transform, ObjectTemplate::ComponentRecord& rec) {
+        m_where = where;
+        if (!obj.is_object()) fail("expected an object");
+        checkKeys(obj, {"id", "type", "enabled", "fields"});
+        rec.type = readType(obj, transform);
+        m_where = where + " (" + rec.type->name() + ")";
+        rec.slot = m_slots++;
+        readId(obj, serial::Target{rec.slot, false, rec.type});
+        if (const Json* en = member(obj, "enabled")) {
+            if (!en->is_boolean()) fail("\"enabled\" must be true or false");
+            if (transform && !en->get<bool>()) fail("a transform cannot be disabled");
+            rec.enabled = en->get<bool>();
+        }
+        if (const Json* f = member(obj, "fields"))
+            if (!f->is_object()) fail("\"fields\" must be an object");
+    }
+
+    void readObject(const Json& obj, const std::string& where, int parent, int depth) {
+        m_where = where;
+        if (depth > kMaxDepth) fail("objects nested deeper than " + std::to_string(kMaxDepth));
+        if (!obj.is_object()) fail("expected an object");
+        checkKeys(obj, {"id", "name", "active", "layer", "tag", "transform", "components", "children"});
+        ObjectTemplate::ObjectRecord rec;
+        const Json* name = member(obj, "name");
+        if (!name) fail("missing \"name\"");
+        if (!name->is_string()) fail("\"name\" must be a string");
+        rec.name = name->get<std::string>();
+        if (const Json* a = member(obj, "active")) {
+            if (!a->is_boolean()) fail("\"active\" must be true or false");
+            rec.active = a->get<bool>();
+        }
+        if (const Json* l = member(obj, "layer")) {
+            if (!l->is_number_integer() || l->get<long long>() < 0 || l->get<long long>() > 31)
+                fail("\"layer\" must be an integer from 0 to 31");
+            rec.layer = l->get<int>();
+        }
+        if (const Json* t = member(obj, "tag")) {
+            if (!t->is_string()) fail("\"tag\" must be a string");
+            rec.tag = t->get<std::string>();
+        }
+        rec.parent = parent;
+        rec.slot = m_slots++;
+        readId(obj, serial::Target{rec.slot, true, nullptr});
+        const std::size_t index = m_out.m_objects.size();
+        m_out.m_objects.push_back(std::move(rec));
+
+        static const Json emptyObject = Json::object();
+        const Json* tr = member(obj, "transform");
+        {
+            auto& r = m_out.m_objects[index].transform;
+            readComponent(tr ? *tr : emptyObject, where + "/transform", true, r);
+        }
+        std::vector<std::pair<std::string, const Json*>> comps;
+        if (const Json* cs = member(obj, "components")) {
+            m_where = where;
+            if (!cs->is_array()) fail("\"components\" must be an array");
+            for (std::size_t i = 0; i < cs->size(); ++i) {
+                ObjectTemplate::ComponentRecord cr;
+                const std::string w = where + "/components[" + std::to_string(i) + "]";
+                readComponent((*cs)[i], w, false, cr);
+                m_out.m_objects[index].components.push_back(std::move(cr));
+                comps.emplace_back(w, &(*cs)[i]);
+            }
+        }
+        // Records of this object are complete: note their fields for pass 2.
+        if (tr)
+            if (const Json* f = member(*tr, "fields")) m_pendingRaw.push_back({where + "/transform", f, index, -1});
+        for (std::size_t i = 0; i < comps.size(); ++i)
+            if (const Json* f = member(*comps[i].second, "fields"))
+                m_pendingRaw.push_back({comps[i].first, f, index, static_cast<int>(i)});
+        if (const Json* ch = member(obj, "children")) {
+            m_where = where;
+            if (!ch->is_array()) fail("\"children\" must be an array");
+            for (std::size_t i = 0; i < ch->size(); ++i)
+                readObject((*ch)[i], where + "/children[" + std::to_string(i) + "]", static_cast<int>(index), depth + 1);
+        }
+        if (parent < 0) finishPending();
+    }
+
+    // Records move while the vector grows; take their addresses once it is complete.
+    void finishPending() {
+        for (auto& r : m_pendingRaw) {
+            auto& obj = m_out.m_objects[r.object];
+            auto* rec = r.component < 0 ? &obj.transform : &obj.components[static_cast<std::size_t>(r.component)];
+            m_pending.push_back({r.where, rec, r.fields, r.object, r.component});
+        }
+        m_pendingRaw.clear();
+    }
+
+    void readFields(const Pending& p) {
+        const SerializedType* type = p.record->type;
+        for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
+            m_where = p.where + " (" + type->name() + ") field \"" + it.key() + "\"";
+            const FieldInfo* f = type->field(it.key());
+            if (!f) fail("unknown field of " + type->name());
+            p.record->values.emplace_back(f, f->read(*it, *this));
+        }
+        // Fields are set in declaration order, whatever the order in the file.
+        const auto& order = type->fields();
+        std::stable_sort(p.record->values.begin(), p.record->values.end(), [&](const auto& a, const auto& b) {
+            return std::find(order.begin(), order.end(), a.first) < std::find(order.begin(), order.end(), b.first);
+        });
+    }
+
+    struct PendingRaw {
+        std::string where;
+        const Json* fields;
+        std::size_t object;
+        int component;
+    };
+
+    ObjectTemplate& m_out;
+    const AssetResolver& m_assets;
+    std::string m_source;
+    std::string m_where;
+    int m_slots = 0;
+    std::map<long long, serial::Target> m_ids;
+    std::vector<PendingRaw> m_pendingRaw;
+    std::vector<Pending> m_pending;
+};
+
+std::shared_ptr<ObjectTemplate> ObjectTemplate::read(std::string_view text, const AssetResolver& assets,
+                                                     const std::string& sourceName) {
+    Json doc;
+    try {
+        doc = Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& e) {
+        std::string msg = sourceName.empty() ? std::string("object template") : "object template \"" + sourceName + "\"";
+        throw TemplateError(msg + ": not valid JSON: " + e.what());
+    }
+    auto t = std::make_shared<ObjectTemplate>();
+    TemplateReader reader(*t, assets, sourceName);
+    reader.run(doc);
+    t->setName(sourceName.empty() ? t->rootName() : sourceName);
+    return t;
+}
+
+std::shared_ptr<ObjectTemplate> ObjectTemplate::read(const std::vector<std::uint8_t>& bytes, const AssetResolver& assets,
+                                                     const std::string& sourceName) {
+    return read(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), assets, sourceName);
+}
+
+const std::string& ObjectTemplate::rootName() const {
+    static const std::string none;
+    return m_objects.empty() ? none : m_objects.front().name;
+}
+
+SceneObject* ObjectTemplate::instantiate(Transform* parent) const {
+    if (m_objects.empty()) throw TemplateError("object template \"" + name() + "\" is empty");
+    serial::ApplyContext ctx;
+    ctx.objects.assign(static_cast<std::size_t>(m_slots), nullptr);
+    std::vector<SceneObject*> made(m_objects.size(), nullptr);
+    SceneObject* root = nullptr;
+    const ComponentRecord* current = nullptr;
+    try {
+        for (std::size_t i = 0; i < m_objects.size(); ++i) {
+            const ObjectRecord& o = m_objects[i];
+            SceneObject* so = detail::registerSceneObject(std::make_shared<SceneObject>(o.name));
+            made[i] = so;
+            if (!root) {
+                root = so;
+                so->setActive(false); // the tree wakes when it is complete
+            } else {
+                so->setActive(o.active);
+            }
+            so->setLayer(o.layer);
+            so->setTag(o.tag);
+            so->addComponentShared(o.transform.type->create(), o.transform.type->cloner());
+            ctx.objects[static_cast<std::size_t>(o.slot)] = so;
+            ctx.objects[static_cast<std::size_t>(o.transform.slot)] = so->transform();
+            if (o.parent >= 0) so->transform()->setParent(made[static_cast<std::size_t>(o.parent)]->transform(), false);
+            else if (parent) so->transform()->setParent(parent, false);
+            for (const ComponentRecord& c : o.components) {
+                auto comp = c.type->create();
+                Component* raw = comp.get();
+                so->addComponentShared(std::move(comp), c.type->cloner());
+                ctx.objects[static_cast<std::size_t>(c.slot)] = raw;
+            }
+        }
+        // Fields in tree order: a parent's rectangle is set before its children's.
+        for (std::size_t i = 0; i < m_objects.size(); ++i) {
+            const ObjectRecord& o = m_objects[i];
+            auto apply = [&](const ComponentRecord& c) {
+                current = &c;
+                auto* comp = static_cast<Component*>(ctx.objects[static_cast<std::size_t>(c.slot)]);
+                for (const auto& [field, value] : c.values) field->apply(*comp, value, ctx);
+                if (!c.enabled) comp->setEnabled(false);
+            };
+            apply(o.transform);
+            for (const ComponentRecord& c : o.components) apply(c);
+        }
+    } catch (const std::exception& e) {
+        if (root) destroyImmediate(root);
+        std::string where = current ? " (" + current->type->name() + ")" : std::string();
+        throw TemplateError("object template \"" + name() + "\": cannot instantiate" + where + ": " + e.what());
+    }
+    root->setName(m_objects.front().name + "(Clone)");
+    root->setActive(m_objects.front().active);
+    return root;
+}
+
+namespace {
+class TemplateWriter final : public serial::WriteContext {
+public:
+    explicit TemplateWriter(std::vector<std::string>& warnings) : m_warnings(warnings) {}
+
+    void number(const SceneObject& so) {
+        m_ids[&so] = ++m_next;
+        for (const auto& c : so.components())
+            if (!c->isDestroyed()) m_ids[c.get()] = ++m_next;
+        for (Transform* ch : so.transform()->children())
+            if (SceneObject* cso = ch->sceneObject(); cso && !cso->isDestroyed()) number(*cso);
+    }
+
+    Json object(const SceneObject& so) {
+        Json j = Json::object();
+        j["id"] = idOf(&so);
+        j["name"] = so.name();
+        j["active"] = so.activeSelf();
+        j["layer"] = so.layer();
+        j["tag"] = so.tag();
+        Json comps = Json::array();
+        for (const auto& c : so.components()) {
+            if (c->isDestroyed()) continue;
+            Json cj = component(*c);
+            if (c.get() == so.transform()) j["transform"] = std::move(cj);
+            else comps.push_back(std::move(cj));
+        }
+        if (!comps.empty()) j["components"] = std::move(comps);
+        Json children = Json::array();
+        for (Transform* ch : so.transform()->children())
+            if (SceneObject* cso = ch->sceneObject(); cso && !cso->isDestroyed()) children.push_back(object(*cso));
+        if (!children.empty()) j["children"] = std::move(children);
+        return j;
+    }
+
+    int idOf(const Object* obj) const override {
+        auto it = m_ids.find(obj);
+        return it == m_ids.end() ? 0 : it->second;
+    }
+    void warn(const std::string& what) override { m_warnings.push_back(m_where + ": " + what); }
+    void raise(const std::string& what) const override {
+        throw TemplateError("cannot write object template: " + m_where + ": " + what);
+    }
+
+private:
+    Json component(const Component& c) {
+        m_where = c.toString();
+        const SerializedType* type = SerializedType::of(c);
+        if (!type) fail("its type " + typeNameOf(typeid(c)) + " has no serialized fields registered");
+        Json j = Json::object();
+        j["id"] = idOf(&c);
+        j["type"] = type->name();
+        if (!c.enabled()) j["enabled"] = false;
+        Json fields = Json::object();
+        for (const FieldInfo* f : type->fields()) {
+            m_where = c.toString() + " field \"" + f->name() + "\"";
+            fields[f->name()] = f->write(c, *this);
+        }
+        j["fields"] = std::move(fields);
+        return j;
+    }
+
+    std::vector<std::string>& m_warnings;
+    std::unordered_map<const Object*, int> m_ids;
+    int m_next = 0;
+    std::string m_where;
+};
+} // namespace
+
+std::string ObjectTemplate::write(const SceneObject& root, std::vector<std::string>& warnings) {
+    TemplateWriter w(warnings);
+    w.number(root);
+    Json doc = Json::object();
+    doc["version"] = kFormatVersion;
+    doc["root"] = w.object(root);
+    return doc.dump(2);
+}
+
+std::string ObjectTemplate::write(const SceneObject& root) {
+    std::vector<std::string> warnings;
+    std::string text = write(root, warnings);
+    for (const auto& w : warnings) Log::warning("Object template: " + w);
+    return text;
+}
+
+} // namespace engine
+
+VESK_SERIALIZED_COMPONENT(engine::Transform, "Engine.Transform") {
+    using engine::Transform;
+    fields.add("localPosition", &Transform::localPosition, &Transform::setLocalPosition)
+        .add("localRotation", &Transform::localRotation, &Transform::setLocalRotation)
+        .add("localScale", &Transform::localScale, &Transform::setLocalScale);
+}

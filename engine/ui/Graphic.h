@@ -1,0 +1,112 @@
+#pragma once
+// Graphic: the base of everything a canvas draws (images, raw images,
+// texts). Holds the colour and material, takes part in pointer raycasts
+// when raycastTarget is set, and gets its draw depth from its canvas.
+// Enabled graphics register with the nearest enabled canvas above them;
+// the canvas update re-homes graphics whose canvas changed. The headless
+// renderer draws no pixels: rebuilds only clear the dirty flags.
+#include "engine/render/Camera.h"
+#include "engine/render/Color.h"
+#include "engine/render/Material.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIBehaviour.h"
+
+#include <glm/glm.hpp>
+
+#include <memory>
+
+namespace engine::ui {
+
+class Canvas;
+
+// A component that can refuse raycasts at a screen point (canvas groups,
+// alpha-tested images).
+class RaycastFilter {
+public:
+    virtual ~RaycastFilter() = default;
+    virtual bool isRaycastLocationValid(const glm::vec2& screenPoint, const Camera* eventCamera) const = 0;
+};
+
+class Graphic : public UIBehaviour {
+public:
+    Graphic() = default;
+    Graphic(const Graphic& other);
+
+    Color color() const { return m_color; }
+    void setColor(const Color& c);
+    // The material drawn with: the one set, else the default UI material.
+    std::shared_ptr<Material> material() const;
+    // The material set on this graphic; null means the default.
+    const std::shared_ptr<Material>& customMaterial() const { return m_material; }
+    void setMaterial(std::shared_ptr<Material> m);
+    static const std::shared_ptr<Material>& defaultGraphicMaterial();
+    virtual std::shared_ptr<Texture> mainTexture() const { return nullptr; }
+
+    bool raycastTarget() const { return m_raycastTarget; }
+    void setRaycastTarget(bool v) { m_raycastTarget = v; }
+    // Draw order within the canvas, from the last canvas update; -1 when not drawn.
+    int depth() const { return m_depth; }
+    bool culled() const { return m_culled; }
+    void setCulled(bool v) { m_culled = v; }
+
+    // Tint and alpha a transition or fade last set (state only: applied at once).
+    Color crossFadeColor() const { return m_crossFadeColor; }
+    void crossFadeColor(const Color& target) { m_crossFadeColor = target; }
+    float crossFadeAlpha() const { return m_crossFadeAlpha; }
+    void crossFadeAlpha(float alpha) { m_crossFadeAlpha = alpha; }
+
+    // The canvas this graphic belongs to (null when none).
+    Canvas* canvas() const { return m_canvas; }
+    RectTransform* rectTransform() const {
+        if (!m_rect) m_rect = asRect(transform());
+        return m_rect;
+    }
+
+    void setAllDirty();
+    void setVerticesDirty() { m_verticesDirty = true; }
+    void setMaterialDirty() { m_materialDirty = true; }
+    void setLayoutDirty() { m_layoutDirty = true; }
+    bool isVerticesDirty() const { return m_verticesDirty; }
+    bool isMaterialDirty() const { return m_materialDirty; }
+    bool isLayoutDirty() const { return m_layoutDirty; }
+
+    // Whether a raycast at the screen point counts: every raycast filter on
+    // this object and above must accept it (a canvas group that ignores its
+    // parents hides the groups above it; a canvas that overrides sorting
+    // ends the walk).
+    virtual bool raycast(const glm::vec2& screenPoint, const Camera* eventCamera) const;
+    // Sizes the rectangle to the picture's own size (images, raw images).
+    virtual void setNativeSize() {}
+
+    // Called when the nearest canvas above changed: moves the registration.
+    virtual void onCanvasHierarchyChanged();
+
+    void onEnable() override;
+    void onDisable() override;
+
+    // Canvas bookkeeping.
+    void setDepth(int d) { m_depth = d; }
+    void clearDirty() { m_verticesDirty = m_materialDirty = m_layoutDirty = false; }
+    // The nearest enabled canvas above (self included).
+    Canvas* findCanvas() const;
+    Canvas* homeCanvas() const { return m_home; }
+    void setHomeCanvas(Canvas* c) { m_home = c; }
+    void setCanvas(Canvas* c) { m_canvas = c; }
+
+protected:
+    Color m_color = Color::white();
+    std::shared_ptr<Material> m_material;
+    bool m_raycastTarget = true;
+
+private:
+    Color m_crossFadeColor = Color::white();
+    float m_crossFadeAlpha = 1.0f;
+    bool m_culled = false;
+    int m_depth = -1;
+    bool m_verticesDirty = true, m_materialDirty = true, m_layoutDirty = true;
+    Canvas* m_canvas = nullptr; // registered with
+    Canvas* m_home = nullptr;   // nearest canvas when last looked up
+    mutable RectTransform* m_rect = nullptr; // a component keeps its transform for life
+};
+
+} // namespace engine::ui

@@ -1,0 +1,245 @@
+#include "engine/ui/RectTransform.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Serialized.h"
+#include "engine/ui/UIBehaviour.h"
+
+namespace engine::ui {
+
+RectTransform::RectTransform(const RectTransform& other)
+    : Transform(other), m_anchorMin(other.m_anchorMin), m_anchorMax(other.m_anchorMax), m_pivot(other.m_pivot),
+      m_sizeDelta(other.m_sizeDelta) {}
+
+RectTransform* RectTransform::parentRectTransform() const { return asRect(parent()); }
+
+Rect RectTransform::parentRect() const {
+    const RectTransform* p = parentRectTransform();
+    return p ? p->rect() : Rect();
+}
+
+glm::vec2 RectTransform::anchorPoint(const Rect& parent) const {
+    glm::vec2 a = m_anchorMin + (m_anchorMax - m_anchorMin) * m_pivot;
+    return parent.min() + parent.size() * a;
+}
+
+Rect RectTransform::rectIn(const Rect& parent) const {
+    glm::vec2 size = parent.size() * (m_anchorMax - m_anchorMin) + m_sizeDelta;
+    return Rect(-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y);
+}
+
+Rect RectTransform::rect() const { return rectIn(parentRect()); }
+
+glm::vec2 RectTransform::anchoredPosition() const {
+    glm::vec3 p = localPosition();
+    return glm::vec2(p.x, p.y) - anchorPoint(parentRect());
+}
+
+void RectTransform::setAnchoredPosition(const glm::vec2& v) {
+    glm::vec2 a = anchorPoint(parentRect()) + v;
+    setLocalPosition({a.x, a.y, localPosition().z});
+}
+
+glm::vec3 RectTransform::anchoredPosition3D() const {
+    glm::vec2 a = anchoredPosition();
+    return {a.x, a.y, localPosition().z};
+}
+
+void RectTransform::setAnchoredPosition3D(const glm::vec3& v) {
+    glm::vec2 a = anchorPoint(parentRect()) + glm::vec2(v.x, v.y);
+    setLocalPosition({a.x, a.y, v.z});
+}
+
+template <typename F>
+void RectTransform::change(F&& mutate) {
+    const glm::vec2 kept = anchoredPosition();
+    const Rect before = rect();
+    mutate();
+    setAnchoredPosition(kept);
+    rectChanged(before);
+}
+
+void RectTransform::rectChanged(const Rect& before) {
+    const Rect now = rect();
+    if (now == before) return;
+    auto children = this->children();
+    for (Transform* c : children)
+        if (RectTransform* r = asRect(c)) r->parentRectChanged(before, now);
+    if (SceneObject* so = sceneObject()) {
+        auto comps = so->components();
+        for (auto& comp : comps)
+            if (auto* ui = dynamic_cast<UIBehaviour*>(comp.get()); ui && !ui->isDestroyed())
+                ui->onRectTransformDimensionsChange();
+    }
+}
+
+void RectTransform::parentRectChanged(const Rect& before, const Rect& after) {
+    const Rect mine = rectIn(before);
+    const glm::vec2 shift = anchorPoint(after) - anchorPoint(before);
+    if (shift != glm::vec2(0.0f)) {
+        glm::vec3 p = localPosition();
+        setLocalPosition({p.x + shift.x, p.y + shift.y, p.z});
+    }
+    rectChanged(mine);
+}
+
+void RectTransform::setAnchorMin(const glm::vec2& v) {
+    if (v != m_anchorMin) change([&] { m_anchorMin = v; });
+}
+void RectTransform::setAnchorMax(const glm::vec2& v) {
+    if (v != m_anchorMax) change([&] { m_anchorMax = v; });
+}
+void RectTransform::setPivot(const glm::vec2& v) {
+    if (v != m_pivot) change([&] { m_pivot = v; });
+}
+void RectTransform::setSizeDelta(const glm::vec2& v) {
+    if (v != m_sizeDelta) change([&] { m_sizeDelta = v; });
+}
+
+glm::vec2 RectTransform::offsetMin() const { return anchoredPosition() - m_sizeDelta * m_pivot; }
+glm::vec2 RectTransform::offsetMax() const { return anchoredPosition() + m_sizeDelta * (glm::vec2(1.0f) - m_pivot); }
+
+void RectTransform::setOffsetMin(const glm::vec2& v) {
+    const glm::vec2 d = v - offsetMin();
+    const glm::vec2 a = anchoredPosition() + d * (glm::vec2(1.0f) - m_pivot);
+    setSizeDelta(m_sizeDelta - d);
+    setAnchoredPosition(a);
+}
+
+void RectTransform::setOffsetMax(const glm::vec2& v) {
+    const glm::vec2 d = v - offsetMax();
+    const glm::vec2 a = anchoredPosition() + d * m_pivot;
+    setSizeDelta(m_sizeDelta + d);
+    setAnchoredPosition(a);
+}
+
+std::array<glm::vec3, 4> RectTransform::localCorners() const {
+    Rect r = rect();
+    return {glm::vec3(r.xMin(), r.yMin(), 0), glm::vec3(r.xMin(), r.yMax(), 0), glm::vec3(r.xMax(), r.yMax(), 0),
+            glm::vec3(r.xMax(), r.yMin(), 0)};
+}
+
+std::array<glm::vec3, 4> RectTransform::worldCorners() const {
+    auto c = localCorners();
+    glm::mat4 m = localToWorldMatrix();
+    for (auto& p : c) p = glm::vec3(m * glm::vec4(p, 1.0f));
+    return c;
+}
+
+void RectTransform::setSizeWithCurrentAnchors(Axis axis, float size) {
+    const int i = axis == Axis::Horizontal ? 0 : 1;
+    const glm::vec2 parentSize = parentRect().size();
+    glm::vec2 sd = m_sizeDelta;
+    sd[i] = size - parentSize[i] * (m_anchorMax[i] - m_anchorMin[i]);
+    setSizeDelta(sd);
+}
+
+void RectTransform::setInsetAndSizeFromParentEdge(Edge edge, float inset, float size) {
+    const int i = (edge == Edge::Top || edge == Edge::Bottom) ? 1 : 0;
+    const bool fromEnd = edge == Edge::Top || edge == Edge::Right;
+    const float anchor = fromEnd ? 1.0f : 0.0f;
+    glm::vec2 amin = m_anchorMin, amax = m_anchorMax, sd = m_sizeDelta;
+    amin[i] = anchor;
+    amax[i] = anchor;
+    sd[i] = size;
+    change([&] {
+        m_anchorMin = amin;
+        m_anchorMax = amax;
+        m_sizeDelta = sd;
+    });
+    glm::vec2 ap = anchoredPosition();
+    ap[i] = fromEnd ? -inset - size * (1.0f - m_pivot[i]) : inset + size * m_pivot[i];
+    setAnchoredPosition(ap);
+}
+
+} // namespace engine::ui
+
+using engine::ui::RectTransform;
+
+VESK_SERIALIZED_COMPONENT(engine::ui::RectTransform, "Engine.UI.RectTransform") {
+    // Anchors, pivot and size first: the anchored position is relative to them.
+    fields.add("anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin)
+        .add("anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax)
+        .add("pivot", &RectTransform::pivot, &RectTransform::setPivot)
+        .add("sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta)
+        .add("anchoredPosition", &RectTransform::anchoredPosition3D, &RectTransform::setAnchoredPosition3D)
+        .add("localRotation", &RectTransform::localRotation, &RectTransform::setLocalRotation)
+        .add("localScale", &RectTransform::localScale, &RectTransform::setLocalScale);
+}
+
+// ---- offered to Lua ----
+#include "engine/lua/Lua.h"
+#include "engine/ui/RectGeometry.h"
+
+namespace {
+VESK_LUA_BINDINGS(bindEngineUIRectTransform) {
+    using namespace engine::ui;
+    lua.bindClass<RectTransform>("Engine.UI.RectTransform")
+        .base<engine::Transform>()
+        .enumeration<RectTransform::Axis>("Axis", {{"Horizontal", RectTransform::Axis::Horizontal}, {"Vertical", RectTransform::Axis::Vertical}})
+        .enumeration<RectTransform::Edge>("Edge", {{"Left", RectTransform::Edge::Left},
+                              {"Right", RectTransform::Edge::Right},
+                              {"Top", RectTransform::Edge::Top},
+                              {"Bottom", RectTransform::Edge::Bottom}})
+        .property("anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin)
+        .property("anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax)
+        .property("pivot", &RectTransform::pivot, &RectTransform::setPivot)
+        .property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta)
+        .property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition)
+        .property("anchoredPosition3D", &RectTransform::anchoredPosition3D, &RectTransform::setAnchoredPosition3D)
+        .property("offsetMin", &RectTransform::offsetMin, &RectTransform::setOffsetMin)
+        .property("offsetMax", &RectTransform::offsetMax, &RectTransform::setOffsetMax)
+        .property("rect", &RectTransform::rect)
+        .method("GetWorldCorners",
+                [](const RectTransform& rt) {
+                    auto c = rt.worldCorners();
+                    return std::vector<glm::vec3>(c.begin(), c.end());
+                })
+        .method("GetLocalCorners",
+                [](const RectTransform& rt) {
+                    auto c = rt.localCorners();
+                    return std::vector<glm::vec3>(c.begin(), c.end());
+                })
+        .method("SetSizeWithCurrentAnchors", &RectTransform::setSizeWithCurrentAnchors)
+        .method("SetInsetAndSizeFromParentEdge", &RectTransform::setInsetAndSizeFromParentEdge);
+    lua.bindClass<RectGeometry>("Engine.UI.RectGeometry")
+        .staticFunction("ScreenPointToLocalPointInRectangle",
+                        [](const RectTransform& rt, const glm::vec2& sp, const engine::Camera* cam) {
+                            return RectGeometry::screenPointToLocalPointInRectangle(rt, sp, cam);
+                        })
+        .staticFunction("RectangleContainsScreenPoint",
+                        [](const RectTransform& rt, const glm::vec2& sp, const engine::Camera* cam) {
+                            return RectGeometry::rectangleContainsScreenPoint(rt, sp, cam);
+                        })
+        .staticFunction("WorldToScreenPoint", [](const engine::Camera* cam, const glm::vec3& world) {
+            return RectGeometry::worldToScreenPoint(cam, world);
+        });
+}
+} // namespace
+
+// Every UI type comes with the rect transform, so templates and scripts find
+// them all by name even where code names only a few.
+#include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventDispatch.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/EventTrigger.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputModule.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+#include <tuple>
+
+namespace {
+[[gnu::used]] const auto s_linkUi = std::make_tuple(
+    &engine::ui::Image::setSprite, &engine::ui::RawImage::setTexture, &engine::ui::Text::setText,
+    &engine::ui::Canvas::forceUpdateCanvases, &engine::ui::CanvasScaler::handle, &engine::ui::CanvasGroup::setAlpha,
+    &engine::ui::Button::handlePointerClick, &engine::ui::Toggle::setGroup, &engine::ui::ToggleGroup::registerToggle,
+    &engine::ui::EventTrigger::entry, &engine::ui::EventSystem::ranksBefore, &engine::ui::InputModule::process,
+    &engine::ui::GraphicRaycaster::canvas, &engine::ui::EventDispatch::execute, &engine::Sprite::fromTexture,
+    &engine::Camera::render);
+} // namespace

@@ -1,0 +1,247 @@
+#include "engine/ui/Selectable.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Serialized.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+
+namespace engine::ui {
+
+Selectable::Selectable(const Selectable& o)
+    : UIBehaviour(o), m_interactable(o.m_interactable), m_targetGraphic(o.m_targetGraphic), m_transition(o.m_transition),
+      m_colors(o.m_colors), m_spriteState(o.m_spriteState), m_triggers(o.m_triggers) {}
+
+void Selectable::setInteractable(bool v) {
+    if (v == m_interactable) return;
+    m_interactable = v;
+    evaluateAndTransition();
+}
+
+void Selectable::setTargetGraphic(Graphic* g) {
+    m_targetGraphic = Ref<Graphic>(g);
+    evaluateAndTransition();
+}
+
+Image* Selectable::image() const { return dynamic_cast<Image*>(targetGraphic()); }
+
+void Selectable::setTransition(Transition t) {
+    if (t == m_transition) return;
+    m_transition = t;
+    evaluateAndTransition();
+}
+
+void Selectable::setColors(const ColorBlock& c) {
+    m_colors = c;
+    evaluateAndTransition();
+}
+
+void Selectable::setSpriteState(const SpriteState& s) {
+    m_spriteState = s;
+    evaluateAndTransition();
+}
+
+bool Selectable::isInteractable() const { return m_groupsAllow && m_interactable; }
+
+Selectable::SelectionState Selectable::currentSelectionState() const {
+    if (!isInteractable()) return SelectionState::Disabled;
+    if (m_down && m_inside) return SelectionState::Pressed;
+    if (m_inside) return SelectionState::Highlighted;
+    return SelectionState::Normal;
+}
+
+void Selectable::evaluateAndTransition() {
+    if (!isActiveAndEnabled()) return;
+    const SelectionState s = currentSelectionState();
+    switch (m_transition) {
+    case Transition::None: break;
+    case Transition::ColorTint:
+        if (Graphic* g = targetGraphic()) {
+            Color c = m_colors.normalColor;
+            if (s == SelectionState::Highlighted) c = m_colors.highlightedColor;
+            else if (s == SelectionState::Pressed) c = m_colors.pressedColor;
+            else if (s == SelectionState::Selected) c = m_colors.selectedColor;
+            else if (s == SelectionState::Disabled) c = m_colors.disabledColor;
+            g->crossFadeColor(c * m_colors.colorMultiplier);
+        }
+        break;
+    case Transition::SpriteSwap:
+        if (Image* img = image()) {
+            std::shared_ptr<Sprite> sp;
+            if (s == SelectionState::Highlighted) sp = m_spriteState.highlightedSprite;
+            else if (s == SelectionState::Pressed) sp = m_spriteState.pressedSprite;
+            else if (s == SelectionState::Selected) sp = m_spriteState.selectedSprite;
+            else if (s == SelectionState::Disabled) sp = m_spriteState.disabledSprite;
+            img->setOverrideSprite(sp);
+        }
+        break;
+    case Transition::Animation:
+        switch (s) {
+        case SelectionState::Normal: m_appliedTrigger = m_triggers.normalTrigger; break;
+        case SelectionState::Highlighted: m_appliedTrigger = m_triggers.highlightedTrigger; break;
+        case SelectionState::Pressed: m_appliedTrigger = m_triggers.pressedTrigger; break;
+        case SelectionState::Selected: m_appliedTrigger = m_triggers.selectedTrigger; break;
+        case SelectionState::Disabled: m_appliedTrigger = m_triggers.disabledTrigger; break;
+        }
+        break;
+    }
+}
+
+void Selectable::handlePointerDown(PointerEventData& e) {
+    if (e.button != PointerButton::Left) return;
+    m_down = true;
+    evaluateAndTransition();
+}
+
+void Selectable::handlePointerUp(PointerEventData& e) {
+    if (e.button != PointerButton::Left) return;
+    m_down = false;
+    evaluateAndTransition();
+}
+
+void Selectable::handlePointerEnter(PointerEventData&) {
+    m_inside = true;
+    evaluateAndTransition();
+}
+
+void Selectable::handlePointerExit(PointerEventData&) {
+    m_inside = false;
+    evaluateAndTransition();
+}
+
+void Selectable::onEnable() {
+    m_groupsAllow = CanvasGroup::groupsAllowInteraction(transform());
+    evaluateAndTransition();
+}
+
+void Selectable::onDisable() {
+    m_inside = false;
+    m_down = false;
+    if (m_transition == Transition::ColorTint)
+        if (Graphic* g = targetGraphic()) g->crossFadeColor(Color::white());
+    if (m_transition == Transition::SpriteSwap)
+        if (Image* img = image()) img->setOverrideSprite(nullptr);
+}
+
+void Selectable::onCanvasGroupChanged() {
+    const bool allow = CanvasGroup::groupsAllowInteraction(transform());
+    if (allow == m_groupsAllow) return;
+    m_groupsAllow = allow;
+    evaluateAndTransition();
+}
+
+} // namespace engine::ui
+
+using engine::ui::Selectable;
+
+VESK_SERIALIZED_COMPONENT(engine::ui::Selectable, "Engine.UI.Selectable") {
+    using CB = Selectable::ColorBlock;
+    auto color = [&](const char* name, engine::Color CB::*member) {
+        fields.add(
+            name, [member](const Selectable& s) { return s.colors().*member; },
+            [member](Selectable& s, engine::Color c) {
+                CB b = s.colors();
+                b.*member = c;
+                s.setColors(b);
+            });
+    };
+    fields.add("interactable", &Selectable::interactable, &Selectable::setInteractable)
+        .add("targetGraphic", &Selectable::targetGraphic, &Selectable::setTargetGraphic)
+        .enumeration("transition", &Selectable::transition, &Selectable::setTransition,
+                     {{"None", Selectable::Transition::None},
+                      {"ColorTint", Selectable::Transition::ColorTint},
+                      {"SpriteSwap", Selectable::Transition::SpriteSwap},
+                      {"Animation", Selectable::Transition::Animation}});
+    color("normalColor", &CB::normalColor);
+    color("highlightedColor", &CB::highlightedColor);
+    color("pressedColor", &CB::pressedColor);
+    color("selectedColor", &CB::selectedColor);
+    color("disabledColor", &CB::disabledColor);
+    fields.add(
+        "colorMultiplier", [](const Selectable& s) { return s.colors().colorMultiplier; },
+        [](Selectable& s, float v) {
+            auto b = s.colors();
+            b.colorMultiplier = v;
+            s.setColors(b);
+        });
+    using SS = Selectable::SpriteState;
+    auto sprite = [&](const char* name, std::shared_ptr<engine::Sprite> SS::*member) {
+        fields.add(
+            name, [member](const Selectable& s) { return s.spriteState().*member; },
+            [member](Selectable& s, std::shared_ptr<engine::Sprite> v) {
+                SS st = s.spriteState();
+                st.*member = std::move(v);
+                s.setSpriteState(st);
+            });
+    };
+    sprite("highlightedSprite", &SS::highlightedSprite);
+    sprite("pressedSprite", &SS::pressedSprite);
+    sprite("selectedSprite", &SS::selectedSprite);
+    sprite("disabledSprite", &SS::disabledSprite);
+}
+
+// ---- offered to Lua ----
+#include "engine/lua/Lua.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Toggle.h"
+
+namespace {
+template <typename... A>
+void bindEvent(engine::lua::State& lua, const char* name) {
+    using E = engine::ui::UiEvent<A...>;
+    using engine::lua::LuaFunction;
+    lua.bindClass<E>(name)
+        .method("AddListener",
+                [](E& e, LuaFunction f) {
+                    auto tag = std::make_shared<LuaFunction>(f);
+                    return e.addListener([f](A... args) { f.call<void>(args...); }, tag);
+                })
+        .method("RemoveListener",
+                [](E& e, LuaFunction f) {
+                    return e.removeListenerIf([&](const std::shared_ptr<void>& tag) {
+                        return *std::static_pointer_cast<LuaFunction>(tag) == f;
+                    });
+                })
+        .method("RemoveListener", [](E& e, int id) { return e.removeListener(id); })
+        .method("RemoveAllListeners", &E::removeAllListeners)
+        .method("Invoke", [](E& e, A... args) { e.invoke(args...); })
+        .property("listenerCount", &E::listenerCount);
+}
+
+VESK_LUA_BINDINGS(bindEngineUISelectable) {
+    using namespace engine::ui;
+    bindEvent<>(lua, "Engine.UI.UIEvent");
+    bindEvent<bool>(lua, "Engine.UI.UIEventBool");
+    lua.bindClass<Selectable>("Engine.UI.Selectable")
+        .base<UIBehaviour>()
+        .enumeration<Selectable::Transition>("Transition", {{"None", Selectable::Transition::None},
+                                    {"ColorTint", Selectable::Transition::ColorTint},
+                                    {"SpriteSwap", Selectable::Transition::SpriteSwap},
+                                    {"Animation", Selectable::Transition::Animation}})
+        .enumeration<Selectable::SelectionState>("SelectionState", {{"Normal", Selectable::SelectionState::Normal},
+                                        {"Highlighted", Selectable::SelectionState::Highlighted},
+                                        {"Pressed", Selectable::SelectionState::Pressed},
+                                        {"Selected", Selectable::SelectionState::Selected},
+                                        {"Disabled", Selectable::SelectionState::Disabled}})
+        .property("interactable", &Selectable::interactable, &Selectable::setInteractable)
+        .property("targetGraphic", &Selectable::targetGraphic, &Selectable::setTargetGraphic)
+        .property("image", &Selectable::image)
+        .property("transition", &Selectable::transition, &Selectable::setTransition)
+        .property("currentSelectionState", &Selectable::currentSelectionState)
+        .property("isPointerInside", &Selectable::isPointerInside)
+        .property("isPointerDown", &Selectable::isPointerDown)
+        .method("IsInteractable", &Selectable::isInteractable);
+    lua.bindClass<Button>("Engine.UI.Button").base<Selectable>().property("onClick", &Button::onClick);
+    lua.bindClass<Toggle>("Engine.UI.Toggle")
+        .base<Selectable>()
+        .property("isOn", &Toggle::isOn, &Toggle::setIsOn)
+        .property("graphic", &Toggle::graphic, &Toggle::setGraphic)
+        .property("group", &Toggle::group, &Toggle::setGroup)
+        .property("onValueChanged", &Toggle::onValueChanged)
+        .method("SetIsOnWithoutNotify", &Toggle::setIsOnWithoutNotify);
+    lua.bindClass<ToggleGroup>("Engine.UI.ToggleGroup")
+        .base<UIBehaviour>()
+        .property("allowSwitchOff", &ToggleGroup::allowSwitchOff, &ToggleGroup::setAllowSwitchOff)
+        .method("AnyTogglesOn", &ToggleGroup::anyTogglesOn)
+        .method("SetAllTogglesOff", [](ToggleGroup& g) { g.setAllTogglesOff(true); });
+}
+} // namespace

@@ -1,0 +1,92 @@
+#pragma once
+// Text: a UI label. Layout uses the font's monospace metric (Font.h): every
+// glyph advances one font size, lines are fontSize * lineSpacing high.
+// Wrapping (horizontalOverflow Wrap) breaks lines at spaces where it can,
+// else between glyphs. With rich text on, markup tags (<b>, <i>,
+// <color=...>, <size=...> and their ends) take no room. Best fit picks the
+// largest size from resizeTextMinSize to resizeTextMaxSize at which the
+// text fits the rectangle.
+#include "engine/render/Font.h"
+#include "engine/ui/Graphic.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine::ui {
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
+enum class HorizontalWrapMode { Wrap, Overflow };
+enum class VerticalWrapMode { Truncate, Overflow };
+
+class Text : public Graphic {
+public:
+    Text() { m_color = Color(50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1.0f); }
+    Text(const Text&) = default;
+
+    const std::string& text() const { return m_text; }
+    void setText(const std::string& t);
+    // The font used: the one set, else the built-in default font.
+    std::shared_ptr<Font> font() const;
+    const std::shared_ptr<Font>& customFont() const { return m_font; }
+    void setFont(std::shared_ptr<Font> f);
+    int fontSize() const { return m_fontSize; }
+    void setFontSize(int s);
+    FontStyle fontStyle() const { return m_fontStyle; }
+    void setFontStyle(FontStyle s);
+    float lineSpacing() const { return m_lineSpacing; }
+    void setLineSpacing(float v);
+    bool supportRichText() const { return m_richText; }
+    void setSupportRichText(bool v);
+    TextAnchor alignment() const { return m_alignment; }
+    void setAlignment(TextAnchor a);
+    bool alignByGeometry() const { return m_alignByGeometry; }
+    void setAlignByGeometry(bool v) { m_alignByGeometry = v; }
+    HorizontalWrapMode horizontalOverflow() const { return m_hOverflow; }
+    void setHorizontalOverflow(HorizontalWrapMode m);
+    VerticalWrapMode verticalOverflow() const { return m_vOverflow; }
+    void setVerticalOverflow(VerticalWrapMode m);
+    bool resizeTextForBestFit() const { return m_bestFit; }
+    void setResizeTextForBestFit(bool v);
+    int resizeTextMinSize() const { return m_minSize; }
+    void setResizeTextMinSize(int v);
+    int resizeTextMaxSize() const { return m_maxSize; }
+    void setResizeTextMaxSize(int v);
+
+    // Width of the text at its font size with no wrapping (widest line).
+    float preferredWidth() const;
+    // Height of the text at its font size, wrapped to the rectangle's width when wrapping.
+    float preferredHeight() const;
+    // Font size the text is laid out with: the best-fit size when best fit is on.
+    int fontSizeUsedForBestFit() const;
+    // Lines as laid out in the rectangle at that size (markup removed).
+    std::vector<std::string> lines() const;
+    int lineCount() const { return static_cast<int>(lines().size()); }
+
+    // Advance of a string (markup counted as written) at a size in a font.
+    static float measure(const Font& font, const std::string& s, int fontSize);
+    // The text without markup tags.
+    static std::string stripMarkup(const std::string& s);
+
+private:
+    std::string visibleText() const;
+    std::vector<std::string> layout(int size, float width, bool wrap) const;
+    float lineHeight(int size) const;
+
+    std::string m_text;
+    std::shared_ptr<Font> m_font;
+    int m_fontSize = 14;
+    FontStyle m_fontStyle = FontStyle::Normal;
+    float m_lineSpacing = 1.0f;
+    bool m_richText = true;
+    TextAnchor m_alignment = TextAnchor::UpperLeft;
+    bool m_alignByGeometry = false;
+    HorizontalWrapMode m_hOverflow = HorizontalWrapMode::Wrap;
+    VerticalWrapMode m_vOverflow = VerticalWrapMode::Truncate;
+    bool m_bestFit = false;
+    int m_minSize = 10;
+    int m_maxSize = 40;
+};
+
+} // namespace engine::ui

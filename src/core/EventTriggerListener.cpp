@@ -1,0 +1,32 @@
+#include "core/EventTriggerListener.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Serialized.h"
+
+namespace Client::Library {
+
+EventTriggerListener* EventTriggerListener::Get(engine::SceneObject* go) {
+    if (!go) return nullptr;
+    if (auto* l = go->getComponent<EventTriggerListener>()) return l;
+    return go->addComponent<EventTriggerListener>();
+}
+
+} // namespace Client::Library
+
+VESK_SERIALIZED_COMPONENT(Client::Library::EventTriggerListener, "Client.Library.EventTriggerListener",
+                          engine::ui::EventTrigger) {}
+
+// ---- offered to Lua ----
+#include "engine/lua/Lua.h"
+
+namespace {
+using Client::Library::EventTriggerListener;
+VESK_LUA_BINDINGS(bindEventTriggerListener) {
+    lua.bindClass<EventTriggerListener>("Client.Library.EventTriggerListener")
+        .base<engine::ui::EventTrigger>()
+        .staticFunction("Get", &EventTriggerListener::Get)
+        .field("onPointerClick", &EventTriggerListener::onPointerClick)
+        .field("onPointerUp", &EventTriggerListener::onPointerUp)
+        .field("onPointerDown", &EventTriggerListener::onPointerDown);
+}
+} // namespace

@@ -1,0 +1,114 @@
+// The engine UI types as scripts see them: rect transforms, images, texts,
+// buttons with ordered listeners, toggles, canvases and raycasts.
+#include "UiTestSupport.h"
+
+#include "engine/lua/Lua.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+
+using namespace uitest;
+
+namespace {
+class LuaUi : public UiTest {
+protected:
+    LuaUi() { lua.applyBindings(); }
+    void check(const std::string& script) {
+        try {
+            lua.run(script, "check");
+        } catch (const lua::LuaError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    lua::State lua;
+};
+} // namespace
+
+TEST_F(LuaUi, ScriptsDriveRectTransformsGraphicsAndControls) {
+    eventSystem();
+    Canvas* c = overlayCanvas("Canvas");
+    Image* img = image("Img", c->transform(), {200, 100});
+    auto* button = img->sceneObject()->addComponent<Button>();
+    auto* text = rectObject("Label", img->transform())->addComponent<Text>();
+    auto* toggle = rectObject("Check", c->transform())->addComponent<Toggle>();
+    tick();
+    lua.setGlobal("img", img);
+    lua.setGlobal("button", button);
+    lua.setGlobal("text", text);
+    lua.setGlobal("toggle", toggle);
+    lua.setGlobal("canvas", c);
+    check(R"(
+        local V2 = Engine.Vector2
+        local rt = img.rectTransform
+        assert(rt.sizeDelta.x == 200 and rt.sizeDelta.y == 100)
+        rt.anchoredPosition = V2(10, -20)
+        assert(rt.anchoredPosition.y == -20)
+        assert(rt.rect.width == 200)
+        local corners = rt:GetWorldCorners()
+        assert(#corners == 4 and corners[1].x == 540 + 10 - 100)
+        img.color = Engine.Color(1, 0, 0, 0.5)
+        assert(img.color.a == 0.5)
+        img.fillAmount = 2
+        assert(img.fillAmount == 1)
+        img.type = Engine.UI.Image.Type.Filled
+        assert(img.material == Engine.UI.Graphic.defaultGraphicMaterial)
+        text.text = "abc"
+        text.fontSize = 20
+        assert(text.preferredWidth == 60 and text.preferredHeight == 20)
+        order = {}
+        local function first() order[#order + 1] = "first" end
+        button.onClick:AddListener(first)
+        local id = button.onClick:AddListener(function() order[#order + 1] = "second" end)
+        button.onClick:Invoke()
+        button.onClick:RemoveListener(first)
+        button.onClick:Invoke()
+        button.onClick:RemoveListener(id)
+        assert(button.onClick.listenerCount == 0)
+        changes = {}
+        toggle.onValueChanged:AddListener(function(on) changes[#changes + 1] = tostring(on) end)
+        toggle.isOn = false
+        toggle:SetIsOnWithoutNotify(true)
+        assert(toggle.isOn)
+        assert(canvas.isRootCanvas and canvas.renderMode == Engine.UI.RenderMode.ScreenSpaceOverlay)
+        canvas.sortingOrder = 3
+        local e = Engine.UI.EventSystem.current
+        assert(e ~= nil and e.pixelDragThreshold == 10)
+    )");
+    EXPECT_EQ(lua.run("return table.concat(order, ',')")[0].as<std::string>(), "first,second,second");
+    EXPECT_EQ(lua.run("return table.concat(changes, ',')")[0].as<std::string>(), "false");
+    EXPECT_EQ(c->sortingOrder(), 3);
+    EXPECT_EQ(img->color(), Color(1, 0, 0, 0.5f));
+}
+
+TEST_F(LuaUi, ButtonClicksByTapReachScriptListenersInOrder) {
+    eventSystem();
+    Canvas* c = overlayCanvas("Canvas");
+    Image* img = image("Img", c->transform(), {200, 100});
+    auto* button = img->sceneObject()->addComponent<Button>();
+    button->onClick()->addListener([this] { lua.run("order[#order + 1] = 'native'"); });
+    tick();
+    lua.setGlobal("button", button);
+    lua.setGlobal("buttonObject", button->sceneObject());
+    lua.function("pointerAt", [](float x, float y) {
+        auto e = std::make_shared<PointerEventData>();
+        e->position = {x, y};
+        return e;
+    });
+    check("order = {} button.onClick:AddListener(function() order[#order + 1] = 'script' end)");
+    Input::injectTouch(0, TouchPhase::Began, {540, 960});
+    Input::injectTouch(0, TouchPhase::Ended, {540, 960});
+    ticks(2);
+    EXPECT_EQ(lua.run("return table.concat(order, ',')")[0].as<std::string>(), "native,script");
+    // Not interactable: no click.
+    button->setInteractable(false);
+    Input::injectTouch(0, TouchPhase::Began, {540, 960});
+    Input::injectTouch(0, TouchPhase::Ended, {540, 960});
+    ticks(2);
+    EXPECT_EQ(lua.run("return #order")[0].as<int>(), 2);
+    // Raycasts from scripts.
+    check(R"(
+        local e = Engine.UI.EventSystem.current
+        local hits = e:RaycastAll(pointerAt(540, 960))
+        assert(#hits == 1 and rawequal(hits[1].gameObject, buttonObject) and hits[1].depth >= 0)
+    )");
+}
