@@ -10,8 +10,8 @@ namespace Client::Library {
 
 // Two colours, first and second, as a two-colour tween animates them.
 struct Color2 {
-    ColorForLua::Color ca{0.0f};
-    ColorForLua::Color cb{0.0f};
+    ColorForLua::Color ca;
+    ColorForLua::Color cb;
 };
 
 class Color2ForLua {

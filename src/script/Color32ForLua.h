@@ -1,7 +1,7 @@
 #pragma once
 // A colour with 8 bits per channel as a mutable reference object for the
 // scripts.
-#include <glm/gtc/type_precision.hpp>
+#include "engine/render/Color.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,7 +11,7 @@ namespace Client::Library {
 class Color32ForLua {
 public:
     // The engine's 8-bit colour (r, g, b, a).
-    using Color32 = glm::u8vec4;
+    using Color32 = engine::Color32;
 
     std::uint8_t r = 0;
     std::uint8_t g = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // A floating-point colour as a mutable reference object for the scripts.
 // Components keep whatever values they are given (no clamping).
-#include <glm/vec4.hpp>
+#include "engine/render/Color.h"
 
 #include <memory>
 
@@ -10,7 +10,7 @@ namespace Client::Library {
 class ColorForLua {
 public:
     // The engine's floating-point colour (r, g, b, a).
-    using Color = glm::vec4;
+    using Color = engine::Color;
 
     float r = 0;
     float g = 0;

@@ -1,7 +1,9 @@
 #pragma once
-// Files of this folder that hold nothing but registrations for Lua. A static
-// library links a file only when something refers to it, so the Lua host
-// refers to each of these when it makes an environment (LuaHelper::Init).
+// Framework files that hold registrations for Lua. A static library links a
+// file only when something refers to it, and many classes are used by
+// scripts alone, so the Lua host refers to each of these files when it makes
+// an environment (LuaHelper::Init). A new file with registrations adds its
+// function here and defines it, empty, beside its registrations.
 namespace Client::Library::LuaBindingUnits {
 
 void Vector2ForLua();
@@ -21,6 +23,14 @@ void TimeManager();
 void ThreadPool();
 void EngineTypes();
 void EngineValues();
+void CachedBundleInfo();
+void LoaderWatch();
+void ResourceSettings();
+void AssetBundleManager();
+void TweenUtilsSequences();
+void VESKBaseComponent();
+void EventTriggerListener();
+void SignalEmitterWithParam();
 
 // Calls every function above.
 void LinkAll();

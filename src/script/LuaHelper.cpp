@@ -261,6 +261,14 @@ void LuaBindingUnits::LinkAll() {
     ThreadPool();
     EngineTypes();
     EngineValues();
+    CachedBundleInfo();
+    LoaderWatch();
+    ResourceSettings();
+    AssetBundleManager();
+    TweenUtilsSequences();
+    VESKBaseComponent();
+    EventTriggerListener();
+    SignalEmitterWithParam();
 }
 
 } // namespace Client::Library

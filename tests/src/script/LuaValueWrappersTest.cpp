@@ -21,13 +21,14 @@ namespace {
 class LuaValueWrappersTest : public LuaHostTest {
 protected:
     LuaValueWrappersTest() {
+        (void)engine::toColor32(engine::Color()); // links the render layer's value types
         initHost();
         // Framework operations that take and return wrappers.
         env().function("nudge", [](const std::shared_ptr<Vector3ForLua>& v) { v->x += 1; });
         env().function("echo", [](const std::shared_ptr<Vector3ForLua>& v) { return v; });
         env().function("readBack", [this](const std::shared_ptr<Vector3ForLua>& v) { kept = v->ToVector3(); });
         env().function("pair", [] {
-            return Color2{glm::vec4(1, 0, 0, 1), glm::vec4(0, 0, 1, 0.5f)};
+            return Color2{engine::Color(1, 0, 0, 1), engine::Color(0, 0, 1, 0.5f)};
         });
     }
     ~LuaValueWrappersTest() override { LuaCallCsCountManager::ResetSingletonForTests(); }
@@ -72,8 +73,16 @@ TEST_F(LuaValueWrappersTest, FactoriesFieldsAndConversions) {
 
         local c32 = L.Color32ForLua.CreateColor32ForLua(10, 20, 30)
         assert(c32.r == 10 and c32.g == 20 and c32.b == 30 and c32.a == 255)
-        local c32b = L.Color32ForLua.CreateColor32ForLua(c32:ToColor32())
+        local raw = c32:ToColor32()
+        assert(raw.r == 10 and raw.a == 255, 'the engine colour has the same fields')
+        local c32b = L.Color32ForLua.CreateColor32ForLua(raw)
         assert(c32b.a == 255 and c32b.b == 30)
+        local colour = grey:ToColor()
+        assert(colour.r == 0.5 and colour.a == 1, tostring(colour) .. tostring(colour.r) .. " " .. tostring(colour.a))
+        local vec = v3:ToVector3()
+        assert(vec.x == 1 and vec.z == 30, tostring(vec.x) .. " " .. tostring(vec.z))
+        local quat = q:ToQuaternion()
+        assert(quat.x == 1 and quat.w == 4)
         assert(L.Color32ForLua.CreateColor32ForLua(1, 2, 3, 4).a == 4)
         assert(not pcall(L.Color32ForLua.CreateColor32ForLua, 256, 0, 0), 'a byte holds 0..255')
 
@@ -118,11 +127,13 @@ TEST_F(LuaValueWrappersTest, ConversionsInCpp) {
     glm::quat g = q->ToQuaternion();
     EXPECT_FLOAT_EQ(g.w, 0.9f);
     EXPECT_FLOAT_EQ(g.x, 0.1f);
-    auto c = ColorForLua::CreateColorForLua(glm::vec4(0.1f, 0.2f, 0.3f, 0.4f));
-    EXPECT_EQ(c->ToColor(), glm::vec4(0.1f, 0.2f, 0.3f, 0.4f));
-    auto c2 = Color2ForLua::CreateColor2ForLua(Color2{glm::vec4(1), glm::vec4(0.5f)});
-    EXPECT_EQ(c2->ToColor2().ca, glm::vec4(1));
-    EXPECT_EQ(c2->ToColor2().cb, glm::vec4(0.5f));
+    auto c = ColorForLua::CreateColorForLua(engine::Color(0.1f, 0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(c->ToColor(), engine::Color(0.1f, 0.2f, 0.3f, 0.4f));
+    auto c2 = Color2ForLua::CreateColor2ForLua(Color2{engine::Color::white(), engine::Color(0.5f, 0.5f, 0.5f, 0.5f)});
+    EXPECT_EQ(c2->ToColor2().ca, engine::Color::white());
+    EXPECT_EQ(c2->ToColor2().cb, engine::Color(0.5f, 0.5f, 0.5f, 0.5f));
+    auto c32 = Color32ForLua::CreateColor32ForLua(engine::Color32{1, 2, 3, 4});
+    EXPECT_EQ(c32->ToColor32(), (engine::Color32{1, 2, 3, 4}));
     EXPECT_THROW(Color2ForLua::CreateColor2ForLua()->ToColor2(), std::logic_error);
 }
 
