@@ -1,0 +1,224 @@
+// Chat round trips through the devserver's bus.
+//
+// BM_ChatRoundTrip: 100,000 small requests client -> devserver -> client
+// through VertxBehaviour (encode, transport, I/O thread, main-thread queue,
+// decode, reply lookup), next to the same frames over a bare asio socket
+// (baseline, measured in the same iteration). Target: ratio <= 1.5.
+// BM_PingMemory: heap in use after 100,000 pings against after 1,000
+// (target: flat, ratio about 1).
+#include "net/VertxBehaviour.h"
+
+#include "engine/async/Scheduler.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/net/IoThread.h"
+#include "engine/runtime/Clock.h"
+#include "engine/runtime/Runtime.h"
+
+#include <asio/connect.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/read.hpp>
+#include <asio/write.hpp>
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+using Client::Library::BridgeMsg;
+using Client::Library::VertxBehaviour;
+using engine::net::IoThread;
+
+namespace {
+
+constexpr int kMessages = 100000;
+constexpr int kPings = 100000;
+
+// The devserver for the whole run.
+struct Devserver {
+    pid_t pid = -1;
+    int port = 0;
+    Devserver() {
+        int fds[2];
+        if (::pipe(fds) != 0) std::abort();
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(fds[1], 1);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            ::execl(VESK_DEVSERVER, VESK_DEVSERVER, "--port", "0", nullptr);
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string out;
+        for (int i = 0; i < 50 && out.find("bus port ") == std::string::npos; ++i) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, 100) != 1) continue;
+            char buf[256];
+            const ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+        const auto at = out.find("bus port ");
+        if (at == std::string::npos) std::abort();
+        port = std::atoi(out.c_str() + at + 9);
+    }
+    ~Devserver() {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
+Devserver& devserver() {
+    static Devserver d;
+    return d;
+}
+
+// One frame loop on a manual clock, as the client runs it.
+struct Engine {
+    engine::ManualClock clock;
+    engine::Runtime runtime{clock};
+    engine::LogCapture quiet;
+    Engine() { engine::async::Scheduler::instance().attach(runtime); }
+    ~Engine() {
+        engine::World::instance().reset();
+        engine::async::Scheduler::instance().reset();
+    }
+    template <typename P>
+    void pump(P done) {
+        // Two frames per wait: one drains the main-thread queue, the next one's
+        // update takes what it brought.
+        while (!done()) {
+            const auto seen = IoThread::completions();
+            runtime.step();
+            if (done()) return;
+            runtime.step();
+            if (!done()) IoThread::waitForCompletion(seen, 0.1);
+        }
+    }
+    void advance(double seconds) {
+        for (; seconds > 1e-9; seconds -= 0.25) {
+            clock.advance(std::min(0.25, seconds));
+            runtime.step();
+        }
+    }
+};
+
+VertxBehaviour* connectClient(Engine& e, int timeoutMs) {
+    auto* c = engine::SceneObject::create("client")->addComponent<VertxBehaviour>();
+    c->Connect("127.0.0.1", devserver().port, 0, timeoutMs, 0, 3, {});
+    e.pump([&] { return c->IsConnected() && c->Pinged(); });
+    return c;
+}
+
+// The same request frames over a bare asio socket: one thread writes, this one reads.
+double bareAsioSeconds(const std::vector<std::string>& frames) {
+    asio::io_context io;
+    asio::ip::tcp::socket s(io);
+    asio::connect(s, asio::ip::tcp::resolver(io).resolve("127.0.0.1", std::to_string(devserver().port)));
+    s.set_option(asio::ip::tcp::no_delay(true));
+    const auto start = std::chrono::steady_clock::now();
+    std::thread writer([&] {
+        std::string batch;
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            batch += frames[i];
+            if (batch.size() > 64 * 1024 || i + 1 == frames.size()) {
+                asio::write(s, asio::buffer(batch));
+                batch.clear();
+            }
+        }
+    });
+    std::vector<char> buf(256 * 1024);
+    std::size_t have = 0, at = 0;
+    int replies = 0;
+    auto frameLength = [&](std::size_t from) {
+        const auto* u = reinterpret_cast<const unsigned char*>(buf.data() + from);
+        return (std::size_t(u[0]) << 24) | (std::size_t(u[1]) << 16) | (std::size_t(u[2]) << 8) | u[3];
+    };
+    while (replies < static_cast<int>(frames.size())) {
+        if (have - at < 4 || have - at < 4 + frameLength(at)) {
+            std::memmove(buf.data(), buf.data() + at, have - at);
+            have -= at;
+            at = 0;
+            have += s.read_some(asio::buffer(buf.data() + have, buf.size() - have));
+            continue;
+        }
+        at += 4 + frameLength(at);
+        ++replies;
+    }
+    const auto end = std::chrono::steady_clock::now();
+    writer.join();
+    return std::chrono::duration<double>(end - start).count();
+}
+
+void BM_ChatRoundTrip(benchmark::State& state) {
+    Engine e;
+    VertxBehaviour* c = connectClient(e, 600000);
+    // The baseline sends exactly the frames the client sends.
+    std::vector<std::string> frames;
+    frames.reserve(kMessages);
+    for (int i = 0; i < kMessages; ++i) {
+        const auto bytes = BridgeMsg("send", "echo", Client::Library::BridgeHeaders{}, "m" + std::to_string(i),
+                                     Client::Library::NewUuid())
+                               .Encode();
+        const auto n = static_cast<std::uint32_t>(bytes.size());
+        std::string f{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                      static_cast<char>(n)};
+        f.append(bytes.begin(), bytes.end());
+        frames.push_back(std::move(f));
+    }
+    double baseline = 0, client = 0;
+    for (auto _ : state) {
+        const double base = bareAsioSeconds(frames);
+        int answered = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kMessages; ++i)
+            c->Request("echo", {}, "m" + std::to_string(i),
+                       [&answered](const std::optional<std::string>&, const std::optional<std::string>&) { ++answered; });
+        e.pump([&] { return answered == kMessages; });
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(took);
+        baseline += base;
+        client += took;
+    }
+    state.counters["baseline_ms"] = benchmark::Counter(baseline * 1000 / state.iterations());
+    state.counters["client_ms"] = benchmark::Counter(client * 1000 / state.iterations());
+    state.counters["ratio"] = benchmark::Counter(client / baseline);
+}
+BENCHMARK(BM_ChatRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PingMemory(benchmark::State& state) {
+    Engine e;
+    VertxBehaviour* c = connectClient(e, 1000);
+    auto ping = [&] {
+        e.advance(1.0);
+        e.pump([&] { return c->Pinged(); });
+    };
+    double ratio = 0, early = 0, late = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) ping();
+        early = static_cast<double>(mallinfo2().uordblks);
+        for (int i = 1000; i < kPings; ++i) ping();
+        late = static_cast<double>(mallinfo2().uordblks);
+        ratio = late / early;
+    }
+    state.counters["heap_after_1k"] = early;
+    state.counters["heap_after_100k"] = late;
+    state.counters["ratio"] = ratio;
+    state.counters["pending_replies"] = static_cast<double>(c->PendingReplies());
+    state.counters["reconnects"] = static_cast<double>(c->Transport()->Attempts() - 1);
+}
+BENCHMARK(BM_PingMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

@@ -1,0 +1,167 @@
+// Runs the real devserver process.
+#include "support/EngineFixture.h"
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+
+using vesk::testing::runCommand;
+
+namespace {
+
+// The devserver with its output on a pipe; killed at the end if still running.
+struct Server {
+    pid_t pid = -1;
+    int out = -1;
+    std::string text;
+    explicit Server(const std::string& args) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(fds[1], 1);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            ::execl("/bin/sh", "sh", "-c", ("exec " + std::string(VESK_DEVSERVER) + " " + args).c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        out = fds[0];
+    }
+    ~Server() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        if (out >= 0) ::close(out);
+    }
+    // Reads until the text holds every wanted line (at most 30 s: CI machines are busy).
+    bool waitFor(const std::string& needle) {
+        for (int i = 0; i < 300 && text.find(needle) == std::string::npos; ++i) {
+            pollfd p{out, POLLIN, 0};
+            if (::poll(&p, 1, 100) != 1) continue;
+            char buf[512];
+            const ssize_t n = ::read(out, buf, sizeof buf);
+            if (n <= 0) break;
+            text.append(buf, static_cast<std::size_t>(n));
+        }
+        return text.find(needle) != std::string::npos;
+    }
+    int port(const std::string& name) {
+        const std::string key = name + " port ";
+        if (!waitFor(key) || !waitFor("\n")) return -1;
+        const auto at = text.find(key);
+        return std::atoi(text.c_str() + at + key.size());
+    }
+    // Exit status after SIGTERM (at most 20 s).
+    int terminate() {
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 400; ++i) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -2;
+    }
+};
+
+int connectTo(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<unsigned short>(port));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string frame(const std::string& json) {
+    const auto n = static_cast<std::uint32_t>(json.size());
+    return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                       static_cast<char>(n)} +
+           json;
+}
+
+std::string readFrame(int fd) {
+    std::string got;
+    std::size_t want = 4;
+    while (got.size() < want) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) != 1) return "";
+        char buf[4096];
+        const ssize_t n = ::read(fd, buf, std::min(sizeof buf, want - got.size()));
+        if (n <= 0) return "";
+        got.append(buf, static_cast<std::size_t>(n));
+        if (got.size() == 4 && want == 4) {
+            const auto* u = reinterpret_cast<const unsigned char*>(got.data());
+            want = 4 + ((std::size_t(u[0]) << 24) | (std::size_t(u[1]) << 16) | (std::size_t(u[2]) << 8) | u[3]);
+        }
+    }
+    return got.substr(4);
+}
+
+} // namespace
+
+TEST(Devserver, PrintsItsPortsAndItsBusAnswers) {
+    Server s("--port 0");
+    const int http = s.port("http");
+    const int bus = s.port("bus");
+    ASSERT_GT(http, 0) << s.text;
+    ASSERT_GT(bus, 0) << s.text;
+    EXPECT_NE(http, bus);
+    const int fd = connectTo(bus);
+    ASSERT_GE(fd, 0);
+    const std::string ping = frame(R"({"type":"send","address":"p","replyAddress":"r","body":{"msg":"{}"},"headers":{}})");
+    ASSERT_EQ(::write(fd, ping.data(), ping.size()), static_cast<ssize_t>(ping.size()));
+    EXPECT_EQ(readFrame(fd), R"({"address":"r","body":{"msg":"{}"},"headers":{"url":"p"},"send":true,"type":"message"})");
+    const std::string busPing = frame(R"({"type":"ping"})");
+    ASSERT_EQ(::write(fd, busPing.data(), busPing.size()), static_cast<ssize_t>(busPing.size()));
+    EXPECT_EQ(readFrame(fd), R"({"type":"pong"})");
+    // A frame announcing more than the limit closes the connection.
+    const std::string huge("\x7f\x00\x00\x00", 4);
+    ASSERT_EQ(::write(fd, huge.data(), 4), 4);
+    EXPECT_EQ(readFrame(fd), "");
+    ::close(fd);
+    EXPECT_EQ(s.terminate(), 0) << "SIGTERM stops it cleanly";
+}
+
+TEST(Devserver, TakesTheBusPortItIsGiven) {
+    int port;
+    {
+        // A port that was free a moment ago.
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t n = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+        port = ntohs(a.sin_port);
+        ::close(fd);
+    }
+    Server s("--port 0 --bus-port " + std::to_string(port));
+    EXPECT_EQ(s.port("bus"), port) << s.text;
+}
+
+TEST(Devserver, RefusesBadArguments) {
+    const char* bad[] = {"--port", "--port -1", "--port 70000", "--port 12x", "--bogus 1", "--bus-port x"};
+    for (const char* args : bad)
+        EXPECT_EQ(runCommand(std::string(VESK_DEVSERVER) + " " + args + " >/dev/null 2>&1"), 2) << args;
+    EXPECT_EQ(runCommand(std::string(VESK_DEVSERVER) + " --help >/dev/null 2>&1"), 0);
+}
