@@ -201,71 +201,25 @@ void ThreadPool::WorkerLoop(int index, Queue& q, ThreadDetail& d) {
 // ---- offered to Lua ----
 // The Lua state belongs to the main thread: a Lua job never runs on a
 // worker. The worker's job only posts it to the main thread, where the Lua
-// function is called with its parameter in a later frame. The worker holds
-// nothing of Lua: the function and the parameter stay in a main-thread table
-// under a ticket, released on the main thread when the last copy of the job
-// goes.
+// function is called with its parameter in a later frame; the worker holds
+// nothing of Lua (see LuaMainThreadCallback).
 #include "script/LuaBindingUnits.h"
-#include "script/LuaCallbackGuard.h"
+#include "script/LuaMainThreadCallback.h"
 
-#include "engine/async/Scheduler.h"
 #include "engine/lua/Lua.h"
 
-#include <unordered_map>
-
 namespace {
+using Client::Library::LuaMainThreadCallback;
 using Client::Library::ThreadInfo;
 using Client::Library::ThreadPool;
 using engine::lua::LuaFunction;
 using engine::lua::LuaRef;
 
-struct LuaJob {
-    LuaFunction fn;
-    LuaRef param;
-};
-
-// Main thread only.
-std::unordered_map<std::uint64_t, LuaJob>& luaJobs() {
-    static std::unordered_map<std::uint64_t, LuaJob> jobs;
-    return jobs;
-}
-
-std::uint64_t g_lastLuaJob = 0; // main thread only
-
-class LuaJobTicket {
-public:
-    explicit LuaJobTicket(std::uint64_t id) : m_id(id) {}
-    ~LuaJobTicket() {
-        const std::uint64_t id = m_id;
-        engine::async::postToMainThread([id] { luaJobs().erase(id); });
-    }
-    LuaJobTicket(const LuaJobTicket&) = delete;
-    LuaJobTicket& operator=(const LuaJobTicket&) = delete;
-    std::uint64_t id() const { return m_id; }
-
-private:
-    std::uint64_t m_id;
-};
-
-void runLuaJob(std::uint64_t id) {
-    auto it = luaJobs().find(id);
-    if (it == luaJobs().end()) return;
-    LuaJob job = it->second; // the job may be run again: it stays until its ticket goes
-    if (!job.fn.valid()) return; // its environment has closed
-    try {
-        job.fn.call(job.param);
-    } catch (const engine::lua::LuaError& e) {
-        Client::Library::LuaCallbackGuard::LogLuaError("ThreadPool job", e);
-    }
-}
-
 ThreadInfo luaThreadInfo(LuaFunction fn, const std::optional<LuaRef>& param) {
-    if (fn.isNil()) return ThreadInfo(); // a job without a callback is skipped
-    const std::uint64_t id = ++g_lastLuaJob;
-    luaJobs().emplace(id, LuaJob{std::move(fn), param.value_or(LuaRef())});
-    auto ticket = std::make_shared<const LuaJobTicket>(id);
+    auto ticket = LuaMainThreadCallback::Keep(std::move(fn), param.value_or(LuaRef()), "ThreadPool job");
+    if (!ticket) return ThreadInfo(); // a job without a callback is skipped
     ThreadInfo::Action post = [ticket](const std::any&) {
-        engine::async::postToMainThread([ticket] { runLuaJob(ticket->id()); });
+        engine::async::postToMainThread([ticket] { LuaMainThreadCallback::Run(ticket->id()); });
     };
     return ThreadInfo(std::move(post), std::any());
 }

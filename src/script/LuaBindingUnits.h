@@ -31,6 +31,16 @@ void TweenUtilsSequences();
 void VESKBaseComponent();
 void EventTriggerListener();
 void SignalEmitterWithParam();
+void FileTools();
+void FileOperator();
+void ZipTools();
+void RSADecoder();
+void JsonUtil();
+void UtilsValues();
+void UtilsRandom();
+void UtilsTime();
+void UtilsSend();
+void Utility();
 
 // Calls every function above.
 void LinkAll();

@@ -269,6 +269,16 @@ void LuaBindingUnits::LinkAll() {
     VESKBaseComponent();
     EventTriggerListener();
     SignalEmitterWithParam();
+    FileTools();
+    FileOperator();
+    ZipTools();
+    RSADecoder();
+    JsonUtil();
+    UtilsValues();
+    UtilsRandom();
+    UtilsTime();
+    UtilsSend();
+    Utility();
 }
 
 } // namespace Client::Library

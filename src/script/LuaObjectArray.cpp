@@ -5,7 +5,6 @@
 
 namespace Client::Library::detail {
 
-namespace {
 void pushAny(lua_State* L, const std::any& v) {
     if (!v.has_value()) return lua_pushnil(L);
     const std::type_info& t = v.type();
@@ -27,7 +26,23 @@ void pushAny(lua_State* L, const std::any& v) {
     if (t == typeid(engine::lua::LuaFunction)) return std::any_cast<const engine::lua::LuaFunction&>(v).push(L);
     lua_pushnil(L);
 }
-} // namespace
+
+std::any anyAt(lua_State* L, int idx) {
+    switch (lua_type(L, idx)) {
+    case LUA_TNIL:
+    case LUA_TNONE: return {};
+    case LUA_TBOOLEAN: return lua_toboolean(L, idx) != 0;
+    case LUA_TNUMBER:
+        if (lua_isinteger(L, idx)) return static_cast<std::int64_t>(lua_tointeger(L, idx));
+        return static_cast<double>(lua_tonumber(L, idx));
+    case LUA_TSTRING: {
+        std::size_t len = 0;
+        const char* s = lua_tolstring(L, idx, &len);
+        return std::string(s, len);
+    }
+    default: return engine::lua::LuaRef(L, idx);
+    }
+}
 
 void pushObjectArray(lua_State* L, const ObjectArrayPtr& args) {
     if (!args) return lua_pushnil(L);
@@ -48,21 +63,7 @@ ObjectArrayPtr objectArrayAt(lua_State* L, int idx) {
     out->reserve(static_cast<std::size_t>(n));
     for (lua_Integer i = 1; i <= n; ++i) {
         lua_rawgeti(L, idx, i);
-        switch (lua_type(L, -1)) {
-        case LUA_TNIL: out->emplace_back(); break;
-        case LUA_TBOOLEAN: out->emplace_back(lua_toboolean(L, -1) != 0); break;
-        case LUA_TNUMBER:
-            if (lua_isinteger(L, -1)) out->emplace_back(static_cast<std::int64_t>(lua_tointeger(L, -1)));
-            else out->emplace_back(static_cast<double>(lua_tonumber(L, -1)));
-            break;
-        case LUA_TSTRING: {
-            std::size_t len = 0;
-            const char* s = lua_tolstring(L, -1, &len);
-            out->emplace_back(std::string(s, len));
-            break;
-        }
-        default: out->emplace_back(engine::lua::LuaRef(L, -1)); break;
-        }
+        out->push_back(anyAt(L, -1));
         lua_pop(L, 1);
     }
     return out;

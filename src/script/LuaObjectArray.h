@@ -20,9 +20,16 @@ struct LuaObjectArray {
     ObjectArrayPtr args;
 };
 
+// One untyped value with the element conversion above.
+struct LuaAnyValue {
+    std::any value;
+};
+
 namespace detail {
 void pushObjectArray(lua_State* L, const ObjectArrayPtr& args);
 ObjectArrayPtr objectArrayAt(lua_State* L, int idx);
+void pushAny(lua_State* L, const std::any& v);
+std::any anyAt(lua_State* L, int idx);
 } // namespace detail
 
 } // namespace Client::Library
@@ -36,4 +43,11 @@ struct engine::lua::Stack<Client::Library::LuaObjectArray> {
         return {Client::Library::detail::objectArrayAt(L, idx)};
     }
     static int match(lua_State* L, int idx) { return lua_istable(L, idx) ? 2 : lua_isnoneornil(L, idx) ? 1 : 0; }
+};
+
+template <>
+struct engine::lua::Stack<Client::Library::LuaAnyValue> {
+    static void push(lua_State* L, const Client::Library::LuaAnyValue& v) { Client::Library::detail::pushAny(L, v.value); }
+    static Client::Library::LuaAnyValue get(lua_State* L, int idx) { return {Client::Library::detail::anyAt(L, idx)}; }
+    static int match(lua_State*, int) { return 1; }
 };
