@@ -47,6 +47,3 @@ VESK_LUA_BINDINGS(bindCachedBundleInfo) {
         .method("modules", &CachedBundleInfo::modules);
 }
 } // namespace
-
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::CachedBundleInfo() {}

@@ -23,10 +23,8 @@ void TimeManager();
 void ThreadPool();
 void EngineTypes();
 void EngineValues();
-void CachedBundleInfo();
 void LoaderWatch();
 void ResourceSettings();
-void AssetBundleManager();
 void TweenUtilsSequences();
 void VESKBaseComponent();
 void EventTriggerListener();
@@ -41,6 +39,7 @@ void UtilsRandom();
 void UtilsTime();
 void UtilsSend();
 void Utility();
+void Observables();
 
 // Calls every function above.
 void LinkAll();

@@ -261,10 +261,8 @@ void LuaBindingUnits::LinkAll() {
     ThreadPool();
     EngineTypes();
     EngineValues();
-    CachedBundleInfo();
     LoaderWatch();
     ResourceSettings();
-    AssetBundleManager();
     TweenUtilsSequences();
     VESKBaseComponent();
     EventTriggerListener();
@@ -279,6 +277,7 @@ void LuaBindingUnits::LinkAll() {
     UtilsTime();
     UtilsSend();
     Utility();
+    Observables();
 }
 
 } // namespace Client::Library
