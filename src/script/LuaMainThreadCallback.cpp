@@ -22,6 +22,8 @@ LuaMainThreadCallback::TicketPtr LuaMainThreadCallback::Keep(engine::lua::LuaFun
                                                              std::optional<engine::lua::LuaRef> bound,
                                                              std::string where) {
     if (fn.isNil()) return nullptr;
+    // The posted calls run when the frame loop drains its queue.
+    engine::async::Scheduler::instance().ensureAttached();
     const std::uint64_t id = ++g_lastId;
     Entries().emplace(id, Entry{std::move(fn), std::move(bound), std::move(where)});
     return std::make_shared<const Ticket>(id);
