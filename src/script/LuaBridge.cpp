@@ -5,22 +5,113 @@
 
 #include "engine/core/TypeRegistry.h"
 
+#include <cstdio>
+#include <stdexcept>
+
 VESK_REGISTER_CLASS(Client::Library::LuaBridge, "Client.Library.LuaBridge", Client::Library::Base::IGameModule)
 
 namespace Client::Library {
 
 using engine::lua::LuaError;
-using engine::lua::LuaFunction;
 using engine::lua::LuaRef;
 using engine::lua::LuaTable;
 
-std::string LuaValue::ToText() const {
-    if (m_isText) return m_text;
-    if (!m_value.valid()) return {};
-    if (m_value.type() == LUA_TBOOLEAN) return m_value.toBoolean() ? "true" : "false";
-    if (auto text = m_value.toText()) return *text;
-    return m_value.toString();
+LuaValue LuaValue::At(lua_State* L, int idx) {
+    LuaValue v;
+    v.Take(L, idx);
+    return v;
 }
+
+void LuaValue::Take(lua_State* L, int idx) {
+    LuaValue& v = *this;
+    switch (lua_type(L, idx)) {
+    case LUA_TNIL:
+    case LUA_TNONE: break;
+    case LUA_TBOOLEAN:
+        v.m_kind = Kind::Boolean;
+        v.m_boolean = lua_toboolean(L, idx) != 0;
+        break;
+    case LUA_TNUMBER:
+        if (lua_isinteger(L, idx)) {
+            v.m_kind = Kind::Integer;
+            v.m_integer = lua_tointeger(L, idx);
+        } else {
+            v.m_kind = Kind::Number;
+            v.m_number = lua_tonumber(L, idx);
+        }
+        break;
+    case LUA_TSTRING: {
+        std::size_t n = 0;
+        const char* s = lua_tolstring(L, idx, &n);
+        v.m_kind = Kind::Text;
+        v.m_text.assign(s, n);
+        break;
+    }
+    default:
+        v.m_kind = Kind::Ref;
+        v.m_ref = LuaRef(L, idx);
+        break;
+    }
+}
+
+std::string LuaValue::ToText() const {
+    switch (m_kind) {
+    case Kind::Nil: return {};
+    case Kind::Boolean: return m_boolean ? "true" : "false";
+    case Kind::Integer: return std::to_string(m_integer);
+    case Kind::Number: {
+        // As Lua writes a float: "%.14g", with ".0" when that reads as an integer.
+        char buf[64];
+        std::snprintf(buf, sizeof buf, LUA_NUMBER_FMT, static_cast<double>(m_number));
+        std::string text(buf);
+        if (text.find_first_not_of("-0123456789") == std::string::npos) text += ".0";
+        return text;
+    }
+    case Kind::Text: return m_text;
+    case Kind::Ref: return m_ref.valid() ? m_ref.toString() : std::string();
+    }
+    return {};
+}
+
+void LuaValue::Push(lua_State* L) const {
+    switch (m_kind) {
+    case Kind::Nil: lua_pushnil(L); break;
+    case Kind::Boolean: lua_pushboolean(L, m_boolean); break;
+    case Kind::Integer: lua_pushinteger(L, m_integer); break;
+    case Kind::Number: lua_pushnumber(L, m_number); break;
+    case Kind::Text: lua_pushlstring(L, m_text.data(), m_text.size()); break;
+    case Kind::Ref: m_ref.push(L); break;
+    }
+}
+
+const LuaValue& LuaResults::at(std::size_t i) const {
+    if (i >= m_size) throw std::out_of_range("LuaResults: no value " + std::to_string(i));
+    return (*this)[i];
+}
+
+LuaValue& LuaResults::Add() {
+    ++m_size;
+    if (m_size <= kInline) return m_inline[m_size - 1];
+    return m_more.emplace_back();
+}
+
+namespace {
+// (table, name, argument) -> false when the table has no function of that
+// name; else true and the function's results. The lookup honours __index.
+int callByName(lua_State* L) {
+    lua_pushvalue(L, 2);
+    lua_gettable(L, 1);
+    if (!lua_isfunction(L, -1)) {
+        lua_pushboolean(L, 0);
+        return 1;
+    }
+    lua_pushboolean(L, 1);
+    lua_insert(L, 4);
+    lua_pushvalue(L, 3);
+    lua_call(L, 1, LUA_MULTRET);
+    return lua_gettop(L) - 3;
+}
+} // namespace
 
 void LuaBridge::Init() { LoadLuaFile(); }
 
@@ -34,6 +125,7 @@ void LuaBridge::LoadLuaFile() {
     }
     helper->Init();
     m_scriptEnv = helper->NewTable();
+    m_anchor = engine::lua::detail::dataOf(helper->Env()->luaState())->anchor;
     {
         LuaTable meta = helper->NewTable();
         meta.set("__index", helper->Global());
@@ -48,6 +140,7 @@ void LuaBridge::LoadLuaFile() {
             if (!self || _hasFile) return;
             self->m_loaded = false;
             self->m_scriptEnv.reset();
+            self->m_anchor.reset();
         },
         LUA_BRIDGE);
 }
@@ -56,32 +149,47 @@ void LuaBridge::DeInit() {
     if (m_loaded) {
         m_loaded = false;
         m_scriptEnv.reset();
+        m_anchor.reset();
     }
     if (auto helper = LuaHelper::Instance()) helper->DeInit();
 }
 
-LuaFunction LuaBridge::GetLuaAction(const std::string& _actionName) const {
-    if (m_scriptEnv.isNil()) return {};
-    LuaRef value = m_scriptEnv.get<LuaRef>(_actionName);
-    if (!value.isFunction()) return {};
-    return LuaFunction(value);
-}
-
-LuaBridge::Results LuaBridge::CallLua(const std::string& _actionName, const std::optional<std::string>& _args) {
-    auto bridge = Instance();
-    if (bridge) {
+LuaBridge::Results LuaBridge::CallLua(std::string_view _actionName, std::optional<std::string_view> _args) {
+    LuaBridge* bridge = m_instance ? m_instance.get() : Instance().get();
+    if (bridge && !bridge->m_scriptEnv.isNil() && bridge->m_anchor && bridge->m_anchor->L) {
         try {
-            // The script table may go during the call: keep it meanwhile.
-            const LuaTable keep = bridge->m_scriptEnv;
-            if (LuaFunction fn = bridge->GetLuaAction(_actionName); !fn.isNil()) {
-                std::vector<LuaRef> values = fn.callMulti(_args);
+            // The table may go during the call: the call keeps its own copy on the stack.
+            engine::lua::detail::Call call(*bridge->m_anchor);
+            lua_State* L = call.L;
+            const int base = lua_gettop(L);
+            bridge->m_scriptEnv.push(L);
+            lua_pushlstring(L, _actionName.data(), _actionName.size());
+            int first = 0; // stack slot of the first result
+            if (lua_rawget(L, base + 1) == LUA_TFUNCTION) {
+                // Defined by the script itself: called at once.
+                if (_args) lua_pushlstring(L, _args->data(), _args->size());
+                else lua_pushnil(L);
+                call.pcall(1, LUA_MULTRET);
+                first = base + 2;
+            } else {
+                // Read through the metatable (the globals), protected.
+                lua_settop(L, base + 1);
+                lua_pushcfunction(L, &callByName);
+                lua_insert(L, base + 1);
+                lua_pushlstring(L, _actionName.data(), _actionName.size());
+                if (_args) lua_pushlstring(L, _args->data(), _args->size());
+                else lua_pushnil(L);
+                call.pcall(3, LUA_MULTRET);
+                if (lua_toboolean(L, base + 1)) first = base + 2;
+            }
+            if (first) {
                 Results results;
-                results.reserve(values.size());
-                for (auto& v : values) results.emplace_back(std::move(v));
+                const int top = lua_gettop(L);
+                for (int i = first; i <= top; ++i) results.Add().Take(L, i);
                 return results;
             }
         } catch (const LuaError& e) {
-            LuaCallbackGuard::LogLuaError("LuaBridge.CallLua " + _actionName, e);
+            LuaCallbackGuard::LogLuaError("LuaBridge.CallLua " + std::string(_actionName), e);
         }
     }
     return Results{LuaValue(std::string())};
@@ -101,8 +209,8 @@ VESK_LUA_BINDINGS(bindLuaBridge) {
         .staticProperty("Instance", [] { return LuaBridge::Instance(); })
         .constant("__LUA_BRIDGE", std::string(LuaBridge::LUA_BRIDGE))
         .constant("__FILE_BRIDGE", std::string(LuaBridge::FILE_BRIDGE))
-        .staticFunction("CallLua", [](const std::string& name) { return LuaBridge::CallLua(name); })
-        .staticFunction("CallLua", [](const std::string& name, const std::optional<std::string>& args) {
+        .staticFunction("CallLua", [](std::string_view name) { return LuaBridge::CallLua(name); })
+        .staticFunction("CallLua", [](std::string_view name, std::optional<std::string_view> args) {
             return LuaBridge::CallLua(name, args);
         })
         .method("Init", &LuaBridge::Init)
