@@ -239,6 +239,7 @@ TEST_F(LuaHostTest, BytecodeIsRefusedOnEveryRoad) {
     script("compiled.lua", dumped);
     script("compiled/mod.lua", dumped);
     writeFile(m_dir.file("disk/compiled.luac"), dumped);
+    writeFile(m_dir.file("disk/diskonly.luac"), dumped);
     host->Global().set("dumped", dumped);
     host->Global().set("diskFile", m_dir.file("disk/compiled.luac"));
     host->Global().set("diskPath", m_dir.file("disk/?.luac"));
@@ -260,7 +261,7 @@ TEST_F(LuaHostTest, BytecodeIsRefusedOnEveryRoad) {
         assert(f == nil and err:find('attempt to load a binary chunk'), err)
         assert(not pcall(dofile, diskFile))
         package.path = diskPath
-        local ok, e = pcall(require, 'compiled')
+        local ok, e = pcall(require, 'diskonly') -- not in the byte source: Lua's file searcher
         assert(not ok and e:find('attempt to load a binary chunk'), e)
         -- Text still loads, with its environment.
         local env = { v = 5 }
