@@ -44,8 +44,8 @@ _G.dofile = function(file)
     local f = assert(loadfile(file, 't'))
     return f()
 end
--- Lua's own file searcher, with text-only loads.
-package.searchers[#package.searchers - 1] = function(name)
+-- Lua's own file searcher (the second, after the preload one), with text-only loads.
+package.searchers[2] = function(name)
     local path, err = searchpath(name, package.path)
     if not path then return err end
     local f, msg = loadfile(path, 't')
