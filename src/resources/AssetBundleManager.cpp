@@ -661,3 +661,6 @@ VESK_LUA_BINDINGS(bindAssetBundleManager) {
         .property("DownBundlePath", [](const M& m) { return m.DownBundlePath(); }, &M::SetDownBundlePath);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::AssetBundleManager() {}

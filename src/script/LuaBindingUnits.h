@@ -40,6 +40,22 @@ void UtilsTime();
 void UtilsSend();
 void Utility();
 void Observables();
+void ApplicationHelper();
+void ChannelManager();
+void ConfigUtil();
+void MemoryManager();
+void NativeDataWrapper();
+void SDKHelper();
+void ScreenAdapter();
+void SystemConfig();
+void DesktopSDK();
+void TestWebView();
+void OrluHelperPlatform();
+void OrluHelperTime();
+void UtilsFiles();
+void AssetBundleManager();
+void CachedBundleInfo();
+void Screenshot();
 
 // Calls every function above.
 void LinkAll();

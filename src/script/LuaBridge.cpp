@@ -1,5 +1,6 @@
 #include "script/LuaBridge.h"
 
+#include "platform/PlatformLinks.h"
 #include "script/LuaCallbackGuard.h"
 #include "script/LuaHelper.h"
 
@@ -112,6 +113,17 @@ int callByName(lua_State* L) {
     return lua_gettop(L) - 3;
 }
 } // namespace
+
+LuaBridge::LuaBridge() {
+    PlatformLinks::CallLuaLink = [](const std::string& name, const std::optional<std::string>& args) {
+        Results results = args ? CallLua(name, std::string_view(*args)) : CallLua(name);
+        PlatformLinks::LuaResults out;
+        out.reserve(results.size());
+        for (std::size_t i = 0; i < results.size(); ++i)
+            out.push_back(results[i].IsNil() ? std::nullopt : std::optional<std::string>(results[i].ToText()));
+        return out;
+    };
+}
 
 void LuaBridge::Init() { LoadLuaFile(); }
 

@@ -85,7 +85,8 @@ public:
     static constexpr const char* LUA_BRIDGE = "LuaBridge";
     static constexpr const char* FILE_BRIDGE = "LuaBridge.lua";
 
-    LuaBridge() = default;
+    // Fills the platform services' link to CallLua.
+    LuaBridge();
     LuaBridge(const LuaBridge&) = delete;
     LuaBridge& operator=(const LuaBridge&) = delete;
 

@@ -1,6 +1,7 @@
 #include "script/LuaHelper.h"
 
 #include "core/LogUtils.h"
+#include "platform/PlatformLinks.h"
 #include "script/LuaBindingUnits.h"
 #include "script/LuaCallbackGuard.h"
 
@@ -55,6 +56,12 @@ end
 )LUA";
 
 } // namespace
+
+LuaHelper::LuaHelper() {
+    PlatformLinks::LuaGCLink = [] {
+        if (Inited()) Instance()->LuaGC();
+    };
+}
 
 LuaHelper::~LuaHelper() {
     if (m_disposeHandle) m_disposeHandle->dispose();
@@ -278,6 +285,22 @@ void LuaBindingUnits::LinkAll() {
     UtilsSend();
     Utility();
     Observables();
+    ApplicationHelper();
+    ChannelManager();
+    ConfigUtil();
+    MemoryManager();
+    NativeDataWrapper();
+    SDKHelper();
+    ScreenAdapter();
+    SystemConfig();
+    DesktopSDK();
+    TestWebView();
+    OrluHelperPlatform();
+    OrluHelperTime();
+    UtilsFiles();
+    AssetBundleManager();
+    CachedBundleInfo();
+    Screenshot();
 }
 
 } // namespace Client::Library

@@ -38,7 +38,8 @@ public:
 
     static constexpr const char* DefaultChunkName = "chunk";
 
-    LuaHelper() = default;
+    // Fills the platform services' link to LuaGC.
+    LuaHelper();
     ~LuaHelper() override;
     LuaHelper(const LuaHelper&) = delete;
     LuaHelper& operator=(const LuaHelper&) = delete;

@@ -3,6 +3,10 @@
 // boundary, and the game-run flow of Init, "EnterGame" and restart.
 #include "LuaHostFixture.h"
 
+#include "platform/NativeDataWrapper.h"
+#include "platform/PlatformLinks.h"
+#include "platform/SDKHelper.h"
+
 #include "engine/core/Log.h"
 
 using namespace lua_host_test;
@@ -246,6 +250,20 @@ TEST_F(LuaBridgeTest, TheBridgeIsAModuleWithoutFrameWork) {
     bridge->Init();
     bridge->OnShutdown();
     EXPECT_FALSE(bridge->IsLoaded());
+}
+
+TEST_F(LuaBridgeTest, ThePlatformServicesReachTheBridgeAndTheHost) {
+    script("LuaBridge.lua", kBridge);
+    auto bridge = initBridge();
+    EXPECT_EQ(NativeDataWrapper::AppDataVersion(), "42");
+    auto* sdk = SDKHelper::Instance();
+    ASSERT_NE(sdk, nullptr);
+    sdk->OnNativeCall("*LoginCall*{\"uid\":7}*");
+    EXPECT_EQ(bridge->ScriptEnv().rawGet<std::string>("lastNative"), "Login*{\"uid\":7}");
+    check("collected = false; setmetatable({}, { __gc = function() collected = true end })");
+    PlatformLinks::LuaGC();
+    EXPECT_TRUE(LuaHelper::Instance()->Global().get<bool>("collected"));
+    SDKHelper::ResetSingletonForTests();
 }
 
 } // namespace
