@@ -255,4 +255,14 @@ TEST_F(LuaSurfacePlatformTest, JsonValuesBuiltAndReadFromLua) {
     EXPECT_EQ(globals().get<std::string>("text"), R"({"list":[1,"two",3.5],"flag":true})");
 }
 
+// The platform services that register themselves are reached from the host's environment.
+TEST_F(LuaSurfacePlatformTest, ThePlatformServicesAreReachable) {
+    check(R"(
+        members(Client.Library, {'SystemConfig', 'ConfigUtil', 'NativeDataWrapper', 'SDKHelper', 'ChannelManager',
+                                 'MemoryManager', 'ApplicationHelper', 'ScreenAdapter', 'DevSDKHelper', 'WindowsSDKHelper',
+                                 'TestWebView', 'OrluHelper', 'Utils'}, 'Client.Library')
+        members(Client.Library.Utils, {'Md5', 'IsZero'}, 'Utils')
+    )");
+}
+
 } // namespace
