@@ -110,3 +110,6 @@ VESK_LUA_BINDINGS(bindAssetManager) {
         .property("EnableRestart", &M::EnableRestart);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::AssetManager() {}

@@ -240,3 +240,6 @@ VESK_LUA_BINDINGS(bindLuaBridge) {
         .property("EnableRestart", &LuaBridge::EnableRestart);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::LuaBridge() {}

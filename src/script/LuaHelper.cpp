@@ -2,6 +2,7 @@
 
 #include "core/LogUtils.h"
 #include "platform/PlatformLinks.h"
+#include "resources/AssetManager.h"
 #include "script/LuaBindingUnits.h"
 #include "script/LuaCallbackGuard.h"
 
@@ -26,9 +27,18 @@ using VESKUtility::LogUtils;
 
 namespace {
 
-// The scripts of the asset group "lua": an empty array for a file the group
-// does not have.
-LuaHelper::LoadLuaFunc AssetLuaSource() { return {}; }
+// The scripts of the asset group "lua", read through the asset manager's
+// instance: an empty array for a file the group does not have (the asset
+// manager answers nothing then).
+LuaHelper::LoadLuaFunc AssetLuaSource() {
+    std::weak_ptr<AssetManager> manager = AssetManager::Instance();
+    return [manager](const std::string& _fileName) -> std::optional<LuaHelper::Bytes> {
+        auto am = manager.lock();
+        if (!am) return std::nullopt;
+        std::optional<LuaHelper::Bytes> bytes = am->LoadLua(_fileName);
+        return bytes ? std::move(bytes) : LuaHelper::Bytes{};
+    };
+}
 
 // Every road by which a script can load a chunk takes text only.
 constexpr std::string_view kTextOnly = R"LUA(
@@ -285,6 +295,10 @@ void LuaBindingUnits::LinkAll() {
     UtilsSend();
     Utility();
     Observables();
+    AssetManager();
+    LocalResManager();
+    ResourcesUIManager();
+    LuaBridge();
     ApplicationHelper();
     ChannelManager();
     ConfigUtil();
