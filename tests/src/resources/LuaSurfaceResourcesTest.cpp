@@ -1,8 +1,9 @@
 // The resource layer as Lua scripts see it, walked from scripts in the Lua
-// host's environment: resource settings, the bundle manager (with a Lua
-// callback that fails while a load goes on), load stopwatches and the cached
-// bundle record. A missing or misnamed member fails a test.
-#include "ResourceTestUtil.h"
+// host's environment: resource settings, the bundle and asset managers (with
+// Lua callbacks that fail while a load goes on), the built-in panels, the
+// in-app string table, load stopwatches and the cached bundle record. A
+// missing or misnamed member fails a test.
+#include "AssetTestUtil.h"
 
 #include "script/LuaHelper.h"
 
@@ -22,7 +23,7 @@ function members(obj, names, what)
 end
 )";
 
-class LuaSurfaceResourcesTest : public ResourceTest {
+class LuaSurfaceResourcesTest : public AssetTest {
 protected:
     LuaSurfaceResourcesTest() {
         LuaHelper::ResetForTests();
@@ -94,6 +95,44 @@ TEST_F(LuaSurfaceResourcesTest, TheBundleManagerWithAFailingLuaCallback) {
     EXPECT_EQ(m_log->count(LogLevel::Error, "AssetBundleObservable handler: surface:"), 1);
     EXPECT_TRUE(globals().get<engine::lua::LuaRef>("failed").isNil());
     EXPECT_EQ(holders("sources/product/lone.asset"), (std::vector<std::string>{"g1", "g2", "g3"}));
+}
+
+TEST_F(LuaSurfaceResourcesTest, TheAssetManagerPanelsAndStringTable) {
+    packGame();
+    boot();
+    check(R"(
+        local AM = Client.Library.AssetManager
+        members(AM, {'Instance', 'ExternalPath', '__DELIMITER_MAP', '__FOLDER_BUILD_BY_FILE', '__EXTENSTION_TXT',
+                     '__EXTENSTION_PB'}, 'AssetManager')
+        local am = AM.Instance
+        members(am, {'LoadAssets', 'LoadAssets4CurGroup', 'GetCurrentGroupName', 'SetCurrentGroupName', 'LoadConfig',
+                     'LoadAssetMap', 'GetLoadTaskID', 'RecycleTaskID', 'BuildAssetMap', 'IsAtlasBundle',
+                     'GetEditorAssetPath', 'CacheAsset', 'GetCachedAsset', 'GetCachedAudioClip', 'GetCachedSprite',
+                     'GetCachedGameObject', 'GetCachedMaterial', 'GetCachedTextAsset', 'GetCachedTexture2D',
+                     'AddAssetBundleGroup', 'UnloadAssets', 'CheckCacheAssets', 'UnloadUnusedAssets', 'DeInit',
+                     'LoadAssetsImmediately', 'LoadLua', 'ModuleUpdate', 'ModuleLateUpdate', 'ModuleFixedUpdate',
+                     'OnShutdown', 'OnRestart', 'Initialize', 'Priority', 'ShutDownPriority', 'RestartPriority',
+                     'EnableUpdate', 'EnableRestart'}, 'asset manager')
+        local obs = am:LoadAssets('g1', {'hello'})
+        members(obs, {'TaskId', 'Subscribe'}, 'AssetObservable')
+        obs:Subscribe(function(a) error('asset handler fails') end, function() done = true end, nil)
+        am:LoadAssets('g2', function() error('asset callback fails') end, {'hello'})
+        am:SetCurrentGroupName('cur')
+        am:LoadAssets4CurGroup(function() curDone = true end, {'hello'})
+
+        local UI = Client.Library.ResourcesUIManager
+        members(UI, {'instance', '__PATH_PREFABS', '__PREFAB_CANVAS', '__PATH_CANVAS'}, 'ResourcesUIManager')
+        members(UI.instance, {'LoadDefaultCanvas', 'GetDefaultCanvas', 'DestroyDefaultCanvas', 'ShowUI', 'CloseUI',
+                              'IsUIExist'}, 'panel manager')
+        local L = Client.Library.LocalResManager
+        members(L, {'Instance', '__LOCALRES_CFG'}, 'LocalResManager')
+        members(L.Instance, {'Init', 'TryGetLangStr'}, 'string table')
+        assert(L.Instance:TryGetLangStr('__NO_SUCH_KEY') == '__NO_SUCH_KEY', 'a key it does not have answers itself')
+    )");
+    ASSERT_TRUE(pump([&] { return globals().get<bool>("done") && globals().get<bool>("curDone"); }));
+    EXPECT_EQ(m_log->count(LogLevel::Error, "AssetObservable handler: surface:"), 1);
+    EXPECT_EQ(m_log->count(LogLevel::Error, "AssetManager.LoadAssets callback: surface:"), 1);
+    EXPECT_EQ(assetHolders("hello"), (std::vector<std::string>{"g1", "g2", "cur"}));
 }
 
 } // namespace
