@@ -91,7 +91,10 @@ void LuaHelper::Init() {
     m_loadLuaFunc = AssetLuaSource();
     LoadProtoBuffLibs();
     MakeChunksTextOnly();
-    m_luaEnv->addLoader([this](std::string& name) { return CustomLoaderMethod(name); });
+    m_luaEnv->addLoader([weak = weak_from_this()](std::string& name) -> std::optional<Bytes> {
+        auto self = weak.lock();
+        return self ? self->CustomLoaderMethod(name) : std::nullopt;
+    });
     m_isInit = true;
 }
 
@@ -131,7 +134,8 @@ void LuaHelper::LoadFile(const LuaTable& _scriptEnv, const std::string& _fileNam
         LogUtils::LogError("luaEnv is null.");
         return;
     }
-    // The chunk may end this environment (DeInit): keep it while it runs.
+    // The chunk may start the disposal (DeInit): the disposal holds the
+    // environment and closes it no earlier than the next frame.
     State* env = m_luaEnv.get();
     std::optional<Bytes> bytes;
     try {
