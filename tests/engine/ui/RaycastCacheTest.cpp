@@ -263,6 +263,18 @@ TEST_F(CachedRaycasts, AGraphicTakenOutOfItsCanvasFollowsItsNewParentUntilTheCan
     EXPECT_EQ(hitNames(pMid), (Names{"Back"}));
 }
 
+TEST_F(CachedRaycasts, LeavingTheCanvasForAnUnchangedParentAfterARaycast) {
+    // "Outside" is placed before the geometry is built, so only A leaving the
+    // canvas's subtree tells the canvas that its geometry is out of date.
+    SceneObject* outside = rectObject("Outside");
+    outside->transform()->setPosition({100, 100, 0});
+    EXPECT_EQ(hitNames(pA), (Names{"A", "Back"}));
+    a->transform()->setParent(outside->transform(), false);
+    EXPECT_EQ(hitNames(pA), (Names{"Back"}));
+    EXPECT_EQ(hitNames({0, 100}), (Names{"A", "Back"})); // A's old local place, now from 100, 100
+    EXPECT_TRUE(agreesWithDirect(*caster));
+}
+
 TEST_F(CachedRaycasts, DeactivatingAndEnablingAgain) {
     a->sceneObject()->setActive(false);
     EXPECT_EQ(hitNames(pA), (Names{"Back"}));
@@ -541,9 +553,12 @@ TEST_F(WorldCanvasRaycasts, FollowsThePlainTransformsAboveTheCanvas) {
     holder->setLocalEulerAngles({0, 30, 0});
     EXPECT_EQ(casterHits(*caster, {540, 960}), (Names{"Panel"}));
     EXPECT_TRUE(agreesWithDirect(*caster, 31.0f));
-    // The canvas moved to another parent.
+    // The canvas moved to another parent, one placed before the geometry was
+    // last built: only the move itself tells the raycaster.
     Transform* away = SceneObject::create("Away")->transform();
     away->setPosition({0, 2000, 0});
+    holder->setPosition({1, 0, 0});
+    EXPECT_EQ(casterHits(*caster, {540, 960}), (Names{"Panel"}));
     mid->setParent(away, false);
     EXPECT_TRUE(casterHits(*caster, {540, 960}).empty());
     away->setPosition({0, 0, 0});
