@@ -3,11 +3,16 @@
 // concern is a base of this class, so every routine is reached as
 // OrluHelper::Name.
 #include "script/OrluHelperPlatform.h"
+#include "script/OrluHelperScene.h"
 #include "script/OrluHelperTime.h"
+#include "script/OrluHelperValues.h"
 
 namespace Client::Library {
 
-class OrluHelper : public OrluHelperPlatform, public OrluHelperTime {
+class OrluHelper : public OrluHelperPlatform,
+                   public OrluHelperTime,
+                   public OrluHelperScene,
+                   public OrluHelperValues {
 public:
     OrluHelper() = delete;
 };
