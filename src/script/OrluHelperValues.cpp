@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Utf16.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -156,9 +157,13 @@ std::string OrluHelperValues::SubString(const std::string& str, std::int32_t ind
 std::int32_t OrluHelperValues::FloorToInt(float v) { return toInt32(std::floor(static_cast<double>(v))); }
 
 std::int32_t OrluHelperValues::GetRandomInt(std::int32_t min, std::int32_t max) {
-    // max + 1 as 32-bit arithmetic wraps it (max at the top of the range is the caller's to avoid).
-    const auto exclusive = static_cast<std::int32_t>(static_cast<std::uint32_t>(max) + 1u);
-    return engine::Random::rangeInt(min, exclusive);
+    if (max <= min) return min;
+    const std::int64_t span = static_cast<std::int64_t>(max) - min + 1;
+    if (span <= std::numeric_limits<std::int32_t>::max() && max < std::numeric_limits<std::int32_t>::max())
+        return engine::Random::rangeInt(min, max + 1);
+    // A span that does not fit the engine's 32-bit range: the same draw, counted in 64 bits.
+    const auto n = min + static_cast<std::int64_t>(static_cast<double>(engine::Random::value()) * static_cast<double>(span));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, min, max));
 }
 
 } // namespace Client::Library

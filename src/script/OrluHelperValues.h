@@ -44,7 +44,8 @@ public:
     static std::string SubString(const std::string& str, std::int32_t index, std::int32_t length);
     // NaN gives 0; values beyond the 32-bit range give its ends.
     static std::int32_t FloorToInt(float v);
-    // min..max, both included, from the engine's random source.
+    // min..max, both included, from the engine's random source (min when
+    // max is not above it); any span of 32-bit values, the full one included.
     static std::int32_t GetRandomInt(std::int32_t min, std::int32_t max);
 };
 
