@@ -64,7 +64,9 @@ TEST_F(OrluHelperSceneTest, FindContainSearchesDepthFirstWithTheSubstringRuleOnD
     EXPECT_EQ(OrluHelper::FindContain(root, "Deep", true), nullptr) << "a grandchild holding the text is not found";
     EXPECT_EQ(OrluHelper::FindContain(root, "Target", false), exact) << "child 0's subtree first";
     EXPECT_NE(OrluHelper::FindContain(root, "Target", false), second);
-    EXPECT_EQ(OrluHelper::FindContain(root, "Other", false)->name(), "Other(Clone)") << "clone suffix, deep";
+    SceneObject* clone = OrluHelper::FindContain(root, "Other", false);
+    ASSERT_NE(clone, nullptr) << "clone suffix, deep";
+    EXPECT_EQ(clone->name(), "Other(Clone)");
     EXPECT_EQ(OrluHelper::FindContain(root, "", true), box) << "every name holds the empty text";
     EXPECT_EQ(OrluHelper::FindContain(root, "", false), nullptr);
     EXPECT_EQ(OrluHelper::FindContain(root, "root", true), nullptr) << "root itself is not a candidate";
