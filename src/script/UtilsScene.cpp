@@ -150,7 +150,7 @@ bool UtilsScene::Traverse(Transform* root, const std::function<bool(Transform*)>
     return traverseTree(root, onTraverse);
 }
 
-void UtilsScene::Traverse(Transform* root, const std::function<void(Transform*)>& onTraverse) {
+void UtilsScene::TraverseAll(Transform* root, const std::function<void(Transform*)>& onTraverse) {
     if (absent(root)) return;
     if (!onTraverse) throw std::invalid_argument("Utils.Traverse: onTraverse is null");
     traverseTree(root, [&onTraverse](Transform* t) {

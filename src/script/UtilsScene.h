@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -51,7 +52,13 @@ public:
     static engine::Transform* Find(engine::Transform* root, const std::function<bool(const std::string&)>& match);
     // True as soon as onTraverse accepts a node; false for an absent root.
     static bool Traverse(engine::Transform* root, const std::function<bool(engine::Transform*)>& onTraverse);
-    static void Traverse(engine::Transform* root, const std::function<void(engine::Transform*)>& onTraverse);
+    // Every node in pre-order; nothing for an absent root.
+    template <typename F>
+        requires std::is_void_v<std::invoke_result_t<F&, engine::Transform*>>
+    static void Traverse(engine::Transform* root, F&& onTraverse) {
+        TraverseAll(root, std::function<void(engine::Transform*)>(std::forward<F>(onTraverse)));
+    }
+    static void TraverseAll(engine::Transform* root, const std::function<void(engine::Transform*)>& onTraverse);
     // The topmost ancestor (child itself without a parent); null for an absent child.
     static engine::Transform* FindRoot(engine::Transform* child);
     // The first T on go, then on each ancestor up to the top.
