@@ -70,13 +70,15 @@ TEST_F(UtilsSceneTest, MakeRelationMakesTheFormerWorldPoseLocal) {
     auto* turned = make("turned");
     turned->transform()->setLocalEulerAngles({0, 0, 90});
     turned->transform()->setLocalScale({2, 2, 2});
-    auto* s2 = make("s2");
+    auto* big = make("big");
+    big->transform()->setLocalScale({2, 2, 2});
+    auto* s2 = make("s2", big);
     s2->transform()->setLocalEulerAngles({0, 30, 0});
     s2->transform()->setLocalScale({3, 1, 1});
     const glm::quat r = s2->transform()->rotation();
     Utils::MakeRelation(s2->transform(), turned->transform(), true);
     expectQuat(s2->transform()->localRotation(), r);
-    expectVec(s2->transform()->localScale(), {3, 1, 1});
+    expectVec(s2->transform()->localScale(), {6, 2, 2}, "its former world scale");
     auto* s3 = make("s3");
     s3->transform()->setLocalScale({4, 4, 4});
     Utils::MakeRelation(s3->transform(), turned->transform(), false);
