@@ -266,3 +266,6 @@ VESK_LUA_BINDINGS(bindOrluHelperTime) {
         .staticFunction("FormatTime", &OrluHelper::FormatTime);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::OrluHelperTime() {}
