@@ -102,3 +102,6 @@ VESK_LUA_BINDINGS(bindOrluExtension) {
         .extension("MoveBackFromFarAwayPos", &E::MoveBackFromFarAwayPos);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::OrluExtension() {}

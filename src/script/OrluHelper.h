@@ -5,6 +5,7 @@
 #include "script/OrluHelperPlatform.h"
 #include "script/OrluHelperScene.h"
 #include "script/OrluHelperTime.h"
+#include "script/OrluHelperTransform.h"
 #include "script/OrluHelperValues.h"
 
 namespace Client::Library {
@@ -12,7 +13,8 @@ namespace Client::Library {
 class OrluHelper : public OrluHelperPlatform,
                    public OrluHelperTime,
                    public OrluHelperScene,
-                   public OrluHelperValues {
+                   public OrluHelperValues,
+                   public OrluHelperTransform {
 public:
     OrluHelper() = delete;
 };

@@ -268,3 +268,6 @@ VESK_LUA_BINDINGS(bindOrluHelperScene) {
         .extension("IsNull", &S::IsNull);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::OrluHelperScene() {}

@@ -190,3 +190,6 @@ VESK_LUA_BINDINGS(bindOrluHelperValues) {
         .staticFunction("GetRandomInt", &V::GetRandomInt);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::OrluHelperValues() {}

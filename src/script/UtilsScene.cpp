@@ -274,3 +274,6 @@ VESK_LUA_BINDINGS(bindUtilsScene) {
         .staticFunction("Combine", &S::Combine);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::UtilsScene() {}

@@ -102,3 +102,6 @@ VESK_LUA_BINDINGS(bindUtilsWaits) {
         });
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::UtilsWaits() {}
