@@ -148,6 +148,15 @@ std::vector<Component*> OrluHelperScene::GetComponentsInChildrenEx(SceneObject* 
     return out;
 }
 
+Component* OrluHelperScene::GetSkeletonGraphicInChildren(SceneObject* _target) {
+    RequireObject(_target, "GetSkeletonGraphicInChildren", "_target");
+    const TypeInfo* type = componentType(SkeletonGraphicType);
+    if (!type) return nullptr;
+    for (Component* c : _target->getComponentsInChildren<Component>(true))
+        if (!c->isDestroyed() && isKind(*c, *type)) return c;
+    return nullptr;
+}
+
 SceneObject* OrluHelperScene::GetParentGameObject(SceneObject* _currentObject) {
     RequireObject(_currentObject, "GetParentGameObject", "_currentObject");
     Transform* p = _currentObject->transform()->parent();
@@ -260,6 +269,7 @@ VESK_LUA_BINDINGS(bindOrluHelperScene) {
                        return S::GetComponentAtPath(go, path, type);
                    })
         .extension("GetComponentsInChildrenEx", &S::GetComponentsInChildrenEx)
+        .extension("GetSkeletonGraphicInChildren", &S::GetSkeletonGraphicInChildren)
         .extension("GetParentGameObject", &S::GetParentGameObject)
         .extension("SetParent", &S::SetParent)
         .extension("DetachFromParent", &S::DetachFromParent)

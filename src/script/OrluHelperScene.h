@@ -34,6 +34,11 @@ public:
     // On _target and all its descendants, inactive ones included. An unknown type name throws.
     static std::vector<engine::Component*> GetComponentsInChildrenEx(engine::SceneObject* _target,
                                                                      const std::string& _componentType);
+    // Type name of the skeletal runtime's UI graphic.
+    static constexpr const char* SkeletonGraphicType = "Engine.Skeleton.SkeletonGraphic";
+    // The first skeleton UI graphic on _target or its descendants, inactive ones
+    // included; null when there is none or no such class is registered.
+    static engine::Component* GetSkeletonGraphicInChildren(engine::SceneObject* _target);
     // The parent's scene object; the object itself at the top.
     static engine::SceneObject* GetParentGameObject(engine::SceneObject* _currentObject);
 

@@ -47,6 +47,7 @@ TEST_F(HelpersFromLuaTest, SceneGraphAndComponents) {
         assert(not b.activeSelf)
         local list = root:GetComponentsInChildrenEx("Engine.UI.Image")
         assert(#list == 1 and list[1] == img, "inactive objects included")
+        assert(root:GetSkeletonGraphicInChildren() == nil)
         root:SetLayerById(6)
         assert(b.layer == 6)
         H.SetUIVisible(a, false)

@@ -3,6 +3,7 @@
 
 #include "script/OrluHelper.h"
 
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
@@ -109,6 +110,29 @@ TEST_F(OrluHelperSceneTest, ComponentsInChildrenIncludeInactiveObjectsAndDerived
     EXPECT_EQ(OrluHelper::GetComponentsInChildrenEx(root, "Engine.Transform").size(), 3u) << "rect transforms are transforms";
     EXPECT_TRUE(OrluHelper::GetComponentsInChildrenEx(a, "Engine.UI.CanvasGroup").empty());
     EXPECT_THROW(OrluHelper::GetComponentsInChildrenEx(root, "NoSuchType"), std::invalid_argument);
+}
+
+// Stands in for the skeletal runtime's UI graphic, registered under its name.
+class SkeletonGraphicStandIn : public engine::ui::Graphic {};
+
+TEST_F(OrluHelperSceneTest, SkeletonGraphicInChildren) {
+    auto* root = makeUI("root");
+    auto* a = makeUI("a", root);
+    auto* b = makeUI("b", a);
+    b->addComponent<engine::ui::Image>();
+    EXPECT_EQ(OrluHelper::GetSkeletonGraphicInChildren(root), nullptr) << "no skeleton graphic, other graphics ignored";
+
+    auto& types = engine::TypeRegistry::instance();
+    if (!types.find(OrluHelper::SkeletonGraphicType))
+        types.add(engine::detail::makeClassInfo<SkeletonGraphicStandIn, engine::ui::Graphic, engine::Component>(
+            OrluHelper::SkeletonGraphicType));
+    auto* deep = b->addComponent<SkeletonGraphicStandIn>();
+    a->setActive(false);
+    EXPECT_EQ(OrluHelper::GetSkeletonGraphicInChildren(root), deep) << "inactive objects included";
+    auto* near = a->addComponent<SkeletonGraphicStandIn>();
+    EXPECT_EQ(OrluHelper::GetSkeletonGraphicInChildren(root), near) << "the first in depth-first order";
+    EXPECT_EQ(OrluHelper::GetSkeletonGraphicInChildren(b), deep);
+    EXPECT_THROW(OrluHelper::GetSkeletonGraphicInChildren(nullptr), std::invalid_argument);
 }
 
 TEST_F(OrluHelperSceneTest, GetOrAddComponentForms) {
