@@ -44,7 +44,11 @@ Bytes ExceptionDesp::Serialize() const {
 } // namespace Client::Library
 
 // ---- offered to Lua ----
+#include "net/HttpLuaUnits.h"
+
 #include "engine/lua/Lua.h"
+
+void Client::Library::HttpLuaUnits::ExceptionDesp() {}
 
 namespace {
 using Client::Library::ExceptionDesp;

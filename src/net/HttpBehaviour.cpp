@@ -2,6 +2,7 @@
 
 #include "core/LogUtils.h"
 #include "net/HttpListenerGuard.h"
+#include "net/HttpLuaUnits.h"
 
 #include "engine/core/SceneObject.h"
 
@@ -25,7 +26,7 @@ BoolAction MakeOnFinished(HttpAdapter::RetryAction retry) {
 }
 } // namespace
 
-HttpBehaviour::HttpBehaviour() = default;
+HttpBehaviour::HttpBehaviour() { HttpLuaUnits::LinkAll(); }
 HttpBehaviour::~HttpBehaviour() { m_connectStop.cancel(); }
 
 void HttpBehaviour::onDestroy() {
@@ -211,6 +212,15 @@ void HttpBehaviour::SetServerURL(const std::string& url) {
 void HttpBehaviour::SetGameHttpServerURL(const std::string& url) {
     if (m_gameHttp) m_gameHttp->SetServerURL(url);
     if (m_infoHttp) m_infoHttp->SetServerURL(url);
+}
+
+void HttpLuaUnits::LinkAll() {
+    IHttpResp();
+    HttpResp();
+    ExceptionDesp();
+    LuaHttpParam();
+    LuaHttpResp();
+    WWWAdapter();
 }
 
 } // namespace Client::Library

@@ -69,7 +69,11 @@ Bytes HttpResp::Serialize() const {
 } // namespace Client::Library
 
 // ---- offered to Lua ----
+#include "net/HttpLuaUnits.h"
+
 #include "engine/lua/Lua.h"
+
+void Client::Library::HttpLuaUnits::HttpResp() {}
 
 namespace {
 using Client::Library::HttpResp;

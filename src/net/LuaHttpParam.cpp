@@ -14,7 +14,11 @@ void LuaHttpParam::SetLuaBytes(const std::optional<Bytes>& value) {
 } // namespace Client::Library
 
 // ---- offered to Lua ----
+#include "net/HttpLuaUnits.h"
+
 #include "engine/lua/Lua.h"
+
+void Client::Library::HttpLuaUnits::LuaHttpParam() {}
 
 namespace {
 using Client::Library::Bytes;

@@ -57,7 +57,11 @@ std::optional<std::string> WWWAdapter::error() const {
 } // namespace Client::Library
 
 // ---- offered to Lua ----
+#include "net/HttpLuaUnits.h"
+
 #include "engine/lua/Lua.h"
+
+void Client::Library::HttpLuaUnits::WWWAdapter() {}
 
 namespace {
 using Client::Library::AbstractWWWAdapter;
