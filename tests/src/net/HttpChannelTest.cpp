@@ -238,6 +238,36 @@ TEST_F(HttpChannelTest, RetrySendsItsOwnRequestOnceWithItsTimestamp) {
     EXPECT_EQ(seen(), before + 1);
 }
 
+TEST_F(HttpChannelTest, ARetryActionCalledTwiceSendsOnce) {
+    std::vector<HttpAdapter::RetryAction> taken;
+    game()->ServerException.subscribe(
+        [&](int, std::string, HttpAdapter::RetryAction retry) { taken.push_back(std::move(retry)); });
+    fault("enterGame", AnswerSpec::Error(905, 1, "busy"));
+    auto a = send("enterGame", "A");
+    ASSERT_TRUE(settled(a));
+    ASSERT_EQ(taken.size(), 1u);
+    const std::size_t before = seen();
+    taken[0]();
+    taken[0]();
+    ASSERT_TRUE(pumpUntil([&] { return a->answered; }));
+    for (int i = 0; i < 50; ++i) pumpUntil([] { return false; }, 1);
+    EXPECT_EQ(seen(), before + 1);
+}
+
+TEST_F(HttpChannelTest, RetryOfAnEarlierFailureSendsItsOwnRequest) {
+    fault("enterGame", AnswerSpec::Error(905, 1, "busy"), 2);
+    auto a = send("enterGame", "A");
+    ASSERT_TRUE(settled(a));
+    BoolAction retryA = serverOrLocal.onFinished;
+    auto b = send("enterGame", "B");
+    ASSERT_TRUE(settled(b));
+    retryA(true);
+    ASSERT_TRUE(pumpUntil([&] { return a->answered; }));
+    EXPECT_EQ(a->bytes, "A");
+    EXPECT_EQ(server.service().Requests().back().message, "A") << "never the later request";
+    EXPECT_FALSE(b->answered);
+}
+
 TEST_F(HttpChannelTest, RetryWaitsBehindTheRequestInFlight) {
     fault("enterGame", AnswerSpec::Error(905, 1, "busy"));
     auto a = send("enterGame", "A");
@@ -423,9 +453,37 @@ TEST_F(HttpChannelTest, DeInitStopsEverythingAndKeepsTheSession) {
     EXPECT_EQ(http->Cookie(), cookie);
     EXPECT_TRUE(http->IsServerConnected());
     server.service().ReleaseHeld();
-    ticks(30, 0);
+    for (int i = 0; i < 100; ++i) pumpUntil([] { return false; }, 1);
     EXPECT_FALSE(r->answered || r->glexCalls || r->sexCalls) << "a stopped exchange calls nobody";
     auto again = send("enterGame", "y");
     ASSERT_TRUE(settled(again));
     EXPECT_EQ(again->bytes, "y");
+}
+
+TEST_F(HttpChannelTest, AFailedHandshakeLeavesTheLoginChannelsQueueAlone) {
+    fault("enterGame", AnswerSpec::Hold(60));
+    auto held = std::make_shared<bool>(false);
+    http->LoginHttpRequest(
+        "enterGame", param("L1"), [held](std::shared_ptr<LuaHttpParam>) { *held = true; }, nullptr, nullptr, false,
+        false, 0);
+    ASSERT_TRUE(pumpUntil([&] { return server.service().Held() == 1; }));
+    fault("firstConnect", AnswerSpec::Error(940, 1, "no"));
+    bool failed = false;
+    http->ConnectServer(nullptr, [&](int, const std::string&) { failed = true; });
+    ASSERT_TRUE(pumpUntil([&] { return failed; }));
+    EXPECT_TRUE(http->LoginChannel()->IsInRequest()) << "the queued request still owns the channel";
+    server.service().ReleaseHeld();
+}
+
+class HttpChannelUnconnected : public GameHttpTest {};
+
+TEST_F(HttpChannelUnconnected, ARequestBeforeAnyHandshakeIsRefusedAtTheStart) {
+    GameServer server;
+    HttpBehaviour* http = frontAt(server.url());
+    std::string message;
+    http->SetCallbackException([&](const std::string& m) { message = m; });
+    http->HttpRequest("enterGame", param("x"), nullptr, nullptr, nullptr, false, false, 0);
+    EXPECT_NE(message.find("no session key"), std::string::npos) << message;
+    EXPECT_FALSE(http->GameChannel()->IsInRequest());
+    EXPECT_EQ(server.service().RequestCount(), 0u);
 }

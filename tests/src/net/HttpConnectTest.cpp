@@ -207,7 +207,7 @@ TEST_F(HttpConnectTest, ASecondConnectStopsTheFirst) {
     auto second = start(http);
     ASSERT_TRUE(ends(second));
     server.service().ReleaseHeld();
-    ticks(30, 0);
+    for (int i = 0; i < 100; ++i) pumpUntil([] { return false; }, 1);
     EXPECT_EQ(first->responses + first->failures, 0) << "the stopped handshake calls nobody";
     EXPECT_EQ(second->responses, 1);
     ASSERT_TRUE(http->IsServerConnected());

@@ -186,12 +186,17 @@ TEST_F(HttpLuaTest, ListenerErrorsAreLoggedWithTheirTracebackAndTheChannelGoesOn
               "");
     ASSERT_TRUE(pumpUntilLua("results.second ~= nil"));
     EXPECT_TRUE(luaTrue("results.second == '2' and results.finished == 2"));
-    for (const char* what : {"start listener broke", "data listener broke", "answer callback broke"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"start listener broke", "HttpBehaviour.RequestStarted: "},
+        {"data listener broke", "HttpBehaviour.ServerDataReceived: "},
+        {"answer callback broke", "HttpBehaviour response of enterGame: "}};
+    for (const auto& [what, relay] : cases) {
         const auto logs = m_log->messages(engine::LogLevel::Error);
         bool found = false;
         for (const auto& m : logs)
             if (m.find(what) != std::string::npos) {
                 found = true;
+                EXPECT_EQ(m.rfind(relay, 0), 0u) << "logged by the relay that called it: " << m;
                 EXPECT_NE(m.find("stack traceback"), std::string::npos) << m;
             }
         EXPECT_TRUE(found) << what;
