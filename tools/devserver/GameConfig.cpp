@@ -117,7 +117,9 @@ AnswerSpec AnswerSpec::BadEcho() {
 
 AnswerSpec AnswerSpec::FromJson(const json& j) {
     if (!j.is_object() || j.size() != 1) throw std::invalid_argument("an answer is an object with one key");
-    const auto& [kind, v] = *j.items().begin();
+    const auto first = j.begin();
+    const std::string kind = first.key();
+    const json& v = first.value();
     try {
         if (kind == "reply") {
             AnswerSpec a;
