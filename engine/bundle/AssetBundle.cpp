@@ -4,6 +4,7 @@
 #include "engine/bundle/AssetLoaders.h"
 #include "engine/net/WebRequest.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -142,7 +143,7 @@ struct BundleData : std::enable_shared_from_this<BundleData> {
     std::unique_ptr<BundleSource> source;
     bundle_format::Header header;
     std::mutex cacheMutex;
-    std::vector<std::shared_ptr<Asset>> loaded; // kept while the bundle is loaded
+    std::vector<std::shared_ptr<Object>> loaded; // kept while the bundle is loaded
     std::atomic<bool> unloaded{false};
 
     static std::shared_ptr<BundleData> open(std::unique_ptr<BundleSource> src) {
@@ -184,13 +185,24 @@ struct BundleData : std::enable_shared_from_this<BundleData> {
         return bytes;
     }
 
-    std::shared_ptr<Asset> load(std::size_t index) {
+    std::shared_ptr<Object> load(std::size_t index) {
         if (unloaded) throw BundleError("the bundle '" + header.bundleName + "' is unloaded");
         {
             std::lock_guard lock(cacheMutex);
             if (auto& a = loaded[index]; a && !a->isDestroyed()) return a;
         }
         const auto& e = header.entries[index];
+        // Assets this thread is loading: one that names itself (directly or
+        // through others) would never finish.
+        thread_local std::vector<std::pair<const BundleData*, std::size_t>> loading;
+        const std::pair<const BundleData*, std::size_t> key{this, index};
+        if (std::find(loading.begin(), loading.end(), key) != loading.end())
+            throw BundleError("asset '" + e.name + "' (" + e.kind + ") of bundle '" + header.bundleName + "' refers to itself");
+        loading.push_back(key);
+        struct Pop {
+            std::vector<std::pair<const BundleData*, std::size_t>>& list;
+            ~Pop() { list.pop_back(); }
+        } pop{loading};
         AssetLoader loader = AssetLoaders::find(e.kind);
         if (!loader) throw BundleError("no loader for asset kind '" + e.kind + "' (asset '" + e.name + "')");
         AssetLoadContext ctx;
@@ -198,13 +210,13 @@ struct BundleData : std::enable_shared_from_this<BundleData> {
         ctx.kind = e.kind;
         ctx.data = readChecked(e);
         std::weak_ptr<BundleData> weak = weak_from_this();
-        ctx.resolve = [weak](const std::string& name, const std::string& kind) -> std::shared_ptr<Asset> {
+        ctx.resolve = [weak](const std::string& name, const std::string& kind) -> std::shared_ptr<Object> {
             auto self = weak.lock();
             if (!self) return nullptr;
             int i = self->find(name, kind);
             return i < 0 ? nullptr : self->load(static_cast<std::size_t>(i));
         };
-        std::shared_ptr<Asset> asset;
+        std::shared_ptr<Object> asset;
         try {
             asset = loader(ctx);
         } catch (const BundleError&) {
@@ -273,20 +285,20 @@ std::vector<std::string> AssetBundle::allAssetNames() const {
 
 bool AssetBundle::contains(const std::string& name, const std::string& kind) const { return m_data->find(name, kind) >= 0; }
 
-std::shared_ptr<Asset> AssetBundle::loadAsset(const std::string& name, const std::string& kind) {
+std::shared_ptr<Object> AssetBundle::loadAsset(const std::string& name, const std::string& kind) {
     if (!isLoaded()) throw BundleError("the bundle '" + this->name() + "' is unloaded");
     int i = m_data->find(name, kind);
     return i < 0 ? nullptr : m_data->load(static_cast<std::size_t>(i));
 }
 
-std::vector<std::shared_ptr<Asset>> AssetBundle::loadAllAssets() {
+std::vector<std::shared_ptr<Object>> AssetBundle::loadAllAssets() {
     if (!isLoaded()) throw BundleError("the bundle '" + this->name() + "' is unloaded");
-    std::vector<std::shared_ptr<Asset>> out;
+    std::vector<std::shared_ptr<Object>> out;
     for (std::size_t i = 0; i < m_data->header.entries.size(); ++i) out.push_back(m_data->load(i));
     return out;
 }
 
-async::Task<std::shared_ptr<Asset>> AssetBundle::loadAssetAsync(const std::string& name, const std::string& kind) {
+async::Task<std::shared_ptr<Object>> AssetBundle::loadAssetAsync(const std::string& name, const std::string& kind) {
     if (!isLoaded()) throw BundleError("the bundle '" + this->name() + "' is unloaded");
     int i = m_data->find(name, kind);
     if (i < 0) co_return nullptr;
@@ -295,11 +307,11 @@ async::Task<std::shared_ptr<Asset>> AssetBundle::loadAssetAsync(const std::strin
     co_return co_await async::RunOnWorker(job);
 }
 
-async::Task<std::vector<std::shared_ptr<Asset>>> AssetBundle::loadAllAssetsAsync() {
+async::Task<std::vector<std::shared_ptr<Object>>> AssetBundle::loadAllAssetsAsync() {
     if (!isLoaded()) throw BundleError("the bundle '" + this->name() + "' is unloaded");
     auto data = m_data;
     auto job = [data] {
-        std::vector<std::shared_ptr<Asset>> out;
+        std::vector<std::shared_ptr<Object>> out;
         out.reserve(data->header.entries.size());
         for (std::size_t i = 0; i < data->header.entries.size(); ++i) out.push_back(data->load(i));
         return out;
@@ -310,7 +322,7 @@ async::Task<std::vector<std::shared_ptr<Asset>>> AssetBundle::loadAllAssetsAsync
 void AssetBundle::unload(bool unloadAllLoadedObjects) {
     if (m_data->unloaded.exchange(true)) return;
     m_data->source->close();
-    std::vector<std::shared_ptr<Asset>> live;
+    std::vector<std::shared_ptr<Object>> live;
     {
         std::lock_guard lock(m_data->cacheMutex);
         for (auto& a : m_data->loaded)
@@ -329,41 +341,29 @@ bool AssetBundle::isLoaded() const { return !m_data->unloaded && !isDestroyed();
 
 } // namespace engine
 
-// ---- offered to Lua: bundles and the built-in asset kinds ----
+// ---- offered to Lua: bundles and the asset kinds of this layer (textures,
+// sprites and materials are bound with the renderer) ----
 #include "engine/lua/Lua.h"
 
 namespace {
 using namespace engine;
 VESK_LUA_BINDINGS(bindAssetBundle) {
-    lua.bindClass<Asset>("engine.Asset")
-        .property("name", [](const Asset& a) { return a.name(); })
-        .property("kind", [](const Asset& a) { return a.kind(); });
-    lua.bindClass<TextAsset>("engine.TextAsset")
-        .base<Asset>()
+    lua.bindClass<TextAsset>("Engine.TextAsset")
+        .base<Object>()
+        .property("name", [](const TextAsset& a) { return a.name(); })
         .property("text", [](const TextAsset& a) { return a.text(); })
         .property("bytes", &TextAsset::bytes);
-    lua.bindClass<Texture2D>("engine.Texture2D").base<Asset>().property("width", &Texture2D::width).property("height", &Texture2D::height);
-    lua.bindClass<Sprite>("engine.Sprite")
-        .base<Asset>()
-        .property("texture", [](const Sprite& s) { return s.texture(); })
-        .property("rect", [](const Sprite& s) {
-            return std::vector<float>{s.rect().x, s.rect().y, s.rect().width, s.rect().height};
-        });
-    lua.bindClass<Material>("engine.Material")
-        .base<Asset>()
-        .property("shader", [](const Material& m) { return m.shaderName(); })
-        .method("HasProperty", [](const Material& m, const std::string& n) { return m.hasProperty(n); })
-        .method("GetFloat", [](const Material& m, const std::string& n) { return m.getFloat(n); })
-        .method("SetFloat", [](Material& m, const std::string& n, float v) { m.setFloat(n, v); });
-    lua.bindClass<AudioClip>("engine.AudioClip")
-        .base<Asset>()
+    lua.bindClass<AudioClip>("Engine.AudioClip")
+        .base<Object>()
+        .property("name", [](const AudioClip& a) { return a.name(); })
         .property("length", &AudioClip::length)
         .property("channels", &AudioClip::channels)
         .property("frequency", &AudioClip::frequency);
-    lua.bindClass<ObjectTemplate>("engine.ObjectTemplate").base<Asset>().property("text", [](const ObjectTemplate& t) {
-        return t.text();
-    });
-    lua.bindClass<AssetBundle>("engine.AssetBundle")
+    lua.bindClass<ObjectTemplate>("Engine.ObjectTemplate")
+        .base<Object>()
+        .property("name", [](const ObjectTemplate& t) { return t.name(); })
+        .property("rootName", [](const ObjectTemplate& t) { return t.rootName(); });
+    lua.bindClass<AssetBundle>("Engine.AssetBundle")
         .property("name", [](const AssetBundle& b) { return b.name(); })
         .property("isLoaded", &AssetBundle::isLoaded)
         .method("GetAllAssetNames", &AssetBundle::allAssetNames)

@@ -4,7 +4,7 @@
 // open while the bundle lives.
 //
 //   auto bundle = co_await AssetBundle::loadFromFileAsync(path);   // header read on a worker
-//   auto tex = co_await bundle->loadAssetAsync("hero", AssetKind::Texture);
+//   auto tex = co_await bundle->loadAssetAsync("hero", AssetKind<Texture2D>::name);
 //   auto all = co_await bundle->loadAllAssetsAsync();             // in the bundle's order
 //   bundle->unload(true);                                          // loaded assets read as destroyed
 //
@@ -12,7 +12,9 @@
 // resume on the main thread. A damaged or truncated bundle, or an asset whose
 // bytes fail their checksum, raises BundleError: no half asset is returned.
 // The bundle keeps what it loaded until it is unloaded: the same asset
-// loaded twice is the same object.
+// loaded twice is the same object. Assets are engine objects of the kind's
+// type (engine/bundle/Assets.h); an asset that reaches itself through the
+// assets it names (a template naming itself) fails with BundleError.
 #include "engine/async/Task.h"
 #include "engine/bundle/Assets.h"
 #include "engine/bundle/BundleFormat.h"
@@ -55,14 +57,14 @@ public:
     // The first asset of that name (and kind, when given) in the bundle's
     // order; null when the bundle has none. Throws BundleError when the asset
     // is damaged or the bundle is unloaded.
-    std::shared_ptr<Asset> loadAsset(const std::string& name, const std::string& kind = {});
+    std::shared_ptr<Object> loadAsset(const std::string& name, const std::string& kind = {});
     template <typename T>
     std::shared_ptr<T> loadAsset(const std::string& name, const std::string& kind = {}) {
         return std::dynamic_pointer_cast<T>(loadAsset(name, kind));
     }
-    std::vector<std::shared_ptr<Asset>> loadAllAssets();
-    async::Task<std::shared_ptr<Asset>> loadAssetAsync(const std::string& name, const std::string& kind = {});
-    async::Task<std::vector<std::shared_ptr<Asset>>> loadAllAssetsAsync();
+    std::vector<std::shared_ptr<Object>> loadAllAssets();
+    async::Task<std::shared_ptr<Object>> loadAssetAsync(const std::string& name, const std::string& kind = {});
+    async::Task<std::vector<std::shared_ptr<Object>>> loadAllAssetsAsync();
 
     // Closes the source (and the stream it was opened from) and drops the
     // bundle's references to its assets; with true they are destroyed too.

@@ -3,43 +3,77 @@
 #include "engine/bundle/BundleManifest.h"
 
 #include <nlohmann/json.hpp>
-#include <png.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
-#include <map>
 #include <mutex>
 
 namespace engine {
 
 namespace {
 
+struct Entry {
+    std::string kind;
+    AssetLoader loader;
+    std::vector<std::string> extensions;
+};
+
 struct Registry {
     std::mutex mutex;
-    std::vector<std::pair<std::string, AssetLoader>> loaders; // in registration order
+    std::vector<Entry> entries; // in registration order
 };
+
+template <typename T>
+const char* kindOf() {
+    return AssetKind<T>::name;
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return s;
+}
+
+std::string extensionOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return lower(path.substr(dot));
+}
+
+bool isPng(const std::string& data) { return data.size() >= 8 && data.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0; }
 
 float number(const nlohmann::json& v, const char* what) {
     if (!v.is_number()) throw std::runtime_error(std::string("expected a number for ") + what);
     return v.get<float>();
 }
 
-glm::vec4 colorOf(const nlohmann::json& v) {
+Color colorOf(const nlohmann::json& v) {
     if (!v.is_array() || v.size() < 3 || v.size() > 4) throw std::runtime_error("a colour is [r, g, b] or [r, g, b, a]");
-    glm::vec4 c(0, 0, 0, 1);
-    for (std::size_t i = 0; i < v.size(); ++i) c[static_cast<int>(i)] = number(v[i], "colour");
-    return c;
+    float c[4] = {0, 0, 0, 1};
+    for (std::size_t i = 0; i < v.size(); ++i) c[i] = number(v[i], "colour");
+    return {c[0], c[1], c[2], c[3]};
 }
 
-std::shared_ptr<Asset> loadSprite(AssetLoadContext& ctx) {
+std::shared_ptr<Texture2D> textureNamed(AssetLoadContext& ctx, const std::string& name) {
+    return std::dynamic_pointer_cast<Texture2D>(ctx.resolve ? ctx.resolve(name, kindOf<Texture2D>()) : nullptr);
+}
+
+std::shared_ptr<Object> loadSprite(AssetLoadContext& ctx) {
+    if (isPng(ctx.data)) {
+        // A picture as a sprite: the whole texture of the same name.
+        auto tex = textureNamed(ctx, ctx.name);
+        if (!tex) tex = decode::png(ctx.name, ctx.data);
+        auto sprite = Sprite::fromTexture(std::move(tex));
+        sprite->setName(ctx.name);
+        return sprite;
+    }
     auto doc = nlohmann::json::parse(ctx.data);
     if (!doc.is_object() || !doc.contains("texture") || !doc["texture"].is_string())
         throw std::runtime_error("a sprite names its texture");
     std::string texName = doc["texture"].get<std::string>();
-    auto tex = std::dynamic_pointer_cast<Texture2D>(ctx.resolve ? ctx.resolve(texName, AssetKind::Texture) : nullptr);
+    auto tex = textureNamed(ctx, texName);
     if (!tex) throw std::runtime_error("texture '" + texName + "' of the sprite is not in the bundle");
-    SpriteRect rect{0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height())};
+    Rect rect(0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height()));
     if (doc.contains("rect")) {
         const auto& r = doc["rect"];
         if (!r.is_array() || r.size() != 4) throw std::runtime_error("a sprite rect is [x, y, width, height]");
@@ -54,14 +88,17 @@ std::shared_ptr<Asset> loadSprite(AssetLoadContext& ctx) {
         if (!p.is_array() || p.size() != 2) throw std::runtime_error("a sprite pivot is [x, y]");
         pivot = {number(p[0], "pivot"), number(p[1], "pivot")};
     }
-    return std::make_shared<Sprite>(ctx.name, std::move(tex), rect, pivot);
+    auto sprite = Sprite::create(std::move(tex), rect, pivot);
+    sprite->setName(ctx.name);
+    return sprite;
 }
 
-std::shared_ptr<Asset> loadMaterial(AssetLoadContext& ctx) {
+std::shared_ptr<Object> loadMaterial(AssetLoadContext& ctx) {
     auto doc = nlohmann::ordered_json::parse(ctx.data);
     if (!doc.is_object()) throw std::runtime_error("a material is a JSON object");
     std::string shader = doc.contains("shader") && doc["shader"].is_string() ? doc["shader"].get<std::string>() : "";
-    auto mat = std::make_shared<Material>(ctx.name, shader);
+    auto mat = std::make_shared<Material>(shader);
+    mat->setName(ctx.name);
     if (doc.contains("floats"))
         for (const auto& [k, v] : doc["floats"].items()) mat->setFloat(k, number(v, "float property"));
     if (doc.contains("colors"))
@@ -70,26 +107,41 @@ std::shared_ptr<Asset> loadMaterial(AssetLoadContext& ctx) {
         for (const auto& [k, v] : doc["textures"].items()) {
             if (!v.is_string()) throw std::runtime_error("a texture property names a texture");
             std::string texName = v.get<std::string>();
-            auto tex = std::dynamic_pointer_cast<Texture2D>(ctx.resolve ? ctx.resolve(texName, AssetKind::Texture) : nullptr);
-            mat->setTexture(k, std::move(tex), texName);
+            mat->setTexture(k, textureNamed(ctx, texName), texName);
         }
     return mat;
 }
 
-void addBuiltIns(Registry& r) {
-    auto put = [&](const char* kind, AssetLoader fn) {
-        auto it = std::find_if(r.loaders.begin(), r.loaders.end(), [&](const auto& p) { return p.first == kind; });
-        if (it == r.loaders.end()) r.loaders.emplace_back(kind, std::move(fn));
-        else it->second = std::move(fn);
+// Template text through the template reader; the assets it names come from
+// the same bundle or folder.
+std::shared_ptr<Object> loadTemplate(AssetLoadContext& ctx) {
+    auto resolve = ctx.resolve;
+    AssetResolver assets = [resolve](const std::string& kind, const std::string& name) -> std::shared_ptr<Object> {
+        return resolve ? resolve(name, kind) : nullptr;
     };
-    put(AssetKind::Text, [](AssetLoadContext& c) { return std::make_shared<TextAsset>(c.name, std::move(c.data)); });
-    put(AssetKind::Texture, [](AssetLoadContext& c) { return decode::png(c.name, c.data); });
-    put(AssetKind::Sprite, loadSprite);
-    put(AssetKind::Material, loadMaterial);
-    put(AssetKind::Audio, [](AssetLoadContext& c) { return decode::wav(c.name, c.data); });
-    put(AssetKind::ObjectTemplate,
-        [](AssetLoadContext& c) { return std::make_shared<ObjectTemplate>(c.name, std::move(c.data)); });
-    put(AssetKind::Manifest, [](AssetLoadContext& c) { return BundleManifest::parse(c.name, c.data); });
+    return ObjectTemplate::read(std::string_view(ctx.data), assets, ctx.name);
+}
+
+void put(Registry& r, const std::string& kind, AssetLoader fn, std::vector<std::string> extensions, bool keepExtensions) {
+    for (auto& e : extensions) e = lower(std::move(e));
+    auto it = std::find_if(r.entries.begin(), r.entries.end(), [&](const Entry& e) { return e.kind == kind; });
+    if (it == r.entries.end()) {
+        r.entries.push_back({kind, std::move(fn), std::move(extensions)});
+        return;
+    }
+    it->loader = std::move(fn);
+    if (!keepExtensions || !extensions.empty()) it->extensions = std::move(extensions);
+}
+
+void addBuiltIns(Registry& r) {
+    put(r, kindOf<TextAsset>(), [](AssetLoadContext& c) { return std::make_shared<TextAsset>(c.name, std::move(c.data)); }, {},
+        false);
+    put(r, kindOf<Texture2D>(), [](AssetLoadContext& c) { return decode::png(c.name, c.data); }, {".png"}, false);
+    put(r, kindOf<Sprite>(), loadSprite, {".sprite", ".png"}, false);
+    put(r, kindOf<Material>(), loadMaterial, {".mat"}, false);
+    put(r, kindOf<AudioClip>(), [](AssetLoadContext& c) { return decode::wav(c.name, c.data); }, {".wav"}, false);
+    put(r, kindOf<ObjectTemplate>(), loadTemplate, {".prefab"}, false);
+    put(r, kindOf<BundleManifest>(), [](AssetLoadContext& c) { return BundleManifest::parse(c.name, c.data); }, {}, false);
 }
 
 Registry& registry() {
@@ -103,19 +155,17 @@ Registry& registry() {
 
 } // namespace
 
-void AssetLoaders::registerLoader(const std::string& kind, AssetLoader loader) {
+void AssetLoaders::registerLoader(const std::string& kind, AssetLoader loader, std::vector<std::string> extensions) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    auto it = std::find_if(r.loaders.begin(), r.loaders.end(), [&](const auto& p) { return p.first == kind; });
-    if (it == r.loaders.end()) r.loaders.emplace_back(kind, std::move(loader));
-    else it->second = std::move(loader);
+    put(r, kind, std::move(loader), std::move(extensions), true);
 }
 
 AssetLoader AssetLoaders::find(const std::string& kind) {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
-    for (const auto& [k, fn] : r.loaders)
-        if (k == kind) return fn;
+    for (const auto& e : r.entries)
+        if (e.kind == kind) return e.loader;
     return {};
 }
 
@@ -123,8 +173,16 @@ std::vector<std::string> AssetLoaders::kinds() {
     auto& r = registry();
     std::lock_guard lock(r.mutex);
     std::vector<std::string> out;
-    for (const auto& p : r.loaders) out.push_back(p.first);
+    for (const auto& e : r.entries) out.push_back(e.kind);
     return out;
+}
+
+std::vector<std::string> AssetLoaders::extensions(const std::string& kind) {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    for (const auto& e : r.entries)
+        if (e.kind == kind) return e.extensions;
+    return {};
 }
 
 void AssetLoaders::restoreBuiltIns() {
@@ -134,85 +192,27 @@ void AssetLoaders::restoreBuiltIns() {
 }
 
 std::string AssetLoaders::kindForFile(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    auto dot = path.find_last_of('.');
-    std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : path.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    if (ext == ".png") return AssetKind::Texture;
-    if (ext == ".sprite") return AssetKind::Sprite;
-    if (ext == ".mat") return AssetKind::Material;
-    if (ext == ".wav") return AssetKind::Audio;
-    if (ext == ".prefab") return AssetKind::ObjectTemplate;
-    return AssetKind::Text;
+    const std::string ext = extensionOf(path);
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    if (!ext.empty())
+        for (const auto& e : r.entries)
+            if (std::find(e.extensions.begin(), e.extensions.end(), ext) != e.extensions.end()) return e.kind;
+    return kindOf<TextAsset>();
 }
 
 // ---- PNG ----
 
 namespace decode {
 
-namespace {
-struct PngReader {
-    const std::string* data;
-    std::size_t pos = 0;
-};
-void pngRead(png_structp png, png_bytep out, png_size_t n) {
-    auto* r = static_cast<PngReader*>(png_get_io_ptr(png));
-    if (r->pos + n > r->data->size()) png_error(png, "PNG data ends early");
-    std::memcpy(out, r->data->data() + r->pos, n);
-    r->pos += n;
-}
-void pngError(png_structp png, png_const_charp msg) {
-    auto* text = static_cast<std::string*>(png_get_error_ptr(png));
-    if (text) *text = msg;
-    png_longjmp(png, 1);
-}
-void pngWarning(png_structp, png_const_charp) {}
-} // namespace
-
 std::shared_ptr<Texture2D> png(const std::string& name, const std::string& data) {
-    if (data.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(data.data()), 0, 8) != 0)
-        throw std::runtime_error("not a PNG image");
+    if (!isPng(data)) throw std::runtime_error("not a PNG image");
+    auto tex = std::make_shared<Texture2D>(0, 0);
     std::string error;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngError, pngWarning);
-    if (!png) throw std::runtime_error("PNG reader cannot start");
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        throw std::runtime_error("PNG reader cannot start");
-    }
-    PngReader reader{&data};
-    // Everything with a destructor lives outside the jump target's frame.
-    std::vector<std::uint8_t> pixels;
-    std::vector<png_bytep> rows;
-    png_uint_32 width = 0, height = 0;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
+    if (!tex->loadImage(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), &error))
         throw std::runtime_error("bad PNG image: " + (error.empty() ? std::string("decode failed") : error));
-    }
-    png_set_read_fn(png, &reader, pngRead);
-    png_set_user_limits(png, 16384, 16384);
-    png_read_info(png, info);
-    width = png_get_image_width(png, info);
-    height = png_get_image_height(png, info);
-    int colorType = png_get_color_type(png, info);
-    int depth = png_get_bit_depth(png, info);
-    if (depth == 16) png_set_strip_16(png);
-    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-    if (colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_PALETTE)
-        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 4) png_error(png, "unexpected row size");
-    pixels.resize(static_cast<std::size_t>(width) * height * 4);
-    rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels.data() + static_cast<std::size_t>(y) * width * 4;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return std::make_shared<Texture2D>(name, static_cast<int>(width), static_cast<int>(height), std::move(pixels));
+    tex->setName(name);
+    return tex;
 }
 
 // ---- WAV ----

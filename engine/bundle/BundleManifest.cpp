@@ -9,7 +9,7 @@
 namespace engine {
 
 BundleManifest::BundleManifest(std::string name, std::vector<Record> bundles)
-    : Asset(std::move(name), AssetKind::Manifest), m_bundles(std::move(bundles)) {}
+    : Object(std::move(name)), m_bundles(std::move(bundles)) {}
 
 std::shared_ptr<BundleManifest> BundleManifest::parse(std::string name, const std::string& json) {
     nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);

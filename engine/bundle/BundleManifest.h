@@ -1,14 +1,16 @@
 #pragma once
 // The manifest asset: every bundle of a build with its direct dependencies.
 // Stored as JSON text: {"bundles":[{"name":"a.asset","dependencies":["b.asset"]}]}.
-#include "engine/bundle/Assets.h"
+#include "engine/core/Object.h"
+#include "engine/core/SerializedTraits.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
 
-class BundleManifest : public Asset {
+class BundleManifest : public Object {
 public:
     struct Record {
         std::string name;
@@ -34,3 +36,5 @@ private:
 };
 
 } // namespace engine
+
+VESK_ASSET_KIND(engine::BundleManifest, "BundleManifest")

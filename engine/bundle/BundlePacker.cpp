@@ -122,7 +122,7 @@ std::string buildManifestBundle(const PackPlan& plan, const std::string& platfor
     std::vector<BundleManifest::Record> records;
     for (const auto& b : plan.bundles) records.push_back({b.name, b.dependencies});
     bundle_format::Writer w(platform);
-    w.add(ManifestAssetName, AssetKind::Manifest, BundleManifest::toJson(records));
+    w.add(ManifestAssetName, AssetKind<BundleManifest>::name, BundleManifest::toJson(records));
     return w.finish();
 }
 

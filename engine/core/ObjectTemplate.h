@@ -77,3 +77,5 @@ private:
 };
 
 } // namespace engine
+
+VESK_ASSET_KIND(engine::ObjectTemplate, "ObjectTemplate")

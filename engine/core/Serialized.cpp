@@ -11,22 +11,22 @@ SerializedType::SerializedType(std::string name, std::type_index type, std::vect
       m_isTransform(isTransform), m_declare(std::move(declare)) {}
 
 const std::vector<const FieldInfo*>& SerializedType::fields() const {
-    if (m_built) return m_all;
-    m_built = true;
-    // Base fields first; a base that is not registered adds none.
-    for (const auto& b : m_bases)
-        if (const SerializedType* base = find(b); base && base != this)
-            for (const FieldInfo* f : base->fields()) m_all.push_back(f);
-    if (m_declare) m_declare(m_own);
-    for (const auto& f : m_own) {
-        // A field declared again by a derived class replaces the base's.
-        for (auto it = m_all.begin(); it != m_all.end(); ++it)
-            if ((*it)->name() == f->name()) {
-                m_all.erase(it);
-                break;
-            }
-        m_all.push_back(f.get());
-    }
+    std::call_once(m_builtOnce, [this] {
+        // Base fields first; a base that is not registered adds none.
+        for (const auto& b : m_bases)
+            if (const SerializedType* base = find(b); base && base != this)
+                for (const FieldInfo* f : base->fields()) m_all.push_back(f);
+        if (m_declare) m_declare(m_own);
+        for (const auto& f : m_own) {
+            // A field declared again by a derived class replaces the base's.
+            for (auto it = m_all.begin(); it != m_all.end(); ++it)
+                if ((*it)->name() == f->name()) {
+                    m_all.erase(it);
+                    break;
+                }
+            m_all.push_back(f.get());
+        }
+    });
     return m_all;
 }
 
@@ -37,7 +37,7 @@ const FieldInfo* SerializedType::field(const std::string& name) const {
 }
 
 const Component& SerializedType::prototype() const {
-    if (!m_prototype) m_prototype = m_create();
+    std::call_once(m_prototypeOnce, [this] { m_prototype = m_create(); });
     return *m_prototype;
 }
 

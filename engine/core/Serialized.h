@@ -36,6 +36,7 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -480,7 +481,9 @@ private:
     Cloner m_cloner;
     bool m_isTransform;
     Declare m_declare;
-    mutable bool m_built = false;
+    // Built on first use, from any thread (bundle templates are read on workers).
+    mutable std::once_flag m_builtOnce;
+    mutable std::once_flag m_prototypeOnce;
     mutable std::vector<std::unique_ptr<FieldInfo>> m_own;
     mutable std::vector<const FieldInfo*> m_all;
     mutable std::shared_ptr<Component> m_prototype;

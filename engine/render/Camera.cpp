@@ -136,8 +136,6 @@ VESK_SERIALIZED_COMPONENT(engine::Camera, "Engine.Camera") {
 
 // ---- offered to Lua ----
 #include "engine/lua/Lua.h"
-#include "engine/render/Material.h"
-#include "engine/render/Sprite.h"
 
 namespace {
 VESK_LUA_BINDINGS(bindEngineRender) {
@@ -160,27 +158,5 @@ VESK_LUA_BINDINGS(bindEngineRender) {
         .method("WorldToViewportPoint", &Camera::worldToViewportPoint)
         .method("ViewportToWorldPoint", &Camera::viewportToWorldPoint)
         .method("Render", &Camera::render);
-    lua.bindClass<Texture>("Engine.Texture").base<Object>().property("width", &Texture::width).property("height", &Texture::height);
-    lua.bindClass<Texture2D>("Engine.Texture2D").base<Texture>();
-    lua.bindClass<RenderTexture>("Engine.RenderTexture").base<Texture>();
-    lua.bindClass<Sprite>("Engine.Sprite")
-        .base<Object>()
-        .property("texture", [](const Sprite& s) { return s.texture(); })
-        .property("rect", [](const Sprite& s) { return s.rect(); })
-        .property("pivot", &Sprite::pivot)
-        .property("pixelsPerUnit", &Sprite::pixelsPerUnit);
-    lua.bindClass<Material>("Engine.Material")
-        .base<Object>()
-        .property("shaderName", [](const Material& m) { return m.shaderName(); })
-        .property("renderQueue", &Material::renderQueue, &Material::setRenderQueue)
-        .method("SetFloat", &Material::setFloat)
-        .method("GetFloat", &Material::getFloat)
-        .method("SetInt", &Material::setInt)
-        .method("GetInt", &Material::getInt)
-        .method("SetVector", &Material::setVector)
-        .method("GetVector", &Material::getVector)
-        .method("SetColor", &Material::setColor)
-        .method("GetColor", &Material::getColor)
-        .method("HasProperty", &Material::hasProperty);
 }
 } // namespace

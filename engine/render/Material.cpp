@@ -1,5 +1,7 @@
 #include "engine/render/Material.h"
 
+#include <algorithm>
+
 namespace engine {
 
 Material::Material(std::string shaderName) : Object("Material"), m_shader(std::move(shaderName)) {}
@@ -9,24 +11,78 @@ Material::Material(const Material& other)
       m_ints(other.m_ints), m_vectors(other.m_vectors), m_colors(other.m_colors), m_textures(other.m_textures) {}
 
 namespace {
-template <typename M, typename V>
-V lookup(const M& m, const std::string& name, V fallback) {
-    auto it = m.find(name);
-    return it == m.end() ? fallback : it->second;
+template <typename V>
+auto findIn(V& list, const std::string& name) {
+    return std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.first == name; });
+}
+template <typename V, typename T>
+void put(V& list, const std::string& name, T value) {
+    auto it = findIn(list, name);
+    if (it == list.end()) list.emplace_back(name, std::move(value));
+    else it->second = std::move(value);
+}
+template <typename V, typename T>
+T lookup(const V& list, const std::string& name, T fallback) {
+    auto it = findIn(list, name);
+    return it == list.end() ? fallback : it->second;
 }
 } // namespace
+
+void Material::setFloat(const std::string& name, float v) { put(m_floats, name, v); }
+void Material::setInt(const std::string& name, int v) { put(m_ints, name, v); }
+void Material::setVector(const std::string& name, const glm::vec4& v) { put(m_vectors, name, v); }
+void Material::setColor(const std::string& name, const Color& c) { put(m_colors, name, c); }
+void Material::setTexture(const std::string& name, std::shared_ptr<Texture> t, std::string textureName) {
+    if (textureName.empty() && t) textureName = t->name();
+    put(m_textures, name, TextureSlot{std::move(textureName), std::move(t)});
+}
 
 float Material::getFloat(const std::string& name) const { return lookup(m_floats, name, 0.0f); }
 int Material::getInt(const std::string& name) const { return lookup(m_ints, name, 0); }
 glm::vec4 Material::getVector(const std::string& name) const { return lookup(m_vectors, name, glm::vec4(0.0f)); }
 Color Material::getColor(const std::string& name) const { return lookup(m_colors, name, Color()); }
 std::shared_ptr<Texture> Material::getTexture(const std::string& name) const {
-    return lookup(m_textures, name, std::shared_ptr<Texture>());
+    auto it = findIn(m_textures, name);
+    return it == m_textures.end() ? nullptr : it->second.texture;
+}
+std::string Material::getTextureName(const std::string& name) const {
+    auto it = findIn(m_textures, name);
+    return it == m_textures.end() ? std::string() : it->second.textureName;
 }
 
 bool Material::hasProperty(const std::string& name) const {
-    return m_floats.count(name) || m_ints.count(name) || m_vectors.count(name) || m_colors.count(name) ||
-           m_textures.count(name);
+    return findIn(m_floats, name) != m_floats.end() || findIn(m_ints, name) != m_ints.end() ||
+           findIn(m_vectors, name) != m_vectors.end() || findIn(m_colors, name) != m_colors.end() ||
+           findIn(m_textures, name) != m_textures.end();
+}
+
+std::vector<std::string> Material::textureNames() const {
+    std::vector<std::string> out;
+    for (const auto& t : m_textures) out.push_back(t.first);
+    return out;
 }
 
 } // namespace engine
+
+// ---- offered to Lua ----
+#include "engine/lua/Lua.h"
+
+namespace {
+VESK_LUA_BINDINGS(bindEngineMaterial) {
+    using namespace engine;
+    lua.bindClass<Material>("Engine.Material")
+        .base<Object>()
+        .property("name", [](const Material& m) { return m.name(); })
+        .property("shaderName", [](const Material& m) { return m.shaderName(); })
+        .property("renderQueue", &Material::renderQueue, &Material::setRenderQueue)
+        .method("SetFloat", &Material::setFloat)
+        .method("GetFloat", &Material::getFloat)
+        .method("SetInt", &Material::setInt)
+        .method("GetInt", &Material::getInt)
+        .method("SetVector", &Material::setVector)
+        .method("GetVector", &Material::getVector)
+        .method("SetColor", &Material::setColor)
+        .method("GetColor", &Material::getColor)
+        .method("HasProperty", &Material::hasProperty);
+}
+} // namespace

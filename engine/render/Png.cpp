@@ -37,6 +37,11 @@ std::optional<PngImage> decodePng(const std::uint8_t* data, std::size_t size, st
         png_image_free(&image);
         return std::nullopt;
     }
+    if (image.width > MaxPngSide || image.height > MaxPngSide) {
+        if (error) *error = "image larger than " + std::to_string(MaxPngSide) + " pixels a side";
+        png_image_free(&image);
+        return std::nullopt;
+    }
     image.format = PNG_FORMAT_RGBA;
     PngImage out;
     out.width = static_cast<int>(image.width);

@@ -22,26 +22,18 @@ std::shared_ptr<Sprite> Sprite::fromTexture(std::shared_ptr<Texture2D> texture) 
 
 } // namespace engine
 
-#include "engine/core/BuiltinResources.h"
-#include "engine/core/Log.h"
+// ---- offered to Lua ----
+#include "engine/lua/Lua.h"
 
 namespace {
-// PNG files of the built-in resources as textures and as whole-texture sprites.
-struct PngKinds {
-    PngKinds() {
-        engine::BuiltinResources::registerKind(
-            "Texture2D", ".png", [](const std::vector<std::uint8_t>& bytes, const std::string& path) -> std::shared_ptr<engine::Object> {
-                auto t = std::make_shared<engine::Texture2D>(0, 0);
-                if (!t->loadImage(bytes)) {
-                    engine::Log::error("Built-in resources: \"" + path + "\" is not a PNG image");
-                    return nullptr;
-                }
-                return t;
-            });
-        engine::BuiltinResources::registerKind(
-            "Sprite", ".png", [](const std::vector<std::uint8_t>&, const std::string& path) -> std::shared_ptr<engine::Object> {
-                return engine::Sprite::fromTexture(engine::BuiltinResources::load<engine::Texture2D>(path));
-            });
-    }
-} s_pngKinds;
+VESK_LUA_BINDINGS(bindEngineSprite) {
+    using namespace engine;
+    lua.bindClass<Sprite>("Engine.Sprite")
+        .base<Object>()
+        .property("name", [](const Sprite& s) { return s.name(); })
+        .property("texture", [](const Sprite& s) { return s.texture(); })
+        .property("rect", [](const Sprite& s) { return s.rect(); })
+        .property("pivot", &Sprite::pivot)
+        .property("pixelsPerUnit", &Sprite::pixelsPerUnit);
+}
 } // namespace

@@ -113,8 +113,10 @@ std::vector<std::uint8_t> Texture2D::encodeToPNG() const {
     return encodePng(m_width, m_height, channels, rows.data());
 }
 
-bool Texture2D::loadImage(const std::vector<std::uint8_t>& png) {
-    auto img = decodePng(png.data(), png.size());
+bool Texture2D::loadImage(const std::vector<std::uint8_t>& png) { return loadImage(png.data(), png.size()); }
+
+bool Texture2D::loadImage(const std::uint8_t* png, std::size_t size, std::string* error) {
+    auto img = decodePng(png, size, error);
     if (!img) return false;
     m_width = img->width;
     m_height = img->height;
@@ -129,3 +131,19 @@ bool Texture2D::loadImage(const std::vector<std::uint8_t>& png) {
 }
 
 } // namespace engine
+
+// ---- offered to Lua ----
+#include "engine/lua/Lua.h"
+
+namespace {
+VESK_LUA_BINDINGS(bindEngineTextures) {
+    using namespace engine;
+    lua.bindClass<Texture>("Engine.Texture")
+        .base<Object>()
+        .property("name", [](const Texture& t) { return t.name(); })
+        .property("width", &Texture::width)
+        .property("height", &Texture::height);
+    lua.bindClass<Texture2D>("Engine.Texture2D").base<Texture>();
+    lua.bindClass<RenderTexture>("Engine.RenderTexture").base<Texture>();
+}
+} // namespace

@@ -8,7 +8,9 @@
 #include "engine/render/Rect.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -83,8 +85,10 @@ public:
     int appliedCount() const { return m_applied; }
     // PNG of the pixels: RGB for RGB24, RGBA otherwise.
     std::vector<std::uint8_t> encodeToPNG() const;
-    // Replaces size and pixels by a PNG image (format becomes RGBA32).
+    // Replaces size and pixels by a PNG image (format becomes RGBA32); false
+    // (pixels unchanged, the reason in *error) when it is not a PNG.
     bool loadImage(const std::vector<std::uint8_t>& png);
+    bool loadImage(const std::uint8_t* png, std::size_t size, std::string* error = nullptr);
 
 private:
     int index(int x, int y) const;

@@ -2,6 +2,7 @@
 // Process-wide application settings and signals of the headless host.
 #include "engine/core/Signal.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ public:
     static void setPersistentDataPath(std::string path);
     static const std::string& streamingAssetsPath();
     static void setStreamingAssetsPath(std::string path);
+    // Temporary cache folder; unless set, "cache" beside the persistent data folder.
+    static std::string temporaryCachePath();
+    static void setTemporaryCachePath(std::string path);
     // Platform folder name of the running target ("Android" unless configured).
     static const std::string& platform();
     static void setPlatform(std::string platform);
@@ -35,6 +39,15 @@ public:
     static Signal<>& lowMemory();
     static void raiseLowMemory();
 
+    // Focus and pause as the system reports them (the host or a test sets
+    // them); each real change is raised with the new value.
+    static bool isFocused();
+    static void setFocused(bool focused);
+    static Signal<bool>& focusChanged();
+    static bool isPaused();
+    static void setPaused(bool paused);
+    static Signal<bool>& pauseChanged();
+
     // Asks the frame loop to stop after the current frame.
     static void quit();
     static bool quitRequested();
@@ -48,7 +61,11 @@ public:
     static void reset();
 };
 
-// Screen settings of the headless host.
+enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
+
+// Screen settings of the headless host. The display has a resolution of its
+// own (the device's panel); the game renders at the screen resolution, which
+// starts equal to it and changes through setResolution.
 class Screen {
 public:
     static constexpr int NeverSleep = -1;
@@ -57,7 +74,17 @@ public:
     static void setSleepTimeout(int value);
     static int width();
     static int height();
+    static bool fullScreen();
     static void setResolution(int width, int height);
+    static void setResolution(int width, int height, bool fullScreen);
+    // Resolutions set since the last reset, in order.
+    static int resolutionChanges();
+    // The display's own resolution; setting it also sets the screen resolution.
+    static int displayWidth();
+    static int displayHeight();
+    static void setDisplayResolution(int width, int height);
+    static ScreenOrientation orientation();
+    static void setOrientation(ScreenOrientation orientation);
     static float dpi();
     static void reset();
 };

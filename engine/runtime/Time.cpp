@@ -1,13 +1,26 @@
 #include "engine/runtime/Time.h"
 
+#include <chrono>
+
 namespace engine {
 
 namespace {
 TimeState g_time;
+std::function<double()> g_unixSource;
 }
 
 TimeState& Time::state() { return g_time; }
-void Time::reset() { g_time = TimeState{}; }
+void Time::reset() {
+    g_time = TimeState{};
+    g_unixSource = nullptr;
+}
+
+double Time::unixTime() {
+    if (g_unixSource) return g_unixSource();
+    auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration<double>(now).count();
+}
+void Time::setUnixTimeSource(std::function<double()> source) { g_unixSource = std::move(source); }
 
 float Time::deltaTime() { return g_time.inFixedTimeStep ? g_time.fixedDeltaTime : g_time.deltaTime; }
 float Time::unscaledDeltaTime() { return g_time.inFixedTimeStep ? fixedUnscaledDeltaTime() : g_time.unscaledDeltaTime; }

@@ -1,5 +1,7 @@
 #pragma once
 // Frame time as the frame loop sees it. All framework code reads time here.
+#include <functional>
+
 namespace engine {
 
 struct TimeState {
@@ -40,7 +42,13 @@ public:
     static long frameCount();
     static bool inFixedTimeStep();
 
+    // Calendar time: seconds since 1970-01-01 00:00 UTC, with fraction. Read
+    // from the system clock unless a source is set (tests, tools).
+    static double unixTime();
+    static void setUnixTimeSource(std::function<double()> source);
+
     static TimeState& state();
+    // Frame time back to its start values; the calendar source to the system clock.
     static void reset();
 };
 

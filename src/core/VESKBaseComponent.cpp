@@ -1,6 +1,8 @@
 #include "core/VESKBaseComponent.h"
 
 #include "core/Launcher.h"
+#include "platform/ConfigUtil.h"
+#include "platform/MemoryManager.h"
 
 #include "engine/async/Routine.h"
 #include "engine/core/World.h"
@@ -17,9 +19,6 @@
 namespace Client::Library::Base {
 
 using VESKUtility::LogUtils;
-
-std::function<void()> VESKBaseComponent::s_loadAppConfig;
-std::function<void(bool, bool)> VESKBaseComponent::s_freeMemory;
 
 namespace {
 engine::Ref<VESKBaseComponent> g_instance;
@@ -252,7 +251,7 @@ void VESKBaseComponent::awake() {
 }
 
 void VESKBaseComponent::start() {
-    if (s_loadAppConfig) s_loadAppConfig();
+    ConfigUtil::instance()->LoadConfig();
     GameStart();
 }
 
@@ -269,7 +268,7 @@ void VESKBaseComponent::onDestroy() {
 
 void VESKBaseComponent::OnLowMemory() {
     LogUtils::LogWarning("Low memory reported...");
-    if (s_freeMemory) s_freeMemory(false, true);
+    MemoryManager::FreeMemory(false, true);
 }
 
 void VESKBaseComponent::onNoticeOkBtnClicked() {

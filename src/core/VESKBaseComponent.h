@@ -92,12 +92,6 @@ public:
     static std::size_t PendingRemoves();
     static void ResetRegistry();
 
-    // Seams for services that land in later steps: the app configuration
-    // load before the first frame and the memory manager's release on low
-    // memory. Unset means "nothing to call yet".
-    static std::function<void()> s_loadAppConfig;
-    static std::function<void(bool _forceGC, bool _releaseBundles)> s_freeMemory;
-
 private:
     void OnLowMemory();
     engine::async::Routine QuitAfterNotice();

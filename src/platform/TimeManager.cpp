@@ -1,6 +1,7 @@
 #include "platform/TimeManager.h"
 
 #include "core/LogUtils.h"
+#include "script/OrluHelper.h"
 
 #include "engine/async/Async.h"
 
@@ -156,16 +157,6 @@ WaitKind kindOf(bool loopByFrame, bool ignoreTimeScale) {
     return loopByFrame ? WaitKind::Frames : (ignoreTimeScale ? WaitKind::Real : WaitKind::Scaled);
 }
 
-// Milliseconds after the Unix epoch as a local calendar date. Stands in for
-// the script helpers' OrluHelper::ConvertTimestamp until they land.
-std::tm ConvertTimestamp(std::int64_t ms) {
-    std::int64_t secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-    std::time_t t = static_cast<std::time_t>(secs);
-    std::tm out{};
-    localtime_r(&t, &out);
-    return out;
-}
-
 } // namespace
 
 TimeManager::TimeManager() : m_state(std::make_shared<State>()) {}
@@ -179,9 +170,9 @@ bool TimeManager::SetServerTime(std::int64_t serverTime) {
         st.m_initServerTimeSetted = true;
     } else {
         // The whole local date counts, not only the day of the month.
-        std::tm before = ConvertTimestamp(st.m_lastServerTime);
-        std::tm now = ConvertTimestamp(st.m_serverTime);
-        dayChanged = before.tm_year != now.tm_year || before.tm_mon != now.tm_mon || before.tm_mday != now.tm_mday;
+        DateTime before = OrluHelper::ConvertTimestamp(static_cast<double>(st.m_lastServerTime));
+        DateTime now = OrluHelper::ConvertTimestamp(static_cast<double>(st.m_serverTime));
+        dayChanged = before.Year() != now.Year() || before.Month() != now.Month() || before.Day() != now.Day();
     }
     st.m_lastServerTime = st.m_serverTime = serverTime;
     st.m_pendingMicros = 0;

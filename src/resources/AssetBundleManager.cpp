@@ -97,7 +97,7 @@ Task<void> AssetBundleManager::LoadManifest(Bundle _bundle, std::shared_ptr<engi
     auto self = shared_from_this();
     std::exception_ptr error;
     try {
-        auto asset = co_await _bundle->loadAssetAsync(ResourceSettings::AssetNames::BUNDLE_MANIFEST, engine::AssetKind::Manifest);
+        auto asset = co_await _bundle->loadAssetAsync(ResourceSettings::AssetNames::BUNDLE_MANIFEST, engine::AssetKind<engine::BundleManifest>::name);
         auto manifest = std::dynamic_pointer_cast<engine::BundleManifest>(asset);
         if (!manifest)
             throw std::runtime_error("bundle " + _bundle->name() + " holds no manifest named " +

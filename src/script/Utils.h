@@ -1,6 +1,7 @@
 #pragma once
 // Utils: the static script utilities, one header per concern. Each concern
 // is a base of this class, so every routine is reached as Utils::Name.
+#include "script/UtilsFiles.h"
 #include "script/UtilsGeneric.h"
 #include "script/UtilsJson.h"
 #include "script/UtilsRandom.h"
@@ -15,7 +16,8 @@ class Utils : public UtilsValues,
               public UtilsTime,
               public UtilsSend,
               public UtilsGeneric,
-              public UtilsJson {
+              public UtilsJson,
+              public UtilsFiles {
 public:
     Utils() = delete;
 };

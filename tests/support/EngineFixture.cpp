@@ -1,6 +1,7 @@
 #include "support/EngineFixture.h"
 
 #include "engine/async/Scheduler.h"
+#include "engine/resources/Resources.h"
 #include "engine/tween/TweenEngine.h"
 
 #include <array>
@@ -55,6 +56,7 @@ void resetEngineState() {
     engine::Application::reset();
     engine::Screen::reset();
     engine::Prefs::reset();
+    engine::Resources::reset();
 }
 
 EngineTest::EngineTest() {

@@ -1,5 +1,6 @@
 // The bundle container: every asset kind through the packer and back, every
-// way of opening, async loads, unloading, and damaged or truncated files.
+// way of opening, async loads, unloading, and damaged or truncated files;
+// templates that name other assets of their bundle; the Lua names.
 #include "BundleTestUtil.h"
 
 #include "engine/async/Routine.h"
@@ -8,6 +9,8 @@
 #include "engine/bundle/BundleManifest.h"
 #include "engine/bundle/BundlePacker.h"
 #include "engine/core/FileUtil.h"
+#include "engine/core/SceneObject.h"
+#include "engine/lua/Lua.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,34 @@ using namespace engine;
 using namespace bundle_test;
 
 namespace {
+// A component whose fields name assets: a sprite and another template.
+class AssetHolder : public Component {
+public:
+    std::shared_ptr<Sprite> sprite;
+    std::shared_ptr<ObjectTemplate> next;
+};
+} // namespace
+
+VESK_SERIALIZED_COMPONENT(AssetHolder, "Tests.AssetHolder") {
+    fields.add("sprite", &AssetHolder::sprite).add("next", &AssetHolder::next);
+}
+
+namespace {
+
+const char* const PanelTemplate = R"({"version": 1, "root": {"name": "Panel", "components": [
+    {"type": "Tests.AssetHolder", "fields": {"sprite": {"asset": "hero", "kind": "Sprite"}}}]}})";
+
+// The kind of a loaded asset by its type.
+std::string kindOf(const std::shared_ptr<Object>& a) {
+    if (std::dynamic_pointer_cast<Texture2D>(a)) return AssetKind<Texture2D>::name;
+    if (std::dynamic_pointer_cast<Sprite>(a)) return AssetKind<Sprite>::name;
+    if (std::dynamic_pointer_cast<Material>(a)) return AssetKind<Material>::name;
+    if (std::dynamic_pointer_cast<AudioClip>(a)) return AssetKind<AudioClip>::name;
+    if (std::dynamic_pointer_cast<ObjectTemplate>(a)) return AssetKind<ObjectTemplate>::name;
+    if (std::dynamic_pointer_cast<TextAsset>(a)) return AssetKind<TextAsset>::name;
+    if (std::dynamic_pointer_cast<BundleManifest>(a)) return AssetKind<BundleManifest>::name;
+    return "?";
+}
 
 class BundleTest : public vesk::testing::EngineTest {
 protected:
@@ -25,7 +56,7 @@ protected:
         writeText(src + "/ui/glow.mat",
                   R"({"shader":"UI/Glow","floats":{"_Power":2.5,"_Alpha":0.5},"colors":{"_Color":[1,0,0.5]},"textures":{"_MainTex":"hero","_Mask":"elsewhere"}})");
         makeWav(src + "/ui/click.wav", 2, 22050, 11025);
-        writeText(src + "/ui/panel.prefab", "{\"root\":\"Panel\"}");
+        writeText(src + "/ui/panel.prefab", PanelTemplate);
         writeText(src + "/ui/strings.txt", "hello\nworld");
         writeText(src + "/ui/blob.bytes", std::string("\0\1\2\xff", 4));
         writeText(src + "/list.txt", "bundle ui.asset\n"
@@ -51,30 +82,38 @@ void checkAllKinds(AssetBundle& b) {
     EXPECT_EQ(b.name(), "ui.asset");
     EXPECT_EQ(b.allAssetNames(), (std::vector<std::string>{"hero", "hero", "glow", "click", "panel", "strings", "raw"}));
 
-    auto tex = b.loadAsset<Texture2D>("hero", AssetKind::Texture);
+    auto tex = b.loadAsset<Texture2D>("hero", AssetKind<Texture2D>::name);
     ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->name(), "hero");
     EXPECT_EQ(tex->width(), 8);
     EXPECT_EQ(tex->height(), 4);
-    EXPECT_EQ(tex->pixel(5, 3), glm::u8vec4(5, 3, 6, 255));
+    // Row 0 is the image's bottom row: the PNG's row 3 (its last).
+    EXPECT_EQ(tex->getPixel32(5, 0), (Color32{5, 3, 6, 255}));
+    EXPECT_EQ(tex->getPixel32(5, 3), (Color32{5, 0, 5, 255}));
 
-    auto sprite = b.loadAsset<Sprite>("hero", AssetKind::Sprite);
+    auto sprite = b.loadAsset<Sprite>("hero", AssetKind<Sprite>::name);
     ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->name(), "hero");
     EXPECT_EQ(sprite->texture(), tex) << "a sprite shares the bundle's texture object";
     EXPECT_EQ(sprite->rect().x, 2);
+    EXPECT_EQ(sprite->rect().y, 1);
     EXPECT_EQ(sprite->rect().width, 4);
+    EXPECT_EQ(sprite->rect().height, 2);
     EXPECT_EQ(sprite->pivot(), glm::vec2(0, 1));
-    EXPECT_EQ(b.loadAsset("hero")->kind(), AssetKind::Texture) << "the first of a shared name in bundle order";
+    EXPECT_EQ(kindOf(b.loadAsset("hero")), "Texture2D") << "the first of a shared name in bundle order";
 
     auto mat = b.loadAsset<Material>("glow");
     ASSERT_TRUE(mat);
+    EXPECT_EQ(mat->name(), "glow");
     EXPECT_EQ(mat->shaderName(), "UI/Glow");
     EXPECT_FLOAT_EQ(mat->getFloat("_Power"), 2.5f);
-    EXPECT_EQ(mat->getColor("_Color"), glm::vec4(1, 0, 0.5, 1));
+    EXPECT_EQ(mat->getColor("_Color"), Color(1, 0, 0.5, 1));
     EXPECT_EQ(mat->getTexture("_MainTex"), tex);
     EXPECT_EQ(mat->getTexture("_Mask"), nullptr);
     EXPECT_EQ(mat->getTextureName("_Mask"), "elsewhere");
     ASSERT_EQ(mat->floats().size(), 2u);
     EXPECT_EQ(mat->floats()[0].first, "_Power") << "properties keep their order";
+    EXPECT_EQ(mat->textureNames(), (std::vector<std::string>{"_MainTex", "_Mask"}));
     Material copy(*mat);
     copy.setFloat("_Power", 9);
     EXPECT_NE(copy.instanceId(), mat->instanceId());
@@ -90,7 +129,9 @@ void checkAllKinds(AssetBundle& b) {
 
     auto tmpl = b.loadAsset<ObjectTemplate>("panel");
     ASSERT_TRUE(tmpl);
-    EXPECT_EQ(tmpl->text(), "{\"root\":\"Panel\"}");
+    EXPECT_EQ(tmpl->name(), "panel");
+    EXPECT_EQ(tmpl->rootName(), "Panel");
+    EXPECT_EQ(tmpl->objectCount(), 1u);
     EXPECT_EQ(b.loadAsset<TextAsset>("strings")->text(), "hello\nworld");
     EXPECT_EQ(b.loadAsset<TextAsset>("raw")->bytes(), (std::vector<std::uint8_t>{0, 1, 2, 255}));
     EXPECT_EQ(b.loadAsset("missing"), nullptr);
@@ -126,12 +167,12 @@ TEST_F(BundleTest, EveryKindFromFileMemoryStreamAndOffset) {
 TEST_F(BundleTest, AsyncOpenAndLoadsResumeOnTheMainThread) {
     auto b = await(AssetBundle::loadFromFileAsync(path));
     ASSERT_TRUE(b);
-    auto sprite = await(b->loadAssetAsync("hero", AssetKind::Sprite));
-    EXPECT_EQ(sprite->kind(), AssetKind::Sprite);
+    auto sprite = await(b->loadAssetAsync("hero", AssetKind<Sprite>::name));
+    EXPECT_EQ(kindOf(sprite), "Sprite");
     EXPECT_EQ(await(b->loadAssetAsync("nothing")), nullptr);
     auto all = await(b->loadAllAssetsAsync());
     std::vector<std::string> kinds;
-    for (auto& a : all) kinds.push_back(a->kind());
+    for (auto& a : all) kinds.push_back(kindOf(a));
     EXPECT_EQ(kinds, (std::vector<std::string>{"Texture2D", "Sprite", "Material", "AudioClip", "ObjectTemplate", "TextAsset",
                                                 "TextAsset"}));
     EXPECT_EQ(all[1], sprite);
@@ -150,7 +191,7 @@ TEST_F(BundleTest, UnloadWithAndWithoutTheLoadedAssets) {
     auto stream = std::make_shared<FileReadStream>(path);
     auto b = AssetBundle::loadFromStream(stream);
     auto tex = b->loadAsset("hero");
-    Ref<Asset> ref(tex);
+    Ref<Object> ref(tex);
     b->unload(false);
     EXPECT_FALSE(b->isLoaded());
     EXPECT_FALSE(stream->isOpen()) << "the stream closes with the bundle";
@@ -159,7 +200,7 @@ TEST_F(BundleTest, UnloadWithAndWithoutTheLoadedAssets) {
 
     auto c = AssetBundle::loadFromFile(path);
     auto t2 = c->loadAsset("hero");
-    Ref<Asset> ref2(t2);
+    Ref<Object> ref2(t2);
     auto pending = c->loadAllAssetsAsync();
     c->unload(true);
     EXPECT_FALSE(ref2) << "unload(true) destroys loaded assets";
@@ -211,6 +252,7 @@ TEST_F(BundleTest, BadSourcesOfAKindFailToDecode) {
         {"Sprite", "{\"texture\":\"nowhere\"}"},
         {"Material", "[1,2]"},
         {"AudioClip", "RIFF....WAVEjunk"},
+        {"ObjectTemplate", "{\"root\":\"Panel\"}"},
         {"NoSuchKind", "x"},
     };
     for (auto [kind, data] : cases) {
@@ -220,6 +262,20 @@ TEST_F(BundleTest, BadSourcesOfAKindFailToDecode) {
         auto bundle = AssetBundle::loadFromMemory(AssetBundle::Bytes(b.begin(), b.end()));
         EXPECT_THROW(bundle->loadAsset("a"), BundleError) << kind;
     }
+    // A picture too large to decode safely (more than 16384 pixels a side).
+    makePng(m_dir.file("wide.png"), 16385, 1);
+    {
+        bundle_format::Writer w("wide.asset");
+        w.add("a", "Texture2D", readText(m_dir.file("wide.png")));
+        std::string b = w.finish();
+        auto bundle = AssetBundle::loadFromMemory(AssetBundle::Bytes(b.begin(), b.end()));
+        try {
+            bundle->loadAsset("a");
+            ADD_FAILURE() << "decoded";
+        } catch (const BundleError& e) {
+            EXPECT_NE(std::string(e.what()).find("larger than 16384"), std::string::npos) << e.what();
+        }
+    }
     bundle_format::Writer w("x");
     w.add("a", "TextAsset", "1");
     EXPECT_THROW(w.add("a", "TextAsset", "2"), BundleError) << "one asset per name and kind";
@@ -227,23 +283,34 @@ TEST_F(BundleTest, BadSourcesOfAKindFailToDecode) {
 }
 
 TEST_F(BundleTest, LoadersAreRegisteredByKindName) {
-    struct Note : Asset {
-        Note(std::string n, std::string t) : Asset(std::move(n), "Note"), text(std::move(t)) {}
+    struct Note : Object {
+        Note(std::string n, std::string t) : Object(std::move(n)), text(std::move(t)) {}
         std::string text;
     };
-    AssetLoaders::registerLoader("Note", [](AssetLoadContext& c) { return std::make_shared<Note>(c.name, "note:" + c.data); });
-    AssetLoaders::registerLoader(AssetKind::ObjectTemplate,
+    AssetLoaders::registerLoader(
+        "Note", [](AssetLoadContext& c) { return std::make_shared<Note>(c.name, "note:" + c.data); }, {".Note"});
+    AssetLoaders::registerLoader(AssetKind<ObjectTemplate>::name,
                                  [](AssetLoadContext& c) { return std::make_shared<Note>(c.name, "template:" + c.data); });
+    EXPECT_EQ(AssetLoaders::kindForFile("memo.note"), "Note") << "a kind brings its extensions";
+    EXPECT_EQ(AssetLoaders::kindForFile("ui/panel.prefab"), "ObjectTemplate") << "a replaced loader keeps them";
     bundle_format::Writer w("n.asset");
     w.add("a", "Note", "x");
-    w.add("p", AssetKind::ObjectTemplate, "y");
+    w.add("p", AssetKind<ObjectTemplate>::name, "y");
     std::string b = w.finish();
     auto bundle = AssetBundle::loadFromMemory(AssetBundle::Bytes(b.begin(), b.end()));
     EXPECT_EQ(std::dynamic_pointer_cast<Note>(bundle->loadAsset("a"))->text, "note:x");
     EXPECT_EQ(std::dynamic_pointer_cast<Note>(bundle->loadAsset("p"))->text, "template:y");
     AssetLoaders::restoreBuiltIns();
+    bundle_format::Writer w2("t.asset");
+    w2.add("p", AssetKind<ObjectTemplate>::name, R"({"version": 1, "root": {"name": "P"}})");
+    b = w2.finish();
+    bundle = AssetBundle::loadFromMemory(AssetBundle::Bytes(b.begin(), b.end()));
+    EXPECT_EQ(bundle->loadAsset<ObjectTemplate>("p")->rootName(), "P") << "the template reader is back";
     EXPECT_EQ(AssetLoaders::kindForFile("a/b.PNG"), "Texture2D");
     EXPECT_EQ(AssetLoaders::kindForFile("a.b/c"), "TextAsset");
+    EXPECT_EQ(AssetLoaders::kindForFile("ui/config.json"), "TextAsset");
+    EXPECT_EQ(AssetLoaders::kindForFile("ui/hero.sprite"), "Sprite");
+    EXPECT_EQ(AssetLoaders::extensions("Sprite"), (std::vector<std::string>{".sprite", ".png"}));
 }
 
 TEST_F(BundleTest, ManifestAnswersAllDependenciesInAStableOrder) {
@@ -283,6 +350,69 @@ TEST_F(BundleTest, PackerPlansFoldersAndListsAndRefusesBadOnes) {
         writeText(src + "/bad.txt", text);
         EXPECT_THROW(pack::validate(pack::planList(src + "/bad.txt")), BundleError) << text;
     }
+}
+
+TEST_F(BundleTest, TemplatesFindTheirAssetsInTheSameBundle) {
+    bundle_format::Writer w("t.asset");
+    w.add("hero", "Texture2D", readText(src + "/ui/hero.png"));
+    w.add("hero", "Sprite", readText(src + "/ui/hero.sprite"));
+    w.add("panel", "ObjectTemplate", PanelTemplate);
+    w.add("loop", "ObjectTemplate", R"({"version": 1, "root": {"name": "Loop", "components": [
+        {"type": "Tests.AssetHolder", "fields": {"next": {"asset": "loop"}}}]}})");
+    w.add("lost", "ObjectTemplate", R"({"version": 1, "root": {"name": "Lost", "components": [
+        {"type": "Tests.AssetHolder", "fields": {"sprite": {"asset": "nowhere"}}}]}})");
+    std::string bytes = w.finish();
+    auto b = AssetBundle::loadFromMemory(AssetBundle::Bytes(bytes.begin(), bytes.end()));
+
+    // Read on a worker, instantiated on the main thread.
+    auto tmpl = std::dynamic_pointer_cast<ObjectTemplate>(await(b->loadAssetAsync("panel")));
+    ASSERT_TRUE(tmpl);
+    SceneObject* panel = tmpl->instantiate();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->name(), "Panel(Clone)");
+    EXPECT_EQ(panel->getComponent<AssetHolder>()->sprite, b->loadAsset<Sprite>("hero", "Sprite"))
+        << "the bundle's own sprite object";
+
+    auto errorOf = [&](const std::string& name) {
+        try {
+            b->loadAsset(name);
+        } catch (const BundleError& e) {
+            return std::string(e.what());
+        }
+        return std::string("(no error)");
+    };
+    EXPECT_NE(errorOf("loop").find("refers to itself"), std::string::npos) << errorOf("loop");
+    EXPECT_NE(errorOf("lost").find("asset \"nowhere\" of kind Sprite not found"), std::string::npos) << errorOf("lost");
+}
+
+TEST_F(BundleTest, ScriptsSeeBundlesAndAssetsUnderEngine) {
+    lua::State lua;
+    lua.applyBindings();
+    auto bundle = AssetBundle::loadFromFile(path); // scripts hold engine objects weakly
+    lua.setGlobal("bundle", bundle);
+    try {
+        lua.run(R"(
+            assert(Engine.AssetBundle and Engine.TextAsset and Engine.AudioClip and Engine.ObjectTemplate)
+            assert(Engine.Texture2D and Engine.Sprite and Engine.Material and engine == nil)
+            assert(bundle.name == "ui.asset" and bundle.isLoaded and bundle:Contains("glow"))
+            assert(#bundle:GetAllAssetNames() == 7)
+            local s = bundle:LoadAsset("strings")
+            assert(s.name == "strings" and s.text == "hello\nworld" and #s.bytes == 11)
+            local t = bundle:LoadAsset("hero")
+            assert(t.name == "hero" and t.width == 8 and t.height == 4)
+            local m = bundle:LoadAsset("glow")
+            assert(m.name == "glow" and m.shaderName == "UI/Glow" and m:GetFloat("_Power") == 2.5 and m:HasProperty("_Mask"))
+            local c = bundle:LoadAsset("click")
+            assert(c.name == "click" and c.channels == 2 and c.frequency == 22050 and c.length == 0.5)
+            local p = bundle:LoadAsset("panel")
+            assert(p.name == "panel" and p.rootName == "Panel")
+            bundle:Unload(false)
+        )",
+                "bundle");
+    } catch (const lua::LuaError& e) {
+        ADD_FAILURE() << e.what();
+    }
+    EXPECT_FALSE(bundle->isLoaded());
 }
 
 } // namespace

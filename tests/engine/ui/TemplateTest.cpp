@@ -1,20 +1,16 @@
 // Object templates: written from a tree built in code, read back,
 // instantiated twice with references kept inside each instance; malformed
-// templates fail with clear errors and leave nothing behind; templates of
-// the built-in resources folder.
+// templates fail with clear errors and leave nothing behind (templates of
+// the built-in resources folder are tested with the folder).
 #include "UiTestSupport.h"
 
-#include "engine/core/FileUtil.h"
 #include "engine/core/ObjectTemplate.h"
 #include "engine/core/Serialized.h"
-#include "engine/render/Png.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
-
-#include <filesystem>
 
 using namespace uitest;
 
@@ -270,39 +266,4 @@ TEST_F(Templates, WriterRefusesUnregisteredComponentsAndDropsOutsideReferences) 
     } catch (const TemplateError& e) {
         EXPECT_NE(std::string(e.what()).find("has no serialized fields registered"), std::string::npos);
     }
-}
-
-TEST_F(Templates, BuiltInResourcesFolderServesTemplatesAndPictures) {
-    const std::string root = m_dir.file("streaming/Resources");
-    // A 2 x 1 PNG made by libpng, and a panel that shows it.
-    std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 0, 255, 128};
-    auto png = encodePng(2, 1, 4, rgba.data());
-    ASSERT_TRUE(writeFileAtomic(root + "/Textures/dot.png", std::string(png.begin(), png.end())));
-    ASSERT_TRUE(writeFileAtomic(root + "/Prefabs/UI/Dot.json", R"({"version": 1, "root": {"name": "Dot",
-        "transform": {"type": "Engine.UI.RectTransform", "fields": {"sizeDelta": [20, 10]}},
-        "components": [{"type": "Engine.UI.Image", "fields": {"sprite": {"asset": "Textures/dot", "kind": "Sprite"}}}]}})"));
-    ASSERT_TRUE(writeFileAtomic(root + "/Prefabs/UI/Bad.json", R"({"version": 1, "root": {"name": "Bad",
-        "components": [{"type": "Engine.UI.Image", "fields": {"sprite": {"asset": "Textures/none"}}}]}})"));
-
-    auto tpl = BuiltinResources::loadTemplate("Prefabs/UI/Dot");
-    ASSERT_NE(tpl, nullptr);
-    EXPECT_EQ(BuiltinResources::loadTemplate("Prefabs/UI/Dot"), tpl); // kept
-    SceneObject* dot = tpl->instantiate();
-    auto sprite = dot->getComponent<Image>()->sprite();
-    ASSERT_NE(sprite, nullptr);
-    EXPECT_EQ(sprite->name(), "Textures/dot");
-    EXPECT_EQ(sprite->texture()->width(), 2);
-    EXPECT_NEAR(sprite->texture()->getPixel(1, 0).a, 128 / 255.0f, 1e-6);
-
-    EXPECT_EQ(BuiltinResources::loadTemplate("Prefabs/UI/Missing"), nullptr);
-    EXPECT_EQ(m_log->count(LogLevel::Error), 0);
-    EXPECT_EQ(BuiltinResources::loadTemplate("Prefabs/UI/Bad"), nullptr);
-    EXPECT_EQ(m_log->count(LogLevel::Error, "asset \"Textures/none\" of kind Sprite not found"), 1);
-    // Names from scripts cannot leave the folder.
-    std::filesystem::create_directories(m_dir.file("streaming/Secret"));
-    ASSERT_TRUE(writeFileAtomic(m_dir.file("streaming/Secret/X.json"), R"({"version": 1, "root": {"name": "X"}})"));
-    for (const char* path : {"../Secret/X", "Prefabs/../../Secret/X", "/etc/passwd", "Prefabs\\UI\\Dot", "Prefabs//UI/Dot", ""}) {
-        EXPECT_EQ(BuiltinResources::loadTemplate(path), nullptr) << path;
-    }
-    EXPECT_EQ(m_log->count(LogLevel::Error, "refused the path"), 6);
 }

@@ -1,7 +1,6 @@
 #pragma once
 // Shared set-up of the UI tests: a fresh engine with a 1080 x 1920 screen,
 // and builders for canvases and graphics.
-#include "engine/core/BuiltinResources.h"
 #include "engine/input/Input.h"
 #include "engine/render/Texture.h"
 #include "engine/runtime/Application.h"
@@ -25,7 +24,6 @@ using namespace engine::ui;
 inline void resetUi() {
     Input::reset();
     SortingLayer::reset();
-    BuiltinResources::reset();
     RenderTexture::setActive(nullptr);
 }
 

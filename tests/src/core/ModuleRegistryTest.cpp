@@ -2,6 +2,14 @@
 
 #include "core/Launcher.h"
 #include "core/VESKBaseComponent.h"
+#include "platform/ConfigUtil.h"
+#include "platform/MemoryManager.h"
+#include "resources/AssetBundleManager.h"
+
+#include "engine/resources/Resources.h"
+#include "engine/runtime/Memory.h"
+
+#include <fstream>
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/runtime/Prefs.h"
@@ -285,8 +293,10 @@ TEST_F(ModuleRegistryTest, ExtentionCreatesAndRegistersEachCall) {
 }
 
 TEST_F(ModuleRegistryTest, ProcessSettingsOnCreationAndBootBeforeFirstFrame) {
-    int configLoads = 0;
-    VESKBaseComponent::s_loadAppConfig = [&] { ++configLoads; };
+    using Client::Library::ConfigUtil;
+    ConfigUtil::ResetSingletonForTests();
+    engine::Resources::setRoot(m_dir.str());
+    std::ofstream(m_dir.file("appConfig.txt")) << "eyJzZXJ2ZXIiOiJodHRwOi8vZ2FtZS50ZXN0In0="; // {"server":"http://game.test"}
     auto* go = engine::SceneObject::create("root");
     auto* root = go->addComponent<VESKBaseComponent>();
     EXPECT_EQ(VESKBaseComponent::GetInstance(), root);
@@ -295,15 +305,17 @@ TEST_F(ModuleRegistryTest, ProcessSettingsOnCreationAndBootBeforeFirstFrame) {
     EXPECT_TRUE(engine::Application::runInBackground());
     EXPECT_FALSE(engine::Application::multiTouchEnabled());
     EXPECT_EQ(go->scene(), engine::SceneManager::persistentScene());
-    EXPECT_EQ(configLoads, 0);
+    EXPECT_FALSE(ConfigUtil::instance()->m_loaded);
     tick();
-    EXPECT_EQ(configLoads, 1);
+    EXPECT_TRUE(ConfigUtil::instance()->m_loaded);
+    EXPECT_EQ(ConfigUtil::instance()->LoadStrValue("server"), "http://game.test");
     EXPECT_EQ(go->getComponents<Client::Library::Launcher>().size(), 1u);
     root->GameStart();
     root->onNoticeOkBtnClicked();
     EXPECT_EQ(go->getComponents<Client::Library::Launcher>().size(), 1u) << "one launcher per root";
     EXPECT_EQ(engine::Prefs::getInt("SbNotice"), 1);
-    VESKBaseComponent::s_loadAppConfig = nullptr;
+    engine::Resources::reset();
+    ConfigUtil::ResetSingletonForTests();
 
     // A stored LockFrame wins over the default.
     vesk::testing::resetEngineState();
@@ -371,15 +383,21 @@ TEST_F(ModuleRegistryTest, AgreementNoticeButtonsAndLowMemory) {
               (std::vector<std::string>{"https://agreements.test/contract?id=1002",
                                         "https://agreements.test/contract?id=1003"}));
 
-    int freed = 0;
-    VESKBaseComponent::s_freeMemory = [&](bool gc, bool bundles) {
-        EXPECT_FALSE(gc);
-        EXPECT_TRUE(bundles);
-        ++freed;
-    };
+    // Low memory: the memory manager frees, bundles included, unforced (the
+    // interval decides).
+    using Client::Library::MemoryManager;
+    using Client::Library::AssetBundleManager;
+    engine::Memory::reset();
+    MemoryManager::ResetStateForTests();
+    MemoryManager::m_interval = 10.5f;
+    AssetBundleManager::Instance()->AddItemToZeroRefBundlesList("b", 30.0f);
     engine::Application::raiseLowMemory();
-    EXPECT_EQ(freed, 1);
-    VESKBaseComponent::s_freeMemory = nullptr;
+    EXPECT_EQ(AssetBundleManager::Instance()->ZeroRefBundles().at(0).m_lifeTime, 0.0f) << "bundles released";
+    EXPECT_EQ(engine::Memory::unloadUnusedAssetsCalls(), 1);
+    engine::Application::raiseLowMemory();
+    EXPECT_EQ(engine::Memory::unloadUnusedAssetsCalls(), 1) << "not forced: within the interval nothing is freed";
+    MemoryManager::ResetStateForTests();
+    AssetBundleManager::ResetSingletonForTests();
 
     root->onNoticeExitBtnClicked();
     EXPECT_FALSE(notice->activeSelf());

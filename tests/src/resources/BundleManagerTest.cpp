@@ -142,7 +142,7 @@ TEST_F(BundleManagerTest, GroupsHoldAndReleasedBundlesUnloadAfterThirtySeconds) 
     load("c", std::vector<std::string>{b("lone")});
     AssetBundlePtr left = r->bundles.at(0);
     auto text = left->loadAsset("left");
-    engine::Ref<engine::Asset> asset(text);
+    engine::Ref<engine::Object> asset(text);
 
     mgr->UnloadBundles("a");
     ASSERT_EQ(mgr->ZeroRefBundles().size(), 1u) << "only the manifest bundle waits; left is held by b";
