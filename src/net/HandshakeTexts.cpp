@@ -17,7 +17,14 @@ void Check(const std::string& text, std::size_t length, const char* setting) {
 }
 
 std::string Configured(const char* setting, std::size_t length, const char* fallback) {
-    auto value = HttpHost::ConfigText(setting);
+    std::optional<std::string> value;
+    try {
+        value = HttpHost::ConfigText(setting);
+    } catch (const std::exception&) {
+        VESKUtility::LogUtils::LogError(std::string("HttpBehaviour: the setting ") + setting +
+                                        " is not a text; the default is used");
+        return fallback;
+    }
     if (!value) return fallback;
     if (!HandshakeTexts::HasLength(*value, length)) {
         VESKUtility::LogUtils::LogError(std::string("HttpBehaviour: the setting ") + setting + " must be " +

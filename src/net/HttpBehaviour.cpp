@@ -3,6 +3,9 @@
 #include "core/LogUtils.h"
 #include "net/HttpListenerGuard.h"
 #include "net/HttpLuaUnits.h"
+#include "platform/PlatformLinks.h"
+
+#include "proto/gm_pay.pb.h"
 
 #include "engine/core/SceneObject.h"
 
@@ -51,6 +54,30 @@ void HttpBehaviour::Init() {
     Wire(m_http.get(), true, false, false, false);
     Wire(m_infoHttp.get(), false, true, true, false);
     Wire(m_gameHttp.get(), true, true, true, true);
+    // The test payment of the development SDK stand-ins goes out here.
+    PlatformLinks::SendGmPay = [](const GmPayFields& fields, std::function<void()> onAnswered) {
+        HttpBehaviour* http = Instance();
+        if (!http) return;
+        http->SendGmPay(fields, std::move(onAnswered));
+    };
+}
+
+void HttpBehaviour::SendGmPay(const GmPayFields& fields, std::function<void()> onAnswered) {
+    vesk::net::GMPayReq req;
+    req.set_appid("");
+    req.set_activityid(fields.activityId);
+    req.set_payid(fields.payId);
+    req.set_money(fields.money);
+    req.set_paytype("");
+    req.set_orderid(fields.orderId);
+    req.set_ordersn("");
+    req.set_paytime(0);
+    const std::string encoded = req.SerializeAsString();
+    auto param = LuaHttpParam::CreateHttpParam();
+    param->bytes = std::make_shared<Bytes>(encoded.begin(), encoded.end());
+    OnHttpResponse answered;
+    if (onAnswered) answered = [onAnswered = std::move(onAnswered)](std::shared_ptr<LuaHttpParam>) { onAnswered(); };
+    HttpRequest("gmPay", param, std::move(answered), nullptr, nullptr, false, false, 0);
 }
 
 void HttpBehaviour::Wire(HttpAdapter* channel, bool startEnd, bool startException, bool data, bool gameLocal) {

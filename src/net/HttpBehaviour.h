@@ -15,6 +15,7 @@
 #include "net/HttpParams.h"
 #include "net/LuaHttpParam.h"
 #include "net/LuaHttpResp.h"
+#include "platform/PlatformLinks.h"
 
 #include "engine/async/Async.h"
 #include "engine/core/Ref.h"
@@ -154,6 +155,11 @@ public:
     void SerializeAsync(const T& data, std::function<void(const Bytes&)> callback);
     template <typename T>
     void DeserializeAsync(Bytes bytes, std::function<void(const T&)> callback);
+
+    // The test payment notice "gmPay" (a GMPayReq of the four fields, the
+    // others at their defaults) on the game channel, without failure
+    // callbacks; onAnswered runs after a successful answer.
+    void SendGmPay(const GmPayFields& fields, std::function<void()> onAnswered);
 
     HttpAdapter* LoginChannel() const { return m_http.get(); }
     HttpAdapter* InfoChannel() const { return m_infoHttp.get(); }

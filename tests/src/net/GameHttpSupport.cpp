@@ -1,6 +1,13 @@
 #include "GameHttpSupport.h"
 
 #include "update/Md5Digest.h"
+#include "platform/ConfigUtil.h"
+#include "platform/NativeDataWrapper.h"
+#include "platform/PlatformLinks.h"
+#include "platform/SDKHelper.h"
+
+#include "engine/devices/Devices.h"
+#include "engine/native/NativeHost.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -160,11 +167,43 @@ std::string protocDecode(const std::string& type, const std::string& bytes, cons
     return readFile(dir.file("out.txt"));
 }
 
-GameHttpTest::GameHttpTest() { HttpBehaviour::ResetSingletonForTests(); }
+std::vector<std::vector<std::string>> ScriptedSdk::callsOf(const std::string& action) const {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& [name, args] : calls)
+        if (name == action) out.push_back(args);
+    return out;
+}
+
+void GameHttpTest::resetPlatform() {
+    using namespace Client::Library;
+    PlatformLinks::Reset();
+    ConfigUtil::ResetSingletonForTests();
+    SDKHelper::ResetSingletonForTests();
+    SDKHelper::ResetActivityForTests();
+    NativeDataWrapper::ResetForTests();
+    engine::native::NativeHost::reset();
+    engine::devices::resetDevices();
+}
+
+GameHttpTest::GameHttpTest() {
+    HttpBehaviour::ResetSingletonForTests();
+    resetPlatform();
+    std::weak_ptr<ScriptedSdk> weak = sdk;
+    engine::native::NativeHost::setBackend(std::make_shared<engine::native::FunctionBackend>(
+        [weak](const std::string& method, const std::vector<std::string>& args) -> std::optional<std::string> {
+            auto s = weak.lock();
+            if (!s) return std::nullopt;
+            s->calls.emplace_back(method, args);
+            auto it = s->answers.find(method);
+            if (it == s->answers.end()) return std::nullopt;
+            return it->second;
+        }));
+}
 
 GameHttpTest::~GameHttpTest() {
     vesk::testing::resetEngineState();
     HttpBehaviour::ResetSingletonForTests();
+    resetPlatform();
 }
 
 bool GameHttpTest::pumpUntil(const std::function<bool()>& pred, int maxFrames) {

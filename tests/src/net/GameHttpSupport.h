@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -81,10 +82,22 @@ std::string frame(std::uint8_t status, const std::string& payload);
 std::string protocEncode(const std::string& type, const std::string& text, const vesk::testing::TempDir& dir);
 std::string protocDecode(const std::string& type, const std::string& bytes, const vesk::testing::TempDir& dir);
 
+// The native SDK as the tests script it: answers by action name (nothing
+// for the others), and every call kept in order.
+struct ScriptedSdk {
+    std::map<std::string, std::string> answers;
+    std::vector<std::pair<std::string, std::vector<std::string>>> calls;
+    std::vector<std::vector<std::string>> callsOf(const std::string& action) const;
+};
+
 class GameHttpTest : public vesk::testing::FrameworkTest {
 protected:
     GameHttpTest();
     ~GameHttpTest() override;
+
+    // Platform state back to nothing: links, SDK bridge, device data.
+    static void resetPlatform();
+    std::shared_ptr<ScriptedSdk> sdk = std::make_shared<ScriptedSdk>();
 
     // Frames without game time passing until pred holds; between frames the
     // loopback peer and the workers get a moment (bounded: about 10 s).

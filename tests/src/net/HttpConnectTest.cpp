@@ -7,6 +7,9 @@
 #include "update/RSADecoder.h"
 #include "update/XXTEA.h"
 #include "net/HttpHost.h"
+#include "platform/NativeDataWrapper.h"
+
+#include "engine/devices/SystemInfo.h"
 
 #include "engine/runtime/Prefs.h"
 
@@ -121,18 +124,57 @@ TEST_F(HttpConnectTest, CertificateIsTheDigestOfIdTextAndIv) {
     EXPECT_EQ(front()->GenCertif("device-7", iv), cert) << "with the texts in force";
 }
 
-TEST_F(HttpConnectTest, EmptyDeviceIdSendsTheNullIdentifierAndChannelIdFour) {
+TEST_F(HttpConnectTest, DeviceFactsGoIntoTheConnectRequest) {
+    sdk->answers = {{"zoneTag", "valmora"},     {"channel", "ch-1"},     {"platChanelId", "17"},
+                    {"platInstallId", "inst-2"}, {"sdkDeviceId", "sdk-3"}, {"androidId", "aid-4"},
+                    {"extraSdkParams", "k=v"}};
+    engine::devices::SystemInfo::setDeviceUniqueIdentifier("dev-1");
+    engine::devices::SystemInfo::setOperatingSystem("Linux 6");
+    engine::devices::SystemInfo::setDeviceModel("Box");
+    HttpBehaviour* http = frontAt(server.url());
+    auto c = start(http);
+    ASSERT_TRUE(ends(c));
+    ASSERT_EQ(c->responses, 1);
+    const auto seen = server.service().Connects().back();
+    EXPECT_EQ(seen.uniqueIdentifier, "dev-1");
+    EXPECT_GE(derivation(HandshakeTexts::DEFAULT_KEY_SALT, "dev-1", *http->SymKey()), 0);
+    EXPECT_EQ(seen.zoneTag, "valmora");
+    EXPECT_EQ(seen.channel, "ch-1");
+    EXPECT_EQ(seen.platform, "android");
+    EXPECT_EQ(seen.idfa, "dev-1");
+    EXPECT_EQ(seen.imei, "dev-1");
+    EXPECT_EQ(seen.androidid, "aid-4");
+    EXPECT_EQ(seen.os, "Linux 6");
+    EXPECT_EQ(seen.device, "Box");
+    EXPECT_EQ(seen.platChannelId, 17);
+    EXPECT_EQ(seen.platInstallId, "inst-2");
+    EXPECT_EQ(seen.sdkDeviceId, "sdk-3");
+    EXPECT_EQ(seen.wuvoSdkParams, "k=v");
+}
+
+TEST_F(HttpConnectTest, PlatformChannelIdIsFourWhenEmptyOrNotDecimal) {
+    const std::pair<std::string, std::string> cases[] = {{"", ""}, {"7x", "not a decimal integer"}};
+    for (const auto& [text, log] : cases) {
+        Client::Library::NativeDataWrapper::ResetForTests();
+        sdk->answers["platChanelId"] = text;
+        HttpBehaviour* http = frontAt(server.url());
+        auto c = start(http);
+        ASSERT_TRUE(ends(c));
+        EXPECT_EQ(server.service().Connects().back().platChannelId, 4) << text;
+        if (!log.empty()) {
+            EXPECT_EQ(errorLogs(log), 1);
+        }
+    }
+}
+
+TEST_F(HttpConnectTest, WithoutADeviceIdentifierTheInstallsOwnIdIsSent) {
+    engine::devices::SystemInfo::setDeviceUniqueIdentifier("");
     HttpBehaviour* http = frontAt(server.url());
     auto c = start(http);
     ASSERT_TRUE(ends(c));
     const auto seen = server.service().Connects().back();
-    if (HttpHost::UDID().empty()) {
-        EXPECT_EQ(seen.uniqueIdentifier, "nullDeviceUniqueIdentifier");
-        EXPECT_GE(derivation(HandshakeTexts::DEFAULT_KEY_SALT, "nullDeviceUniqueIdentifier", *http->SymKey()), 0);
-    }
-    if (HttpHost::PlatChannelId().empty()) {
-        EXPECT_EQ(seen.platChannelId, 4);
-    }
+    EXPECT_EQ(seen.uniqueIdentifier, Client::Library::NativeDataWrapper::GUID());
+    EXPECT_EQ(seen.idfa, "") << "the engine's identifier as it is";
 }
 
 TEST_F(HttpConnectTest, EchoMismatchIsAFailedConnectWhoseFieldsAreNotUsed) {
