@@ -32,7 +32,8 @@ VESK_LUA_BINDINGS(bindIHttpResp) {
         .field("version", &DataItem::version);
     lua.bindClass<DataItemList>("Client.Library.DataItemList")
         .property("Count", &DataItemList::Count)
-        .method("Get", &DataItemList::Get);
+        .method("Get", &DataItemList::Get)
+        .method("Add", &DataItemList::Add);
     lua.bindClass<IHttpResp>("Client.Library.IHttpResp")
         .property("DataList", &IHttpResp::DataList)
         .property("ServerTime", &IHttpResp::ServerTime)

@@ -232,3 +232,44 @@ TEST_F(HttpLuaTest, PropertiesAndSessionFromLua) {
               "");
     EXPECT_FLOAT_EQ(http->CommonTimeOut(), 4.0f);
 }
+
+TEST_F(HttpLuaTest, ConnectAnswerAndWebAdaptersFromLua) {
+    ASSERT_EQ(run(R"(
+        Http.Instance:ConnectServer(function(resp)
+            results.sid = resp.sessionId
+            results.echo = resp.randomBytes == Http.Instance.SymIV
+            results.small = resp.smallGameDownloadEnabled
+            results.rsa = resp.rsaPrivateKey:find("<RSAKeyValue>", 1, true) ~= nil
+        end, function(code, text) results.code = code end)
+    )"),
+              "");
+    ASSERT_TRUE(pumpUntilLua("results.sid ~= nil or results.code ~= nil"));
+    EXPECT_TRUE(luaTrue("results.sid == Http.Instance.Cookie and results.echo and results.rsa"));
+    EXPECT_TRUE(luaTrue("results.small == false"));
+
+    lua.setGlobal("BASE", server.base());
+    ASSERT_EQ(run(R"(
+        local W = Client.Library.WWWAdapter
+        results.post = W.WWWPost(BASE .. "/game", "", {{"URL", "enterGame"}, {"Session", "nobody"}})
+        results.get = W.WWWGet(BASE .. "/nothing-here")
+    )"),
+              "");
+    ASSERT_TRUE(pumpUntilLua("results.post.isDone and results.get.isDone"));
+    EXPECT_TRUE(luaTrue("results.post.error == nil and #results.post.bytes > 17"))
+        << "an error answer of the devserver: the session is unknown";
+    EXPECT_TRUE(luaTrue("results.post.progress == 1"));
+    EXPECT_TRUE(luaTrue("results.get.error == nil and results.get.bytes == ''")) << "a 404 gives no error text";
+    EXPECT_EQ(run("results.post:Dispose(); assert(results.post.bytes == '')"), "");
+
+    EXPECT_EQ(run(R"(
+        local r = Client.Library.HttpResp()
+        r.sysTblVersion = 5
+        local wrapped = Client.Library.LuaHttpResp(r)
+        assert(wrapped.SysTblVersion == 5 and wrapped.Resp == nil and wrapped.ServerData == nil)
+        local item = Client.Library.DataItem()
+        item.key = "k"
+        r.datas:Add(item)
+        assert(wrapped.ServerData[1] == item and wrapped.DataList:Get(0) == item)
+    )"),
+              "");
+}
