@@ -22,6 +22,7 @@
 #include "engine/async/Worker.h"
 #include "engine/net/WebRequest.h"
 #include "engine/core/World.h"
+#include "engine/native/NativeHost.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Runtime.h"
@@ -78,6 +79,10 @@ struct Client {
         std::filesystem::create_directories(dir);
         engine::Application::setPersistentDataPath(dir.string());
         engine::async::Scheduler::instance().attach(runtime);
+        // An SDK that answers every property with the empty text, as the
+        // desktop stand-ins do.
+        engine::native::NativeHost::setBackend(std::make_shared<engine::native::FunctionBackend>(
+            [](const std::string&, const std::vector<std::string>&) { return std::optional<std::string>(""); }));
         http = HttpBehaviour::Instance();
         http->SetServerURL(url);
         http->SetGameHttpServerURL(url);
