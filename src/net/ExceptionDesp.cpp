@@ -44,11 +44,11 @@ Bytes ExceptionDesp::Serialize() const {
 } // namespace Client::Library
 
 // ---- offered to Lua ----
-#include "net/HttpLuaUnits.h"
+#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
-void Client::Library::HttpLuaUnits::ExceptionDesp() {}
+void Client::Library::LuaBindingUnits::ExceptionDesp() {}
 
 namespace {
 using Client::Library::ExceptionDesp;

@@ -2,7 +2,6 @@
 
 #include "core/LogUtils.h"
 #include "net/HttpListenerGuard.h"
-#include "net/HttpLuaUnits.h"
 #include "platform/PlatformLinks.h"
 
 #include "proto/gm_pay.pb.h"
@@ -29,7 +28,7 @@ BoolAction MakeOnFinished(HttpAdapter::RetryAction retry) {
 }
 } // namespace
 
-HttpBehaviour::HttpBehaviour() { HttpLuaUnits::LinkAll(); }
+HttpBehaviour::HttpBehaviour() = default;
 HttpBehaviour::~HttpBehaviour() { m_connectStop.cancel(); }
 
 void HttpBehaviour::onDestroy() {
@@ -241,19 +240,13 @@ void HttpBehaviour::SetGameHttpServerURL(const std::string& url) {
     if (m_infoHttp) m_infoHttp->SetServerURL(url);
 }
 
-void HttpLuaUnits::LinkAll() {
-    IHttpResp();
-    HttpResp();
-    ExceptionDesp();
-    LuaHttpParam();
-    LuaHttpResp();
-    WWWAdapter();
-}
-
 } // namespace Client::Library
 
 // ---- offered to Lua ----
 #include "engine/lua/Lua.h"
+#include "script/LuaBindingUnits.h"
+
+void Client::Library::LuaBindingUnits::HttpBehaviour() {}
 
 namespace {
 using namespace Client::Library;

@@ -1,6 +1,7 @@
 #include "net/HttpListenerGuard.h"
 
 #include "core/LogUtils.h"
+#include "script/LuaCallbackGuard.h"
 
 #include "engine/lua/Lua.h"
 
@@ -8,9 +9,7 @@ namespace Client::Library::detail {
 
 void LogListenerError(const std::string& where, const std::exception& error) {
     if (const auto* lua = dynamic_cast<const engine::lua::LuaError*>(&error)) {
-        std::string text = where + ": " + lua->message();
-        if (!lua->traceback().empty()) text += "\n" + lua->traceback();
-        VESKUtility::LogUtils::LogError(text);
+        LuaCallbackGuard::LogLuaError(where, *lua);
         return;
     }
     VESKUtility::LogUtils::LogError(where + ": " + error.what());

@@ -69,11 +69,11 @@ Bytes HttpResp::Serialize() const {
 } // namespace Client::Library
 
 // ---- offered to Lua ----
-#include "net/HttpLuaUnits.h"
+#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
-void Client::Library::HttpLuaUnits::HttpResp() {}
+void Client::Library::LuaBindingUnits::HttpResp() {}
 
 namespace {
 using Client::Library::HttpResp;

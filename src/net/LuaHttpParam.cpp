@@ -14,11 +14,11 @@ void LuaHttpParam::SetLuaBytes(const std::optional<Bytes>& value) {
 } // namespace Client::Library
 
 // ---- offered to Lua ----
-#include "net/HttpLuaUnits.h"
+#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
-void Client::Library::HttpLuaUnits::LuaHttpParam() {}
+void Client::Library::LuaBindingUnits::LuaHttpParam() {}
 
 namespace {
 using Client::Library::Bytes;

@@ -18,11 +18,11 @@ std::optional<std::vector<std::shared_ptr<DataItem>>> LuaHttpResp::ServerData() 
 } // namespace Client::Library
 
 // ---- offered to Lua ----
-#include "net/HttpLuaUnits.h"
+#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
-void Client::Library::HttpLuaUnits::LuaHttpResp() {}
+void Client::Library::LuaBindingUnits::LuaHttpResp() {}
 
 namespace {
 using Client::Library::IHttpResp;

@@ -57,11 +57,11 @@ std::optional<std::string> WWWAdapter::error() const {
 } // namespace Client::Library
 
 // ---- offered to Lua ----
-#include "net/HttpLuaUnits.h"
+#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
-void Client::Library::HttpLuaUnits::WWWAdapter() {}
+void Client::Library::LuaBindingUnits::WWWAdapter() {}
 
 namespace {
 using Client::Library::AbstractWWWAdapter;

@@ -60,6 +60,13 @@ void UtilsFiles();
 void AssetBundleManager();
 void CachedBundleInfo();
 void Screenshot();
+void IHttpResp();
+void HttpResp();
+void ExceptionDesp();
+void LuaHttpParam();
+void LuaHttpResp();
+void WWWAdapter();
+void HttpBehaviour();
 
 // Calls every function above.
 void LinkAll();

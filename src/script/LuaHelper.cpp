@@ -319,6 +319,13 @@ void LuaBindingUnits::LinkAll() {
     AssetBundleManager();
     CachedBundleInfo();
     Screenshot();
+    IHttpResp();
+    HttpResp();
+    ExceptionDesp();
+    LuaHttpParam();
+    LuaHttpResp();
+    WWWAdapter();
+    HttpBehaviour();
 }
 
 } // namespace Client::Library

@@ -1,13 +1,14 @@
-// Lua scripts on the game-server road: a real Lua state with the framework's
-// bindings and the pb modules, the game-server schema loaded with pb.load,
+// Lua scripts on the game-server road: the Lua host's environment (the
+// framework's bindings and the pb modules), the game-server schema loaded with pb.load,
 // requests built with pb.encode and answers read with pb.decode, against the
 // devserver's game service.
 #include "GameHttpSupport.h"
 
 #include "net/ExceptionDesp.h"
+#include "script/LuaBridge.h"
+#include "script/LuaHelper.h"
 
 #include "engine/lua/Lua.h"
-#include "engine/pb/PbModules.h"
 
 #include "proto/gm_pay.pb.h"
 
@@ -32,9 +33,11 @@ std::string readFile(const std::string& path) {
 class HttpLuaTest : public GameHttpTest {
 protected:
     void SetUp() override {
-        lua.applyBindings();
-        engine::pb::preloadModules(lua.luaState());
-        lua.setGlobal("SCHEMA", readFile(VESK_PROTO_DESCRIPTOR_SET));
+        LuaHelper::ResetForTests();
+        LuaBridge::ResetSingletonForTests();
+        LuaHelper::Instance()->Init();
+        ASSERT_NE(LuaHelper::Instance()->Env(), nullptr);
+        lua().setGlobal("SCHEMA", readFile(VESK_PROTO_DESCRIPTOR_SET));
         ASSERT_EQ(run(R"(
             pb = require "pb"
             assert(pb.load(SCHEMA), "the game-server schema loads")
@@ -48,7 +51,7 @@ protected:
     }
     std::string run(const std::string& script) {
         try {
-            lua.run(script, "test");
+            lua().run(script, "test");
         } catch (const LuaError& e) {
             return e.what();
         }
@@ -56,7 +59,7 @@ protected:
     }
     bool luaTrue(const std::string& expression) {
         try {
-            return lua.run("return " + expression, "check")[0].as<bool>();
+            return lua().run("return " + expression, "check")[0].as<bool>();
         } catch (const LuaError& e) {
             ADD_FAILURE() << e.what();
             return false;
@@ -66,9 +69,14 @@ protected:
         return pumpUntil([&] { return luaTrue(expression); });
     }
 
+    void TearDown() override {
+        LuaHelper::ResetForTests();
+        LuaBridge::ResetSingletonForTests();
+    }
+
     GameServer server;
     HttpBehaviour* http = nullptr;
-    engine::lua::State lua;
+    engine::lua::State& lua() { return *LuaHelper::Instance()->Env(); }
 };
 
 } // namespace
@@ -247,7 +255,7 @@ TEST_F(HttpLuaTest, ConnectAnswerAndWebAdaptersFromLua) {
     EXPECT_TRUE(luaTrue("results.sid == Http.Instance.Cookie and results.echo and results.rsa"));
     EXPECT_TRUE(luaTrue("results.small == false"));
 
-    lua.setGlobal("BASE", server.base());
+    lua().setGlobal("BASE", server.base());
     ASSERT_EQ(run(R"(
         local W = Client.Library.WWWAdapter
         results.post = W.WWWPost(BASE .. "/game", "", {{"URL", "enterGame"}, {"Session", "nobody"}})
