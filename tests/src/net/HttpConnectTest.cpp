@@ -310,10 +310,13 @@ TEST_F(HttpConnectTest, NoSecretReachesTheLog) {
     ASSERT_TRUE(ends(c));
     const std::string key = VESKUtility::Md5Digest::ToHex(http->SymKey()->data(), 16);
     const std::string iv = VESKUtility::Md5Digest::ToHex(http->SymIV()->data(), 16);
+    const std::string rawKey(http->SymKey()->begin(), http->SymKey()->end());
+    const std::string rawIv(http->SymIV()->begin(), http->SymIV()->end());
     const auto cookie = server.service().Connects().back().cookie;
+    ASSERT_FALSE(m_log->entries().empty());
     for (const auto& e : m_log->entries()) {
-        EXPECT_EQ(e.message.find(key), std::string::npos);
-        EXPECT_EQ(e.message.find(iv), std::string::npos);
+        for (const std::string* secret : {&key, &iv, &rawKey, &rawIv})
+            EXPECT_EQ(e.message.find(*secret), std::string::npos) << "a key or IV, in hex or raw";
         EXPECT_EQ(e.message.find(cookie), std::string::npos);
         EXPECT_EQ(e.message.find("RSAKeyValue"), std::string::npos);
     }
