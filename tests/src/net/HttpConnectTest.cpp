@@ -312,12 +312,13 @@ TEST_F(HttpConnectTest, NoSecretReachesTheLog) {
     const std::string iv = VESKUtility::Md5Digest::ToHex(http->SymIV()->data(), 16);
     const std::string rawKey(http->SymKey()->begin(), http->SymKey()->end());
     const std::string rawIv(http->SymIV()->begin(), http->SymIV()->end());
-    const auto cookie = server.service().Connects().back().cookie;
+    ASSERT_EQ(server.service().Connects().size(), 2u);
     ASSERT_FALSE(m_log->entries().empty());
     for (const auto& e : m_log->entries()) {
         for (const std::string* secret : {&key, &iv, &rawKey, &rawIv})
             EXPECT_EQ(e.message.find(*secret), std::string::npos) << "a key or IV, in hex or raw";
-        EXPECT_EQ(e.message.find(cookie), std::string::npos);
+        for (const auto& connect : server.service().Connects())
+            EXPECT_EQ(e.message.find(connect.cookie), std::string::npos) << "a session cookie";
         EXPECT_EQ(e.message.find("RSAKeyValue"), std::string::npos);
     }
 }
