@@ -281,3 +281,25 @@ TEST_F(HttpLuaTest, ConnectAnswerAndWebAdaptersFromLua) {
     )"),
               "");
 }
+
+TEST_F(HttpLuaTest, ErrorTextsComeFromTheBridgeScript) {
+    // The game's own bridge script answers the localisation entries.
+    const std::string bridge = R"(
+        function GetLanguage() return "zh" end
+        function GetServerErrorLocalStr(code) return "错误 " .. code end
+    )";
+    LuaHelper::Instance()->m_loadLuaFunc = [bridge](const std::string& name) -> std::optional<LuaHelper::Bytes> {
+        if (name != "LuaBridge.lua") return LuaHelper::Bytes{};
+        return LuaHelper::Bytes(bridge.begin(), bridge.end());
+    };
+    LuaBridge::Instance()->Init();
+    ASSERT_TRUE(LuaBridge::Instance()->IsLoaded());
+    server.service().AddFault(FaultSpec{"enterGame", 1, AnswerSpec::Error(931, 2, "")});
+    ASSERT_EQ(run(R"(
+        Http.Instance:SetErrorListeners(function(action, text, retry) results.text = text end, nil, true)
+        Http.Instance:HttpRequest("enterGame", Param.CreateHttpParam("x"), nil, nil, nil, false, false, 0)
+    )"),
+              "");
+    ASSERT_TRUE(pumpUntilLua("results.text ~= nil"));
+    EXPECT_TRUE(luaTrue("results.text == '错误 931'"));
+}
