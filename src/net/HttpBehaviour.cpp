@@ -33,6 +33,9 @@ HttpBehaviour::~HttpBehaviour() { m_connectStop.cancel(); }
 
 void HttpBehaviour::onDestroy() {
     m_connectStop.cancel();
+    // A payment notice after the front is gone is refused by the caller's
+    // unset-link road (logged), not dropped without a word.
+    if (m_inited) PlatformLinks::SendGmPay = nullptr;
     SingletonComponent<HttpBehaviour>::onDestroy();
 }
 

@@ -155,4 +155,6 @@ TEST_F(HttpPlatformTest, TestPaymentGoesOutAsGmPay) {
     EXPECT_EQ(req.money(), 78);
     EXPECT_EQ(req.appid(), "");
     EXPECT_EQ(req.paytime(), 0);
+    HttpBehaviour::DestroySingleton();
+    EXPECT_TRUE(pumpUntil([] { return !PlatformLinks::SendGmPay; }, 10)) << "unset with the front that filled it";
 }
