@@ -3,8 +3,8 @@
 // driven by the frame loop on the manual clock, next to the same POSTs (the
 // same headers and encrypted body) sent with plain libcurl (one easy handle,
 // connection kept), both against the devserver's game service in-process,
-// in the same run. Counter "time_ratio" is HttpBehaviour / libcurl (target
-// <= 1.3). Between frames the driver yields the processor, as a frame loop
+// in the same run. Counter "time_ratio" is HttpBehaviour / libcurl, the median
+// of the rounds (target <= 1.3). Between frames the driver yields the processor, as a frame loop
 // waiting for its next frame does. Two more counters place the cost: the
 // same POSTs through the engine's WebRequest alone ("webrequest_only_ms",
 // the frame-loop road without the channel), and 2,000 round trips of an
@@ -31,11 +31,13 @@
 #include <curl/curl.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace Client::Library;
 
@@ -167,6 +169,7 @@ void BM_EnterGame_HttpBehaviour_vs_Curl(benchmark::State& state) {
     client.run(param); // warm both connections
     viaCurl(easy, server.url(), headers, body);
     double ours = 0, direct = 0, webOnly = 0, hops = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         auto w0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kRequests; ++i) {
@@ -195,12 +198,17 @@ void BM_EnterGame_HttpBehaviour_vs_Curl(benchmark::State& state) {
         if (a == 0 || b == 0) state.SkipWithError("a request failed");
         ours += seconds(t1 - t0);
         direct += seconds(t2 - t1);
+        ratios.push_back(seconds(t1 - t0) / seconds(t2 - t1));
         state.SetIterationTime(seconds(t1 - t0));
     }
     curl_easy_cleanup(easy);
     state.counters["httpbehaviour_ms"] = ours * 1000 / static_cast<double>(state.iterations());
     state.counters["curl_ms"] = direct * 1000 / static_cast<double>(state.iterations());
-    state.counters["time_ratio"] = ours / direct;
+    // The median of the rounds' ratios: a round slowed by other load on the
+    // machine moves it less than the ratio of the sums.
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["time_ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+    state.counters["time_ratio_of_sums"] = ours / direct;
     state.counters["webrequest_only_ms"] = webOnly * 1000 / static_cast<double>(state.iterations());
     state.counters["worker_hops_ms"] = hops * 1000 / static_cast<double>(state.iterations());
     state.counters["frames_per_request"] =
@@ -209,7 +217,7 @@ void BM_EnterGame_HttpBehaviour_vs_Curl(benchmark::State& state) {
     engine::async::Scheduler::instance().reset();
     engine::World::instance().reset();
 }
-BENCHMARK(BM_EnterGame_HttpBehaviour_vs_Curl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EnterGame_HttpBehaviour_vs_Curl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_BodyEncryption64K(benchmark::State& state) {
     Bytes message(64 * 1024);
