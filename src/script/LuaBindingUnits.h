@@ -60,13 +60,19 @@ void UtilsFiles();
 void AssetBundleManager();
 void CachedBundleInfo();
 void Screenshot();
-
 void OrluHelperScene();
 void OrluHelperValues();
 void OrluHelperTransform();
 void OrluExtension();
 void UtilsScene();
 void UtilsWaits();
+void IHttpResp();
+void HttpResp();
+void ExceptionDesp();
+void LuaHttpParam();
+void LuaHttpResp();
+void WWWAdapter();
+void HttpBehaviour();
 
 // Calls every function above.
 void LinkAll();

@@ -325,6 +325,13 @@ void LuaBindingUnits::LinkAll() {
     OrluExtension();
     UtilsScene();
     UtilsWaits();
+    IHttpResp();
+    HttpResp();
+    ExceptionDesp();
+    LuaHttpParam();
+    LuaHttpResp();
+    WWWAdapter();
+    HttpBehaviour();
 }
 
 } // namespace Client::Library

@@ -2,7 +2,7 @@
 // Service.h). Prints "http port N" and "<name> port N" for each service
 // with a listener of its own, then runs until SIGINT or SIGTERM.
 //
-//   devserver [--host 127.0.0.1] [--port N] [--<name>-port N ...]
+//   devserver [--host 127.0.0.1] [--port N] [--<name>-port N ...] [--<name>-config FILE ...]
 #include "Service.h"
 
 #include <httplib.h>
@@ -24,7 +24,10 @@ int usage(const std::string& error) {
     std::cerr << "usage: devserver [--host ADDRESS] [--port N]";
     for (const auto& s : devserver::registeredServices())
         if (s.ownPort) std::cerr << " [--" << s.name << "-port N]";
-    std::cerr << "\n  ports are 0..65535; 0 takes any free port\n";
+    std::cerr << " [--<service>-config FILE]";
+    std::cerr << "\n  ports are 0..65535; 0 takes any free port\n  services:";
+    for (const auto& s : devserver::registeredServices()) std::cerr << " " << s.name;
+    std::cerr << "\n";
     return error.empty() ? 0 : 2;
 }
 
@@ -58,6 +61,10 @@ int main(int argc, char** argv) {
         }
         bool known = false;
         for (const auto& s : entries) {
+            if (arg == "--" + s.name + "-config") {
+                settings.configFiles[s.name] = value;
+                known = true;
+            }
             if (s.ownPort && arg == "--" + s.name + "-port") {
                 if (!parsePort(value, port)) return usage("bad port " + value);
                 settings.servicePorts[s.name] = port;
@@ -79,6 +86,12 @@ int main(int argc, char** argv) {
     httplib::Server http;
     for (const auto& e : entries) {
         services.emplace_back(e.name, e.make());
+        try {
+            services.back().second->configure(settings);
+        } catch (const std::exception& ex) {
+            std::cerr << "devserver: " << e.name << ": " << ex.what() << "\n";
+            return 2;
+        }
         services.back().second->addRoutes(http);
     }
 
