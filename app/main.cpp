@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/resources/Resources.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Prefs.h"
@@ -29,11 +30,12 @@ struct Options {
     std::string persistent = "./vesk-data/persistent";
     std::string streaming = "./vesk-data/streaming";
     std::string agreementServer;
+    std::string resources; // "" means the streaming folder's "Resources"
     int fps = 0; // 0: the stored "LockFrame" setting decides
 };
 
 void usage() {
-    std::puts("usage: vesk-client [--frames N] [--persistent DIR] [--streaming DIR] [--fps N]\n"
+    std::puts("usage: vesk-client [--frames N] [--persistent DIR] [--streaming DIR] [--resources DIR] [--fps N]\n"
               "                   [--agreement-server URL]");
 }
 
@@ -72,6 +74,10 @@ bool parse(int argc, char** argv, Options& o) {
             const char* v = value("--streaming");
             if (!v) return false;
             o.streaming = v;
+        } else if (a == "--resources") {
+            const char* v = value("--resources");
+            if (!v) return false;
+            o.resources = v;
         } else if (a == "--agreement-server") {
             const char* v = value("--agreement-server");
             if (!v) return false;
@@ -100,6 +106,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(opt.streaming, ec);
     Application::setPersistentDataPath(opt.persistent);
     Application::setStreamingAssetsPath(opt.streaming);
+    // The resources shipped inside the app (panels, string table, configuration).
+    Resources::setRoot(opt.resources.empty() ? opt.streaming + "/Resources" : opt.resources);
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 

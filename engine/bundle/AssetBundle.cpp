@@ -139,6 +139,14 @@ private:
 
 } // namespace
 
+struct BundleData;
+
+namespace {
+// The live bundles, for releaseUnusedAssets.
+std::mutex g_liveMutex;
+std::vector<std::weak_ptr<BundleData>> g_live;
+} // namespace
+
 struct BundleData : std::enable_shared_from_this<BundleData> {
     std::unique_ptr<BundleSource> source;
     bundle_format::Header header;
@@ -159,6 +167,9 @@ struct BundleData : std::enable_shared_from_this<BundleData> {
         d->header = bundle_format::parseHeader(head, size);
         d->loaded.resize(d->header.entries.size());
         d->source = std::move(src);
+        std::lock_guard lock(g_liveMutex);
+        std::erase_if(g_live, [](const std::weak_ptr<BundleData>& w) { return w.expired(); });
+        g_live.push_back(d);
         return d;
     }
 
@@ -338,6 +349,33 @@ void AssetBundle::unload(bool unloadAllLoadedObjects) {
 }
 
 bool AssetBundle::isLoaded() const { return !m_data->unloaded && !isDestroyed(); }
+
+std::size_t AssetBundle::releaseUnusedAssets() {
+    std::vector<std::shared_ptr<detail::BundleData>> live;
+    {
+        std::lock_guard lock(detail::g_liveMutex);
+        std::erase_if(detail::g_live, [](const std::weak_ptr<detail::BundleData>& w) { return w.expired(); });
+        for (auto& w : detail::g_live)
+            if (auto d = w.lock()) live.push_back(std::move(d));
+    }
+    // An asset held only by another unused one (a sprite's texture) goes in
+    // a later pass.
+    std::size_t total = 0;
+    for (bool again = true; again;) {
+        again = false;
+        for (auto& d : live) {
+            std::vector<std::shared_ptr<Object>> dropped;
+            {
+                std::lock_guard lock(d->cacheMutex);
+                for (auto& a : d->loaded)
+                    if (a && a.use_count() == 1) dropped.push_back(std::move(a));
+            }
+            total += dropped.size();
+            again = again || !dropped.empty();
+        }
+    }
+    return total;
+}
 
 } // namespace engine
 

@@ -72,6 +72,10 @@ public:
     void unload(bool unloadAllLoadedObjects);
     bool isLoaded() const;
 
+    // Every loaded bundle lets go of the assets it loaded that nothing else
+    // holds (a later load reads them again). Returns how many were let go.
+    static std::size_t releaseUnusedAssets();
+
 private:
     std::shared_ptr<detail::BundleData> m_data;
 };

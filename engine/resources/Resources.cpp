@@ -1,10 +1,12 @@
 #include "engine/resources/Resources.h"
 
+#include "engine/bundle/AssetBundle.h"
 #include "engine/bundle/AssetLoaders.h"
 #include "engine/bundle/BundleFormat.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Application.h"
+#include "engine/runtime/Memory.h"
 
 #include <algorithm>
 #include <cctype>
@@ -165,6 +167,30 @@ AssetResolver Resources::resolver() {
 }
 
 void Resources::unloadAll() { st().loaded.clear(); }
+
+namespace {
+// The engine's request to free unused assets reaches this folder and the bundles.
+const int g_unusedAssetsHandler = Memory::addUnusedAssetsHandler([] { Resources::unloadUnusedAssets(); });
+} // namespace
+
+std::size_t Resources::unloadUnusedAssets() {
+    std::size_t freed = 0;
+    // A sprite's texture is held by the sprite until the sprite goes.
+    for (bool again = true; again;) {
+        again = false;
+        auto& loaded = st().loaded;
+        for (auto it = loaded.begin(); it != loaded.end();) {
+            if (it->second.use_count() == 1) {
+                it = loaded.erase(it);
+                ++freed;
+                again = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+    return freed + AssetBundle::releaseUnusedAssets();
+}
 
 void Resources::reset() {
     st().loaded.clear();

@@ -59,6 +59,10 @@ public:
 
     // Forgets loaded assets.
     static void unloadAll();
+    // Frees every loaded asset nothing references any more: this folder's
+    // and every loaded bundle's. Returns how many. engine::Memory's
+    // unloadUnusedAssets() runs it.
+    static std::size_t unloadUnusedAssets();
     // Forgets loaded assets and the folder setting.
     static void reset();
 };

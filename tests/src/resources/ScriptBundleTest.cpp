@@ -4,6 +4,7 @@
 #include "ResourceTestUtil.h"
 
 #include "LoopbackServers.h"
+#include "ScriptKeys.h"
 
 #include "engine/core/Log.h"
 
@@ -12,28 +13,6 @@ using engine::LogLevel;
 
 namespace {
 
-const char* kPythonRsaXml = R"PY(
-import base64, re, subprocess, sys
-text = subprocess.run(['openssl', 'rsa', '-in', sys.argv[1], '-text', '-noout'],
-                      capture_output=True, text=True, check=True).stdout
-fields = {}
-name = None
-for line in text.splitlines():
-    m = re.match(r'^(\w+):\s*(.*)$', line)
-    if m and not line.startswith(' '):
-        name = m.group(1); fields[name] = m.group(2); continue
-    if name: fields[name] += line.strip()
-def num(key):
-    v = fields[key]
-    m = re.search(r'\(0x([0-9a-f]+)\)', v)
-    h = m.group(1) if m else v.replace(':', '')
-    if len(h) % 2: h = '0' + h
-    return base64.b64encode(bytes.fromhex(h).lstrip(b'\0')).decode()
-parts = [('Modulus','modulus'),('Exponent','publicExponent'),('P','prime1'),('Q','prime2'),
-         ('DP','exponent1'),('DQ','exponent2'),('InverseQ','coefficient'),('D','privateExponent')]
-print('<RSAKeyValue>' + ''.join('<%s>%s</%s>' % (t, num(k), t) for t, k in parts) + '</RSAKeyValue>')
-)PY";
-
 const std::string kCode = ResourceSettings::LuaBundleNames::CODE;
 const std::string kKeyHex = "00112233445566778899aabbccddeeff";
 
@@ -41,20 +20,9 @@ class ScriptBundleTest : public ResourceTest {
 protected:
     static void SetUpTestSuite() {
         s_dir = new vesk::testing::TempDir();
-        std::string pem = s_dir->file("key.pem");
-        ASSERT_EQ(vesk::testing::runCommand("openssl genrsa -out " + quote(pem) + " 1024 2>/dev/null"), 0);
-        writeText(s_dir->file("toxml.py"), kPythonRsaXml);
-        s_xml = vesk::testing::commandOutput("python3 " + quote(s_dir->file("toxml.py")) + " " + quote(pem));
-        while (!s_xml.empty() && s_xml.back() == '\n') s_xml.pop_back();
-        std::string raw = s_dir->file("bundle.key"), enc = s_dir->file("bundle.enc");
-        std::string key;
-        for (std::size_t i = 0; i < kKeyHex.size(); i += 2) key.push_back(static_cast<char>(std::stoi(kKeyHex.substr(i, 2), nullptr, 16)));
-        writeText(raw, key);
-        ASSERT_EQ(vesk::testing::runCommand("openssl pkeyutl -encrypt -inkey " + quote(pem) +
-                                            " -pkeyopt rsa_padding_mode:pkcs1 -in " + quote(raw) + " -out " + quote(enc)),
-                  0);
-        s_encryptedKey = vesk::testing::commandOutput("openssl base64 -A -in " + quote(enc));
-        while (!s_encryptedKey.empty() && s_encryptedKey.back() == '\n') s_encryptedKey.pop_back();
+        BundleKey k = makeBundleKey(*s_dir, kKeyHex);
+        s_xml = k.privateKeyXml;
+        s_encryptedKey = k.encryptedKey;
     }
     static void TearDownTestSuite() {
         delete s_dir;

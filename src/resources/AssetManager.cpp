@@ -1,0 +1,112 @@
+#include "resources/AssetManager.h"
+
+#include "core/LogUtils.h"
+#include "resources/AssetBundleManager.h"
+#include "resources/ResourceSettings.h"
+#include "update/FileTools.h"
+
+namespace Client::Library {
+
+using VESKUtility::LogUtils;
+
+AssetManager::AssetManager() {
+    m_assetMap.reserve(8192);
+    m_assetFileMap.reserve(8192);
+    m_cachedAssets.reserve(1024);
+}
+
+// ---------------------------------------------------------------- immediate loads
+
+AssetPtr AssetManager::LoadAssetsImmediately(const std::string& _assetName, const std::string& _groupName) {
+    std::string bundleName = GetAssetBundleName(_assetName);
+    if (bundleName.empty()) return nullptr;
+    if (!ResourceSettings::LoadFromBundle()) return nullptr;
+    auto bundles = AssetBundleManager::Instance();
+    if (!bundles) return nullptr;
+    AssetBundlePtr bundle = bundles->GetCachedBundle(bundleName, _groupName);
+    if (!bundle || !bundle->isLoaded()) return nullptr;
+    AssetPtr asset = bundle->loadAsset(_assetName);
+    if (asset) CacheAsset(asset, _groupName);
+    return asset;
+}
+
+std::optional<AssetManager::Bytes> AssetManager::LoadLua(const std::string& _fileName) {
+    if (!ResourceSettings::LoadLuaFromBundle()) return std::nullopt;
+    auto text = std::dynamic_pointer_cast<engine::TextAsset>(LoadAssetsImmediately(_fileName, ResourceSettings::ResourceGroups::LUA));
+    if (!text) return std::nullopt;
+    return text->bytes();
+}
+
+const std::string& AssetManager::ExternalPath() {
+    if (!s_externalPath) {
+        s_externalPath = VESKUtility::FileTools::GetAndroidInternalFilesDir();
+        LogUtils::Log("ExternalPath:" + *s_externalPath);
+    }
+    return *s_externalPath;
+}
+
+} // namespace Client::Library
+
+// ---- offered to Lua ----
+#include "engine/lua/Lua.h"
+
+namespace {
+using Client::Library::AssetManager;
+using Client::Library::AssetPtr;
+
+VESK_LUA_BINDINGS(bindAssetManager) {
+    lua.bindClass<AssetObservable>("AssetObservable")
+        .property("TaskId", &AssetObservable::TaskId)
+        .method("Subscribe", [](const AssetObservable& o, Client::Library::AssetAction n, Client::Library::EmptyAction c,
+                                Client::Library::StringAction e) { return o.Subscribe(std::move(n), std::move(c), std::move(e)); });
+    using M = AssetManager;
+    using Names = M::Names;
+    lua.bindClass<M>("Client.Library.AssetManager")
+        .staticProperty("Instance", [] { return M::Instance(); })
+        .staticProperty("ExternalPath", [] { return M::ExternalPath(); })
+        .constant("__DELIMITER_MAP", std::string(1, M::DELIMITER_MAP))
+        .constant("__FOLDER_BUILD_BY_FILE", std::string(M::FOLDER_BUILD_BY_FILE))
+        .constant("__EXTENSTION_TXT", std::string(M::EXTENSTION_TXT))
+        .constant("__EXTENSTION_PB", std::string(M::EXTENSTION_PB))
+        .method("LoadAssets", [](M& m, const std::string& g, const Names& n) { return m.LoadAssets(g, n); })
+        .method("LoadAssets", [](M& m, const std::string& g, Client::Library::EmptyAction f, const Names& n) {
+            m.LoadAssets(g, std::move(f), n);
+        })
+        .method("LoadAssets4CurGroup", &M::LoadAssets4CurGroup)
+        .method("GetCurrentGroupName", [](const M& m) { return m.GetCurrentGroupName(); })
+        .method("SetCurrentGroupName", &M::SetCurrentGroupName)
+        .method("LoadConfig", &M::LoadConfig)
+        .method("LoadAssetMap", &M::LoadAssetMap)
+        .method("GetLoadTaskID", &M::GetLoadTaskID)
+        .method("RecycleTaskID", &M::RecycleTaskID)
+        .method("BuildAssetMap", [](M& m, const std::string& text) { m.BuildAssetMap(std::string_view(text)); })
+        .method("IsAtlasBundle", &M::IsAtlasBundle)
+        .method("GetEditorAssetPath", &M::GetEditorAssetPath)
+        .method("CacheAsset", &M::CacheAsset)
+        .method("GetCachedAsset", [](const M& m, const std::string& n) { return m.GetCachedAsset(n); })
+        .method("GetCachedAudioClip", &M::GetCachedAudioClip)
+        .method("GetCachedSprite", &M::GetCachedSprite)
+        .method("GetCachedGameObject", &M::GetCachedGameObject)
+        .method("GetCachedMaterial", &M::GetCachedMaterial)
+        .method("GetCachedTextAsset", &M::GetCachedTextAsset)
+        .method("GetCachedTexture2D", &M::GetCachedTexture2D)
+        .method("AddAssetBundleGroup", &M::AddAssetBundleGroup)
+        .method("UnloadAssets", &M::UnloadAssets)
+        .method("CheckCacheAssets", &M::CheckCacheAssets)
+        .method("UnloadUnusedAssets", &M::UnloadUnusedAssets)
+        .method("DeInit", &M::DeInit)
+        .method("LoadAssetsImmediately", &M::LoadAssetsImmediately)
+        .method("LoadLua", &M::LoadLua)
+        .method("ModuleUpdate", &M::ModuleUpdate)
+        .method("ModuleLateUpdate", &M::ModuleLateUpdate)
+        .method("ModuleFixedUpdate", &M::ModuleFixedUpdate)
+        .method("OnShutdown", &M::OnShutdown)
+        .method("OnRestart", &M::OnRestart)
+        .method("Initialize", &M::Initialize)
+        .property("Priority", &M::Priority)
+        .property("ShutDownPriority", &M::ShutDownPriority)
+        .property("RestartPriority", &M::RestartPriority)
+        .property("EnableUpdate", &M::EnableUpdate)
+        .property("EnableRestart", &M::EnableRestart);
+}
+} // namespace

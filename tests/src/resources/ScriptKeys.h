@@ -1,0 +1,60 @@
+#pragma once
+// A bundle key for script bundles, made with openssl: an RSA private key in
+// the XML form the key holder reads, and the bundle key encrypted under it
+// (PKCS#1 v1.5, Base64), as the game server hands them out.
+#include "ResourceTestUtil.h"
+
+#include "support/EngineFixture.h"
+
+#include <string>
+
+namespace res_test {
+
+inline const char* kPythonRsaXml = R"PY(
+import base64, re, subprocess, sys
+text = subprocess.run(['openssl', 'rsa', '-in', sys.argv[1], '-text', '-noout'],
+                      capture_output=True, text=True, check=True).stdout
+fields = {}
+name = None
+for line in text.splitlines():
+    m = re.match(r'^(\w+):\s*(.*)$', line)
+    if m and not line.startswith(' '):
+        name = m.group(1); fields[name] = m.group(2); continue
+    if name: fields[name] += line.strip()
+def num(key):
+    v = fields[key]
+    m = re.search(r'\(0x([0-9a-f]+)\)', v)
+    h = m.group(1) if m else v.replace(':', '')
+    if len(h) % 2: h = '0' + h
+    return base64.b64encode(bytes.fromhex(h).lstrip(b'\0')).decode()
+parts = [('Modulus','modulus'),('Exponent','publicExponent'),('P','prime1'),('Q','prime2'),
+         ('DP','exponent1'),('DQ','exponent2'),('InverseQ','coefficient'),('D','privateExponent')]
+print('<RSAKeyValue>' + ''.join('<%s>%s</%s>' % (t, num(k), t) for t, k in parts) + '</RSAKeyValue>')
+)PY";
+
+struct BundleKey {
+    std::string privateKeyXml;
+    std::string encryptedKey;
+};
+
+// keyHex: the raw bundle key as hexadecimal text.
+inline BundleKey makeBundleKey(vesk::testing::TempDir& dir, const std::string& keyHex) {
+    BundleKey out;
+    std::string pem = dir.file("key.pem");
+    EXPECT_EQ(vesk::testing::runCommand("openssl genrsa -out " + quote(pem) + " 1024 2>/dev/null"), 0);
+    writeText(dir.file("toxml.py"), kPythonRsaXml);
+    out.privateKeyXml = vesk::testing::commandOutput("python3 " + quote(dir.file("toxml.py")) + " " + quote(pem));
+    while (!out.privateKeyXml.empty() && out.privateKeyXml.back() == '\n') out.privateKeyXml.pop_back();
+    std::string raw = dir.file("bundle.key"), enc = dir.file("bundle.enc");
+    std::string key;
+    for (std::size_t i = 0; i < keyHex.size(); i += 2) key.push_back(static_cast<char>(std::stoi(keyHex.substr(i, 2), nullptr, 16)));
+    writeText(raw, key);
+    EXPECT_EQ(vesk::testing::runCommand("openssl pkeyutl -encrypt -inkey " + quote(pem) +
+                                        " -pkeyopt rsa_padding_mode:pkcs1 -in " + quote(raw) + " -out " + quote(enc)),
+              0);
+    out.encryptedKey = vesk::testing::commandOutput("openssl base64 -A -in " + quote(enc));
+    while (!out.encryptedKey.empty() && out.encryptedKey.back() == '\n') out.encryptedKey.pop_back();
+    return out;
+}
+
+} // namespace res_test
