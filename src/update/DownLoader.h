@@ -48,7 +48,7 @@ protected:
 class DownLoader : public DownLoadItem, public std::enable_shared_from_this<DownLoader> {
 public:
     // Checks without a new byte after which the watchdog fails the download.
-    static constexpr int MaxNoByteChecks = 900;
+    static inline int MaxNoByteChecks = 900;
     // Seconds of real time without a new byte after which a download counts as stalled.
     static inline double StallTimeoutSeconds = 60.0;
 

@@ -4,6 +4,7 @@
 #include "update/UpdateManager.h"
 
 #include "core/LogUtils.h"
+#include "resources/AssetManager.h"
 #include "resources/LoaderWatch.h"
 
 #include "engine/core/FileUtil.h"
@@ -106,7 +107,7 @@ void HotfixPatchManager::CleanPatches() {
 void HotfixPatchManager::LoadPatchInDevelopmentBuild() {
     LoadPatch();
     LogUtils::Log("LoadPatchInDevelopmentBuild");
-    const std::string folder = FileTools::GetAndroidInternalFilesDir() + "/VESK_DEBUG/";
+    const std::string folder = AssetManager::ExternalPath() + "/VESK_DEBUG/";
     LoadPatchFiles(folder + __MAIN_PATCH_NAME, folder + __FIRST_PASS_PATCH_NAME);
 }
 

@@ -149,3 +149,43 @@ VESK_SERIALIZED_COMPONENT(Client::Library::UIUpdate, "Client.Library.UIUpdate", 
         .add("m_loadingText", &U::m_loadingText)
         .add("m_showVideo", &U::m_showVideo);
 }
+
+// ---- offered to Lua ----
+#include "engine/lua/Lua.h"
+
+namespace {
+VESK_LUA_BINDINGS(bindUIUpdate) {
+    using namespace Client::Library::DownLoader;
+    using Client::Library::UIUpdate;
+    lua.enumeration<ETextType>("Client.Library.DownLoader.ETextType", {{"EDownText_1", ETextType::EDownText_1},
+                                                                        {"EDownText_2", ETextType::EDownText_2},
+                                                                        {"EStartText", ETextType::EStartText},
+                                                                        {"ECount", ETextType::ECount}});
+    lua.bindClass<CMessageBoxInfo>("Client.Library.DownLoader.CMessageBoxInfo")
+        .constructor<>()
+        .constant("__BUTTON_TEXT_OK", std::string(CMessageBoxInfo::__BUTTON_TEXT_OK))
+        .constant("__BUTTON_TEXT_CANCEL", std::string(CMessageBoxInfo::__BUTTON_TEXT_CANCEL))
+        .field("m_content", &CMessageBoxInfo::m_content)
+        .field("m_actionOk", &CMessageBoxInfo::m_actionOk)
+        .field("m_actionCancel", &CMessageBoxInfo::m_actionCancel)
+        .field("m_actionCenter", &CMessageBoxInfo::m_actionCenter)
+        .field("m_textOk", &CMessageBoxInfo::m_textOk)
+        .field("m_textCancel", &CMessageBoxInfo::m_textCancel)
+        .field("m_textCenter", &CMessageBoxInfo::m_textCenter)
+        .field("m_showType", &CMessageBoxInfo::m_showType);
+    lua.bindClass<UIUpdate>("Client.Library.UIUpdate")
+        .base<Client::Library::UIBase>()
+        .property("m_showType", &UIUpdate::m_showType, &UIUpdate::Setm_showType)
+        .method("SetMessageBoxCallBack", &UIUpdate::SetMessageBoxCallBack)
+        .method("SetStartCallBack", &UIUpdate::SetStartCallBack)
+        .method("SetMainSlider", &UIUpdate::SetMainSlider)
+        .method("SetSubSlider", &UIUpdate::SetSubSlider)
+        .method("SetIsEnableUpdate", &UIUpdate::SetIsEnableUpdate)
+        .method("SetText", &UIUpdate::SetText)
+        .method("DisableVideo", &UIUpdate::DisableVideo)
+        .method("SetStartDownloadUI", &UIUpdate::SetStartDownloadUI)
+        .method("ShowDownLoadUI", &UIUpdate::ShowDownLoadUI)
+        .method("CheckShowVideo", &UIUpdate::CheckShowVideo)
+        .method("SetDownLoadFinishUI", &UIUpdate::SetDownLoadFinishUI);
+}
+} // namespace

@@ -149,6 +149,7 @@ void UpdateManager::ResetForTests() {
     HasBackUpdate = false;
     s_recovered = false;
     CommitStepObserver = nullptr;
+    ServerUrlSource = nullptr;
     DownLoader::NoticeFullDisk = nullptr;
     PlatformLinks::ResVersion = nullptr;
     PlatformLinks::AppVersion = nullptr;
@@ -160,3 +161,52 @@ void UpdateManager::ResetForTests() {
 }
 
 } // namespace Client::Library::DownLoader
+
+// ---- offered to Lua ----
+#include "engine/lua/Lua.h"
+
+namespace {
+VESK_LUA_BINDINGS(bindUpdateManager) {
+    using namespace Client::Library::DownLoader;
+    using U = UpdateManager;
+    lua.enumeration<EDownLoad>("Client.Library.DownLoader.EDownLoad",
+                               {{"None", EDownLoad::None},
+                                {"DownLoading", EDownLoad::DownLoading},
+                                {"DownLoaded", EDownLoad::DownLoaded},
+                                {"Finish", EDownLoad::Finish},
+                                {"WaitingChoice", EDownLoad::WaitingChoice},
+                                {"DiskFull", EDownLoad::DiskFull},
+                                {"WaitingBackDownload", EDownLoad::WaitingBackDownload},
+                                {"BackDownLoading", EDownLoad::BackDownLoading},
+                                {"BackDownLoaded", EDownLoad::BackDownLoaded},
+                                {"BackFinish", EDownLoad::BackFinish}});
+    lua.enumeration<EUnZipType>("Client.Library.DownLoader.EUnZipType", {{"None", EUnZipType::None},
+                                                                          {"UnZipPack", EUnZipType::UnZipPack},
+                                                                          {"UnZipBackPack", EUnZipType::UnZipBackPack}});
+    lua.bindClass<CheckResourceStatus>("Client.Library.DownLoader.CheckResourceStatus")
+        .constant("Update", CheckResourceStatus::Update)
+        .constant("BackUpdate", CheckResourceStatus::BackUpdate)
+        .constant("UpdateFromStore", CheckResourceStatus::UpdateFromStore)
+        .constant("UpdateDownload", CheckResourceStatus::UpdateDownload);
+    lua.bindClass<U>("Client.Library.DownLoader.UpdateManager")
+        .staticProperty("Instance", [] { return U::Instance(); })
+        .staticProperty("HasBackUpdate", [] { return U::HasBackUpdate; }, [](bool v) { U::HasBackUpdate = v; })
+        .property("ResVersion", &U::ResVersion)
+        .property("AppVersion", &U::AppVersion)
+        .property("IsBackDownloading", &U::IsBackDownloading)
+        .property("CurBackDownloadValue", &U::CurBackDownloadValue)
+        .property("CurBackUpdateSize", &U::CurBackUpdateSize)
+        .property("BackUpdateTotalSize", &U::BackUpdateTotalSize)
+        .property("CanDownloadUpdate", &U::CanDownloadUpdate, &U::SetCanDownloadUpdate)
+        .method("CheckStepVersion", &U::CheckStepVersion)
+        .method("Initialize", &U::Initialize)
+        .method("ModuleUpdate", &U::ModuleUpdate)
+        .method("OnShutdown", &U::OnShutdown)
+        .method("OnRestart", &U::OnRestart)
+        .property("Priority", &U::Priority, &U::SetPriority)
+        .property("ShutDownPriority", &U::ShutDownPriority, &U::SetShutDownPriority)
+        .property("RestartPriority", &U::RestartPriority)
+        .property("EnableUpdate", &U::EnableUpdate)
+        .property("EnableRestart", &U::EnableRestart);
+}
+} // namespace

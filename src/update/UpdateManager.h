@@ -164,8 +164,12 @@ public:
     // "file", "done"); a diagnostic seam for tools and tests.
     static inline std::function<void(const std::string& _step)> CommitStepObserver;
 
+    // Unpack workers still running (their threads outlive a reset).
+    static int RunningUnpacks() { return s_unpackWorkers.load(); }
     // Forgets the singleton and the once-per-process recovery (tests).
     static void ResetForTests();
+    // The game server's base URL until the HTTP client answers it.
+    static inline std::function<std::string()> ServerUrlSource;
 
     // The unpack worker's job and the commit journal's content (internal).
     struct UnpackJob;
@@ -279,6 +283,7 @@ private:
     std::map<std::string, std::string> m_verifiedArchives; // m_fileName -> MD5 checked in this run
     engine::async::CancellationSource m_waits; // back-off and re-check timers
     static inline bool s_recovered = false;
+    static inline std::atomic<int> s_unpackWorkers{0};
 };
 
 } // namespace Client::Library::DownLoader

@@ -14,6 +14,7 @@
 #include "platform/NativeDataWrapper.h"
 #include "platform/SDKActions.h"
 #include "platform/SDKHelper.h"
+#include "resources/LocalResManager.h"
 #include "resources/ResourceSettings.h"
 
 #include "engine/async/Async.h"
@@ -65,14 +66,12 @@ VersionNumber parseOr100(const std::string& text, const char* what) {
 // ---- helpers of the flow ----
 
 std::string UpdateManager::LangStr(const std::string& key) const {
-    // The in-app string table comes with the asset layer; until a table
-    // answers, the key itself is shown.
-    return key;
+    return LocalResManager::Instance()->TryGetLangStr(key);
 }
 
 std::string UpdateManager::GameServerUrl() const {
     // The game server's base URL, when the HTTP client knows one.
-    return {};
+    return ServerUrlSource ? ServerUrlSource() : std::string();
 }
 
 void UpdateManager::ShowConnectError() {

@@ -198,7 +198,7 @@ void UpdateManager::LoadArchiveList(bool background) {
 std::string UpdateManager::ArchiveListJson() const {
     ArchiveList::Dictionary dict;
     for (const auto& [key, value] : m_saveFileInfos)
-        if (value) dict.emplace(key, *value);
+        if (value) dict.emplace(key, CDownLoadFileInfo(*value));
     ArchiveList list(std::move(dict));
     return list.ToJson<nlohmann::ordered_json>();
 }

@@ -242,7 +242,11 @@ void UpdateManager::StartUnpack(bool background) {
     running = true;
     (background ? m_unzipBackPackJob : m_unzipPackJob) = job;
     if (!background) m_curUnZipPackValue = 0;
-    std::thread([job] { runUnpack(job); }).detach();
+    ++s_unpackWorkers;
+    std::thread([job] {
+        runUnpack(job);
+        --s_unpackWorkers;
+    }).detach();
 }
 
 namespace {
