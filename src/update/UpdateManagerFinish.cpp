@@ -315,6 +315,9 @@ void UpdateManager::PollUnpack(bool background) {
     if (!running) return;
     std::shared_ptr<UnpackJob> job = background ? m_unzipBackPackJob : m_unzipPackJob;
     if (!job) return;
+    // The flags first: what the worker wrote before them is then in view.
+    const bool failed = job->failed.exchange(false, std::memory_order_acquire);
+    const bool finished = !failed && job->finished.exchange(false, std::memory_order_acquire);
     if (!background) {
         m_curUnZipPackValue = job->progress.load();
         m_curUnZipAllPackValue = job->archiveProgress.load();
@@ -323,11 +326,11 @@ void UpdateManager::PollUnpack(bool background) {
             ui->SetText(ETextType::EDownText_1, engine::format("{0}:{1:P}", LangStr("__UNZIPPING"), m_curUnZipPackValue));
         }
     }
-    if (job->failed.exchange(false, std::memory_order_acquire)) {
+    if (failed) {
         OnUnpackFailed(background, *job);
         return;
     }
-    if (job->finished.exchange(false, std::memory_order_acquire)) {
+    if (finished) {
         running = false;
         (background ? m_unzipBackPackJob : m_unzipPackJob).reset();
         OnVerified(background, *job);

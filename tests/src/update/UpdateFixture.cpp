@@ -174,6 +174,7 @@ void UpdateTest::packagedList(const std::string& text) { writeText(m_dir.file("s
 
 void UpdateTest::frame(double dt) {
     tick(dt);
+    if (afterTick) afterTick();
     if (!um) return;
     um->DownLoadingRes();
     um->ModuleUpdate(static_cast<float>(dt), static_cast<float>(dt));

@@ -159,6 +159,8 @@ protected:
     SdkRecorder sdk;
     UpdateServer server;
     int callbacks = 0;
+    // Runs in each frame between the engine's step (web requests, timers) and DownLoadingRes.
+    std::function<void()> afterTick;
 };
 
 } // namespace update_test
