@@ -183,6 +183,22 @@ VESK_LUA_BINDINGS(bindUpdateManager) {
     lua.enumeration<EUnZipType>("Client.Library.DownLoader.EUnZipType", {{"None", EUnZipType::None},
                                                                           {"UnZipPack", EUnZipType::UnZipPack},
                                                                           {"UnZipBackPack", EUnZipType::UnZipBackPack}});
+    lua.enumeration<ETextType>("Client.Library.DownLoader.ETextType", {{"EDownText_1", ETextType::EDownText_1},
+                                                                        {"EDownText_2", ETextType::EDownText_2},
+                                                                        {"EStartText", ETextType::EStartText},
+                                                                        {"ECount", ETextType::ECount}});
+    lua.bindClass<CMessageBoxInfo>("Client.Library.DownLoader.CMessageBoxInfo")
+        .constructor<>()
+        .constant("__BUTTON_TEXT_OK", std::string(CMessageBoxInfo::__BUTTON_TEXT_OK))
+        .constant("__BUTTON_TEXT_CANCEL", std::string(CMessageBoxInfo::__BUTTON_TEXT_CANCEL))
+        .field("m_content", &CMessageBoxInfo::m_content)
+        .field("m_actionOk", &CMessageBoxInfo::m_actionOk)
+        .field("m_actionCancel", &CMessageBoxInfo::m_actionCancel)
+        .field("m_actionCenter", &CMessageBoxInfo::m_actionCenter)
+        .field("m_textOk", &CMessageBoxInfo::m_textOk)
+        .field("m_textCancel", &CMessageBoxInfo::m_textCancel)
+        .field("m_textCenter", &CMessageBoxInfo::m_textCenter)
+        .field("m_showType", &CMessageBoxInfo::m_showType);
     lua.bindClass<CheckResourceStatus>("Client.Library.DownLoader.CheckResourceStatus")
         .constant("Update", CheckResourceStatus::Update)
         .constant("BackUpdate", CheckResourceStatus::BackUpdate)
