@@ -60,6 +60,12 @@ void UtilsFiles();
 void AssetBundleManager();
 void CachedBundleInfo();
 void Screenshot();
+void UpdateManager();
+void UIUpdate();
+void UpdateHelper();
+void HotfixPatchManager();
+void DownLoader();
+void ButtonZuzeva();
 
 // Calls every function above.
 void LinkAll();

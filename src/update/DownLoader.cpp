@@ -191,6 +191,7 @@ void DownLoader::Destroy() {
 
 // ---- offered to Lua ----
 #include "engine/lua/Lua.h"
+#include "script/LuaBindingUnits.h"
 
 namespace {
 VESK_LUA_BINDINGS(bindDownLoader) {
@@ -202,3 +203,5 @@ VESK_LUA_BINDINGS(bindDownLoader) {
         .field("m_needUpdate", &AppUpdateInfo::m_needUpdate);
 }
 } // namespace
+
+void Client::Library::LuaBindingUnits::DownLoader() {}

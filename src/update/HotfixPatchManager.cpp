@@ -129,6 +129,7 @@ void HotfixPatchManager::LoadPatchInEditor() {
 
 // ---- offered to Lua ----
 #include "engine/lua/Lua.h"
+#include "script/LuaBindingUnits.h"
 
 namespace {
 VESK_LUA_BINDINGS(bindHotfixPatchManager) {
@@ -151,3 +152,5 @@ VESK_LUA_BINDINGS(bindHotfixPatchManager) {
         .property("EnableRestart", &H::EnableRestart);
 }
 } // namespace
+
+void Client::Library::LuaBindingUnits::HotfixPatchManager() {}

@@ -152,6 +152,7 @@ VESK_SERIALIZED_COMPONENT(Client::Library::UIUpdate, "Client.Library.UIUpdate", 
 
 // ---- offered to Lua ----
 #include "engine/lua/Lua.h"
+#include "script/LuaBindingUnits.h"
 
 namespace {
 VESK_LUA_BINDINGS(bindUIUpdate) {
@@ -173,3 +174,5 @@ VESK_LUA_BINDINGS(bindUIUpdate) {
         .method("SetDownLoadFinishUI", &UIUpdate::SetDownLoadFinishUI);
 }
 } // namespace
+
+void Client::Library::LuaBindingUnits::UIUpdate() {}

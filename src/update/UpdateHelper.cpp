@@ -249,6 +249,7 @@ void UpdateHelper::DownloadApp(const std::string& _url, bool _fromWeb) {
 
 // ---- offered to Lua ----
 #include "engine/lua/Lua.h"
+#include "script/LuaBindingUnits.h"
 
 namespace {
 VESK_LUA_BINDINGS(bindUpdateHelper) {
@@ -271,3 +272,5 @@ VESK_LUA_BINDINGS(bindUpdateHelper) {
         .staticFunction("DownloadApp", &UpdateHelper::DownloadApp);
 }
 } // namespace
+
+void Client::Library::LuaBindingUnits::UpdateHelper() {}

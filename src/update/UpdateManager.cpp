@@ -164,6 +164,7 @@ void UpdateManager::ResetForTests() {
 
 // ---- offered to Lua ----
 #include "engine/lua/Lua.h"
+#include "script/LuaBindingUnits.h"
 
 namespace {
 VESK_LUA_BINDINGS(bindUpdateManager) {
@@ -226,3 +227,5 @@ VESK_LUA_BINDINGS(bindUpdateManager) {
         .property("EnableRestart", &U::EnableRestart);
 }
 } // namespace
+
+void Client::Library::LuaBindingUnits::UpdateManager() {}

@@ -110,7 +110,22 @@ UpdateConfig UpdateConfig::FromJson(const nlohmann::json& j, const std::string& 
 UpdateService::~UpdateService() { stop(); }
 
 void UpdateService::configure(const Settings& settings) {
-    (void)settings;
+    const std::string file = settings.optionOf("updates-config");
+    const std::string root = settings.optionOf("updates-root");
+    if (file.empty() && root.empty()) return;
+    UpdateConfig config = Config();
+    if (!file.empty()) {
+        std::ifstream in(file);
+        if (!in) throw std::runtime_error("cannot read " + file);
+        config = UpdateConfig::FromJson(nlohmann::json::parse(in), fs::absolute(file).parent_path().string());
+    }
+    if (!root.empty()) config.root = fs::absolute(root).string();
+    SetConfig(std::move(config));
+}
+
+int UpdateService::start(const Settings& settings) {
+    configure(settings);
+    return 0;
 }
 
 UpdateConfig UpdateService::Config() const {

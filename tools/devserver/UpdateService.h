@@ -15,7 +15,8 @@
 // background update is not done (hasBackUpdated) gets the background set
 // (bit 2). Archive sizes and MD5 digests are those of the files.
 //
-// Configuration (--updates-config FILE, JSON; every key optional):
+// Configuration (--updates-config FILE, JSON; every key optional; or only
+// the folder with --updates-root DIR, which also overrides "root"):
 //   {"root": "versions",               // relative to the configuration file's folder
 //    "latest": "1.0.2",
 //    "status": 5,                      // forces the status bits (lists stay as computed)
@@ -81,9 +82,10 @@ public:
     explicit UpdateService(UpdateConfig config) : m_config(std::move(config)) {}
     ~UpdateService() override;
 
-    // Reads --updates-config.
+    // Reads --updates-config and --updates-root; throws std::exception on a bad file.
     void configure(const Settings& settings);
     void addRoutes(httplib::Server& http) override;
+    int start(const Settings& settings) override;
     // Lets stalled transfers go.
     void stop() override;
 

@@ -2,7 +2,8 @@
 // Service.h). Prints "http port N" and "<name> port N" for each service
 // with a listener of its own, then runs until SIGINT or SIGTERM.
 //
-//   devserver [--host 127.0.0.1] [--port N] [--<name>-port N ...]
+//   devserver [--host 127.0.0.1] [--port N] [--<name>-port N ...] [--<name>-<key> VALUE ...]
+//   e.g. devserver --updates-root /path/to/versions
 #include "Service.h"
 
 #include <httplib.h>
@@ -24,6 +25,7 @@ int usage(const std::string& error) {
     std::cerr << "usage: devserver [--host ADDRESS] [--port N]";
     for (const auto& s : devserver::registeredServices())
         if (s.ownPort) std::cerr << " [--" << s.name << "-port N]";
+    std::cerr << " [--<service>-<key> VALUE]";
     std::cerr << "\n  ports are 0..65535; 0 takes any free port\n";
     return error.empty() ? 0 : 2;
 }
@@ -61,6 +63,10 @@ int main(int argc, char** argv) {
             if (s.ownPort && arg == "--" + s.name + "-port") {
                 if (!parsePort(value, port)) return usage("bad port " + value);
                 settings.servicePorts[s.name] = port;
+                known = true;
+            } else if (arg.rfind("--" + s.name + "-", 0) == 0 && arg.size() > s.name.size() + 3 &&
+                       arg != "--" + s.name + "-port") {
+                settings.options[arg.substr(2)] = value;
                 known = true;
             }
         }

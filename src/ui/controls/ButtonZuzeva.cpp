@@ -20,6 +20,7 @@ VESK_SERIALIZED_COMPONENT(Client::UI::ButtonZuzeva, "Client.UI.ButtonZuzeva") {
 
 // ---- offered to Lua ----
 #include "engine/lua/Lua.h"
+#include "script/LuaBindingUnits.h"
 
 namespace {
 VESK_LUA_BINDINGS(bindButtonZuzeva) {
@@ -30,3 +31,5 @@ VESK_LUA_BINDINGS(bindButtonZuzeva) {
         .field("PointerUp", &ButtonZuzeva::PointerUp);
 }
 } // namespace
+
+void Client::Library::LuaBindingUnits::ButtonZuzeva() {}

@@ -4,6 +4,10 @@
 
 #include "update/UpdateHelper.h"
 
+#include "core/EventNames.h"
+#include "core/EventReceiver.h"
+#include "script/LuaHelper.h"
+
 #include "platform/NativeDataWrapper.h"
 #include "platform/PlatformLinks.h"
 #include "resources/ObfuscatedAssetBundleFile.h"
@@ -159,6 +163,61 @@ TEST_F(UpdateHelperTest, RecordsAndValuesAreReachedFromLua) {
     EXPECT_EQ(readText(out), "a.txt,abc\nsecond\n");
     EXPECT_TRUE(UpdateManager::HasBackUpdate);
     EXPECT_EQ(readText(docs("stepResourceVersion.cfg")), "4");
+}
+
+} // namespace
+
+namespace {
+
+// The Lua host's own environment holds every update class (their files are
+// linked through the host), and a script follows a background download.
+TEST_F(UpdateHelperTest, TheHostEnvironmentFollowsABackgroundDownload) {
+    makeVersion("1.0.0", "back", {{"b1.zip", {{"back/a.txt", "one"}}}, {"b2.zip", {{"back/b.txt", "two"}}}});
+    packaged("AppVersion", "1.0.0");
+    packaged("AssetsVersion", "1.0.0");
+    startServer();
+    LuaHelper::ResetForTests();
+    LuaHelper::Instance()->Init();
+    auto& lua = *LuaHelper::Instance()->Env();
+    auto run = [&](const std::string& code) {
+        try {
+            auto r = lua.run(code, "host");
+            return r.empty() ? std::string() : r[0].toString();
+        } catch (const engine::lua::LuaError& e) {
+            ADD_FAILURE() << e.what();
+            return std::string();
+        }
+    };
+    run(R"(
+        local L = Client.Library
+        for _, c in ipairs({L.DownLoader.UpdateManager, L.DownLoader.UpdateHelper, L.DownLoader.CMessageBoxInfo,
+                            L.DownLoader.AppUpdateInfo, L.HotfixPatchManager, L.UIUpdate, Client.UI.ButtonZuzeva}) do
+            assert(c ~= nil)
+        end
+        seen = {}
+        function sample()
+            local um = L.DownLoader.UpdateManager.Instance
+            if um.IsBackDownloading then
+                seen[#seen + 1] = string.format('%d/%d', um.CurBackUpdateSize, um.BackUpdateTotalSize)
+            end
+            return tostring(L.DownLoader.UpdateManager.HasBackUpdate) .. ' ' .. tostring(L.NativeDataWrapper.IsBackDownloading)
+        end
+    )");
+    check();
+    ASSERT_TRUE(pump([&] { return callbacks == 1; }));
+    EXPECT_EQ(run("return sample()"), "true false");
+    EventReceiver::OnBoardCast2All(EventNames::CSE_EVENT_START_BACK_DOWNLOAD);
+    EXPECT_EQ(run("return sample()"), "true true");
+    afterTick = [&] { run("sample()"); };
+    ASSERT_TRUE(pump([&] { return um->DownLoadState() == EDownLoad::BackFinish; }));
+    EXPECT_EQ(run("return sample()"), "false false");
+    const std::string total = std::to_string(um->BackUpdateTotalSize());
+    EXPECT_EQ(run("return seen[1]"), "0/" + total);
+    // While the second archive comes, the first one's bytes are counted.
+    EXPECT_EQ(run("local a, b = seen[#seen]:match('(%d+)/(%d+)'); return tostring(0 + a > 0 and 0 + a < 0 + b)"),
+              "true");
+    afterTick = nullptr;
+    LuaHelper::ResetForTests();
 }
 
 } // namespace
