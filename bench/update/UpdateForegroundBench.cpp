@@ -1,10 +1,12 @@
 // A foreground update of 200 MB in 20 archives served by the devserver
 // process (--updates-root): the update manager driven frame by frame (check,
 // download, size and MD5 checks, unpack, verify, commit) next to curl
-// fetching the same archives in parallel plus unzip, in the same run.
+// fetching the same archives in parallel plus unzip, in the same run. Frames
+// run about 1 ms apart.
 // Counters: "time_ratio" = ours / (curl + unzip) (target <= 1.3),
 // "peak_rss_MB" of this process during our update (VmHWM after clear_refs),
 // "baseline_peak_rss_MB" the largest of curl's and unzip's.
+#include "update/DownLoader.h"
 #include "update/UpdateManager.h"
 
 #include "engine/devices/SystemInfo.h"
@@ -135,23 +137,24 @@ double ours(const fs::path& device) {
     auto sdk = std::make_shared<engine::native::FunctionBackend>(
         [](const std::string&, const std::vector<std::string>&) -> std::optional<std::string> { return std::string(); });
     engine::native::NativeHost::setBackend(sdk);
-    const std::string base = "http://127.0.0.1:" + std::to_string(fixture().port) + "/game/";
-    UpdateManager::ServerUrlSource = [base] { return base; };
-
     engine::ManualClock clock;
     engine::Runtime runtime(clock);
     UpdateManager::ResetForTests();
+    const std::string base = "http://127.0.0.1:" + std::to_string(fixture().port) + "/game/";
+    UpdateManager::ServerUrlSource = [base] { return base; };
     auto um = UpdateManager::Instance();
     bool done = false;
     const auto start = std::chrono::steady_clock::now();
     um->CheckAppVersion([&] { done = true; });
+    // Frames about 1 ms apart; the frame-counting watchdog is for 60 fps games.
+    Client::Library::DownLoader::DownLoader::MaxNoByteChecks = 1 << 30;
     while (!done) {
-        clock.advance(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        clock.advance(0.001);
         runtime.step();
         um->DownLoadingRes();
         um->ModuleUpdate(0, 0);
-        if (um->DownLoadState() == Client::Library::DownLoader::EDownLoad::None && seconds(std::chrono::steady_clock::now() - start) > 600)
-            throw std::runtime_error("the update did not finish");
+        if (seconds(std::chrono::steady_clock::now() - start) > 300) throw std::runtime_error("the update did not finish");
     }
     const double t = seconds(std::chrono::steady_clock::now() - start);
     while (UpdateManager::RunningUnpacks() > 0) std::this_thread::yield();
@@ -159,6 +162,7 @@ double ours(const fs::path& device) {
         throw std::runtime_error("the update installed nothing");
     um.reset();
     UpdateManager::ResetForTests();
+    UpdateManager::ServerUrlSource = nullptr;
     engine::native::NativeHost::setBackend(nullptr);
     return t;
 }

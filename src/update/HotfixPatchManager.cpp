@@ -1,5 +1,7 @@
 #include "update/HotfixPatchManager.h"
 
+#include "script/LuaHelper.h"
+
 #include "update/FileTools.h"
 #include "update/UpdateManager.h"
 
@@ -31,7 +33,14 @@ bool exists(const std::string& path) {
 } // namespace
 
 void HotfixPatchManager::Init() {
-    engine::hotfix::Runtime::instance().setInfoHook([](const std::string& message) { LogUtils::Log(message); });
+    auto& runtime = engine::hotfix::Runtime::instance();
+    runtime.setInfoHook([](const std::string& message) { LogUtils::Log(message); });
+    // Patches run in the Lua host's environment once it has one.
+    runtime.setEnvironment([]() -> engine::lua::State* {
+        if (!LuaHelper::Inited() || LuaHelper::Destroyed()) return nullptr;
+        auto host = LuaHelper::Instance();
+        return host ? host->Env() : nullptr;
+    });
 }
 
 void HotfixPatchManager::Patch() {

@@ -5,6 +5,8 @@
 
 #include "update/HotfixPatchManager.h"
 
+#include "script/LuaHelper.h"
+
 #include "engine/hotfix/HotfixRuntime.h"
 #include "engine/lua/Lua.h"
 
@@ -129,6 +131,22 @@ TEST_F(HotfixPatchManagerTest, ScriptsReachThePatchLoader) {
     )");
     EXPECT_TRUE(rt().isLoaded("Main"));
     EXPECT_FALSE(fs::exists(docs("Marigold.patch.bytes")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HotfixPatchManagerTest, PatchesRunInTheLuaHostsEnvironment) {
+    Client::Library::LuaHelper::ResetForTests();
+    Client::Library::LuaHelper::Instance()->Init();
+    Client::Library::LuaHelper::Instance()->Global().set("allowedStep", 9);
+    HotfixPatchManager::ResetSingletonForTests();
+    deliver("Marigold.patch.bytes", patch("Main", "step == allowedStep"));
+    patchNow();
+    EXPECT_TRUE(um->CheckStepVersion(9)) << "the patch reads the host's globals";
+    EXPECT_FALSE(um->CheckStepVersion(8));
+    Client::Library::LuaHelper::ResetForTests();
 }
 
 } // namespace
