@@ -97,6 +97,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::thread httpThread([&http] { http.listen_after_bind(); });
+    // A stop before the listener runs would be lost.
+    for (int i = 0; i < 100000 && !http.is_running(); ++i) std::this_thread::yield();
     std::cout << "http port " << httpPort << std::endl;
 
     std::vector<devserver::Service*> started;

@@ -202,7 +202,8 @@ TEST(Devserver, ServesAnUpdateFolderGivenOnTheCommandLine) {
 
 TEST(Devserver, RefusesAnUnreadableUpdateConfiguration) {
     vesk::testing::TempDir dir;
-    EXPECT_NE(runCommand(std::string(VESK_DEVSERVER) + " --port 0 --updates-config " + dir.str() +
+    // It ends at once, with an error (timeout answers 124 if it did not).
+    EXPECT_EQ(runCommand("timeout 20 " + std::string(VESK_DEVSERVER) + " --port 0 --updates-config " + dir.str() +
                          "/missing.json >/dev/null 2>&1"),
-              0);
+              1);
 }
