@@ -67,6 +67,13 @@ void HotfixPatchManager();
 void DownLoader();
 void ButtonZuzeva();
 
+void OrluHelperScene();
+void OrluHelperValues();
+void OrluHelperTransform();
+void OrluExtension();
+void UtilsScene();
+void UtilsWaits();
+
 // Calls every function above.
 void LinkAll();
 

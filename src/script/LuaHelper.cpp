@@ -325,6 +325,12 @@ void LuaBindingUnits::LinkAll() {
     HotfixPatchManager();
     DownLoader();
     ButtonZuzeva();
+    OrluHelperScene();
+    OrluHelperValues();
+    OrluHelperTransform();
+    OrluExtension();
+    UtilsScene();
+    UtilsWaits();
 }
 
 } // namespace Client::Library
