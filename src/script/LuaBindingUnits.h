@@ -60,6 +60,13 @@ void UtilsFiles();
 void AssetBundleManager();
 void CachedBundleInfo();
 void Screenshot();
+void UpdateManager();
+void UIUpdate();
+void UpdateHelper();
+void HotfixPatchManager();
+void DownLoader();
+void ButtonZuzeva();
+
 void OrluHelperScene();
 void OrluHelperValues();
 void OrluHelperTransform();

@@ -319,6 +319,12 @@ void LuaBindingUnits::LinkAll() {
     AssetBundleManager();
     CachedBundleInfo();
     Screenshot();
+    UpdateManager();
+    UIUpdate();
+    UpdateHelper();
+    HotfixPatchManager();
+    DownLoader();
+    ButtonZuzeva();
     OrluHelperScene();
     OrluHelperValues();
     OrluHelperTransform();
