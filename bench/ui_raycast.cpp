@@ -1,6 +1,8 @@
 // One raycast over 2,000 graphics of one canvas (a grid of images under
 // rows), through the event system's full raycast, next to a bare loop of
-// 2,000 point-in-rectangle tests. Target: <= 20 us a raycast.
+// 2,000 point-in-rectangle tests. Target: <= 20 us a raycast. A third case
+// moves one image before every raycast, so the raycaster's geometry is built
+// again each time (what a canvas that changes every frame costs).
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/runtime/Application.h"
@@ -18,6 +20,8 @@ using namespace engine;
 using namespace engine::ui;
 
 namespace {
+SceneObject* s_lastCell = nullptr;
+
 void buildScene() {
     World::instance().reset();
     Screen::setResolution(1080, 1920);
@@ -43,6 +47,7 @@ void buildScene() {
             crt->setSizeDelta({40, 40});
             crt->setAnchoredPosition({21.6f * i + 20, 0});
             cell->addComponent<Image>();
+            s_lastCell = cell;
         }
     }
     Canvas::forceUpdateCanvases();
@@ -69,6 +74,29 @@ void BM_RaycastAll2000Graphics(benchmark::State& state) {
     World::instance().reset();
 }
 
+void BM_RaycastAll2000GraphicsOneMovedBefore(benchmark::State& state) {
+    buildScene();
+    EventSystem* es = EventSystem::current();
+    RectTransform* moved = asRect(s_lastCell->transform());
+    const glm::vec2 home = moved->anchoredPosition();
+    PointerEventData e;
+    std::vector<RaycastResult> out;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> x(0, 1080), y(1920 - 40 * 48, 1920);
+    std::size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        moved->setAnchoredPosition(home + glm::vec2(static_cast<float>(i & 1), 0.0f));
+        e.position = {x(rng), y(rng)};
+        es->raycastAll(e, out);
+        hits += out.size();
+        ++i;
+    }
+    state.counters["us_per_raycast"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1e6,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["hits_per_raycast"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+    World::instance().reset();
+}
+
 void BM_BareRectTests2000(benchmark::State& state) {
     std::vector<Rect> rects;
     for (int r = 0; r < 40; ++r)
@@ -87,4 +115,5 @@ void BM_BareRectTests2000(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_RaycastAll2000Graphics);
+BENCHMARK(BM_RaycastAll2000GraphicsOneMovedBefore);
 BENCHMARK(BM_BareRectTests2000);

@@ -16,7 +16,10 @@ Transform::Transform(const Transform& other)
       m_localScale(other.m_localScale) {}
 
 Transform::~Transform() {
-    for (Transform* c : m_children) c->m_parent = nullptr;
+    for (Transform* c : m_children) {
+        c->m_parent = nullptr;
+        c->markChanged();
+    }
     if (m_parent) m_parent->removeChild(this);
 }
 
@@ -28,14 +31,12 @@ glm::mat4 Transform::localToWorldMatrix() const {
 
 glm::vec3 Transform::position() const { return m_parent ? m_parent->transformPoint(m_localPosition) : m_localPosition; }
 
-void Transform::setPosition(const glm::vec3& p) {
-    m_localPosition = m_parent ? m_parent->inverseTransformPoint(p) : p;
-}
+void Transform::setPosition(const glm::vec3& p) { assign(m_localPosition, m_parent ? m_parent->inverseTransformPoint(p) : p); }
 
 glm::quat Transform::rotation() const { return m_parent ? m_parent->rotation() * m_localRotation : m_localRotation; }
 
 void Transform::setRotation(const glm::quat& q) {
-    m_localRotation = glm::normalize(m_parent ? glm::inverse(m_parent->rotation()) * q : q);
+    assign(m_localRotation, glm::normalize(m_parent ? glm::inverse(m_parent->rotation()) * q : q));
 }
 
 glm::vec3 Transform::lossyScale() const { return m_parent ? m_parent->lossyScale() * m_localScale : m_localScale; }
@@ -137,6 +138,7 @@ void Transform::setSiblingIndex(int index) {
         v.erase(std::find(v.begin(), v.end(), this));
         index = std::clamp(index, 0, static_cast<int>(v.size()));
         v.insert(v.begin() + index, this);
+        markChanged();
         return;
     }
     auto* so = sceneObject();
@@ -148,6 +150,7 @@ void Transform::setSiblingIndex(int index) {
 
 void Transform::removeChild(Transform* t) {
     m_children.erase(std::remove(m_children.begin(), m_children.end(), t), m_children.end());
+    stampUp(++s_stamp); // the subtree lost a part
 }
 
 void Transform::detachChildren() {
@@ -193,6 +196,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         glm::vec3 ps = parent ? parent->lossyScale() : glm::vec3(1.0f);
         for (int i = 0; i < 3; ++i) m_localScale[i] = ps[i] != 0.0f ? ws[i] / ps[i] : ws[i];
     }
+    markChanged();
     if (so) so->refreshActiveRecursive();
 }
 

@@ -3,11 +3,20 @@
 // ordered children, and world-space views of the same.
 // Euler angles are in degrees and applied in the order Z, then X, then Y
 // (rotation = qY * qX * qZ); read back in [0, 360).
+//
+// Change stamps: every change of a transform's own values or of its place in
+// the hierarchy takes a fresh number from one counter (changeStamp). The
+// number also goes up the parents (subtreeStamp), stopping at the first one
+// already stamped since the last observeChanges(). A cache built from a
+// subtree records observeChanges() when it builds and stays valid while the
+// subtree's root has no newer subtreeStamp and the root's parents no newer
+// changeStamp. Setting a value equal to the current one stamps nothing.
 #include "engine/core/Component.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -21,13 +30,13 @@ public:
 
     // Local space.
     glm::vec3 localPosition() const { return m_localPosition; }
-    void setLocalPosition(const glm::vec3& p) { m_localPosition = p; }
+    void setLocalPosition(const glm::vec3& p) { assign(m_localPosition, p); }
     glm::quat localRotation() const { return m_localRotation; }
-    void setLocalRotation(const glm::quat& q) { m_localRotation = glm::normalize(q); }
+    void setLocalRotation(const glm::quat& q) { assign(m_localRotation, glm::normalize(q)); }
     glm::vec3 localScale() const { return m_localScale; }
-    void setLocalScale(const glm::vec3& s) { m_localScale = s; }
+    void setLocalScale(const glm::vec3& s) { assign(m_localScale, s); }
     glm::vec3 localEulerAngles() const { return toEuler(m_localRotation); }
-    void setLocalEulerAngles(const glm::vec3& e) { m_localRotation = fromEuler(e); }
+    void setLocalEulerAngles(const glm::vec3& e) { assign(m_localRotation, fromEuler(e)); }
 
     // World space.
     glm::vec3 position() const;
@@ -70,16 +79,45 @@ public:
     static glm::quat fromEuler(const glm::vec3& degrees);
     static glm::vec3 toEuler(const glm::quat& q);
 
+    // Change stamps (see the top of this file).
+    std::uint64_t changeStamp() const { return m_changeStamp; }
+    std::uint64_t subtreeStamp() const { return m_subtreeStamp; }
+    // The newest stamp given so far; changes after this call get greater ones.
+    static std::uint64_t observeChanges() { return s_observed = s_stamp; }
+
+protected:
+    // Stamps this transform and its parents: for derived classes whose own
+    // values shape the subtree (a rect transform's anchors, say).
+    void markChanged() {
+        m_changeStamp = ++s_stamp;
+        stampUp(m_changeStamp);
+    }
+
 private:
     friend class SceneObject;
     friend class World;
     void removeChild(Transform* t);
+    template <typename T>
+    void assign(T& field, const T& value) {
+        const bool same = field == value;
+        field = value;
+        if (!same) markChanged();
+    }
+    // Subtree stamps of this transform and its parents.
+    void stampUp(std::uint64_t s) {
+        m_subtreeStamp = s;
+        for (Transform* t = m_parent; t && t->m_subtreeStamp <= s_observed; t = t->m_parent) t->m_subtreeStamp = s;
+    }
 
     glm::vec3 m_localPosition{0.0f};
     glm::quat m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 m_localScale{1.0f};
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
+    std::uint64_t m_changeStamp = 0;
+    std::uint64_t m_subtreeStamp = 0;
+    inline static std::uint64_t s_stamp = 0;
+    inline static std::uint64_t s_observed = 0;
 };
 
 } // namespace engine

@@ -26,20 +26,20 @@ Canvas* enabledCanvasOn(SceneObject* so) {
     return nullptr;
 }
 
-void walkDepth(Transform* t, const Canvas* sortingRoot, int& counter) {
+void walkDepth(Transform* t, const Canvas* sortingRoot, int& counter, std::uint64_t pass) {
     SceneObject* so = t->sceneObject();
     if (!so || !so->activeSelf()) return;
     if (Canvas* c = enabledCanvasOn(so); c && c != sortingRoot && c->overrideSorting()) {
         int own = 0;
-        walkDepth(t, c, own);
+        walkDepth(t, c, own, pass);
         return;
     }
     for (auto& comp : so->components())
         if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->isActiveAndEnabled()) {
-            g->setDepth(counter++);
+            g->setDrawDepth(counter++, pass);
             g->clearDirty();
         }
-    for (Transform* ch : t->children()) walkDepth(ch, sortingRoot, counter);
+    for (Transform* ch : t->children()) walkDepth(ch, sortingRoot, counter, pass);
 }
 
 float orderKey(const Canvas* c) {
@@ -124,11 +124,16 @@ void Canvas::forceUpdateCanvases() {
         if (auto* scaler = c->getComponent<CanvasScaler>(); scaler && scaler->isActiveAndEnabled()) scaler->handle();
         c->driveRect();
     }
-    for (Graphic* g : GraphicRegistry::enabledGraphics()) g->setDepth(-1);
+    // Each graphic's depth is set once, to its new value: one that keeps its
+    // place is not touched. Graphics no canvas draws this pass get -1.
+    static std::uint64_t passes = 0;
+    const std::uint64_t pass = ++passes;
     for (Canvas* c : roots) {
         int counter = 0;
-        if (Transform* t = c->transform()) walkDepth(t, c, counter);
+        if (Transform* t = c->transform()) walkDepth(t, c, counter, pass);
     }
+    for (Graphic* g : GraphicRegistry::enabledGraphics())
+        if (g->drawPass() != pass) g->setDepth(-1);
     std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
         float ka = orderKey(a), kb = orderKey(b);
         if (ka != kb) return ka < kb;

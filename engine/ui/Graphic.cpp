@@ -38,6 +38,25 @@ void Graphic::setMaterial(std::shared_ptr<Material> m) {
     setMaterialDirty();
 }
 
+// Raycast state: the registry tells raycasters that cache it.
+void Graphic::setRaycastTarget(bool v) {
+    if (v == m_raycastTarget) return;
+    m_raycastTarget = v;
+    GraphicRegistry::graphicChanged(this);
+}
+
+void Graphic::setCulled(bool v) {
+    if (v == m_culled) return;
+    m_culled = v;
+    GraphicRegistry::graphicChanged(this);
+}
+
+void Graphic::setDepth(int d) {
+    if (d == m_depth) return;
+    m_depth = d;
+    GraphicRegistry::graphicChanged(this);
+}
+
 void Graphic::setAllDirty() {
     m_verticesDirty = true;
     m_materialDirty = true;
@@ -71,7 +90,7 @@ void Graphic::onDisable() {
     if (m_canvas) GraphicRegistry::unregisterGraphicForCanvas(m_canvas, this);
     m_canvas = nullptr;
     m_home = nullptr;
-    m_depth = -1;
+    setDepth(-1);
 }
 
 bool Graphic::raycast(const glm::vec2& sp, const Camera* cam) const {

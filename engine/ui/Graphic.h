@@ -13,6 +13,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <memory>
 
 namespace engine::ui {
@@ -43,11 +44,11 @@ public:
     virtual std::shared_ptr<Texture> mainTexture() const { return nullptr; }
 
     bool raycastTarget() const { return m_raycastTarget; }
-    void setRaycastTarget(bool v) { m_raycastTarget = v; }
+    void setRaycastTarget(bool v);
     // Draw order within the canvas, from the last canvas update; -1 when not drawn.
     int depth() const { return m_depth; }
     bool culled() const { return m_culled; }
-    void setCulled(bool v) { m_culled = v; }
+    void setCulled(bool v);
 
     // Tint and alpha a transition or fade last set (state only: applied at once).
     Color crossFadeColor() const { return m_crossFadeColor; }
@@ -85,7 +86,13 @@ public:
     void onDisable() override;
 
     // Canvas bookkeeping.
-    void setDepth(int d) { m_depth = d; }
+    void setDepth(int d);
+    // Depth given by canvas update number `pass` (see Canvas::forceUpdateCanvases).
+    void setDrawDepth(int d, std::uint64_t pass) {
+        m_drawPass = pass;
+        setDepth(d);
+    }
+    std::uint64_t drawPass() const { return m_drawPass; }
     void clearDirty() { m_verticesDirty = m_materialDirty = m_layoutDirty = false; }
     // The nearest enabled canvas above (self included).
     Canvas* findCanvas() const;
@@ -103,6 +110,7 @@ private:
     float m_crossFadeAlpha = 1.0f;
     bool m_culled = false;
     int m_depth = -1;
+    std::uint64_t m_drawPass = 0;
     bool m_verticesDirty = true, m_materialDirty = true, m_layoutDirty = true;
     Canvas* m_canvas = nullptr; // registered with
     Canvas* m_home = nullptr;   // nearest canvas when last looked up

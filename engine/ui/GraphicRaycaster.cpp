@@ -59,15 +59,16 @@ void GraphicRaycaster::raycast(PointerEventData& e, std::vector<RaycastResult>& 
     if (viewport.x < 0 || viewport.x > 1 || viewport.y < 0 || viewport.y > 1) return;
 
     RectProbe probe(pos, cam);
+    m_cache.refresh(*c);
     m_hits.clear();
-    for (Graphic* g : graphics) {
-        if (g->depth() == -1 || !g->raycastTarget() || g->culled()) continue;
-        const RectTransform* rt = g->rectTransform();
-        if (!rt || !probe.contains(*rt)) continue;
-        if (cam && cam->worldToScreenPoint(rt->position()).z > cam->farClipPlane()) continue;
+    m_cache.collect(probe, m_hits); // drawn raycast targets whose rectangle contains the point
+    std::size_t kept = 0;
+    for (Graphic* g : m_hits) {
+        if (cam && cam->worldToScreenPoint(g->rectTransform()->position()).z > cam->farClipPlane()) continue;
         if (!g->raycast(pos, cam)) continue;
-        m_hits.push_back(g);
+        m_hits[kept++] = g;
     }
+    m_hits.resize(kept);
     std::stable_sort(m_hits.begin(), m_hits.end(), [](const Graphic* a, const Graphic* b) { return a->depth() > b->depth(); });
 
     const Ray& ray = probe.worldRay();

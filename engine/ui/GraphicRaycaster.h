@@ -4,8 +4,10 @@
 // rectangle contains the point, it lies before the camera's far plane and its
 // raycast filters accept. Hits come front-most first (greater depth first);
 // with ignoreReversedGraphics, graphics facing away are left out. Blocking
-// by physics objects is not modelled: there are no colliders.
+// by physics objects is not modelled: there are no colliders. The canvas's
+// geometry is read through a GraphicHitCache, built again only after a change.
 #include "engine/ui/BaseRaycaster.h"
+#include "engine/ui/GraphicHitCache.h"
 
 #include <vector>
 
@@ -44,6 +46,7 @@ private:
     int m_blockingMask = -1;
     mutable Ref<Canvas> m_canvas;
     std::vector<Graphic*> m_hits; // reused between raycasts
+    GraphicHitCache m_cache;
 };
 
 } // namespace engine::ui

@@ -8,9 +8,14 @@
 namespace engine::ui {
 
 namespace {
+struct CanvasList {
+    std::vector<Graphic*> graphics;
+    std::uint64_t stamp = 0;
+};
 struct Registry {
-    std::map<const Canvas*, std::vector<Graphic*>> byCanvas;
+    std::map<const Canvas*, CanvasList> byCanvas;
     std::vector<Graphic*> enabled;
+    std::uint64_t stamps = 0; // never reset: a list made again gets a new stamp
 };
 Registry& reg() {
     static Registry r;
@@ -25,8 +30,12 @@ const std::vector<Graphic*>& empty() {
 void GraphicRegistry::registerGraphicForCanvas(Canvas* canvas, Graphic* graphic) {
     if (!canvas || !graphic) return;
     if (graphic->canvas() && graphic->canvas() != canvas) unregisterGraphicForCanvas(graphic->canvas(), graphic);
-    auto& list = reg().byCanvas[canvas];
-    if (std::find(list.begin(), list.end(), graphic) == list.end()) list.push_back(graphic);
+    auto& entry = reg().byCanvas[canvas];
+    auto& list = entry.graphics;
+    if (std::find(list.begin(), list.end(), graphic) == list.end()) {
+        list.push_back(graphic);
+        entry.stamp = ++reg().stamps;
+    }
     graphic->setCanvas(canvas);
 }
 
@@ -34,8 +43,9 @@ void GraphicRegistry::unregisterGraphicForCanvas(Canvas* canvas, Graphic* graphi
     if (!canvas || !graphic) return;
     auto it = reg().byCanvas.find(canvas);
     if (it != reg().byCanvas.end()) {
-        auto& list = it->second;
+        auto& list = it->second.graphics;
         list.erase(std::remove(list.begin(), list.end(), graphic), list.end());
+        it->second.stamp = ++reg().stamps;
         if (list.empty()) reg().byCanvas.erase(it);
     }
     if (graphic->canvas() == canvas) graphic->setCanvas(nullptr);
@@ -43,13 +53,24 @@ void GraphicRegistry::unregisterGraphicForCanvas(Canvas* canvas, Graphic* graphi
 
 const std::vector<Graphic*>& GraphicRegistry::getGraphicsForCanvas(const Canvas* canvas) {
     auto it = reg().byCanvas.find(canvas);
-    return it == reg().byCanvas.end() ? empty() : it->second;
+    return it == reg().byCanvas.end() ? empty() : it->second.graphics;
+}
+
+std::uint64_t GraphicRegistry::stampForCanvas(const Canvas* canvas) {
+    auto it = reg().byCanvas.find(canvas);
+    return it == reg().byCanvas.end() ? 0 : it->second.stamp;
+}
+
+void GraphicRegistry::graphicChanged(const Graphic* graphic) {
+    if (!graphic || !graphic->canvas()) return;
+    auto it = reg().byCanvas.find(graphic->canvas());
+    if (it != reg().byCanvas.end()) it->second.stamp = ++reg().stamps;
 }
 
 void GraphicRegistry::canvasDestroyed(Canvas* canvas) {
     auto it = reg().byCanvas.find(canvas);
     if (it != reg().byCanvas.end()) {
-        for (Graphic* g : it->second)
+        for (Graphic* g : it->second.graphics)
             if (g->canvas() == canvas) g->setCanvas(nullptr);
         reg().byCanvas.erase(it);
     }
@@ -67,6 +88,10 @@ void GraphicRegistry::graphicDisabled(Graphic* g) {
     if (it != v.end()) v.erase(it);
 }
 
-void GraphicRegistry::reset() { reg() = Registry{}; }
+void GraphicRegistry::reset() {
+    const std::uint64_t stamps = reg().stamps;
+    reg() = Registry{};
+    reg().stamps = stamps;
+}
 
 } // namespace engine::ui

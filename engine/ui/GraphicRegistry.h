@@ -1,5 +1,6 @@
 #pragma once
 // The graphics of each canvas, in registration order, as raycasters read them.
+#include <cstdint>
 #include <vector>
 
 namespace engine::ui {
@@ -13,6 +14,10 @@ public:
     static void unregisterGraphicForCanvas(Canvas* canvas, Graphic* graphic);
     // Empty when the canvas has none.
     static const std::vector<Graphic*>& getGraphicsForCanvas(const Canvas* canvas);
+    // A number that changes whenever a canvas's list changes or one of its
+    // graphics changes its raycast state (raycast target, culled, depth); 0 when it has none.
+    static std::uint64_t stampForCanvas(const Canvas* canvas);
+    static void graphicChanged(const Graphic* graphic);
     // A canvas is going away: its graphics lose it.
     static void canvasDestroyed(Canvas* canvas);
 

@@ -54,6 +54,7 @@ void RectTransform::change(F&& mutate) {
     const glm::vec2 kept = anchoredPosition();
     const Rect before = rect();
     mutate();
+    markChanged();
     setAnchoredPosition(kept);
     rectChanged(before);
 }

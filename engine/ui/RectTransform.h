@@ -76,6 +76,16 @@ public:
         Rect rect;
     };
     Probe& probe() const { return m_probe; }
+    // Per-build scratch of GraphicHitCache: where the rectangle lies in the world.
+    struct Frame {
+        std::uint64_t stamp = 0;
+        glm::mat3 linear{1.0f}; // local axes in world space
+        glm::vec3 origin{0.0f}; // local origin in world space
+        Rect rect;
+        bool diagonal = true; // linear has no rotation or shear
+        bool belowCanvas = false;
+    };
+    Frame& frame() const { return m_frame; }
 
 private:
     glm::vec2 anchorPoint(const Rect& parent) const;
@@ -92,6 +102,7 @@ private:
     glm::vec2 m_pivot{0.5f, 0.5f};
     glm::vec2 m_sizeDelta{100.0f, 100.0f};
     mutable Probe m_probe;
+    mutable Frame m_frame;
 };
 
 // The rect transform of a transform, or null when it is a plain one.
