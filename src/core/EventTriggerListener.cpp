@@ -30,3 +30,6 @@ VESK_LUA_BINDINGS(bindEventTriggerListener) {
         .field("onPointerDown", &EventTriggerListener::onPointerDown);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::EventTriggerListener() {}

@@ -68,3 +68,6 @@ VESK_LUA_BINDINGS(bindScreenshot) {
     lua.bindClass<Screenshot>("Screenshot").base<engine::Component>().field("_root", &Screenshot::_root);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::Screenshot() {}

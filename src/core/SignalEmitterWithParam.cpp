@@ -14,3 +14,6 @@ VESK_LUA_BINDINGS(bindSignalEmitterWithParam) {
         .field("asset", &SignalEmitterWithParam::asset);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::SignalEmitterWithParam() {}

@@ -349,3 +349,6 @@ VESK_LUA_BINDINGS(bindVESKBaseComponent) {
         .method("onNoticeGameUrlClicked", &VESKBaseComponent::onNoticeGameUrlClicked);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::VESKBaseComponent() {}

@@ -87,3 +87,6 @@ VESK_LUA_BINDINGS(bindApplicationHelper) {
         .field("ApplicationBack", &ApplicationHelper::ApplicationBack);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::ApplicationHelper() {}

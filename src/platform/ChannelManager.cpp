@@ -90,3 +90,6 @@ VESK_LUA_BINDINGS(bindChannelManager) {
         .property("ChannelConfig", &ChannelManager::ChannelConfig);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::ChannelManager() {}

@@ -231,3 +231,6 @@ VESK_LUA_BINDINGS(bindConfigUtil) {
         .method("LoadThirdPartyValue", &ConfigUtil::LoadThirdPartyValue);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::ConfigUtil() {}

@@ -109,3 +109,6 @@ VESK_LUA_BINDINGS(bindMemoryManager) {
         .field("m_showGUI", &MemoryManager::m_showGUI);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::MemoryManager() {}

@@ -200,3 +200,6 @@ VESK_LUA_BINDINGS(bindNativeDataWrapper) {
         .staticFunction("InfoGetFreeDiskSpace", &W::InfoGetFreeDiskSpace);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::NativeDataWrapper() {}

@@ -183,3 +183,6 @@ VESK_LUA_BINDINGS(bindSDKHelper) {
         .method("OnShutdown", &SDKHelper::OnShutdown);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::SDKHelper() {}

@@ -81,3 +81,6 @@ VESK_LUA_BINDINGS(bindScreenAdapter) {
         .staticFunction("SetDesignContentScale", &ScreenAdapter::SetDesignContentScale);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::ScreenAdapter() {}

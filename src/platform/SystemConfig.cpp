@@ -109,3 +109,6 @@ VESK_LUA_BINDINGS(bindSystemConfig) {
         .method("FitUIScreen", &SystemConfig::FitUIScreen);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::SystemConfig() {}

@@ -596,22 +596,25 @@ Task<AssetBundleManager::DownloadBundleTask> AssetBundleManager::DownloadBundle(
 
 // ---- offered to Lua: every public member ----
 #include "engine/lua/Lua.h"
+#include "script/LuaCallbackGuard.h"
 
 namespace {
+// Lua handlers are guarded: an error is logged with its traceback and the load goes on.
+template <typename F>
+F guarded(F fn, const char* where) {
+    return Client::Library::LuaCallbackGuard::Wrap(std::move(fn), where);
+}
 using Client::Library::AssetBundleManager;
 using Client::Library::BoolObservable;
 using Client::Library::ConcreteDisposable;
 using Names = AssetBundleManager::Names;
 
 VESK_LUA_BINDINGS(bindAssetBundleManager) {
-    lua.bindClass<ConcreteDisposable>("Client.Library.ConcreteDisposable").method("Dispose", &ConcreteDisposable::Dispose);
-    lua.bindClass<BoolObservable>("Client.Library.BoolObservable")
-        .method("Subscribe", [](const BoolObservable& o, Client::Library::BoolAction n, Client::Library::EmptyAction c,
-                                Client::Library::StringAction e) { return o.Subscribe(std::move(n), std::move(c), std::move(e)); });
     lua.bindClass<AssetBundleObservable>("AssetBundleObservable")
         .method("Subscribe", [](const AssetBundleObservable& o, Client::Library::AssetBundleAction n,
                                 Client::Library::EmptyAction c, Client::Library::StringAction e) {
-            return o.Subscribe(std::move(n), std::move(c), std::move(e));
+            const char* where = "AssetBundleObservable handler";
+            return o.Subscribe(guarded(std::move(n), where), guarded(std::move(c), where), guarded(std::move(e), where));
         });
     using M = AssetBundleManager;
     lua.bindClass<M>("Client.Library.AssetBundleManager")
@@ -621,10 +624,12 @@ VESK_LUA_BINDINGS(bindAssetBundleManager) {
         .staticProperty("m_NeedSaveBundleNameList", [] { return M::NeedSaveBundleNameList(); },
                         [](std::vector<std::string> v) { M::NeedSaveBundleNameList() = std::move(v); })
         .method("LoadConfigAsync", &M::LoadConfigAsync)
-        .method("LoadConfig", &M::LoadConfig)
+        .method("LoadConfig", [](M& m, Client::Library::EmptyAction f) {
+            m.LoadConfig(guarded(std::move(f), "AssetBundleManager.LoadConfig callback"));
+        })
         .method("LoadBundles", [](M& m, const std::string& g, const Names& n) { return m.LoadBundles(g, n); })
         .method("LoadBundles", [](M& m, const std::string& g, Client::Library::EmptyAction f, const Names& n) {
-            m.LoadBundles(g, std::move(f), n);
+            m.LoadBundles(g, guarded(std::move(f), "AssetBundleManager.LoadBundles callback"), n);
         })
         .method("IsInitialized", &M::IsInitialized)
         .method("CheckRSABundles", &M::CheckRSABundles)
@@ -656,3 +661,6 @@ VESK_LUA_BINDINGS(bindAssetBundleManager) {
         .property("DownBundlePath", [](const M& m) { return m.DownBundlePath(); }, &M::SetDownBundlePath);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::AssetBundleManager() {}

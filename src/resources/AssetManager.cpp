@@ -48,17 +48,28 @@ const std::string& AssetManager::ExternalPath() {
 } // namespace Client::Library
 
 // ---- offered to Lua ----
+#include "script/LuaCallbackGuard.h"
+
 #include "engine/lua/Lua.h"
 
 namespace {
 using Client::Library::AssetManager;
 using Client::Library::AssetPtr;
 
+// Lua handlers are guarded: an error is logged with its traceback and the load goes on.
+template <typename F>
+F guarded(F fn, const char* where) {
+    return Client::Library::LuaCallbackGuard::Wrap(std::move(fn), where);
+}
+
 VESK_LUA_BINDINGS(bindAssetManager) {
     lua.bindClass<AssetObservable>("AssetObservable")
         .property("TaskId", &AssetObservable::TaskId)
         .method("Subscribe", [](const AssetObservable& o, Client::Library::AssetAction n, Client::Library::EmptyAction c,
-                                Client::Library::StringAction e) { return o.Subscribe(std::move(n), std::move(c), std::move(e)); });
+                                Client::Library::StringAction e) {
+            const char* where = "AssetObservable handler";
+            return o.Subscribe(guarded(std::move(n), where), guarded(std::move(c), where), guarded(std::move(e), where));
+        });
     using M = AssetManager;
     using Names = M::Names;
     lua.bindClass<M>("Client.Library.AssetManager")
@@ -70,9 +81,11 @@ VESK_LUA_BINDINGS(bindAssetManager) {
         .constant("__EXTENSTION_PB", std::string(M::EXTENSTION_PB))
         .method("LoadAssets", [](M& m, const std::string& g, const Names& n) { return m.LoadAssets(g, n); })
         .method("LoadAssets", [](M& m, const std::string& g, Client::Library::EmptyAction f, const Names& n) {
-            m.LoadAssets(g, std::move(f), n);
+            m.LoadAssets(g, guarded(std::move(f), "AssetManager.LoadAssets callback"), n);
         })
-        .method("LoadAssets4CurGroup", &M::LoadAssets4CurGroup)
+        .method("LoadAssets4CurGroup", [](M& m, Client::Library::EmptyAction f, const Names& n) {
+            m.LoadAssets4CurGroup(guarded(std::move(f), "AssetManager.LoadAssets4CurGroup callback"), n);
+        })
         .method("GetCurrentGroupName", [](const M& m) { return m.GetCurrentGroupName(); })
         .method("SetCurrentGroupName", &M::SetCurrentGroupName)
         .method("LoadConfig", &M::LoadConfig)
@@ -110,3 +123,6 @@ VESK_LUA_BINDINGS(bindAssetManager) {
         .property("EnableRestart", &M::EnableRestart);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::AssetManager() {}

@@ -47,3 +47,6 @@ VESK_LUA_BINDINGS(bindCachedBundleInfo) {
         .method("modules", &CachedBundleInfo::modules);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::CachedBundleInfo() {}

@@ -97,3 +97,6 @@ VESK_LUA_BINDINGS(bindLoaderWatch) {
         .staticFunction("Clear", &LoaderWatch::Clear);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::LoaderWatch() {}

@@ -112,3 +112,6 @@ VESK_LUA_BINDINGS(bindLocalResManager) {
         .method("TryGetLangStr", &LocalResManager::TryGetLangStr);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::LocalResManager() {}

@@ -153,3 +153,6 @@ VESK_LUA_BINDINGS(bindResourceSettings) {
         .constant("CONFIG", std::string(RS::AssetNames::CONFIG));
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::ResourceSettings() {}

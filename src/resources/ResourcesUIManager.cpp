@@ -182,3 +182,6 @@ VESK_LUA_BINDINGS(bindResourcesUIManager) {
         .method("IsUIExist", &M::IsUIExist);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::ResourcesUIManager() {}

@@ -127,3 +127,6 @@ VESK_LUA_BINDINGS(bindOrluHelperPlatform) {
         .staticFunction("GetGameQuality", &OrluHelper::GetGameQuality);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::OrluHelperPlatform() {}

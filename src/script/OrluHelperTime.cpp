@@ -95,3 +95,6 @@ VESK_LUA_BINDINGS(bindOrluHelperTime) {
     lua.bindClass<OrluHelper>("Client.Library.OrluHelper").staticFunction("ConvertTimestamp", &OrluHelper::ConvertTimestamp);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::OrluHelperTime() {}

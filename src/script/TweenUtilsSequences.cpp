@@ -183,3 +183,6 @@ VESK_LUA_BINDINGS(bindTweenUtilsSequences) {
         .extension("PlayTweenAnimations", playAnimations);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::TweenUtilsSequences() {}

@@ -313,3 +313,6 @@ VESK_LUA_BINDINGS(bindUtilsFiles) {
         .staticFunction("RunProcessSyncWithResult", &Utils::RunProcessSyncWithResult);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::UtilsFiles() {}

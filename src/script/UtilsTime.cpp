@@ -29,3 +29,21 @@ void UtilsTime::SetTimeScale(float scale) {
 }
 
 } // namespace Client::Library
+
+// ---- offered to Lua ----
+#include "script/LuaBindingUnits.h"
+#include "script/Utils.h"
+
+#include "engine/lua/Lua.h"
+
+namespace {
+VESK_LUA_BINDINGS(bindUtilsTime) {
+    using Client::Library::Utils;
+    using T = Client::Library::UtilsTime;
+    lua.bindClass<Utils>("Client.Library.Utils")
+        .staticFunction("AlphaBydeltaTime", &T::AlphaBydeltaTime)
+        .staticFunction("SetTimeScale", &T::SetTimeScale);
+}
+} // namespace
+
+void Client::Library::LuaBindingUnits::UtilsTime() {}

@@ -152,3 +152,6 @@ VESK_LUA_BINDINGS(bindDesktopSDKHelpers) {
         });
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::DesktopSDK() {}

@@ -40,3 +40,6 @@ VESK_LUA_BINDINGS(bindTestWebView) {
         .field("m_webViewObject", &TestWebView::m_webViewObject);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::TestWebView() {}

@@ -1,0 +1,268 @@
+// The platform services as Lua scripts see them, walked from scripts in the
+// Lua host's environment: scaled time and the gates, frame windows, the
+// frame-rate meter, the timers, the thread pool (whose Lua jobs run on the
+// main thread) and the JSON values. A missing or misnamed member fails a test.
+#include "support/FrameworkFixture.h"
+
+#include "platform/InternalTime.h"
+#include "platform/ShowFPS_OnGUI.h"
+#include "platform/TimeManager.h"
+#include "script/LuaHelper.h"
+#include "script/LuaMainThreadCallback.h"
+
+#include "engine/async/Scheduler.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/lua/Lua.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace Client::Library;
+using engine::LogLevel;
+
+namespace {
+
+const char* kMembers = R"(
+function members(obj, names, what)
+    for _, n in ipairs(names) do
+        assert(obj[n] ~= nil, (what or 'object') .. ' has no member ' .. n)
+    end
+end
+)";
+
+class LuaSurfacePlatformTest : public vesk::testing::FrameworkTest {
+protected:
+    LuaSurfacePlatformTest() {
+        TimeManager::ResetSingletonForTests();
+        InternalTime::ResetForTests();
+        LuaHelper::ResetForTests();
+        LuaHelper::Instance()->Init();
+        lua().run(kMembers, "members");
+        lua().function("onMainThread", [] { return engine::async::Scheduler::instance().isMainThread(); });
+    }
+    ~LuaSurfacePlatformTest() override {
+        if (TimeManager::Inited()) TimeManager::Instance()->StopAll();
+        LuaHelper::ResetForTests();
+        TimeManager::ResetSingletonForTests();
+        InternalTime::ResetForTests();
+    }
+    engine::lua::State& lua() { return *LuaHelper::Instance()->Env(); }
+    engine::lua::LuaTable globals() { return LuaHelper::Instance()->Global(); }
+    void check(const std::string& code) {
+        try {
+            lua().run(code, "surface");
+        } catch (const engine::lua::LuaError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    // Frames on a still clock until pred holds (worker threads need real time).
+    bool pump(const std::function<bool()>& pred, int maxFrames = 200000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (pred()) return true;
+            tick(0);
+            if (i > 100) std::this_thread::yield();
+        }
+        return pred();
+    }
+};
+
+TEST_F(LuaSurfacePlatformTest, ScaledTimeAndTheGates) {
+    tick(0.1);
+    check(R"(
+        local T = Client.Library.InternalTime
+        members(T, {'timeScale', 'timeScalefactor', 'UpdateTimeScale', 'deltaTime', 'unscaledDeltaTime', 'DeltaTime'}, 'InternalTime')
+        assert(T.timeScale == 1 and T.timeScalefactor == 1)
+        T.timeScale = 0.5
+        T.timeScalefactor = 2
+        assert(T.timeScale == 0.5 and T.timeScalefactor == 2)
+        T.UpdateTimeScale()
+        assert(T.DeltaTime(true) == T.unscaledDeltaTime and T.DeltaTime(false) == T.deltaTime)
+
+        local every = Client.Library.EveryDeltaTime(10)
+        members(every, {'intervalSec', 'lastRunTime', 'IsReady'})
+        assert(every:IsReady() and not every:IsReady())
+        local n = Client.Library.EveryNTime(3, 1)
+        members(n, {'maxN', 'trigerN', 'cnt', 'IsReady'})
+        local got = {}
+        for i = 1, 6 do got[i] = n:IsReady() end
+        assert(not got[1] and got[2] and not got[3] and not got[4] and got[5] and not got[6])
+        assert(Client.Library.EveryNTime(0).maxN == 1)
+
+        local lerp = Client.Library.TimeLerp01Info(2.5, true, function(p) end)
+        members(lerp, {'duringTime', 'useRealTime', 'handler'})
+        assert(lerp.duringTime == 2.5 and lerp.useRealTime and type(lerp.handler) == 'function')
+        lerp.duringTime = 1
+        assert(lerp.duringTime == 1)
+    )");
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+TEST_F(LuaSurfacePlatformTest, FrameWindowsAndTheFrameRateMeter) {
+    auto* go = engine::SceneObject::create("fps");
+    auto* fps = go->addComponent<ShowFPS_OnGUI>();
+    globals().set("fpsComponent", fps);
+    tick(0.02);
+    check(R"(
+        local F = Client.Library.FrameTest
+        local T = F.Type
+        assert(T.FirstEnable == 0 and T.FirstDisable == 1 and T.Enable == 2 and T.Disable == 3 and T.Ended == 4)
+        local f = F(10, 20, 30)
+        members(f, {'points', 'pointCnt', 'lastId', 'Test', 'Clear'})
+        assert(f.pointCnt == 4 and #f.points == 4)
+        local seq = {}
+        for i, t in ipairs({0.1, 0.4, 0.5, 0.7, 0.8}) do seq[i] = f:Test(t) end
+        assert(seq[1] == T.Disable and seq[2] == T.FirstEnable and seq[3] == T.Enable and seq[4] == T.FirstDisable
+               and seq[5] == T.Ended, table.concat(seq, ','))
+        f:Clear()
+        assert(f.lastId == 0 and f:Test(0.8, false) == T.FirstEnable, 'half of 0.8 is inside the window')
+        local many = F({1, 10}, {2, 20}, 10)
+        assert(many.pointCnt == 6 and many:Test(0.15) == T.FirstEnable)
+        local broken = F(5, 5, 30)
+        assert(broken.pointCnt == 0 and broken:Test(0) == T.Ended)
+
+        local m = Client.Library.PausableFPSDetector()
+        members(m, {'frame', 'accSec', 'Update', 'FPS', 'AccSec', 'Clear'})
+        assert(m.FPS == -1)
+        m:Update()
+        m:Update()
+        assert(m.frame == 2 and m.AccSec > 0 and m.FPS > 0)
+        Client.Library.InternalTime.timeScale = 0.9
+        m:Update()
+        assert(m.frame == 2, 'slow motion is not counted')
+        m:Clear()
+        assert(m.frame == 0 and m.accSec == 0)
+
+        members(fpsComponent, {'m_fpsMeasuringDelta', 'm_timePassed', 'm_frameCount', 'm_fps', 'OnGUI'})
+        assert(fpsComponent.m_fpsMeasuringDelta == 2 and fpsComponent.m_timePassed == 0)
+        fpsComponent.m_fps = 30
+        fpsComponent:OnGUI()
+    )");
+    EXPECT_EQ(fps->m_fps, 30);
+    EXPECT_EQ(m_log->count(LogLevel::Error, "StartFrame >= EndFrame"), 1);
+}
+
+TEST_F(LuaSurfacePlatformTest, TimersRunLuaActionsOnTheFrameLoop) {
+    check(R"(
+        local M = Client.Library.TimeManager.Instance
+        members(M, {'ServerTime', 'SetServerTime', 'AddDelayedAction', 'FixedDelayAction', 'AddFrameDelayedAction',
+                    'AddFrameTicker', 'AddTimeTicker', 'AddFixedTimeTicker', 'AddCountdownTicker', 'StopTimer',
+                    'StopAll', 'DeInit', 'HasTimer', 'Initialize', 'ModuleUpdate', 'ModuleLateUpdate',
+                    'ModuleFixedUpdate', 'OnShutdown', 'OnRestart', 'Priority', 'ShutDownPriority',
+                    'RestartPriority', 'EnableUpdate', 'EnableRestart'})
+        trace = {}
+        M:AddDelayedAction(0.5, function() trace[#trace + 1] = 'delayed' end, 'later')
+        assert(M:HasTimer('later'))
+        M:AddFrameDelayedAction(2, function() trace[#trace + 1] = 'frames' end)
+        M:AddDelayedAction(0.25, function() error('timer action fails') end, 'broken')
+        M:AddCountdownTicker('count', 300, function() trace[#trace + 1] = 'tick' end,
+                             function() trace[#trace + 1] = 'done' end, 100)
+        M:AddDelayedAction(0.3, function() trace[#trace + 1] = 'stopped' end, 'stop me')
+        M:StopTimer('stop me')
+        assert(M:SetServerTime(1000) == false and M.ServerTime == 1000)
+    )");
+    for (int i = 0; i < 8; ++i) tick(0.1);
+    check(R"(
+        local M = Client.Library.TimeManager.Instance
+        local text = table.concat(trace, ' ')
+        assert(text == 'tick frames tick done delayed', text)
+        assert(not M:HasTimer('later') and not M:HasTimer('broken'), 'a failed action still releases its name')
+    )");
+    EXPECT_EQ(m_log->count(LogLevel::Error, "TimeManager action of broken: surface:"), 1);
+    EXPECT_EQ(m_log->count(LogLevel::Error, "stack traceback:"), 1);
+}
+
+TEST_F(LuaSurfacePlatformTest, ThreadPoolJobsOfLuaRunOnTheMainThread) {
+    check(R"(
+        local P = Client.Library.ThreadPool
+        pool = P(2)
+        members(pool, {'Run', 'Dispose', 'Terminate', 'ThreadCount'})
+        assert(pool.ThreadCount == 2)
+        ran = {}
+        local param = { tag = 'shared' }
+        sent = param
+        for i = 1, 5 do
+            pool:Run(function(p) ran[#ran + 1] = { i = i, main = onMainThread(), same = rawequal(p, param) } end, param)
+        end
+        local info = Client.Library.ThreadInfo(function(p) ran[#ran + 1] = { i = p, main = onMainThread(), same = true } end, 6)
+        pool:Run(info)
+        pool:Run(nil)
+    )");
+    ASSERT_TRUE(pump([&] { return globals().get<engine::lua::LuaTable>("ran").length() == 6; }));
+    check(R"(
+        local order = {}
+        for k, r in ipairs(ran) do
+            assert(r.main, 'job ' .. r.i .. ' ran off the main thread')
+            assert(r.same, 'job ' .. r.i .. ' got another parameter')
+            order[r.i] = k
+        end
+        -- One worker's jobs run in the order given (1, 3, 5 on the first worker).
+        assert(order[1] < order[3] and order[3] < order[5])
+        pool:Dispose()
+        pool = nil
+        ran = nil
+        sent = nil
+        collectgarbage()
+        collectgarbage()
+    )");
+    EXPECT_EQ(m_log->count(LogLevel::Error), 0);
+    // Every ticket is released on the main thread once the jobs are gone.
+    EXPECT_TRUE(pump([] { return LuaMainThreadCallback::KeptCount() == 0; }));
+}
+
+TEST_F(LuaSurfacePlatformTest, AFailingThreadPoolJobIsLoggedOnTheMainThread) {
+    check(R"(
+        pool = Client.Library.ThreadPool(1)
+        pool:Run(function() error('job fails') end, nil)
+        pool:Run(function() after = true end)
+    )");
+    ASSERT_TRUE(pump([&] { return globals().get<bool>("after"); }));
+    EXPECT_EQ(m_log->count(LogLevel::Error, "ThreadPool job: surface:3: job fails"), 1);
+    check("pool:Terminate() pool = nil collectgarbage()");
+}
+
+TEST_F(LuaSurfacePlatformTest, JsonValuesBuiltAndReadFromLua) {
+    check(R"(
+        local J = Client.Library.JsonUtil
+        members(J, {'Deserialize', 'Serialize', 'createDictionary', 'createList', 'getJsonValue', 'addToDictionary',
+                    'addToList', 'resetListVal'}, 'JsonUtil')
+        local d = J.Deserialize('{"name":"hero","level":3,"rate":0.5,"ok":true,"none":null,"tags":["a","b","c"],"inner":{"x":1}}')
+        assert(J.getJsonValue(d, 'name') == 'hero' and math.type(J.getJsonValue(d, 'level')) == 'integer')
+        assert(J.getJsonValue(d, 'rate') == 0.5 and J.getJsonValue(d, 'ok') == true)
+        assert(J.getJsonValue(d, 'none') == nil and J.getJsonValue(d, 'missing') == nil)
+        local tags = J.getJsonValue(d, 'tags')
+        assert(tags.Count == 3 and J.getJsonValue(J.getJsonValue(d, 'inner'), 'x') == 1)
+        J.resetListVal(tags, 'x', 1)
+        J.resetListVal(tags, 'y', 3)
+        J.resetListVal(tags, 'z', -1)
+        assert(tags.Count == 5)
+
+        local out = J.createDictionary()
+        local list = J.createList()
+        J.addToList(list, 1)
+        J.addToList(list, 'two')
+        J.addToDictionary(out, 'list', list)
+        J.addToDictionary(out, 'flag', false)
+        J.addToDictionary(out, 'flag', true)
+        J.addToList(list, 3.5) -- a shared container: the dictionary sees it
+        text = J.Serialize(out)
+
+        assert(not pcall(J.addToList, out, 1), 'a dictionary is no list')
+        assert(not pcall(J.getJsonValue, nil, 'k'), 'no container')
+        assert(not pcall(J.Deserialize, '{broken'), 'malformed text')
+    )");
+    EXPECT_EQ(globals().get<std::string>("text"), R"({"list":[1,"two",3.5],"flag":true})");
+}
+
+// The platform services that register themselves are reached from the host's environment.
+TEST_F(LuaSurfacePlatformTest, ThePlatformServicesAreReachable) {
+    check(R"(
+        members(Client.Library, {'SystemConfig', 'ConfigUtil', 'NativeDataWrapper', 'SDKHelper', 'ChannelManager',
+                                 'MemoryManager', 'ApplicationHelper', 'ScreenAdapter', 'DevSDKHelper', 'WindowsSDKHelper',
+                                 'TestWebView', 'OrluHelper', 'Utils'}, 'Client.Library')
+        members(Client.Library.Utils, {'Md5', 'IsZero'}, 'Utils')
+    )");
+}
+
+} // namespace
