@@ -171,3 +171,6 @@ VESK_LUA_BINDINGS(bindGameSceneManager) {
         .property("EnableRestart", &M::EnableRestart);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::GameSceneManager() {}

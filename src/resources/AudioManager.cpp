@@ -362,3 +362,6 @@ VESK_LUA_BINDINGS(bindAudioManager) {
         .property("EnableRestart", &M::EnableRestart);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::AudioManager() {}

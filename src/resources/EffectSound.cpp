@@ -86,3 +86,6 @@ VESK_LUA_BINDINGS(bindEffectSound) {
         .method("PlayAudioClilp", &EffectSound::PlayAudioClilp);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::EffectSound() {}

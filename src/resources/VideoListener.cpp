@@ -166,3 +166,6 @@ VESK_LUA_BINDINGS(bindVideoListener) {
         .method("OnMediaPlayerEvent", &VideoListener::OnMediaPlayerEvent);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::VideoListener() {}

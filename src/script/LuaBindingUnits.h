@@ -60,6 +60,10 @@ void UtilsFiles();
 void AssetBundleManager();
 void CachedBundleInfo();
 void Screenshot();
+void AudioManager();
+void EffectSound();
+void VideoListener();
+void GameSceneManager();
 
 // Calls every function above.
 void LinkAll();
