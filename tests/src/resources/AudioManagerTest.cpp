@@ -256,9 +256,19 @@ TEST_F(AudioManagerTest, StopOfASourceThatIsNotPlayingCancelsTheEarlierPlaysEnd)
     am->UnPause(s);
     EXPECT_FALSE(s->isPlaying()) << "a stopped source stays silent";
 
+    // Played directly afterwards (as a script may): the first play's end,
+    // due at 1 s, neither stops it nor calls back.
+    s->setClip(clip(3));
+    s->play();
+    seconds(1.5);
+    EXPECT_TRUE(s->isPlaying());
+    EXPECT_NE(s->clip(), nullptr);
+    EXPECT_EQ(calls, std::vector<std::string>{"stop"});
+    s->stop();
+
     am->Play(s, clip(2), config(1, 2, 3), note("second play"), 0, false);
     seconds(1.0);
-    EXPECT_TRUE(s->isPlaying()) << "the first play's end (at 1.25 s) does not stop the second";
+    EXPECT_TRUE(s->isPlaying()) << "nothing of the first play is left to stop the second";
     EXPECT_TRUE(am->IsRegistered(2, s));
     EXPECT_EQ(calls, std::vector<std::string>{"stop"});
     seconds(1.0);
