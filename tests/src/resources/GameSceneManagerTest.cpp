@@ -132,6 +132,24 @@ TEST_F(GameSceneManagerTest, AMissingSkyKeepsTheCurrentOneAndStillCallsBack) {
     EXPECT_GE(m_log->count(engine::LogLevel::Error, "NoSuchSky"), 1);
 }
 
+// A newer request whose sky is already loaded ends before an older one that
+// still loads: the older load does not replace the newer sky.
+TEST_F(GameSceneManagerTest, ALoadOvertakenByANewerRequestDoesNotReplaceTheNewerSky) {
+    setSky("Sky02", 1, 0);
+    int called = 0;
+    std::vector<std::string> order;
+    gsm->SetSkybox("Sky01", [&] { ++called; order.push_back("Sky01"); }, 2, 0);
+    gsm->SetSkybox("Sky02", [&] { ++called; order.push_back("Sky02"); }, 3, 0);
+    ASSERT_TRUE(pump([&] { return called == 2; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"Sky02", "Sky01"})) << "the newer one ends first";
+    ASSERT_TRUE(RenderSettings::skybox());
+    EXPECT_EQ(skyFloat("_Id"), 2.0f);
+    EXPECT_FLOAT_EQ(skyFloat("_Exposure"), 3);
+    EXPECT_EQ(gsm->_curSkyBox, "Sky02");
+    EXPECT_TRUE(held("Sky02"));
+    EXPECT_FALSE(held("Sky01")) << "the overtaken sky's group is released";
+}
+
 TEST_F(GameSceneManagerTest, TheRotationWrapsOnceInEachDirection) {
     setSky("Sky01", 1, 0);
     struct Case {
