@@ -121,7 +121,13 @@ TEST_F(MediaLuaSurfaceTest, AScriptPlaysAGameSound) {
     ASSERT_TRUE(globals().get<bool>("ended")) << "a 0.1 s clip ends with the next fixed step";
     EXPECT_FALSE(source->isPlaying());
     EXPECT_EQ(AudioManager::Instance()->PoolSize(), 1u);
-    check(R"(assert(Client.Library.AudioManager.Instance:GetFromPool() == source))");
+    check(R"(
+        local am = Client.Library.AudioManager.Instance
+        assert(am:GetFromPool() == source)
+        am:Play(source, nil, Client.Library.AudioConfig(), nil, 0, false) -- no clip, no callback: nothing happens
+        am:Stop(source, 0, 3, nil, 0, false)
+        assert(not source.isPlaying)
+    )");
 }
 
 } // namespace
