@@ -65,6 +65,13 @@ void EffectSound();
 void VideoListener();
 void GameSceneManager();
 
+void OrluHelperScene();
+void OrluHelperValues();
+void OrluHelperTransform();
+void OrluExtension();
+void UtilsScene();
+void UtilsWaits();
+
 // Calls every function above.
 void LinkAll();
 

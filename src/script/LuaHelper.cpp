@@ -323,6 +323,12 @@ void LuaBindingUnits::LinkAll() {
     EffectSound();
     VideoListener();
     GameSceneManager();
+    OrluHelperScene();
+    OrluHelperValues();
+    OrluHelperTransform();
+    OrluExtension();
+    UtilsScene();
+    UtilsWaits();
 }
 
 } // namespace Client::Library
