@@ -64,6 +64,12 @@ void AudioManager();
 void EffectSound();
 void VideoListener();
 void GameSceneManager();
+void UpdateManager();
+void UIUpdate();
+void UpdateHelper();
+void HotfixPatchManager();
+void DownLoader();
+void ButtonZuzeva();
 
 void OrluHelperScene();
 void OrluHelperValues();
@@ -71,6 +77,13 @@ void OrluHelperTransform();
 void OrluExtension();
 void UtilsScene();
 void UtilsWaits();
+void IHttpResp();
+void HttpResp();
+void ExceptionDesp();
+void LuaHttpParam();
+void LuaHttpResp();
+void WWWAdapter();
+void HttpBehaviour();
 
 // Calls every function above.
 void LinkAll();

@@ -323,12 +323,25 @@ void LuaBindingUnits::LinkAll() {
     EffectSound();
     VideoListener();
     GameSceneManager();
+    UpdateManager();
+    UIUpdate();
+    UpdateHelper();
+    HotfixPatchManager();
+    DownLoader();
+    ButtonZuzeva();
     OrluHelperScene();
     OrluHelperValues();
     OrluHelperTransform();
     OrluExtension();
     UtilsScene();
     UtilsWaits();
+    IHttpResp();
+    HttpResp();
+    ExceptionDesp();
+    LuaHttpParam();
+    LuaHttpResp();
+    WWWAdapter();
+    HttpBehaviour();
 }
 
 } // namespace Client::Library
