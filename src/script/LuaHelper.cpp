@@ -319,6 +319,10 @@ void LuaBindingUnits::LinkAll() {
     AssetBundleManager();
     CachedBundleInfo();
     Screenshot();
+    AudioManager();
+    EffectSound();
+    VideoListener();
+    GameSceneManager();
     UpdateManager();
     UIUpdate();
     UpdateHelper();
