@@ -60,6 +60,7 @@ void UtilsFiles();
 void AssetBundleManager();
 void CachedBundleInfo();
 void Screenshot();
+void LocalizationHelper();
 
 // Calls every function above.
 void LinkAll();

@@ -319,6 +319,7 @@ void LuaBindingUnits::LinkAll() {
     AssetBundleManager();
     CachedBundleInfo();
     Screenshot();
+    LocalizationHelper();
 }
 
 } // namespace Client::Library
