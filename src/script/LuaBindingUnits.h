@@ -62,6 +62,13 @@ void CachedBundleInfo();
 void Screenshot();
 void LocalizationHelper();
 
+void OrluHelperScene();
+void OrluHelperValues();
+void OrluHelperTransform();
+void OrluExtension();
+void UtilsScene();
+void UtilsWaits();
+
 // Calls every function above.
 void LinkAll();
 

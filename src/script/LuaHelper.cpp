@@ -320,6 +320,12 @@ void LuaBindingUnits::LinkAll() {
     CachedBundleInfo();
     Screenshot();
     LocalizationHelper();
+    OrluHelperScene();
+    OrluHelperValues();
+    OrluHelperTransform();
+    OrluExtension();
+    UtilsScene();
+    UtilsWaits();
 }
 
 } // namespace Client::Library
