@@ -61,6 +61,12 @@ void AssetBundleManager();
 void CachedBundleInfo();
 void Screenshot();
 void LocalizationHelper();
+void UpdateManager();
+void UIUpdate();
+void UpdateHelper();
+void HotfixPatchManager();
+void DownLoader();
+void ButtonZuzeva();
 
 void OrluHelperScene();
 void OrluHelperValues();
@@ -68,6 +74,13 @@ void OrluHelperTransform();
 void OrluExtension();
 void UtilsScene();
 void UtilsWaits();
+void IHttpResp();
+void HttpResp();
+void ExceptionDesp();
+void LuaHttpParam();
+void LuaHttpResp();
+void WWWAdapter();
+void HttpBehaviour();
 
 // Calls every function above.
 void LinkAll();

@@ -320,12 +320,25 @@ void LuaBindingUnits::LinkAll() {
     CachedBundleInfo();
     Screenshot();
     LocalizationHelper();
+    UpdateManager();
+    UIUpdate();
+    UpdateHelper();
+    HotfixPatchManager();
+    DownLoader();
+    ButtonZuzeva();
     OrluHelperScene();
     OrluHelperValues();
     OrluHelperTransform();
     OrluExtension();
     UtilsScene();
     UtilsWaits();
+    IHttpResp();
+    HttpResp();
+    ExceptionDesp();
+    LuaHttpParam();
+    LuaHttpResp();
+    WWWAdapter();
+    HttpBehaviour();
 }
 
 } // namespace Client::Library
