@@ -1,11 +1,13 @@
 #include "platform/ConfigUtil.h"
 
 #include "platform/NativeDataWrapper.h"
+#include "resources/AssetManager.h"
 #include "resources/ResourceSettings.h"
 #include "script/UtilsJson.h"
 #include "update/RSADecoder.h"
 
 #include "engine/core/FileUtil.h"
+#include "engine/bundle/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 
@@ -167,6 +169,29 @@ void ConfigUtil::LoadThirdPartyConfig() {
     m_thirdpartyLoaded = true;
 }
 
+void ConfigUtil::LoadFromBundle(ActionDelegate _onFinished) {
+    std::weak_ptr<ConfigUtil> weak = _instance;
+    auto load = AssetManager::Instance()->LoadAssets(ResourceSettings::ResourceGroups::CONFIG,
+                                                     std::vector<std::string>{APP_CONFIG});
+    AssetAction onNext = [weak, onFinished = std::move(_onFinished)](const AssetPtr& _asset) {
+        auto self = weak.lock();
+        if (!self) return;
+        auto text = std::dynamic_pointer_cast<engine::TextAsset>(_asset);
+        if (!text) {
+            engine::Log::error(std::string("ConfigUtil.LoadFromBundle: no text asset \"") + APP_CONFIG + "\"");
+            return;
+        }
+        try {
+            self->m_dict = share(ParsePlainConfig(text->text()));
+        } catch (const std::exception& e) {
+            engine::Log::error(std::string("ConfigUtil.LoadFromBundle: bad ") + APP_CONFIG + ": " + e.what());
+            return;
+        }
+        if (onFinished) onFinished();
+    };
+    load.Subscribe(std::move(onNext), nullptr, nullptr);
+}
+
 const Json* ConfigUtil::Find(const std::string& _tag) const {
     if (NativeDataWrapper::IsEnableUpdate() && m_languageDict) {
         bool allowed = !m_languageFromDownload ||
@@ -201,6 +226,7 @@ std::optional<std::string> ConfigUtil::LoadThirdPartyValue(const std::string& _t
 
 // ---- offered to Lua: every operation but the generic LoadValue ----
 #include "engine/lua/Lua.h"
+#include "script/LuaCallbackGuard.h"
 
 namespace {
 using Client::Library::ConfigUtil;
@@ -212,6 +238,10 @@ VESK_LUA_BINDINGS(bindConfigUtil) {
         .method("LoadLanguageConfig", &ConfigUtil::LoadLanguageConfig)
         .method("LoadThirdPartyConfig", &ConfigUtil::LoadThirdPartyConfig)
         .method("Clear", &ConfigUtil::Clear)
+        .method("LoadFromBundle",
+                [](ConfigUtil& c, Client::Library::ActionDelegate f) {
+                    c.LoadFromBundle(Client::Library::LuaCallbackGuard::Wrap(std::move(f), "ConfigUtil.LoadFromBundle callback"));
+                })
         .method("LoadStrValue",
                 [](const ConfigUtil& c, const std::string& tag, std::optional<std::string> def) {
                     return c.LoadStrValue(tag, def ? def : std::optional<std::string>(std::string()));

@@ -15,9 +15,9 @@
 // bool a NullValueError. JSON integers within 32 bits read as int, numbers
 // with a fraction or exponent as float, other integers as neither.
 //
-// The replacement of the app configuration by the bundle asset "appConfig"
-// (LoadFromBundle) comes with the asset manager: it parses the plain JSON
-// text with ParsePlainConfig and replaces m_dict. Main thread only.
+// LoadFromBundle replaces the app configuration with the bundle asset
+// "appConfig" (plain JSON, asset group "config"). Main thread only.
+#include "core/Delegates.h"
 #include "core/Singleton.h"
 
 #include <nlohmann/json.hpp>
@@ -73,6 +73,11 @@ public:
     void LoadLanguageConfig();
     // Loads "thirdpartyConfig" once (a failure propagates).
     void LoadThirdPartyConfig();
+    // Loads the asset "appConfig" into the group "config"; on arrival its
+    // text replaces m_dict, then _onFinished runs. A failed load goes to the
+    // error log; an asset that is missing, not text or not one JSON object
+    // is logged too. Either way m_dict stays and _onFinished is not called.
+    void LoadFromBundle(ActionDelegate _onFinished);
 
     template <typename T>
     T LoadValue(const std::string& _tag, T _def) const;

@@ -64,6 +64,7 @@ void AudioManager();
 void EffectSound();
 void VideoListener();
 void GameSceneManager();
+void LocalizationHelper();
 void UpdateManager();
 void UIUpdate();
 void UpdateHelper();

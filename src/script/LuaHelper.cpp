@@ -323,6 +323,7 @@ void LuaBindingUnits::LinkAll() {
     EffectSound();
     VideoListener();
     GameSceneManager();
+    LocalizationHelper();
     UpdateManager();
     UIUpdate();
     UpdateHelper();

@@ -115,4 +115,42 @@ TEST_F(LuaTweens, ValueTweenMembersAndKillFromLua) {
     run("r:Restart(); assert(r:IsPlaying()); r:Rewind(); assert(not r:IsPlaying())");
 }
 
+TEST_F(LuaTweens, EveryTweenMemberIsReachable) {
+    run(R"(
+        local function members(obj, names, what)
+            for _, n in ipairs(names) do assert(obj[n] ~= nil, what .. ' has no member ' .. n) end
+        end
+        t = newFloat(4, 1)
+        members(t, {'Play', 'Pause', 'TogglePause', 'PlayForward', 'PlayBackwards', 'Restart', 'Rewind', 'Complete',
+                    'Kill', 'SetDelay', 'SetLoops', 'SetEase', 'SetTimeScale', 'SetUpdate', 'SetAutoKill', 'OnStart',
+                    'OnUpdate', 'OnStepComplete', 'OnComplete', 'OnKill', 'IsActive', 'IsPlaying', 'IsComplete',
+                    'IsBackwards', 'Duration', 'Elapsed', 'CompletedLoops', 'Delay', 'Loops', 'From', 'SetRelative',
+                    'SetSnapping'}, 'tween')
+        s = newSequence()
+        members(s, {'Append', 'Join', 'Insert', 'Prepend', 'AppendInterval', 'PrependInterval', 'AppendCallback',
+                    'InsertCallback', 'StepCount'}, 'sequence')
+        t:SetEase(Engine.Ease.Linear):SetDelay(0.5):SetRelative(false):SetSnapping(false)
+        assert(t:Delay() == 0.5)
+        started, updates = false, 0
+        t:OnStart(function() started = true end):OnUpdate(function() updates = updates + 1 end)
+        s:Prepend(newOther(1, 0.5)):PrependInterval(0.25):InsertCallback(0, function() inserted = true end)
+        assert(s:StepCount() == 2, tostring(s:StepCount())) -- intervals are not steps
+    )");
+    ticks(6); // 1.5 s: the delay and the whole tween
+    run(R"(
+        assert(started and updates > 0 and inserted)
+        assert(t:Elapsed() == 1 and t:CompletedLoops() == 1 and not t:IsBackwards())
+        u = newFloat(2, 1)
+        u:SetAutoKill(false)
+        u:TogglePause()
+        assert(not u:IsPlaying())
+        u:TogglePause()
+        assert(u:IsPlaying())
+        u:PlayBackwards()
+        assert(u:IsBackwards())
+        u:PlayForward()
+        assert(not u:IsBackwards())
+    )");
+}
+
 } // namespace

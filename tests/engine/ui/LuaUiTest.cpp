@@ -4,6 +4,8 @@
 
 #include "engine/lua/Lua.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
@@ -110,5 +112,111 @@ TEST_F(LuaUi, ButtonClicksByTapReachScriptListenersInOrder) {
         local e = Engine.UI.EventSystem.current
         local hits = e:RaycastAll(pointerAt(540, 960))
         assert(#hits == 1 and rawequal(hits[1].gameObject, buttonObject) and hits[1].depth >= 0)
+    )");
+}
+
+// Every member of the UI types answers under its name. A member whose value
+// is nil is told from a missing one by writing it back: only a missing
+// member raises "has no member".
+TEST_F(LuaUi, EveryUiMemberIsReachable) {
+    eventSystem();
+    Canvas* c = overlayCanvas("Canvas");
+    lua.setGlobal("scaler", c->sceneObject()->addComponent<CanvasScaler>());
+    lua.setGlobal("cg", c->sceneObject()->addComponent<CanvasGroup>());
+    lua.setGlobal("gr", c->sceneObject()->getComponent<GraphicRaycaster>());
+    Image* img = image("Img", c->transform(), {200, 100});
+    auto* button = img->sceneObject()->addComponent<Button>();
+    auto* raw = rectObject("Raw", c->transform())->addComponent<RawImage>();
+    auto* text = rectObject("Label", img->transform())->addComponent<Text>();
+    auto* toggle = rectObject("Check", c->transform())->addComponent<Toggle>();
+    auto* group = rectObject("Group", c->transform())->addComponent<ToggleGroup>();
+    tick();
+    lua.setGlobal("canvas", c);
+    lua.setGlobal("img", img);
+    lua.setGlobal("button", button);
+    lua.setGlobal("raw", raw);
+    lua.setGlobal("text", text);
+    lua.setGlobal("toggle", toggle);
+    lua.setGlobal("group", group);
+    lua.function("pointerAt", [](float x, float y) {
+        auto e = std::make_shared<PointerEventData>();
+        e->position = {x, y};
+        return e;
+    });
+    check(R"(
+        local function present(obj, n)
+            if obj[n] ~= nil then return true end
+            local ok, err = pcall(function() obj[n] = obj[n] end)
+            return ok or not tostring(err):find('has no member', 1, true)
+        end
+        local function members(obj, names, what)
+            for _, n in ipairs(names) do assert(present(obj, n), what .. ' has no member ' .. n) end
+        end
+        members(canvas, {'IsActive', 'renderMode', 'worldCamera', 'planeDistance', 'sortingOrder', 'sortingLayerID',
+                         'sortingLayerName', 'overrideSorting', 'targetDisplay', 'scaleFactor', 'referencePixelsPerUnit',
+                         'additionalShaderChannels', 'isRootCanvas', 'rootCanvas', 'renderOrder', 'pixelRect'}, 'Canvas')
+        members(Engine.UI.Canvas, {'ForceUpdateCanvases'}, 'Canvas class')
+        Engine.UI.Canvas.ForceUpdateCanvases()
+        assert(rawequal(canvas.rootCanvas, canvas) and canvas.worldCamera == nil)
+        members(scaler, {'uiScaleMode', 'scaleFactor', 'referenceResolution', 'screenMatchMode', 'matchWidthOrHeight',
+                         'referencePixelsPerUnit'}, 'CanvasScaler')
+        members(cg, {'alpha', 'interactable', 'blocksRaycasts', 'ignoreParentGroups'}, 'CanvasGroup')
+        cg.blocksRaycasts = false
+        assert(cg.blocksRaycasts == false)
+        cg.blocksRaycasts = true
+        members(gr, {'ignoreReversedGraphics', 'eventCamera', 'sortOrderPriority', 'renderOrderPriority', 'Raycast'},
+                'GraphicRaycaster')
+
+        members(img, {'color', 'material', 'raycastTarget', 'depth', 'canvas', 'rectTransform', 'mainTexture',
+                      'SetAllDirty', 'SetVerticesDirty', 'SetMaterialDirty', 'SetLayoutDirty', 'SetNativeSize',
+                      'CrossFadeColor', 'CrossFadeAlpha', 'sprite', 'overrideSprite', 'type', 'fillMethod', 'fillAmount',
+                      'fillOrigin', 'fillClockwise', 'preserveAspect', 'alphaHitTestMinimumThreshold'}, 'Image')
+        members(Engine.UI.Graphic, {'defaultGraphicMaterial'}, 'Graphic class')
+        img.preserveAspect = true
+        img.fillClockwise = false
+        assert(img.preserveAspect and not img.fillClockwise and rawequal(img.canvas, canvas))
+        members(raw, {'texture', 'uvRect'}, 'RawImage')
+        members(img.rectTransform, {'anchorMin', 'anchorMax', 'pivot', 'sizeDelta', 'anchoredPosition',
+                                    'anchoredPosition3D', 'offsetMin', 'offsetMax', 'rect', 'GetWorldCorners',
+                                    'GetLocalCorners', 'SetSizeWithCurrentAnchors', 'SetInsetAndSizeFromParentEdge'},
+                'RectTransform')
+        assert(#img.rectTransform:GetLocalCorners() == 4)
+        members(Engine.UI.RectGeometry, {'ScreenPointToLocalPointInRectangle', 'RectangleContainsScreenPoint',
+                                         'WorldToScreenPoint'}, 'RectGeometry')
+        assert(Engine.UI.RectGeometry.RectangleContainsScreenPoint(img.rectTransform, Engine.Vector2(540, 960), nil))
+
+        members(text, {'text', 'font', 'fontSize', 'fontStyle', 'lineSpacing', 'supportRichText', 'alignment',
+                       'horizontalOverflow', 'verticalOverflow', 'resizeTextForBestFit', 'resizeTextMinSize',
+                       'resizeTextMaxSize', 'preferredWidth', 'preferredHeight', 'lineCount'}, 'Text')
+        members(button, {'onClick', 'interactable', 'targetGraphic', 'image', 'transition', 'currentSelectionState',
+                         'isPointerInside', 'isPointerDown', 'IsInteractable'}, 'Button')
+        assert(button:IsInteractable())
+        members(button.onClick, {'AddListener', 'RemoveListener', 'RemoveAllListeners', 'Invoke', 'listenerCount'},
+                'onClick')
+        button.onClick:AddListener(function() end)
+        button.onClick:RemoveAllListeners()
+        assert(button.onClick.listenerCount == 0)
+        members(toggle, {'isOn', 'graphic', 'group', 'onValueChanged', 'SetIsOnWithoutNotify'}, 'Toggle')
+        members(group, {'allowSwitchOff', 'AnyTogglesOn', 'SetAllTogglesOff'}, 'ToggleGroup')
+        toggle.group = group
+        group.allowSwitchOff = true
+        group:SetAllTogglesOff()
+        assert(not group:AnyTogglesOn())
+
+        local es = Engine.UI.EventSystem.current
+        members(es, {'pixelDragThreshold', 'RaycastAll', 'IsPointerOverGameObject'}, 'EventSystem')
+        local e = pointerAt(540, 960)
+        members(e, {'used', 'Use', 'pointerId', 'button', 'position', 'delta', 'pressPosition', 'scrollDelta',
+                    'pointerCurrentRaycast', 'pointerPressRaycast', 'pointerEnter', 'pointerPress', 'rawPointerPress',
+                    'pointerDrag', 'pressEventCamera', 'enterEventCamera', 'eligibleForClick', 'dragging',
+                    'useDragThreshold', 'clickCount', 'clickTime', 'IsPointerMoving', 'IsScrolling'}, 'PointerEventData')
+        assert(not e.used)
+        e:Use()
+        assert(e.used)
+        local hits = es:RaycastAll(pointerAt(540, 960))
+        assert(#hits >= 1)
+        members(hits[1], {'gameObject', 'module', 'distance', 'index', 'depth', 'sortingLayer', 'sortingOrder',
+                          'worldPosition', 'worldNormal', 'screenPosition', 'isValid'}, 'RaycastResult')
+        assert(hits[1].isValid)
     )");
 }

@@ -97,9 +97,11 @@ TEST_F(SmallComponents, LuaGetsTheListenerAndReceivesTheTap) {
         clicks = {}
         l.onPointerClick = function(e) clicks[#clicks + 1] = e.position.x .. "," .. e.position.y end
         l.onPointerDown = function(e) downButton = e.button end
+        l.onPointerUp = function(e) ups = (ups or 0) + 1 end
     )");
     tap({100, 200});
     EXPECT_EQ(lua.run("return #clicks, clicks[1], downButton")[1].as<std::string>(), "100.0,200.0");
+    EXPECT_EQ(lua.run("return ups")[0].as<int>(), 1);
     EXPECT_EQ(lua.run("return downButton")[0].as<int>(), 0); // Left
     lua.run("Client.Library.EventTriggerListener.Get(img).onPointerClick = nil");
     tap({100, 200});
@@ -165,9 +167,14 @@ TEST_F(SmallComponents, SignalParamAndScreenshotRootAreSeenFromLua) {
     lua.run(R"(
         assert(signal.param == "open")
         signal.param = "close"
+        assert(signal.retroactive == false and signal.emitOnce == false)
+        signal.retroactive = true
+        signal.emitOnce = true
         assert(shot._root == nil)
         shot._root = other
     )");
     EXPECT_EQ(signal->param, "close");
+    EXPECT_TRUE(signal->retroactive);
+    EXPECT_TRUE(signal->emitOnce);
     EXPECT_EQ(shot->_root.get(), other);
 }

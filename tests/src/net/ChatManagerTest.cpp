@@ -190,6 +190,28 @@ TEST_F(ChatManagerTest, TheSameLuaCallbackRegisteredTwiceIsCalledTwice) {
     peer.sendFrame(c, chat_test::messageFrame(request.value("replyAddress", ""), "dropped"));
     peer.sendFrame(c, chat_test::messageFrame("room", "once"));
     ASSERT_TRUE(pumpUntilLua("count == 2"));
+    EXPECT_TRUE(luaTrue("Client.Library.ChatManager.Instance:Unregister('room')"));
+    json frame = json::object();
+    for (int i = 0; i < 4 && frame.value("type", "") != "unregister"; ++i) frame = parse(peer.readFrame(c));
+    EXPECT_EQ(frame.value("type", ""), "unregister");
+    EXPECT_EQ(frame.value("address", ""), "room");
+}
+
+// Every member offered to scripts answers under its name.
+TEST_F(ChatManagerTest, EveryOfferedMemberIsReachable) {
+    run(R"(
+        local C = Client.Library.ChatManager
+        local chat = C.Instance
+        for _, n in ipairs({'Priority', 'ShutDownPriority', 'RestartPriority', 'EnableUpdate', 'EnableRestart', 'Init',
+                            'Connect', 'Request', 'Register', 'Unregister', 'Send', 'Publish', 'IsConnected',
+                            'EncodeToBase64', 'DecodeFromBase64', 'Clear', 'DeInit', 'ModuleUpdate', 'ModuleLateUpdate',
+                            'ModuleFixedUpdate', 'OnShutdown', 'OnRestart'}) do
+            assert(chat[n] ~= nil, 'ChatManager has no member ' .. n)
+        end
+        local R = Client.Library.VertxBehaviour.ConnectResult
+        assert(R.Connected == 0 and R.Ok == 2, tostring(R.Ok))
+        assert(chat:IsConnected() == false)
+    )");
 }
 
 TEST_F(ChatManagerTest, OnRetryGetsTheCountAndAnActionThatReconnects) {

@@ -161,6 +161,11 @@ TEST_F(DesktopSDKTest, TestWebViewShowsWebPagesOnly) {
     run(R"(view.m_url = "https://from.lua/")");
     tick();
     EXPECT_EQ(view->m_webViewObject->loadedUrls(), (std::vector<std::string>{"https://from.lua/"}));
+    run(R"(
+        local web = view.m_webViewObject
+        assert(web.visible == true)
+        assert(#web.loadedUrls == 1 and web.loadedUrls[1] == "https://from.lua/")
+    )");
 }
 
 } // namespace

@@ -4,7 +4,15 @@
 // main thread) and the JSON values. A missing or misnamed member fails a test.
 #include "support/FrameworkFixture.h"
 
+#include "platform/ApplicationHelper.h"
+#include "platform/ChannelManager.h"
+#include "platform/ConfigUtil.h"
 #include "platform/InternalTime.h"
+#include "platform/MemoryManager.h"
+#include "platform/SDKHelper.h"
+#include "platform/SystemConfig.h"
+#include "resources/AssetBundleManager.h"
+#include "resources/ObfuscatedAssetBundleFile.h"
 #include "platform/ShowFPS_OnGUI.h"
 #include "platform/TimeManager.h"
 #include "script/LuaHelper.h"
@@ -263,6 +271,88 @@ TEST_F(LuaSurfacePlatformTest, ThePlatformServicesAreReachable) {
                                  'TestWebView', 'OrluHelper', 'Utils'}, 'Client.Library')
         members(Client.Library.Utils, {'Md5', 'IsZero'}, 'Utils')
     )");
+}
+
+// Every member the platform services offer, walked class by class with the
+// values of their constants.
+TEST_F(LuaSurfacePlatformTest, EveryPlatformServiceMemberIsReachable) {
+    // An option to read (none is set by default).
+    AssetBundleManager::SetObfuscateOption(ObfuscatedAssetBundleFile::ConvertObfuscateOption(true, "", true, false, ""));
+    check(R"(
+        local L = Client.Library
+        local S = L.SystemConfig
+        members(S, {'__SYSTEM_CONFIG_KEY', '__SYSTEM_UI_HEIGHT', 'Instance', 'IsSupportASTC'}, 'SystemConfig')
+        assert(S.__SYSTEM_CONFIG_KEY == 'VESKGAMEQUALITY' and S.__SYSTEM_UI_HEIGHT == 'VESKGAMEUIHEIGHT')
+        local s = S.Instance
+        members(s, {'Priority', 'ShutDownPriority', 'RestartPriority', 'EnableUpdate', 'EnableRestart', 'GameQuality',
+                    'UIScreenHeight', 'Initialize', 'IsLowQuality', 'ChangeQuality', 'IsIOSPlatform', 'GetScreenType',
+                    'GetCurScreenType', 'GetUITopMaxPixel', 'GetCurUITopPixel', 'FitUIScreen'}, 'SystemConfig.Instance')
+        assert(s:IsIOSPlatform() == false)
+        assert(s:GetScreenType() == s:GetCurScreenType())
+        assert(math.type(s:GetCurUITopPixel()) == 'integer' and math.type(s:GetUITopMaxPixel()) == 'integer')
+
+        local C = L.ConfigUtil
+        members(C, {'instance', 'Init'}, 'ConfigUtil')
+        members(C.instance, {'LoadConfig', 'LoadLanguageConfig', 'LoadThirdPartyConfig', 'Clear', 'LoadFromBundle',
+                             'LoadStrValue', 'LoadIntValue', 'LoadBoolValue', 'LoadFloatValue', 'LoadThirdPartyValue'},
+                'ConfigUtil.instance')
+
+        members(L.NativeDataWrapper, {'GoogleADs', 'SubChannel', 'ZoneTag', 'Channel', 'PlatChannelId', 'PlathInstallId',
+                                      'SDKDeviceId', 'IMEI', 'AndroidId', 'LoginUrl', 'PayExtra', 'ExtraSdkParams',
+                                      'ResVersion', 'AppInstallVersion', 'AppDataVersion', 'IsEnableUpdate', 'IsWiFi',
+                                      'HasBackUpdate', 'BackUpdateTotalSize', 'CurBackUpdateSize', 'CurBackDownloadValue',
+                                      'IsBackDownloading', 'DeviceName', 'DeviceType', 'Device', 'OS', 'Platform', 'IDFA',
+                                      'UDID', 'GUID', 'ObfuscateOption', 'InfoGetFreeDiskSpace'}, 'NativeDataWrapper')
+
+        local K = L.SDKHelper
+        members(K, {'Instance', 'DELIMETER_DATA', 'POSTFIX_MSG', 'EMPTY_STRING', 'POSTFIX_CALL', 'GetProperty', 'Call',
+                    'CallAsync'}, 'SDKHelper')
+        assert(K.DELIMETER_DATA == '*' and K.POSTFIX_MSG == 'Finished' and K.EMPTY_STRING == '' and K.POSTFIX_CALL == 'Call')
+        members(K.Instance, {'OnNativeMsg', 'OnNativeCall', 'DeInit', 'OnRestart', 'OnShutdown'}, 'SDKHelper.Instance')
+
+        local H = L.ChannelManager
+        members(H, {'Instance', '__CHANNEL_CFG'}, 'ChannelManager')
+        assert(H.__CHANNEL_CFG == 'channel.bytes')
+        -- ChannelConfig (nil without a channel file) is read in the channel manager's own test.
+        members(H.Instance, {'Init'}, 'ChannelManager.Instance')
+
+        local M = L.MemoryManager
+        members(M, {'Instance', 'FreeMemory', 'FreeResources', 'FreeHeapMemory'}, 'MemoryManager')
+        members(M.Instance, {'m_showGUI'}, 'MemoryManager.Instance')
+
+        local app = L.ApplicationHelper.Instance
+        local none = function() end
+        app:SetListeners(true, none, none, none, none)
+        members(app, {'SetListeners', 'ApplicationFocus', 'ApplicationPause', 'ApplicationQuit', 'ApplicationBack'},
+                'ApplicationHelper.Instance')
+        app:SetListeners(false, none, none, none, none)
+        assert(app.ApplicationQuit == nil and app.ApplicationBack == nil)
+
+        local A = L.ScreenAdapter
+        members(A, {'__LOW_HEIGHT', '__HIGH_HEIGHT', 'GetScaleWidth', 'GetScaleHeight', 'GetHeight',
+                    'GetMachineGameQuality', 'SetDesignContentScale'}, 'ScreenAdapter')
+        assert(A.__LOW_HEIGHT == 1600 and A.__HIGH_HEIGHT == 1920)
+        assert(math.type(A.GetScaleHeight()) == 'integer' and math.type(A.GetScaleWidth()) == 'integer')
+
+        local O = L.OrluHelper
+        members(O, {'SetApplicationFrame', 'GetString', 'GetFloat', 'GetInt', 'HasKey', 'SetString', 'SetFloat', 'SetInt',
+                    'RemoveString', 'CombinePath', 'GetFileName', 'DeleteDirectory', 'CheckFileSize', 'BoardCastLogout',
+                    'BoardCastBackgroundDownload', 'CopyText', 'OpenUrl', 'Vibrate', 'IsiOS', 'GetGameQuality',
+                    'ConvertTimestamp'}, 'OrluHelper')
+        local d = O.ConvertTimestamp(0)
+        members(d, {'Year', 'Month', 'Day', 'Hour', 'Minute', 'Second', 'Millisecond', 'DayOfWeek', 'ToString'}, 'DateTime')
+        assert(math.type(d.Minute) == 'integer' and math.type(d.Millisecond) == 'integer')
+
+        members(L.LocalizationHelper, {'Language', 'GetLocalStr', 'GetServerErrorStr'}, 'LocalizationHelper')
+        assert(L.LocalizationHelper.Language == '')
+    )");
+    AssetBundleManager::SetObfuscateOption(nullptr);
+#if VESK_DEVELOPMENT_BUILD
+    check(R"(
+        members(Client.Library.DevSDKHelper, {'Call'}, 'DevSDKHelper')
+        members(Client.Library.WindowsSDKHelper, {'Call'}, 'WindowsSDKHelper')
+    )");
+#endif
 }
 
 } // namespace

@@ -266,7 +266,11 @@ TEST_F(ScriptPlatformHelpersTest, OfferedToLua) {
         U.WriteJson({b = {1, 2}}, dir .. "/b.json")
         U.SaveText("plain", dir .. "/c.txt")
         local names = {}
-        U.ForeachFile(dir, function(f) names[#names + 1] = f.Name .. ":" .. f.Length end)
+        U.ForeachFile(dir, function(f)
+            assert(f.FullName == f.DirectoryName .. "/" .. f.Name and f.DirectoryName == dir, f.FullName)
+            assert(f.Extension == f.Name:match("%.%w+$"), f.Extension)
+            names[#names + 1] = f.Name .. ":" .. f.Length
+        end)
         table.sort(names)
         O.CopyText("copied")
         O.OpenUrl("https://lua.test")

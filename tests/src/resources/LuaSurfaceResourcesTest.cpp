@@ -58,6 +58,12 @@ TEST_F(LuaSurfaceResourcesTest, SettingsStopwatchesAndRecords) {
                      'hasBackUpdated', 'backUpdateKey', 'updatedKey', 'unzipUpdateKey', 'unzipBackUpdateKey', 'LocalResKey',
                      'LuaBundleNames', 'ResourceGroups', 'AtlasGroups', 'AssetNames'}, 'ResourceSettings')
         assert(RS.ResourceGroups.LUA == 'lua' and RS.FileInfoConf == 'fileInfos.txt' and RS.versionKey == 'resVersion')
+        assert(RS.ResourceGroups.CONFIG == 'config' and RS.AssetNames.CONFIG == 'appConfig')
+        assert(RS.LuaBundleNames.FRAMEWORK == 'sources/product/lua/luaframework.asset')
+        members(RS.LuaBundleNames, {'FRAMEWORK', 'CODE', 'DATA', 'PB'}, 'LuaBundleNames')
+        members(RS.ResourceGroups, {'LUA', 'BUNDLE_MANIFEST', 'CONFIG'}, 'ResourceGroups')
+        members(RS.AtlasGroups, {'_ATLAS_GROUP', '_ATLAS_RESNAME'}, 'AtlasGroups')
+        members(RS.AssetNames, {'BUNDLE_MANIFEST', 'ASSET_MAP', 'CONFIG'}, 'AssetNames')
 
         local W = Client.Library.VESKUtility.LoaderWatch
         members(W, {'Begin', 'End', 'GetWatchTotalMillisecondsAndEnd', 'GetWatchTotalMillisecondsAndReset', 'GetWatch', 'Clear'},

@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Color.h"
 
 using namespace lua_host_test;
@@ -222,6 +223,30 @@ TEST_F(LuaSurfaceScriptTest, SceneObjectsComponentsAndTransforms) {
     tick();
     check("assert(not pcall(function() return kept.name end), 'a destroyed object is gone')");
     EXPECT_EQ(parent->transform()->childCount(), 1);
+}
+
+TEST_F(LuaSurfaceScriptTest, CamerasAsScriptsSeeThem) {
+    auto* go = engine::SceneObject::create("Main Camera");
+    go->setTag("MainCamera");
+    go->addComponent<engine::Camera>();
+    check(R"(
+        local cam = Engine.Camera.main
+        assert(cam ~= nil and cam.sceneObject.name == 'Main Camera')
+        members(cam, {'orthographic', 'orthographicSize', 'fieldOfView', 'nearClipPlane', 'farClipPlane', 'depth',
+                      'cullingMask', 'targetDisplay', 'pixelWidth', 'pixelHeight', 'WorldToScreenPoint',
+                      'ScreenToWorldPoint', 'WorldToViewportPoint', 'ViewportToWorldPoint', 'Render'}, 'camera')
+        cam.orthographic = true
+        cam.orthographicSize = 5
+        cam.depth = 2
+        cam.cullingMask = 7
+        assert(cam.orthographic and cam.orthographicSize == 5 and cam.depth == 2 and cam.cullingMask == 7)
+        assert(cam.pixelWidth > 0 and cam.pixelHeight > 0)
+        local p = Engine.Vector3(1, 2, 10)
+        local back = cam:ViewportToWorldPoint(cam:WorldToViewportPoint(p))
+        assert(math.abs(back.x - 1) < 1e-3 and math.abs(back.y - 2) < 1e-3, back.x .. ',' .. back.y)
+        local s = cam:ScreenToWorldPoint(cam:WorldToScreenPoint(p))
+        assert(math.abs(s.x - 1) < 1e-3 and math.abs(s.y - 2) < 1e-3)
+    )");
 }
 
 } // namespace script_surface

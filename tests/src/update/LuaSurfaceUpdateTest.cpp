@@ -172,14 +172,20 @@ TEST_F(LuaSurfaceUpdateTest, ZipsMadeByZip) {
               0);
     check(R"(
         members(ZipTools, {'UnzipFile', 'UnzipFileAsync', 'UnzipFilesAsync'}, 'ZipTools')
-        seen = {}
+        seen, entries = {}, {}
         local cb = {
-            OnPreUnzip = function(self, e) seen[#seen + 1] = e.Name; return e.Name ~= 'top.txt' end,
+            OnPreUnzip = function(self, e)
+                seen[#seen + 1] = e.Name
+                entries[e.Name] = tostring(e.IsDirectory) .. ':' .. e.Size
+                return e.Name ~= 'top.txt'
+            end,
             OnFinished = function(self, ok) finishedWith = ok end,
         }
         progress = {}
         assert(ZipTools.UnzipFile(dir .. '/pack.zip', dir .. '/out', nil, cb, function(p) progress[#progress + 1] = p end))
         assert(finishedWith == true and #seen >= 2 and #progress > 0)
+        assert(entries['top.txt'] == 'false:3' and entries['inner/deep.txt'] == 'false:4', entries['top.txt'])
+        assert(entries['inner/'] == 'true:0', tostring(entries['inner/']))
         assert(ZipTools.UnzipFile(dir .. '/pack.zip', dir .. '/plain'))
         assert(not ZipTools.UnzipFile(dir .. '/missing.zip', dir .. '/none'))
 

@@ -1,0 +1,46 @@
+#include "platform/LocalizationHelper.h"
+
+#include "platform/PlatformLinks.h"
+
+#include "engine/core/Log.h"
+
+#include <optional>
+
+namespace Client::Library {
+
+namespace {
+std::string firstText(const char* _action, const std::optional<std::string>& _arg) {
+    auto results = PlatformLinks::CallLua(_action, _arg);
+    if (results.empty() || !results[0]) {
+        engine::Log::error(std::string("LocalizationHelper: Lua entry ") + _action + " returned no value");
+        return std::string();
+    }
+    return *results[0];
+}
+} // namespace
+
+std::string LocalizationHelper::Language() { return firstText(__ACTION_LANGUAGE, std::nullopt); }
+
+std::string LocalizationHelper::GetLocalStr(const std::string& _key) { return firstText(__ACTION_LOCALIZE, _key); }
+
+std::string LocalizationHelper::GetServerErrorStr(const std::string& _key) {
+    return firstText(__ACTION_SERVER_ERROR_LOCALIZE, _key);
+}
+
+} // namespace Client::Library
+
+// ---- offered to Lua ----
+#include "engine/lua/Lua.h"
+
+namespace {
+using Client::Library::LocalizationHelper;
+VESK_LUA_BINDINGS(bindLocalizationHelper) {
+    lua.bindClass<LocalizationHelper>("Client.Library.LocalizationHelper")
+        .staticProperty("Language", &LocalizationHelper::Language)
+        .staticFunction("GetLocalStr", &LocalizationHelper::GetLocalStr)
+        .staticFunction("GetServerErrorStr", &LocalizationHelper::GetServerErrorStr);
+}
+} // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::LocalizationHelper() {}
