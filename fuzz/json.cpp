@@ -1,5 +1,6 @@
-// JSON readers of the framework: JsonUtil, Utils.FromJson, the field-based
-// list and dictionary wrappers and the file form of Utils. A text that reads
+// JSON readers of the framework: JsonUtil, Utils.FromJson (C++ and the Lua
+// functions, which turn the value into tables), the field-based list and
+// dictionary wrappers and the file forms of Utils. A text that JsonUtil reads
 // must write and read back to the same text.
 #include "FuzzSupport.h"
 
@@ -7,6 +8,8 @@
 #include "platform/JsonUtil.h"
 #include "script/UtilsFiles.h"
 #include "script/UtilsJson.h"
+
+#include "engine/lua/Lua.h"
 
 #include <map>
 
@@ -42,10 +45,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto dict = VESKUtility::JsonSerialization::Serialization<std::string, nlohmann::json>::FromJson(text);
         (void)dict.ToJson();
     });
+    static const std::string path = (eng.root() / "persistent" / "fuzz.json").string();
     guarded([&] {
-        const std::string path = (eng.root() / "persistent" / "fuzz.json").string();
         UtilsFiles::SaveText(text, path);
         (void)UtilsFiles::LoadJson<nlohmann::ordered_json>(path);
     });
+    static engine::lua::State* lua = [] {
+        auto* s = new engine::lua::State();
+        s->applyBindings();
+        s->run(R"(
+            local U, J = Client.Library.Utils, Client.Library.JsonUtil
+            function fuzz(text, path)
+              local ok, v = pcall(U.FromJson, text)
+              if ok and v ~= nil then pcall(U.ToJson, v) end
+              pcall(U.LoadJson, path)
+              pcall(J.Deserialize, text)
+            end
+        )", "fuzz");
+        return s;
+    }();
+    lua->call<void>("fuzz", text, path);
     return 0;
 }

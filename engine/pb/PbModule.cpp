@@ -205,8 +205,15 @@ int fieldsNext(lua_State* L)
             next = static_cast<size_t>(f->index) + 1;
         }
     }
-    if (isEnum)
+    // A name given twice shows once (lookups answer its first entry), so the
+    // walk always moves forward and ends.
+    if (isEnum) {
+        while (next < t->values.size() && t->valueByName(t->values[next].name) != &t->values[next])
+            ++next;
         return next < t->values.size() ? pushValueInfo(L, &t->values[next]) : 0;
+    }
+    while (next < t->fields.size() && t->fieldByName(t->fields[next].name) != &t->fields[next])
+        ++next;
     return next < t->fields.size() ? pushFieldInfo(L, S, t, &t->fields[next]) : 0;
 }
 
