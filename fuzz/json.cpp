@@ -65,5 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return s;
     }();
     lua->call<void>("fuzz", text, path);
+    // Collected now: what an input allocates is freed with it (else every input looks like a leak to check).
+    lua_gc(lua->luaState(), LUA_GCCOLLECT, 0);
     return 0;
 }

@@ -72,6 +72,15 @@ printf 'bundle ui.asset\nfile ui/hero.png\nfile ui/hero.sprite\nfile ui/glow.mat
 printf 'bundle text.asset\nfile ui/strings.txt\n' >>"$T/src/list.txt"
 (cd "$T/src" && "$PACKER" --list list.txt --out "$T/out" >/dev/null)
 find "$T/out" -type f | while read -r f; do cp "$f" "$C/bundle/$(basename "$f")"; done
+# Scrambled bundle files: a 20-byte key block, then the bundle XORed with it.
+fresh obfuscated_bundle
+python3 - "$C/bundle" "$C/obfuscated_bundle" <<'EOF'
+import os, sys
+key = bytes(range(7, 27))
+for name in sorted(os.listdir(sys.argv[1])):
+    plain = open(os.path.join(sys.argv[1], name), 'rb').read()
+    open(os.path.join(sys.argv[2], name), 'wb').write(key + bytes(b ^ key[i % 20] for i, b in enumerate(plain)))
+EOF
 # Asset loaders: first byte picks the kind in the sorted kind list
 # (AudioClip BundleManifest Material ObjectTemplate Sprite TextAsset Texture2D).
 kind() { { printf "\\x$(printf %02x "$1")"; cat "$2"; } >"$C/asset_loaders/$3"; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz preset (clang, libFuzzer, ASan + UBSan) and runs every
 # target under fuzz/ for a bounded time from its seed corpus (fuzz/corpus/<name>/,
-# dictionary fuzz/dict/<name>.dict when present). Fails on any crash, leak,
+# dictionary fuzz/dict/<name>.dict when present), after replaying the
+# reproducers of mended faults kept there (crash-*). Fails on any crash, leak,
 # sanitizer report or time-out, printing the log tail and the reproducer.
 # New inputs go to a scratch folder; the committed corpus is not changed.
 #
@@ -42,9 +43,22 @@ run_one() {
   local dict=()
   [ -f "$ROOT/fuzz/dict/$t.dict" ] && dict=(-dict="$ROOT/fuzz/dict/$t.dict")
   local rc=0
-  (cd "$dir" && "$BIN/fuzz_$t" -max_total_time="$SECONDS_PER" -timeout=10 -rss_limit_mb=2560 -max_len=65536 \
-      -print_final_stats=1 -artifact_prefix="$dir/artifacts/" "${dict[@]}" "$dir/corpus" "$seeds") \
-      >"$dir/log" 2>&1 || rc=$?
+  # Reproducers of mended faults (crash-*) are replayed once; they are large
+  # and would slow the search, so the fuzzing starts from the other seeds.
+  local repro=()
+  while IFS= read -r -d '' f; do repro+=("$f"); done < <(find "$seeds" -type f -name 'crash-*' -print0 | sort -z)
+  find "$seeds" -type f ! -name 'crash-*' -exec cp {} "$dir/corpus/" \;
+  if [ ${#repro[@]} -gt 0 ]; then
+    (cd "$dir" && "$BIN/fuzz_$t" -timeout=10 -rss_limit_mb=2560 -artifact_prefix="$dir/artifacts/" "${repro[@]}") \
+        >"$dir/replay.log" 2>&1 || rc=$?
+  fi
+  if [ "$rc" = 0 ]; then
+    (cd "$dir" && "$BIN/fuzz_$t" -max_total_time="$SECONDS_PER" -timeout=10 -rss_limit_mb=2560 \
+        -print_final_stats=1 -artifact_prefix="$dir/artifacts/" "${dict[@]}" "$dir/corpus") \
+        >"$dir/log" 2>&1 || rc=$?
+  else
+    cp "$dir/replay.log" "$dir/log"
+  fi
   echo "$rc" >"$dir/rc"
 }
 
@@ -59,7 +73,7 @@ done
 wait
 
 failed=0
-printf '%-16s %10s %6s %8s  %s\n' target executions seeds corpus result
+printf "%-18s %10s %6s %12s  %s\n" target executions seeds corpus result
 for t in "${targets[@]}"; do
   dir=$WORK/$t
   rc=$(cat "$dir/rc" 2>/dev/null || echo 99)
@@ -70,7 +84,7 @@ for t in "${targets[@]}"; do
   if [ "$rc" != 0 ] || grep -q 'ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:\|ALARM: working on the last Unit' "$dir/log"; then
     result="FAILED (exit $rc)"
   fi
-  printf '%-16s %10s %6s %8s  %s\n' "$t" "${execs:-?}" "$seeds" "${corpus:-?}" "$result"
+  printf '%-18s %10s %6s %12s  %s\n' "$t" "${execs:-?}" "$seeds" "${corpus:-?}" "$result"
   if [ "$result" != ok ]; then
     failed=1
     echo "---- $t: log tail"
