@@ -61,6 +61,13 @@ void AssetBundleManager();
 void CachedBundleInfo();
 void Screenshot();
 
+void OrluHelperScene();
+void OrluHelperValues();
+void OrluHelperTransform();
+void OrluExtension();
+void UtilsScene();
+void UtilsWaits();
+
 // Calls every function above.
 void LinkAll();
 

@@ -319,6 +319,12 @@ void LuaBindingUnits::LinkAll() {
     AssetBundleManager();
     CachedBundleInfo();
     Screenshot();
+    OrluHelperScene();
+    OrluHelperValues();
+    OrluHelperTransform();
+    OrluExtension();
+    UtilsScene();
+    UtilsWaits();
 }
 
 } // namespace Client::Library
