@@ -174,4 +174,26 @@ fresh pb_slice
 { printf 'vsvvv\0'; tail -c +2 "$C/pb_decode/person.bin"; } >"$C/pb_slice/person.bin"
 { printf 'fFdDiuqQ\0'; printf '\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x14\x15\x16'; } >"$C/pb_slice/fixed.bin"
 
+# ---- update protocol answers, file-info lists, archive lists
+fresh update_protocol
+put update_protocol/answer.json '{"status":3,"updateFiles":[{"url":"http://127.0.0.1/a.zip","size":10,"md5":"0cc175b9c0f1b6a831c399e269772661"}],"backUpdateFiles":[],"storeUrl":"","version":"1.0.2","noHintSize":0,"bundleUrl":"http://127.0.0.1/b/","updateSavedFiles":[{"filePath":"a.asset","md5":"x","size":1,"resStep":0}],"backUpdateSavedFiles":null}'
+put update_protocol/null.json 'null'
+fresh file_infos
+put file_infos/list.txt $'lua/luacode.asset,0cc175b9c0f1b6a831c399e269772661,1024,0\nui.asset,92eb5ffee6ae2fec3ad71c777531578f,20,1\n\nbad line\n'
+printf 'ui.asset,92eb5ffee6ae2fec3ad71c777531578f,20,1\n' | base64 -w0 >"$C/file_infos/base64.txt"
+put file_infos/fileList.cfg '{"m_keys":["/zips/foredownload/a.zip"],"m_values":[{"m_downloadUrl":"http://127.0.0.1/a.zip","m_fileName":"/zips/foredownload/a.zip","m_savePath":"/zips/foredownload/","m_md5":"x","m_version":1,"m_size":10,"m_forceMd5":false,"m_downLoadPos":0,"m_optional":false,"m_optionalTag":0}]}'
+
+# ---- hot-fix patch files (the layout of docs/patch-format.md)
+fresh patch_file
+python3 - "$C/patch_file" <<'EOF'
+import hashlib, os, struct, sys
+def patch(module, entries):
+    body = struct.pack("<I", len(entries))
+    for name, src in entries:
+        body += struct.pack("<H", len(name)) + name + struct.pack("<I", len(src)) + src
+    return b"VPAT" + struct.pack("<HH", 1, len(module)) + module + hashlib.md5(body).digest() + body
+open(os.path.join(sys.argv[1], 'one.patch'), 'wb').write(patch(b"UpdateManager", [(b"UpdateManager.CheckStepVersion", b"return function(self) return true end")]))
+open(os.path.join(sys.argv[1], 'two.patch'), 'wb').write(patch(b"ui", [(b"a", b"return 1"), (b"b.c", b"")]))
+EOF
+
 for d in "$C"/*/; do printf '%-16s %3d files\n' "$(basename "$d")" "$(find "$d" -type f | wc -l)"; done
