@@ -89,7 +89,7 @@ constexpr double kTimeEpsilon = 1e-6;
 inline bool ownerAlive(const Job* j) {
     const Component* c = j->ownerComponent;
     const SceneObject* so = j->ownerObject;
-    if (c->isDestroyed() | so->isDestroyed() | !so->activeSelf()) return false;
+    if (c->isDestroyed() || so->isDestroyed() || !so->activeSelf()) return false;
     // A root object needs no walk up the hierarchy.
     return !so->transform()->parent() || so->activeInHierarchy();
 }

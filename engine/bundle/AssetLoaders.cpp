@@ -42,12 +42,16 @@ std::string extensionOf(const std::string& path) {
 
 bool isPng(const std::string& data) { return data.size() >= 8 && data.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0; }
 
-float number(const nlohmann::json& v, const char* what) {
+// Templates over the JSON type read values where they lie: a conversion
+// would copy the whole value, however deep.
+template <typename Json>
+float number(const Json& v, const char* what) {
     if (!v.is_number()) throw std::runtime_error(std::string("expected a number for ") + what);
-    return v.get<float>();
+    return v.template get<float>();
 }
 
-Color colorOf(const nlohmann::json& v) {
+template <typename Json>
+Color colorOf(const Json& v) {
     if (!v.is_array() || v.size() < 3 || v.size() > 4) throw std::runtime_error("a colour is [r, g, b] or [r, g, b, a]");
     float c[4] = {0, 0, 0, 1};
     for (std::size_t i = 0; i < v.size(); ++i) c[i] = number(v[i], "colour");

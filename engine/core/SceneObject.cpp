@@ -114,7 +114,8 @@ SceneObject* cloneTree(const SceneObject& src, Transform* parent, bool keepInact
         auto cloner = src.clonerOf(comps[i].get());
         auto c = cloner ? cloner(*comps[i]) : nullptr;
         if (!c) {
-            Log::warning("Component " + typeNameOf(typeid(*comps[i])) + " cannot be copied; left out of the clone.");
+            const Component& skipped = *comps[i];
+            Log::warning("Component " + typeNameOf(typeid(skipped)) + " cannot be copied; left out of the clone.");
             continue;
         }
         copy->addComponentShared(c, cloner);

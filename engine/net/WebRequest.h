@@ -106,7 +106,6 @@ private:
     std::uint64_t m_downloaded = 0;
     std::uint64_t m_uploaded = 0;
     std::int64_t m_downloadTotal = -1;
-    std::int64_t m_uploadTotal = 0;
 
     void* m_easy = nullptr;     // CURL*
     void* m_headerList = nullptr; // curl_slist*

@@ -108,7 +108,9 @@ int typesNext(lua_State* L)
         return 0;
     size_t next = 0;
     if (!lua_isnoneornil(L, 2)) {
-        const PbType* prev = S->find(luaL_checkstring(L, 2));
+        size_t len;
+        const char* name = luaL_checklstring(L, 2, &len);
+        const PbType* prev = S->find(name, len); // whole: names may hold a NUL byte
         if (!prev)
             return 0;
         next = prev->orderIndex + 1;
@@ -131,9 +133,10 @@ int luaTypes(lua_State* L)
 // pb.type(name) -> name, basename, kind | nil
 int luaType(lua_State* L)
 {
-    const char* name = luaL_checkstring(L, 1);
+    size_t len;
+    const char* name = luaL_checklstring(L, 1, &len);
     PbState* S = pushState(L);
-    const PbType* t = S->find(name);
+    const PbType* t = S->find(name, len);
     if (!t) {
         lua_pushnil(L);
         return 1;
@@ -180,7 +183,9 @@ int pushValueInfo(lua_State* L, const PbEnumValue* v)
 int fieldsNext(lua_State* L)
 {
     PbState* S = stateAt(L, lua_upvalueindex(1));
-    const PbType* t = S ? S->find(lua_tostring(L, lua_upvalueindex(2))) : nullptr;
+    size_t len = 0;
+    const char* name = lua_tolstring(L, lua_upvalueindex(2), &len);
+    const PbType* t = S ? S->find(name, len) : nullptr;
     if (!t)
         return 0;
     size_t next = 0;
@@ -200,8 +205,15 @@ int fieldsNext(lua_State* L)
             next = static_cast<size_t>(f->index) + 1;
         }
     }
-    if (isEnum)
+    // A name given twice shows once (lookups answer its first entry), so the
+    // walk always moves forward and ends.
+    if (isEnum) {
+        while (next < t->values.size() && t->valueByName(t->values[next].name) != &t->values[next])
+            ++next;
         return next < t->values.size() ? pushValueInfo(L, &t->values[next]) : 0;
+    }
+    while (next < t->fields.size() && t->fieldByName(t->fields[next].name) != &t->fields[next])
+        ++next;
     return next < t->fields.size() ? pushFieldInfo(L, S, t, &t->fields[next]) : 0;
 }
 
@@ -209,9 +221,10 @@ int fieldsNext(lua_State* L)
 // for an enum type, of each value's name and number
 int luaFields(lua_State* L)
 {
-    const char* name = luaL_checkstring(L, 1);
+    size_t len;
+    const char* name = luaL_checklstring(L, 1, &len);
     PbState* S = pushState(L);
-    const PbType* t = S->find(name);
+    const PbType* t = S->find(name, len);
     if (!t)
         return luaL_error(L, "pb.fields: type '%s' does not exist", name);
     lua_pushlstring(L, t->name.data(), t->name.size());

@@ -52,12 +52,13 @@ bool EventDispatch::execute(SceneObject* obj, PointerEventData& e, PointerEventK
     for (auto& c : comps) {
         if (!receives(c.get()) || !call(c.get(), e, kind, false)) continue;
         any = true;
+        const auto& handler = *c;
         try {
             call(c.get(), e, kind, true);
         } catch (const std::exception& ex) {
-            Log::exception(typeNameOf(typeid(ex)), ex.what(), "  at " + typeNameOf(typeid(*c)) + " (event handler)");
+            Log::exception(typeNameOf(typeid(ex)), ex.what(), "  at " + typeNameOf(typeid(handler)) + " (event handler)");
         } catch (...) {
-            Log::exception("unknown", "unknown exception", "  at " + typeNameOf(typeid(*c)) + " (event handler)");
+            Log::exception("unknown", "unknown exception", "  at " + typeNameOf(typeid(handler)) + " (event handler)");
         }
     }
     return any;

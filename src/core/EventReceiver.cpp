@@ -128,7 +128,9 @@ void EventReceiver::OnBroadcast(const std::string& eventName, const ObjectArrayP
     if (!live) return;
     // Changes made by handlers take effect from the next broadcast on.
     EventMap pass = *live;
-    for (auto& [id, sub] : pass) {
+    for (auto& entry : pass) {
+        const auto& id = entry.first; // named, so the lambda below may capture them
+        const auto& sub = entry.second;
         if (sub->m_flag) {
             // Dropped (and its id released) before its handler runs, so a
             // throwing handler cannot make it fire twice.

@@ -130,6 +130,9 @@ private:
     std::shared_ptr<char> m_life = std::make_shared<char>(0);
     std::function<void(const Message&)> m_sendFailed;
     int m_attempts = 0;
+
+    // Hands received bytes straight to the frame reader (fuzzing).
+    friend struct RawTCPDriver;
 };
 
 } // namespace Client::Library

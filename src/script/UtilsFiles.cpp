@@ -290,14 +290,22 @@ VESK_LUA_BINDINGS(bindUtilsFiles) {
     lua.bindClass<Utils>("Client.Library.Utils")
         .staticProperty("StreamingAssetsDir", [] { return Utils::StreamingAssetsDir(); })
         .constant("EPS", Utils::EPS)
-        .staticFunction("FromJson", [](const std::string& json) { return LuaJson{Json::parse(json)}; })
+        .staticFunction("FromJson",
+                        [](const std::string& json) {
+                            Client::Library::JsonUtil::CheckDepth(json); // the tables are made recursively
+                            return LuaJson{Json::parse(json)};
+                        })
         .staticFunction("ToJson",
                         [](const LuaJson& obj) -> std::optional<std::string> {
                             if (obj.value.is_null()) return std::nullopt;
                             return obj.value.dump();
                         })
         .staticFunction("LoadJson",
-                        [](const std::string& fileName) { return LuaJson{Json::parse(Utils::ReadAllText(fileName, "LoadJson"))}; })
+                        [](const std::string& fileName) {
+                            const std::string text = Utils::ReadAllText(fileName, "LoadJson");
+                            Client::Library::JsonUtil::CheckDepth(text);
+                            return LuaJson{Json::parse(text)};
+                        })
         .staticFunction("WriteJson",
                         [](const LuaJson& obj, const std::string& fileName) {
                             if (!obj.value.is_null()) Utils::WriteAllText(obj.value.dump(), fileName, "WriteJson");

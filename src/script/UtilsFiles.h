@@ -3,6 +3,8 @@
 // folder, the scene change through the fade object, a screenshot to PNG, and
 // the process helpers that start nothing. File members reach only the app's
 // folders (ScriptFiles); text is UTF-8.
+#include "platform/JsonUtil.h"
+
 #include <nlohmann/json.hpp>
 
 #include <any>
@@ -36,10 +38,13 @@ public:
         if (j.is_null()) return std::nullopt;
         return j.dump();
     }
-    // The file's text read as T; a file that cannot be opened throws.
+    // The file's text read as T; a file that cannot be opened throws, and so
+    // does nesting beyond JsonUtil::MaxDepth (JsonDepthError), before anything is parsed.
     template <typename T>
     static T LoadJson(const std::string& fileName) {
-        return nlohmann::ordered_json::parse(ReadAllText(fileName, "LoadJson")).template get<T>();
+        const std::string text = ReadAllText(fileName, "LoadJson");
+        JsonUtil::CheckDepth(text);
+        return nlohmann::ordered_json::parse(text).template get<T>();
     }
     template <typename T>
     static void WriteJson(const T& jsonObj, const std::string& fileName) {

@@ -247,15 +247,22 @@ TEST_F(BundleTest, DamagedAndTruncatedBundlesFailClearly) {
 }
 
 TEST_F(BundleTest, BadSourcesOfAKindFailToDecode) {
-    const std::pair<const char*, const char*> cases[] = {
+    // Property values nested far deeper than any material (found by fuzzing:
+    // they were copied recursively until the stack ran out).
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::string deepFloat = "{\"floats\":{\"_P\":" + deep + "}}";
+    const std::string deepColor = "{\"colors\":{\"_C\":[1,2," + deep + "]}}";
+    const std::pair<const char*, std::string> cases[] = {
         {"Texture2D", "\x89PNG\r\n\x1a\nnot really"},
         {"Sprite", "{\"texture\":\"nowhere\"}"},
         {"Material", "[1,2]"},
+        {"Material", deepFloat},
+        {"Material", deepColor},
         {"AudioClip", "RIFF....WAVEjunk"},
         {"ObjectTemplate", "{\"root\":\"Panel\"}"},
         {"NoSuchKind", "x"},
     };
-    for (auto [kind, data] : cases) {
+    for (const auto& [kind, data] : cases) {
         bundle_format::Writer w("bad.asset");
         w.add("a", kind, data);
         std::string b = w.finish();

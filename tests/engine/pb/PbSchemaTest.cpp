@@ -319,5 +319,83 @@ TEST_F(PbSchema, ProtobufLogLinesGoToTheEngineLog)
     EXPECT_TRUE(capture.contains("broken.proto")) << "the line itself comes along";
 }
 
+// A type name holding a NUL byte (found by fuzzing: the type iterator took
+// names as C strings, found the shorter name and went round forever).
+TEST_F(PbSchema, NamesWithANulByteAreTakenWhole)
+{
+    gp::FileDescriptorSet set;
+    auto* file = set.add_file();
+    file->set_name("nul.proto");
+    file->set_package("n");
+    file->add_message_type()->set_name("A");
+    auto* b = file->add_message_type();
+    b->set_name(std::string("A\0B", 3));
+    auto* x = b->add_field();
+    x->set_name("x");
+    x->set_number(1);
+    x->set_label(gp::FieldDescriptorProto::LABEL_OPTIONAL);
+    x->set_type(gp::FieldDescriptorProto::TYPE_INT32);
+    setBytes("NUL", set.SerializeAsString());
+    EXPECT_EQ(run(R"(
+        assert(pb.load(NUL))
+        local names, seen = {}, 0
+        for name in pb.types() do
+          seen = seen + 1
+          assert(seen <= 1000, 'pb.types() does not end')
+          if name:sub(1, 3) == '.n.' then names[#names + 1] = name end
+        end
+        eq(names, {'.n.A', '.n.A\0B'})
+        local fields = {}
+        for name in pb.fields('.n.A\0B') do fields[#fields + 1] = name end
+        eq(fields, {'x'})
+        eq((pb.type('.n.A\0B')), '.n.A\0B')
+        eq(pb.type('.n.A\0C'), nil)
+    )"), "");
+}
+
+// Two fields (or enum values) of one type with one name, which protoc never
+// writes: lookups answer the first, and the iterators show the name once and
+// end (found by fuzzing: pb.fields went back to the first one forever).
+TEST_F(PbSchema, RepeatedNamesAreIteratedOnce)
+{
+    gp::FileDescriptorSet set;
+    auto* file = set.add_file();
+    file->set_name("dup.proto");
+    file->set_package("d");
+    auto* m = file->add_message_type();
+    m->set_name("M");
+    int number = 0;
+    for (const char* name : {"a", "b", "a"}) {
+        auto* f = m->add_field();
+        f->set_name(name);
+        f->set_number(++number);
+        f->set_label(gp::FieldDescriptorProto::LABEL_OPTIONAL);
+        f->set_type(gp::FieldDescriptorProto::TYPE_INT32);
+    }
+    auto* e = file->add_enum_type();
+    e->set_name("E");
+    number = 0;
+    for (const char* name : {"X", "Y", "X"}) {
+        auto* v = e->add_value();
+        v->set_name(name);
+        v->set_number(number++);
+    }
+    setBytes("DUP", set.SerializeAsString());
+    EXPECT_EQ(run(R"(
+        assert(pb.load(DUP))
+        local function names(type)
+          local out = {}
+          for name in pb.fields(type) do
+            out[#out + 1] = name
+            assert(#out <= 10, 'pb.fields() does not end')
+          end
+          return out
+        end
+        eq(names('d.M'), {'a', 'b'})
+        eq(names('d.E'), {'X', 'Y'})
+        eq((select(2, pb.field('d.M', 'a'))), 1, 'the first field of the name')
+    )"), "");
+}
+
 } // namespace
 } // namespace vesk::testing

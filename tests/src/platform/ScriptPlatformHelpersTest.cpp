@@ -6,6 +6,7 @@
 
 #include "script/OrluHelper.h"
 #include "script/Utils.h"
+#include "platform/JsonUtil.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/runtime/Messages.h"
@@ -137,6 +138,29 @@ TEST_F(ScriptPlatformHelpersTest, JsonAndTextFiles) {
     EXPECT_EQ(Utils::LoadText(persistent("save/none.txt")), std::nullopt);
     EXPECT_THROW(Utils::SaveText("x", persistent("no-folder/t.txt")), std::runtime_error) << "a missing folder";
     EXPECT_EQ(Utils::ToJson(std::vector<int>{1, 2}), "[1,2]");
+}
+
+// JSON nested deeper than the readers allow is refused before it is copied
+// or turned into Lua tables (found by fuzzing: both recursed until the stack
+// ran out). Up to the limit it still reads.
+TEST_F(ScriptPlatformHelpersTest, DeepJsonFilesAndTextsAreRefused) {
+    using J = nlohmann::ordered_json;
+    fs::create_directories(persistent("save"));
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const std::string deep = persistent("save/deep.json"), limit = persistent("save/limit.json");
+    Utils::SaveText(nested(200000), deep);
+    Utils::SaveText(nested(JsonUtil::MaxDepth), limit);
+    EXPECT_THROW(Utils::LoadJson<J>(deep), JsonDepthError);
+    EXPECT_TRUE(Utils::LoadJson<J>(limit).is_array());
+    EXPECT_EQ(run(R"(
+        local U = Client.Library.Utils
+        local text = string.rep('[', 200000) .. string.rep(']', 200000)
+        local ok1 = pcall(U.FromJson, text)
+        local ok2 = pcall(U.LoadJson, ')" + deep + R"(')
+        local ok3, t = pcall(U.LoadJson, ')" + limit + R"(')
+        local ok4 = pcall(U.FromJson, string.rep('[', 512) .. string.rep(']', 512))
+        return table.concat({tostring(ok1), tostring(ok2), tostring(ok3 and type(t) == 'table'), tostring(ok4)}, '|')
+    )"), "false|false|true|true");
 }
 
 TEST_F(ScriptPlatformHelpersTest, ForeachFileWalksTheListingBackwards) {

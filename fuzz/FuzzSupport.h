@@ -1,0 +1,84 @@
+#pragma once
+// Shared set-up of the fuzz targets: one engine per process on a manual
+// clock, the console log off, persistent and streaming folders in a fresh
+// temporary folder (in memory where possible) that goes when the process ends.
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Clock.h"
+#include "engine/runtime/Runtime.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace vesk::fuzz {
+
+class Engine {
+public:
+    static Engine& get() {
+        static Engine* e = new Engine(); // never destroyed: the fuzzer leaves through exit()
+        return *e;
+    }
+    void tick(double dt = 1.0 / 60.0) {
+        m_clock.advance(dt);
+        m_runtime->step();
+    }
+    const std::filesystem::path& root() const { return m_root; }
+
+private:
+    Engine() {
+        engine::Log::setConsoleEnabled(false);
+        // Memory-backed when the machine has it: state files are synced on every write.
+        std::error_code ec;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+        m_root = base / ("vesk-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_root / "persistent");
+        std::filesystem::create_directories(m_root / "streaming");
+        engine::Application::setPersistentDataPath((m_root / "persistent").string());
+        engine::Application::setStreamingAssetsPath((m_root / "streaming").string());
+        m_runtime = std::make_unique<engine::Runtime>(m_clock);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(get().m_root, ec);
+        });
+    }
+    engine::ManualClock m_clock;
+    std::unique_ptr<engine::Runtime> m_runtime;
+    std::filesystem::path m_root;
+};
+
+inline std::string text(const std::uint8_t* data, std::size_t size) {
+    return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+inline std::vector<std::uint8_t> bytes(const std::uint8_t* data, std::size_t size) {
+    return std::vector<std::uint8_t>(data, data + size);
+}
+
+// Every file and folder below dir, relative to it.
+inline std::vector<std::string> listTree(const std::filesystem::path& dir) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        out.push_back(std::filesystem::relative(it->path(), dir, ec).string());
+    return out;
+}
+
+// A failed check of a target: aborts, so the fuzzer saves the input.
+[[noreturn]] inline void fail(const std::string& what) {
+    std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
+    std::abort();
+}
+
+} // namespace vesk::fuzz
