@@ -41,6 +41,9 @@ struct BootServices {
     // Restarts the game-server client.
     std::function<void()> restartHttp;
 
+    // WireDefaults ran (the launcher wires an unwired set).
+    bool wired = false;
+
     static BootServices& Instance();
     // Fills every hook with this build's classes (BootWiring.cpp).
     void WireDefaults();

@@ -23,6 +23,7 @@ namespace Client::Library::Boot {
 
 void BootServices::WireDefaults() {
     Clear();
+    wired = true;
 #ifdef VESK_BOOT_HAS_HTTP
     connectServer = [](const std::string& _server, ConnectFinished _onFinished, ExceptionAction _onException) {
         auto* http = HttpBehaviour::Instance();

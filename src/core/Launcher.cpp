@@ -43,7 +43,7 @@ void Launcher::start() {
     StartCrashReporter();
     // The services the boot reaches beyond the core; tests may have set their own.
     auto& services = Boot::BootServices::Instance();
-    if (!services.connectServer && !services.checkAppVersion && !services.patch) services.WireDefaults();
+    if (!services.wired) services.WireDefaults();
     if (services.patch) services.patch();
     MemoryManager::Instance();
     VESKTouch::Instance();
