@@ -10,6 +10,7 @@
 #include "resources/ResourceSettings.h"
 #include "resources/ResourcesUIManager.h"
 
+#include "engine/async/Async.h"
 #include "engine/core/Format.h"
 
 namespace Client::Library {
@@ -26,6 +27,22 @@ void VESKInitState::OnEnter(Boot::BootFsm* _fsm) {
     BootState::OnEnter(_fsm);
     m_fsm = _fsm;
     Start();
+}
+
+namespace {
+// A retry starts from an empty resource layer: what the failed run loaded is
+// released and the bundle manager has ended.
+engine::async::Routine resetResources(std::function<void()> then) {
+    AssetManager::Instance()->OnRestart();
+    while (AssetBundleManager::Instance()->IsInit()) co_await engine::async::NextFrame{};
+    if (then) then();
+}
+} // namespace
+
+void VESKInitState::Retry() {
+    Launcher* owner = Launcher::instance();
+    if (!owner) return;
+    engine::async::startRoutine(owner, resetResources(Guarded([this] { Start(); })));
 }
 
 void VESKInitState::Start() {
@@ -46,7 +63,7 @@ void VESKInitState::Start() {
 
 void VESKInitState::Fail(const std::string& _step, const std::string& _why) {
     LogUtils::LogError(engine::format("初始化失败: {0}: {1}", _step, _why));
-    ActionDelegate retry = Guarded([this] { Start(); });
+    ActionDelegate retry = Guarded([this] { Retry(); });
     ResourcesUIManager::instance()->ShowUI("UIStartConnectErrorPanel", MakeObjectArray(retry));
 }
 

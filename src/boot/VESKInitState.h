@@ -22,6 +22,7 @@ public:
 
 private:
     void Start();
+    void Retry();
     void Fail(const std::string& _step, const std::string& _why);
     Boot::BootFsm* m_fsm = nullptr;
     int m_run = 0; // a retry starts a new run; answers of an older one are dropped

@@ -23,6 +23,7 @@
 #include "script/LuaHelper.h"
 #include "update/RSADecoder.h"
 
+#include "engine/async/Scheduler.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -133,17 +134,18 @@ void BootTest::fakeConnect(std::vector<int> failures, bool enable) {
     Boot::BootServices::Instance().connectServer = [this, remaining, enable](const std::string&, Boot::ConnectFinished ok,
                                                                              ExceptionAction fail) {
         ++m_connectCalls;
+        // Answers come in a later frame, as a server's do.
         if (!remaining->empty()) {
             int code = remaining->front();
             remaining->erase(remaining->begin());
-            fail(code, "refused");
+            engine::async::postToMainThread([fail, code] { fail(code, "refused"); });
             return;
         }
         auto answer = std::make_shared<Boot::ConnectAnswer>();
         answer->rsaPrivateKey = sampleKey().privateKeyXml;
         answer->rsaDescriptionKey = sampleKey().encryptedKey;
         answer->smallGameDownloadEnabled = enable;
-        ok(answer);
+        engine::async::postToMainThread([ok, answer] { ok(answer); });
     };
 }
 

@@ -10,6 +10,8 @@ local texts = {
 }
 
 function M.enter()
+    -- Panels of an earlier run of the game stay on the canvas.
+    ui.close('UILobby')
     login.start(function(name)
         lobby.enter(name)
     end)

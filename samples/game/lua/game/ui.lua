@@ -22,7 +22,7 @@ function M.show(name)
 end
 
 function M.close(name)
-    panels.instance:CloseUI(name, true)
+    if panels.instance:IsUIExist(name) then panels.instance:CloseUI(name, true) end
 end
 
 function M.set(name, childName, text)
