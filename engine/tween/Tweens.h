@@ -7,4 +7,5 @@
 #include "engine/tween/Shortcuts.h"
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenEngine.h"
+#include "engine/tween/UiShortcuts.h"
 #include "engine/tween/ValueTween.h"

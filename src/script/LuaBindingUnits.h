@@ -63,6 +63,13 @@ void VertxBehaviour();
 void CachedBundleInfo();
 void Screenshot();
 
+void OrluHelperScene();
+void OrluHelperValues();
+void OrluHelperTransform();
+void OrluExtension();
+void UtilsScene();
+void UtilsWaits();
+
 // Calls every function above.
 void LinkAll();
 

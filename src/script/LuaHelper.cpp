@@ -321,6 +321,12 @@ void LuaBindingUnits::LinkAll() {
     AssetBundleManager();
     CachedBundleInfo();
     Screenshot();
+    OrluHelperScene();
+    OrluHelperValues();
+    OrluHelperTransform();
+    OrluExtension();
+    UtilsScene();
+    UtilsWaits();
 }
 
 } // namespace Client::Library

@@ -74,6 +74,174 @@ DateTime OrluHelperTime::ConvertTimestamp(double timestamp) {
     return DateTime::FromReadingMs(utcMs + static_cast<std::int64_t>(local.tm_gmtoff) * 1000);
 }
 
+
+namespace {
+// Offset of local time from UTC at an instant, in seconds.
+long offsetAt(std::int64_t utcMs) {
+    std::time_t secs = static_cast<std::time_t>(floorDiv(utcMs, 1000));
+    std::tm local{};
+    if (!localtime_r(&secs, &local)) throw std::out_of_range("the date-time is out of range");
+    return local.tm_gmtoff;
+}
+
+const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+
+std::string padded(long long v, int width) {
+    std::string digits = std::to_string(v < 0 ? -v : v);
+    if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+    return v < 0 ? "-" + digits : digits;
+}
+
+[[noreturn]] void badFormat(const std::string& why) { throw engine::FormatError("FormatTime: " + why); }
+
+void appendCustom(std::string& out, const DateTime& d, int offsetSeconds, const std::string& f) {
+    const std::size_t n = f.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = f[i];
+        std::size_t len = 1;
+        while (i + len < n && f[i + len] == c) ++len;
+        switch (c) {
+        case 'd':
+            if (len <= 2) out += padded(d.Day(), static_cast<int>(len));
+            else if (len == 3) out += std::string(kDayNames[d.DayOfWeek()]).substr(0, 3);
+            else out += kDayNames[d.DayOfWeek()];
+            break;
+        case 'M':
+            if (len <= 2) out += padded(d.Month(), static_cast<int>(len));
+            else if (len == 3) out += std::string(kMonthNames[d.Month() - 1]).substr(0, 3);
+            else out += kMonthNames[d.Month() - 1];
+            break;
+        case 'y':
+            if (len <= 2) out += padded(d.Year() % 100, static_cast<int>(len));
+            else out += padded(d.Year(), static_cast<int>(len));
+            break;
+        case 'h': {
+            int h = d.Hour() % 12;
+            out += padded(h == 0 ? 12 : h, len >= 2 ? 2 : 1);
+            break;
+        }
+        case 'H': out += padded(d.Hour(), len >= 2 ? 2 : 1); break;
+        case 'm': out += padded(d.Minute(), len >= 2 ? 2 : 1); break;
+        case 's': out += padded(d.Second(), len >= 2 ? 2 : 1); break;
+        case 'f':
+        case 'F': {
+            if (len > 7) badFormat("more than seven fraction digits in '" + f + "'");
+            long long fraction = static_cast<long long>(d.Millisecond()) * 10000; // seven digits
+            for (std::size_t k = len; k < 7; ++k) fraction /= 10;
+            std::string digits = padded(fraction, static_cast<int>(len));
+            if (c == 'F') {
+                while (!digits.empty() && digits.back() == '0') digits.pop_back();
+                if (digits.empty() && !out.empty() && out.back() == '.') out.pop_back();
+            }
+            out += digits;
+            break;
+        }
+        case 't': out += len == 1 ? (d.Hour() < 12 ? "A" : "P") : (d.Hour() < 12 ? "AM" : "PM"); break;
+        case 'g': out += "A.D."; break;
+        case 'z': {
+            const int a = offsetSeconds < 0 ? -offsetSeconds : offsetSeconds;
+            out += offsetSeconds < 0 ? '-' : '+';
+            if (len == 1) out += std::to_string(a / 3600);
+            else out += padded(a / 3600, 2);
+            if (len >= 3) out += ":" + padded(a / 60 % 60, 2);
+            break;
+        }
+        case 'K':
+            len = 1;
+            appendCustom(out, d, offsetSeconds, "zzz");
+            break;
+        case ':':
+        case '/':
+            len = 1;
+            out += c;
+            break;
+        case '\'':
+        case '"': {
+            std::size_t k = i + 1;
+            for (;; ++k) {
+                if (k >= n) badFormat("unterminated quote in '" + f + "'");
+                if (f[k] == c) break;
+                if (f[k] == '\\') {
+                    if (++k >= n) badFormat("unterminated quote in '" + f + "'");
+                }
+                out += f[k];
+            }
+            len = k - i + 1;
+            break;
+        }
+        case '%':
+            if (i + 1 >= n || f[i + 1] == '%') badFormat("'%' must precede one specifier in '" + f + "'");
+            len = 1;
+            break;
+        case '\\':
+            if (i + 1 >= n) badFormat("'\\' at the end of '" + f + "'");
+            out += f[i + 1];
+            len = 2;
+            break;
+        default:
+            len = 1;
+            out += c;
+        }
+        i += len;
+    }
+}
+} // namespace
+
+double OrluHelperTime::GetTimestamp(const DateTime& value) {
+    const std::int64_t reading = value.ReadingMs();
+    const std::int64_t day = kMsPerDay;
+    // The offsets in force a day before and a day after: the candidates.
+    const long before = offsetAt(reading - day);
+    const long after = offsetAt(reading + day);
+    auto fits = [&](long off) { return offsetAt(reading - off * 1000LL) == off; };
+    long chosen = before;
+    if (fits(before) && fits(after)) chosen = before > after ? before : after; // the first occurrence
+    else if (fits(after)) chosen = after;
+    return static_cast<double>(reading - chosen * 1000LL);
+}
+
+std::string OrluHelperTime::FormatDateTime(const DateTime& value, int offsetSeconds, const std::string& f) {
+    const std::int64_t utcMs = value.ReadingMs() - static_cast<std::int64_t>(offsetSeconds) * 1000;
+    const DateTime utc = DateTime::FromReadingMs(utcMs);
+    std::string out;
+    if (f.size() <= 1) {
+        switch (f.empty() ? 'G' : f[0]) {
+        case 'd': appendCustom(out, value, offsetSeconds, "MM/dd/yyyy"); break;
+        case 'D': appendCustom(out, value, offsetSeconds, "dddd, dd MMMM yyyy"); break;
+        case 'f': appendCustom(out, value, offsetSeconds, "dddd, dd MMMM yyyy HH:mm"); break;
+        case 'F': appendCustom(out, value, offsetSeconds, "dddd, dd MMMM yyyy HH:mm:ss"); break;
+        case 'g': appendCustom(out, value, offsetSeconds, "MM/dd/yyyy HH:mm"); break;
+        case 'G': appendCustom(out, value, offsetSeconds, "MM/dd/yyyy HH:mm:ss"); break;
+        case 'm':
+        case 'M': appendCustom(out, value, offsetSeconds, "MMMM dd"); break;
+        case 'o':
+        case 'O': appendCustom(out, value, offsetSeconds, "yyyy'-'MM'-'dd'T'HH':'mm':'ss'.'fffffffK"); break;
+        case 'r':
+        case 'R': appendCustom(out, utc, 0, "ddd, dd MMM yyyy HH':'mm':'ss 'GMT'"); break;
+        case 's': appendCustom(out, value, offsetSeconds, "yyyy'-'MM'-'dd'T'HH':'mm':'ss"); break;
+        case 't': appendCustom(out, value, offsetSeconds, "HH:mm"); break;
+        case 'T': appendCustom(out, value, offsetSeconds, "HH:mm:ss"); break;
+        case 'u': appendCustom(out, utc, 0, "yyyy'-'MM'-'dd HH':'mm':'ss'Z'"); break;
+        case 'U': appendCustom(out, utc, 0, "dddd, dd MMMM yyyy HH:mm:ss"); break;
+        case 'y':
+        case 'Y': appendCustom(out, value, offsetSeconds, "yyyy MMMM"); break;
+        default: badFormat("'" + f + "' is no standard date-time format");
+        }
+        return out;
+    }
+    appendCustom(out, value, offsetSeconds, f);
+    return out;
+}
+
+std::string OrluHelperTime::FormatTime(std::int64_t timeStamp, const std::string& formatString) {
+    const DateTime local = ConvertTimestamp(static_cast<double>(timeStamp));
+    const std::int64_t utcMs = std::llround(static_cast<double>(timeStamp));
+    return FormatDateTime(local, static_cast<int>(offsetAt(utcMs)), formatString);
+}
+
 } // namespace Client::Library
 
 #include "engine/lua/Lua.h"
@@ -92,7 +260,10 @@ VESK_LUA_BINDINGS(bindOrluHelperTime) {
         .property("Millisecond", &DateTime::Millisecond)
         .property("DayOfWeek", &DateTime::DayOfWeek)
         .method("ToString", &DateTime::ToString);
-    lua.bindClass<OrluHelper>("Client.Library.OrluHelper").staticFunction("ConvertTimestamp", &OrluHelper::ConvertTimestamp);
+    lua.bindClass<OrluHelper>("Client.Library.OrluHelper")
+        .staticFunction("ConvertTimestamp", &OrluHelper::ConvertTimestamp)
+        .staticFunction("GetTimestamp", &OrluHelper::GetTimestamp)
+        .staticFunction("FormatTime", &OrluHelper::FormatTime);
 }
 } // namespace
 

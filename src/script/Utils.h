@@ -5,9 +5,11 @@
 #include "script/UtilsGeneric.h"
 #include "script/UtilsJson.h"
 #include "script/UtilsRandom.h"
+#include "script/UtilsScene.h"
 #include "script/UtilsSend.h"
 #include "script/UtilsTime.h"
 #include "script/UtilsValues.h"
+#include "script/UtilsWaits.h"
 
 namespace Client::Library {
 
@@ -17,7 +19,9 @@ class Utils : public UtilsValues,
               public UtilsSend,
               public UtilsGeneric,
               public UtilsJson,
-              public UtilsFiles {
+              public UtilsFiles,
+              public UtilsScene,
+              public UtilsWaits {
 public:
     Utils() = delete;
 };

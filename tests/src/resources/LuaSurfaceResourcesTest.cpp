@@ -5,6 +5,8 @@
 // missing or misnamed member fails a test.
 #include "AssetTestUtil.h"
 
+#include <algorithm>
+
 #include "script/LuaHelper.h"
 
 #include "engine/core/Log.h"
@@ -129,10 +131,16 @@ TEST_F(LuaSurfaceResourcesTest, TheAssetManagerPanelsAndStringTable) {
         members(L.Instance, {'Init', 'TryGetLangStr'}, 'string table')
         assert(L.Instance:TryGetLangStr('__NO_SUCH_KEY') == '__NO_SUCH_KEY', 'a key it does not have answers itself')
     )");
-    ASSERT_TRUE(pump([&] { return globals().get<bool>("done") && globals().get<bool>("curDone"); }));
+    // The three loads end in any order: wait for all of them, the failing callback's log included.
+    ASSERT_TRUE(pump([&] {
+        return globals().get<bool>("done") && globals().get<bool>("curDone") &&
+               m_log->count(LogLevel::Error, "AssetManager.LoadAssets callback: surface:") > 0;
+    }));
     EXPECT_EQ(m_log->count(LogLevel::Error, "AssetObservable handler: surface:"), 1);
     EXPECT_EQ(m_log->count(LogLevel::Error, "AssetManager.LoadAssets callback: surface:"), 1);
-    EXPECT_EQ(assetHolders("hello"), (std::vector<std::string>{"g1", "g2", "cur"}));
+    auto holders = assetHolders("hello");
+    std::sort(holders.begin(), holders.end()); // groups join as their loads end
+    EXPECT_EQ(holders, (std::vector<std::string>{"cur", "g1", "g2"}));
 }
 
 } // namespace

@@ -1,0 +1,283 @@
+#include "script/OrluHelperScene.h"
+
+#include "script/OrluHelper.h"
+
+#include "core/LogUtils.h"
+
+#include "engine/core/Serialized.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/ui/RectTransform.h"
+
+#include <set>
+#include <stdexcept>
+#include <typeindex>
+
+namespace Client::Library {
+
+namespace {
+using engine::Component;
+using engine::SceneObject;
+using engine::Transform;
+using engine::TypeInfo;
+using engine::TypeRegistry;
+
+bool absent(const engine::Object* o) { return !o || o->isDestroyed(); }
+
+// A registered component class by name; null when the name is no component class.
+const TypeInfo* componentType(const std::string& name) {
+    const TypeInfo* info = TypeRegistry::instance().find(name);
+    if (!info || info->isInterface) return nullptr;
+    if (info->type != typeid(Transform) && !info->casts.count(typeid(Component))) return nullptr;
+    return info;
+}
+
+const TypeInfo* requireComponentType(const std::string& name, const char* routine) {
+    const TypeInfo* info = componentType(name);
+    if (!info)
+        throw std::invalid_argument(std::string("OrluHelper.") + routine + ": no component type named '" + name + "'");
+    return info;
+}
+
+// True when c's class, or a base registered with it, is the wanted type.
+bool isKind(const Component& c, const TypeInfo& want) {
+    if (want.type == typeid(Transform)) return dynamic_cast<const Transform*>(&c) != nullptr;
+    const TypeInfo* own = TypeRegistry::instance().find(std::type_index(typeid(c)));
+    std::vector<const TypeInfo*> stack{own};
+    std::set<std::type_index> seen;
+    while (!stack.empty()) {
+        const TypeInfo* t = stack.back();
+        stack.pop_back();
+        if (!t || !seen.insert(t->type).second) continue;
+        if (t->type == want.type) return true;
+        for (const auto& [base, cast] : t->casts)
+            if (base != t->type && base != typeid(Component)) stack.push_back(TypeRegistry::instance().find(base));
+    }
+    return false;
+}
+
+Component* firstOfKind(const SceneObject& obj, const TypeInfo& want) {
+    for (const auto& c : obj.components())
+        if (!c->isDestroyed() && isKind(*c, want)) return c.get();
+    return nullptr;
+}
+
+Component* getOrAdd(SceneObject& obj, const TypeInfo& type, const char* routine) {
+    if (Component* c = firstOfKind(obj, type)) return c;
+    const engine::SerializedType* serialized = engine::SerializedType::find(type.fullName);
+    if (type.type == typeid(Transform) || (serialized && serialized->isTransform()))
+        OrluHelperScene::ThrowTransformKind(routine, type.fullName);
+    std::shared_ptr<Component> made;
+    if (type.factory)
+        if (auto it = type.casts.find(typeid(Component)); it != type.casts.end())
+            made = std::static_pointer_cast<Component>(it->second(type.factory()));
+    if (!made)
+        throw std::invalid_argument(std::string("OrluHelper.") + routine + ": a component of type '" + type.fullName +
+                                    "' cannot be made");
+    Component* raw = made.get();
+    obj.addComponentShared(std::move(made), serialized ? serialized->cloner() : nullptr);
+    return raw;
+}
+
+SceneObject* findContain(const SceneObject& root, const std::string& name, bool contain) {
+    for (Transform* ch : root.transform()->children()) {
+        SceneObject* so = ch->sceneObject();
+        if (!so) continue;
+        const std::string& n = so->name();
+        if (n == name || n == name + "(Clone)") return so;
+        if (contain && n.find(name) != std::string::npos) return so;
+        if (SceneObject* deeper = findContain(*so, name, false)) return deeper;
+    }
+    return nullptr;
+}
+
+void setLayerTree(Transform* t, int layer) {
+    if (SceneObject* so = t->sceneObject()) so->setLayer(layer);
+    for (Transform* ch : t->children()) setLayerTree(ch, layer);
+}
+} // namespace
+
+void OrluHelperScene::RequireObject(const engine::Object* obj, const char* routine, const char* what) {
+    if (absent(obj)) throw std::invalid_argument(std::string("OrluHelper.") + routine + ": " + what + " is null");
+}
+
+void OrluHelperScene::ThrowTransformKind(const char* routine, const std::string& typeName) {
+    throw std::invalid_argument(std::string("OrluHelper.") + routine + ": a transform of type '" + typeName +
+                                "' cannot be added; an object has exactly one transform");
+}
+
+SceneObject* OrluHelperScene::FindContain(SceneObject* root, const std::string& name, bool contain) {
+    RequireObject(root, "FindContain", "root");
+    return findContain(*root, name, contain);
+}
+
+SceneObject* OrluHelperScene::FindChildGameObject(SceneObject* _parent, const std::string& _childName) {
+    RequireObject(_parent, "FindChildGameObject", "_parent");
+    Transform* t = _parent->transform()->find(_childName);
+    return t ? t->sceneObject() : nullptr;
+}
+
+SceneObject* OrluHelperScene::GetGameObjectAtPath(Transform* _target, const std::string& _childPath) {
+    RequireObject(_target, "GetGameObjectAtPath", "_target");
+    Transform* t = _target->find(_childPath);
+    return t ? t->sceneObject() : nullptr;
+}
+
+Component* OrluHelperScene::GetComponentAtPath(Transform* _target, const std::string& _childPath,
+                                               const std::string& _componentType) {
+    RequireObject(_target, "GetComponentAtPath", "_target");
+    Transform* t = _target->find(_childPath);
+    if (!t || !t->sceneObject()) return nullptr;
+    // The engine's query by class name: nothing when no class has the name.
+    const TypeInfo* type = componentType(_componentType);
+    return type ? firstOfKind(*t->sceneObject(), *type) : nullptr;
+}
+
+Component* OrluHelperScene::GetComponentAtPath(SceneObject* _target, const std::string& _childPath,
+                                               const std::string& _componentType) {
+    RequireObject(_target, "GetComponentAtPath", "_target");
+    return GetComponentAtPath(_target->transform(), _childPath, _componentType);
+}
+
+std::vector<Component*> OrluHelperScene::GetComponentsInChildrenEx(SceneObject* _target,
+                                                                   const std::string& _componentType) {
+    RequireObject(_target, "GetComponentsInChildrenEx", "_target");
+    const TypeInfo* type = requireComponentType(_componentType, "GetComponentsInChildrenEx");
+    std::vector<Component*> out;
+    for (Component* c : _target->getComponentsInChildren<Component>(true))
+        if (isKind(*c, *type)) out.push_back(c);
+    return out;
+}
+
+Component* OrluHelperScene::GetSkeletonGraphicInChildren(SceneObject* _target) {
+    RequireObject(_target, "GetSkeletonGraphicInChildren", "_target");
+    const TypeInfo* type = componentType(SkeletonGraphicType);
+    if (!type) return nullptr;
+    for (Component* c : _target->getComponentsInChildren<Component>(true))
+        if (!c->isDestroyed() && isKind(*c, *type)) return c;
+    return nullptr;
+}
+
+SceneObject* OrluHelperScene::GetParentGameObject(SceneObject* _currentObject) {
+    RequireObject(_currentObject, "GetParentGameObject", "_currentObject");
+    Transform* p = _currentObject->transform()->parent();
+    return p ? p->sceneObject() : _currentObject;
+}
+
+Component* OrluHelperScene::GetOrAddComponent(SceneObject* obj, const std::string& str) {
+    RequireObject(obj, "GetOrAddComponent", "obj");
+    return getOrAdd(*obj, *requireComponentType(str, "GetOrAddComponent"), "GetOrAddComponent");
+}
+
+Component* OrluHelperScene::GetOrAddComponentByName(SceneObject* _gameObject, const std::string& _typeName) {
+    RequireObject(_gameObject, "GetOrAddComponentByName", "_gameObject");
+    const TypeInfo* type = componentType(_typeName);
+    if (!type) {
+        VESKUtility::LogUtils::LogError("Can't find type" + _typeName);
+        return nullptr;
+    }
+    return getOrAdd(*_gameObject, *type, "GetOrAddComponentByName");
+}
+
+Component* OrluHelperScene::GetOrAddComponentByName(Transform* _transform, const std::string& _typeName) {
+    RequireObject(_transform, "GetOrAddComponentByName", "_transform");
+    return GetOrAddComponentByName(_transform->sceneObject(), _typeName);
+}
+
+SceneObject* OrluHelperScene::CreateNewUIGameObject(const std::string& name, Transform* parent) {
+    RequireObject(parent, "CreateNewUIGameObject", "parent");
+    SceneObject* go = SceneObject::create<engine::ui::RectTransform>(name);
+    auto* rect = static_cast<engine::ui::RectTransform*>(go->transform());
+    rect->setParent(parent, true);
+    rect->setAsLastSibling();
+    rect->setSizeDelta({0.0f, 0.0f});
+    rect->setLocalScale({1.0f, 1.0f, 1.0f});
+    return go;
+}
+
+SceneObject* OrluHelperScene::CreateGO(const std::string& name) { return SceneObject::create<engine::ui::RectTransform>(name); }
+
+SceneObject* OrluHelperScene::CreateDefaultGameObject(const std::string& _name, float x, float y, float z) {
+    SceneObject* go = SceneObject::create(_name);
+    go->transform()->setPosition({x, y, z});
+    return go;
+}
+
+void OrluHelperScene::SetParent(SceneObject* obj, Transform* parent, bool worldPositionStays) {
+    RequireObject(obj, "SetParent", "obj");
+    obj->transform()->setParent(absent(parent) ? nullptr : parent, worldPositionStays);
+}
+
+void OrluHelperScene::DetachFromParent(Transform* trans, bool worldPosStays) {
+    RequireObject(trans, "DetachFromParent", "trans");
+    trans->setParent(nullptr, worldPosStays);
+}
+
+void OrluHelperScene::SetSelfActive(SceneObject* obj, bool active) {
+    if (absent(obj) || obj->activeSelf() == active) return;
+    obj->setActive(active);
+}
+
+void OrluHelperScene::SetUIVisible(SceneObject* go, bool isVisible) {
+    RequireObject(go, "SetUIVisible", "go");
+    go->transform()->setLocalScale(isVisible ? glm::vec3(1.0f) : glm::vec3(0.0f));
+}
+
+void OrluHelperScene::SetLayerById(SceneObject* obj, int layerId) {
+    RequireObject(obj, "SetLayerById", "obj");
+    setLayerTree(obj->transform(), layerId);
+}
+
+bool OrluHelperScene::IsNull(const engine::Object* obj) { return absent(obj); }
+
+bool OrluHelperScene::GameObjectIsNull(const engine::Object* go) { return absent(go); }
+
+} // namespace Client::Library
+
+// ---- offered to Lua ----
+// Static functions of the OrluHelper table, and the extension routines as
+// methods of their first argument (scene object, transform, any object).
+#include "engine/lua/Lua.h"
+
+namespace {
+VESK_LUA_BINDINGS(bindOrluHelperScene) {
+    using Client::Library::OrluHelper;
+    using S = Client::Library::OrluHelperScene;
+    using engine::Component;
+    using engine::SceneObject;
+    using engine::Transform;
+    lua.bindClass<OrluHelper>("Client.Library.OrluHelper")
+        .staticFunction("FindContain", &S::FindContain)
+        .staticFunction("GetOrAddComponent",
+                        [](SceneObject* obj, const std::string& str) { return S::GetOrAddComponent(obj, str); })
+        .staticFunction("GetOrAddComponentByName",
+                        [](SceneObject* go, const std::string& name) { return S::GetOrAddComponentByName(go, name); })
+        .staticFunction("GetOrAddComponentByName",
+                        [](Transform* t, const std::string& name) { return S::GetOrAddComponentByName(t, name); })
+        .staticFunction("CreateNewUIGameObject", &S::CreateNewUIGameObject)
+        .staticFunction("CreateGO", &S::CreateGO)
+        .staticFunction("CreateDefaultGameObject", &S::CreateDefaultGameObject)
+        .staticFunction("SetUIVisible", &S::SetUIVisible)
+        .staticFunction("GameObjectIsNull", &S::GameObjectIsNull);
+    lua.extension("FindChildGameObject", &S::FindChildGameObject)
+        .extension("GetGameObjectAtPath", &S::GetGameObjectAtPath)
+        .extension("GetComponentAtPath",
+                   [](Transform* t, const std::string& path, const std::string& type) {
+                       return S::GetComponentAtPath(t, path, type);
+                   })
+        .extension("GetComponentAtPath",
+                   [](SceneObject* go, const std::string& path, const std::string& type) {
+                       return S::GetComponentAtPath(go, path, type);
+                   })
+        .extension("GetComponentsInChildrenEx", &S::GetComponentsInChildrenEx)
+        .extension("GetSkeletonGraphicInChildren", &S::GetSkeletonGraphicInChildren)
+        .extension("GetParentGameObject", &S::GetParentGameObject)
+        .extension("SetParent", &S::SetParent)
+        .extension("DetachFromParent", &S::DetachFromParent)
+        .extension("SetSelfActive", &S::SetSelfActive)
+        .extension("SetLayerById", &S::SetLayerById)
+        .extension("IsNull", &S::IsNull);
+}
+} // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::OrluHelperScene() {}
