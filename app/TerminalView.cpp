@@ -28,13 +28,17 @@ std::string pathOf(engine::SceneObject* so, std::string& panel) {
     return path;
 }
 
-std::string bar(const std::string& text) {
+// The percentage a text ends with; -1 when none.
+double percentOf(const std::string& text) {
     static const std::regex percent(R"(([0-9]+(\.[0-9]+)?)\s*%\s*$)");
     std::smatch m;
-    if (!std::regex_search(text, m, percent)) return {};
+    if (!std::regex_search(text, m, percent)) return -1;
     double p = std::stod(m[1].str());
-    if (p < 0) p = 0;
-    if (p > 100) p = 100;
+    return p < 0 ? 0 : (p > 100 ? 100 : p);
+}
+
+std::string bar(double p) {
+    if (p < 0) return {};
     const int width = 30, filled = static_cast<int>(p / 100.0 * width + 0.5);
     return " [" + std::string(filled, '#') + std::string(width - filled, '.') + "]";
 }
@@ -58,11 +62,17 @@ void TerminalView::frame() {
         const std::string& now = text->text();
         auto it = m_shown.find(path);
         if (it != m_shown.end() && it->second == now) continue;
+        // A progress text is printed in steps of 5 %, and at its end.
+        const double p = percentOf(now);
+        if (it != m_shown.end() && p >= 0 && p < 100) {
+            const double was = percentOf(it->second);
+            if (was >= 0 && p >= was && p - was < 5) continue;
+        }
         m_shown[path] = now;
         if (now.empty()) continue;
         const std::string who = panel.empty() ? so->name() : panel;
         if (underButton(so)) emit("[" + who + "] [ " + now + " ]");
-        else emit("[" + who + "] " + now + bar(now));
+        else emit("[" + who + "] " + now + bar(p));
     }
     for (auto it = m_shown.begin(); it != m_shown.end();) it = seen.count(it->first) ? std::next(it) : m_shown.erase(it);
 }
