@@ -280,7 +280,9 @@ async::Task<void> WebRequest::send() {
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &WebDriver::onHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_slist* list = nullptr;
-    for (const auto& [n, v] : m_requestHeaders) list = curl_slist_append(list, (n + ": " + v).c_str());
+    // "Name:" would remove the header; "Name;" sends it with an empty value.
+    for (const auto& [n, v] : m_requestHeaders)
+        list = curl_slist_append(list, (v.empty() ? n + ";" : n + ": " + v).c_str());
     if (m_method == "POST") {
         list = curl_slist_append(list, "Expect:");
         curl_easy_setopt(easy, CURLOPT_POST, 1L);

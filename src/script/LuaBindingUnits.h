@@ -62,6 +62,12 @@ void ChatManager();
 void VertxBehaviour();
 void CachedBundleInfo();
 void Screenshot();
+void UpdateManager();
+void UIUpdate();
+void UpdateHelper();
+void HotfixPatchManager();
+void DownLoader();
+void ButtonZuzeva();
 
 void OrluHelperScene();
 void OrluHelperValues();
@@ -69,6 +75,13 @@ void OrluHelperTransform();
 void OrluExtension();
 void UtilsScene();
 void UtilsWaits();
+void IHttpResp();
+void HttpResp();
+void ExceptionDesp();
+void LuaHttpParam();
+void LuaHttpResp();
+void WWWAdapter();
+void HttpBehaviour();
 
 // Calls every function above.
 void LinkAll();

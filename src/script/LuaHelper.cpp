@@ -321,12 +321,25 @@ void LuaBindingUnits::LinkAll() {
     AssetBundleManager();
     CachedBundleInfo();
     Screenshot();
+    UpdateManager();
+    UIUpdate();
+    UpdateHelper();
+    HotfixPatchManager();
+    DownLoader();
+    ButtonZuzeva();
     OrluHelperScene();
     OrluHelperValues();
     OrluHelperTransform();
     OrluExtension();
     UtilsScene();
     UtilsWaits();
+    IHttpResp();
+    HttpResp();
+    ExceptionDesp();
+    LuaHttpParam();
+    LuaHttpResp();
+    WWWAdapter();
+    HttpBehaviour();
 }
 
 } // namespace Client::Library

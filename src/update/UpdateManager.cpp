@@ -1,12 +1,231 @@
 #include "update/UpdateManager.h"
 
+#include "update/FileTools.h"
+#include "update/UpdateManagerInternal.h"
+
+#include "core/LogUtils.h"
+#include "platform/ConfigUtil.h"
+#include "platform/PlatformLinks.h"
+#include "platform/SDKActions.h"
+#include "platform/SDKHelper.h"
 #include "resources/AssetBundleManager.h"
 
-namespace Client::Library {
+#include "engine/core/Object.h"
+#include "engine/hotfix/HotfixRuntime.h"
+#include "engine/runtime/Application.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace Client::Library::DownLoader {
+
+using VESKUtility::LogUtils;
+namespace fs = std::filesystem;
+
+UpdateManager::UpdateManager() = default;
+
+UpdateManager::~UpdateManager() {
+    m_waits.cancel();
+    if (m_curDownLoader) m_curDownLoader->Destroy();
+    if (m_eventReceiver) m_eventReceiver->Destroy();
+}
+
+void UpdateManager::Initialize() {
+    // The device data reads the update figures through these links.
+    PlatformLinks::ResVersion = [] { return UpdateManager::Instance()->ResVersion(); };
+    PlatformLinks::AppVersion = [] { return UpdateManager::Instance()->AppVersion(); };
+    PlatformLinks::HasBackUpdate = [] { return UpdateManager::HasBackUpdate; };
+    PlatformLinks::BackUpdateTotalSize = [] { return UpdateManager::Instance()->BackUpdateTotalSize(); };
+    PlatformLinks::CurBackUpdateSize = [] { return UpdateManager::Instance()->CurBackUpdateSize(); };
+    PlatformLinks::CurBackDownloadValue = [] { return UpdateManager::Instance()->CurBackDownloadValue(); };
+    PlatformLinks::IsBackDownloading = [] { return UpdateManager::Instance()->IsBackDownloading(); };
+    DownLoader::NoticeFullDisk = [] {
+        if (auto m = UpdateManager::Instance()) m->NoticeFullDisk();
+    };
+}
+
+std::string UpdateManager::__BASE_URL() const { return "http://" + m_settings.defaultServerHost + ":8080/qorvServer/"; }
 
 void UpdateManager::SetBundleDownloadUrl(const std::string& _url) {
     if (_url.empty()) return;
     AssetBundleManager::Instance()->SetDownBundlePath(_url);
 }
 
-} // namespace Client::Library
+void UpdateManager::LoadSettings() {
+    ConfigUtil* config = ConfigUtil::instance();
+    if (!config || !config->m_loaded) return;
+    try {
+        if (auto host = config->LoadStrValue("updateServerHost", std::nullopt); host && !host->empty())
+            m_settings.defaultServerHost = *host;
+        if (auto hosts = config->LoadStrValue("updateAllowedHosts", std::nullopt); hosts) {
+            m_settings.allowedHosts.clear();
+            std::stringstream in(*hosts);
+            std::string h;
+            while (std::getline(in, h, ','))
+                if (auto t = internal::Trim(h); !t.empty()) m_settings.allowedHosts.push_back(t);
+        }
+    } catch (const std::exception& e) {
+        LogUtils::LogError(std::string("UpdateManager settings: ") + e.what());
+    }
+}
+
+IUpdateUI* UpdateManager::UI() const {
+    if (!m_updateUI) return nullptr;
+    if (auto* obj = dynamic_cast<engine::Object*>(m_updateUI.get()); obj && obj->isDestroyed()) return nullptr;
+    return m_updateUI.get();
+}
+
+void UpdateManager::SetIsEnableUpdate() {
+    if (auto* ui = UI()) ui->SetIsEnableUpdate();
+}
+
+void UpdateManager::ShowBox(const CMessageBoxInfoPtr& info) {
+    if (auto* ui = UI()) {
+        ui->SetMessageBoxCallBack(info);
+    } else {
+        LogUtils::LogError("UpdateManager: no update screen for the box [" + info->m_content + "]");
+    }
+}
+
+void UpdateManager::QuitApp() {
+    SDKHelper::Call(SDKActions::EXIT, {});
+    engine::Application::quit();
+}
+
+std::string UpdateManager::ResVersion() {
+    if (m_resVersion.empty()) {
+        bool fromConfig = false;
+        m_resVersion = LoadResVersion(fromConfig);
+    }
+    return m_resVersion;
+}
+
+std::string UpdateManager::AppVersion() {
+    if (m_appVersion.empty()) m_appVersion = internal::InApkVersionText();
+    return m_appVersion;
+}
+
+void UpdateManager::ModuleUpdate(float, float) {
+    OnUnZipPack();
+    OnUnZipBackPack();
+}
+
+void UpdateManager::DownLoadingRes() {
+    switch (m_downLoadState) {
+    case EDownLoad::DownLoading: ForegroundStep(); break;
+    case EDownLoad::BackDownLoading: BackgroundStep(); break;
+    default: break;
+    }
+    if (m_queue.empty()) {
+        if (m_downLoadState == EDownLoad::DownLoaded) FinishStep(false);
+        else if (m_downLoadState == EDownLoad::BackDownLoaded) FinishStep(true);
+    }
+}
+
+void UpdateManager::CancelDownloading() {
+    m_downLoadState = EDownLoad::None;
+    if (m_curDownLoader) {
+        auto d = std::move(m_curDownLoader);
+        m_curDownLoader.reset();
+        d->Destroy();
+    }
+    m_maxCount = 0;
+    m_queue.clear();
+    m_curCDownLoadFileInfo.reset();
+    if (m_eventReceiver) {
+        auto r = std::move(m_eventReceiver);
+        m_eventReceiver.reset();
+        r->OnUnSubscribeAllEvent();
+        r->Destroy();
+    }
+}
+
+void UpdateManager::ResetForTests() {
+    if (m_instance) {
+        m_instance->m_waits.cancel();
+        m_instance->CancelDownloading();
+    }
+    ResetSingletonForTests();
+    HasBackUpdate = false;
+    s_recovered = false;
+    CommitStepObserver = nullptr;
+    ServerUrlSource = nullptr;
+    DownLoader::NoticeFullDisk = nullptr;
+    PlatformLinks::ResVersion = nullptr;
+    PlatformLinks::AppVersion = nullptr;
+    PlatformLinks::HasBackUpdate = nullptr;
+    PlatformLinks::BackUpdateTotalSize = nullptr;
+    PlatformLinks::CurBackUpdateSize = nullptr;
+    PlatformLinks::CurBackDownloadValue = nullptr;
+    PlatformLinks::IsBackDownloading = nullptr;
+}
+
+} // namespace Client::Library::DownLoader
+
+// ---- offered to Lua ----
+#include "engine/lua/Lua.h"
+#include "script/LuaBindingUnits.h"
+
+namespace {
+VESK_LUA_BINDINGS(bindUpdateManager) {
+    using namespace Client::Library::DownLoader;
+    using U = UpdateManager;
+    lua.enumeration<EDownLoad>("Client.Library.DownLoader.EDownLoad",
+                               {{"None", EDownLoad::None},
+                                {"DownLoading", EDownLoad::DownLoading},
+                                {"DownLoaded", EDownLoad::DownLoaded},
+                                {"Finish", EDownLoad::Finish},
+                                {"WaitingChoice", EDownLoad::WaitingChoice},
+                                {"DiskFull", EDownLoad::DiskFull},
+                                {"WaitingBackDownload", EDownLoad::WaitingBackDownload},
+                                {"BackDownLoading", EDownLoad::BackDownLoading},
+                                {"BackDownLoaded", EDownLoad::BackDownLoaded},
+                                {"BackFinish", EDownLoad::BackFinish}});
+    lua.enumeration<EUnZipType>("Client.Library.DownLoader.EUnZipType", {{"None", EUnZipType::None},
+                                                                          {"UnZipPack", EUnZipType::UnZipPack},
+                                                                          {"UnZipBackPack", EUnZipType::UnZipBackPack}});
+    lua.enumeration<ETextType>("Client.Library.DownLoader.ETextType", {{"EDownText_1", ETextType::EDownText_1},
+                                                                        {"EDownText_2", ETextType::EDownText_2},
+                                                                        {"EStartText", ETextType::EStartText},
+                                                                        {"ECount", ETextType::ECount}});
+    lua.bindClass<CMessageBoxInfo>("Client.Library.DownLoader.CMessageBoxInfo")
+        .constructor<>()
+        .constant("__BUTTON_TEXT_OK", std::string(CMessageBoxInfo::__BUTTON_TEXT_OK))
+        .constant("__BUTTON_TEXT_CANCEL", std::string(CMessageBoxInfo::__BUTTON_TEXT_CANCEL))
+        .field("m_content", &CMessageBoxInfo::m_content)
+        .field("m_actionOk", &CMessageBoxInfo::m_actionOk)
+        .field("m_actionCancel", &CMessageBoxInfo::m_actionCancel)
+        .field("m_actionCenter", &CMessageBoxInfo::m_actionCenter)
+        .field("m_textOk", &CMessageBoxInfo::m_textOk)
+        .field("m_textCancel", &CMessageBoxInfo::m_textCancel)
+        .field("m_textCenter", &CMessageBoxInfo::m_textCenter)
+        .field("m_showType", &CMessageBoxInfo::m_showType);
+    lua.bindClass<CheckResourceStatus>("Client.Library.DownLoader.CheckResourceStatus")
+        .constant("Update", CheckResourceStatus::Update)
+        .constant("BackUpdate", CheckResourceStatus::BackUpdate)
+        .constant("UpdateFromStore", CheckResourceStatus::UpdateFromStore)
+        .constant("UpdateDownload", CheckResourceStatus::UpdateDownload);
+    lua.bindClass<U>("Client.Library.DownLoader.UpdateManager")
+        .staticProperty("Instance", [] { return U::Instance(); })
+        .staticProperty("HasBackUpdate", [] { return U::HasBackUpdate; }, [](bool v) { U::HasBackUpdate = v; })
+        .property("ResVersion", &U::ResVersion)
+        .property("AppVersion", &U::AppVersion)
+        .property("IsBackDownloading", &U::IsBackDownloading)
+        .property("CurBackDownloadValue", &U::CurBackDownloadValue)
+        .property("CurBackUpdateSize", &U::CurBackUpdateSize)
+        .property("BackUpdateTotalSize", &U::BackUpdateTotalSize)
+        .property("CanDownloadUpdate", &U::CanDownloadUpdate, &U::SetCanDownloadUpdate)
+        .method("CheckStepVersion", &U::CheckStepVersion)
+        .method("Initialize", &U::Initialize)
+        .method("ModuleUpdate", &U::ModuleUpdate)
+        .method("OnShutdown", &U::OnShutdown)
+        .method("OnRestart", &U::OnRestart)
+        .property("Priority", &U::Priority, &U::SetPriority)
+        .property("ShutDownPriority", &U::ShutDownPriority, &U::SetShutDownPriority)
+        .property("RestartPriority", &U::RestartPriority)
+        .property("EnableUpdate", &U::EnableUpdate)
+        .property("EnableRestart", &U::EnableRestart);
+}
+} // namespace
+
+void Client::Library::LuaBindingUnits::UpdateManager() {}

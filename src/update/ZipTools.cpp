@@ -33,8 +33,21 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 // A failure while creating or writing an entry's file.
 class WriteError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    WriteError(const std::string& message, int code) : std::runtime_error(message), m_code(code) {}
+    int code() const { return m_code; }
+
+private:
+    int m_code;
 };
+
+// What the last UnzipFile of this thread failed on.
+thread_local ZipTools::UnzipFailure t_lastFailure;
+
+void noteFailure(ZipTools::UnzipFailure::Kind kind, int code, const std::string& text) {
+    t_lastFailure.kind = kind;
+    t_lastFailure.code = code;
+    t_lastFailure.text = text;
+}
 
 std::string errnoText(int code, const std::string& path) {
     return std::string(std::strerror(code)) + " : '" + path + "'";
@@ -467,14 +480,17 @@ public:
         if (parent != m_lastParent) {
             std::error_code ec;
             fs::create_directories(parent, ec);
-            if (ec) throw WriteError(ec.message() + " : '" + parent.string() + "'");
+            if (ec) throw WriteError(ec.message() + " : '" + parent.string() + "'", ec.value());
             m_lastParent = parent;
         }
         // Short, whatever the entry's name: a long name must not push it past the file system's limit.
         std::string tmp =
             (parent / (".unzip-" + std::to_string(::getpid()) + "-" + std::to_string(++m_tmpCounter) + ".tmp")).string();
         int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) throw WriteError(errnoText(errno, target));
+        if (fd < 0) {
+            int code = errno;
+            throw WriteError(errnoText(code, target), code);
+        }
         auto dropTmp = [&] {
             if (fd >= 0) ::close(fd);
             fd = -1;
@@ -495,7 +511,7 @@ public:
                 if (w <= 0) {
                     int code = w < 0 ? errno : EIO;
                     dropTmp();
-                    throw WriteError(errnoText(code, target));
+                    throw WriteError(errnoText(code, target), code);
                 }
                 p += w;
                 left -= static_cast<std::size_t>(w);
@@ -505,13 +521,13 @@ public:
             int code = errno;
             fd = -1;
             dropTmp();
-            throw WriteError(errnoText(code, target));
+            throw WriteError(errnoText(code, target), code);
         }
         fd = -1;
         if (::rename(tmp.c_str(), target.c_str()) != 0) {
             int code = errno;
             dropTmp();
-            throw WriteError(errnoText(code, target));
+            throw WriteError(errnoText(code, target), code);
         }
     }
 
@@ -522,7 +538,7 @@ public:
         UnzipCallback* cb = finish.callback;
         std::error_code ec;
         fs::create_directories(m_output, ec);
-        if (ec) return writeFailed(finish, ec.message() + " : '" + m_output + "'");
+        if (ec) return writeFailed(finish, ec.message() + " : '" + m_output + "'", ec.value());
         std::uint64_t written = 0;
         struct archive_entry* e = nullptr;
         while (nextHeader(a, &e)) {
@@ -557,7 +573,7 @@ public:
             std::string target = rel->empty() ? m_output : m_output + "/" + *rel;
             if (entry.IsDirectory) {
                 fs::create_directories(target, ec);
-                if (ec) return writeFailed(finish, ec.message() + " : '" + target + "'");
+                if (ec) return writeFailed(finish, ec.message() + " : '" + target + "'", ec.value());
                 continue;
             }
             if (rel->empty()) {
@@ -568,7 +584,7 @@ public:
             try {
                 writeEntry(a, target);
             } catch (const WriteError& err) {
-                return writeFailed(finish, std::string("IOException: ") + err.what());
+                return writeFailed(finish, std::string("IOException: ") + err.what(), err.code());
             }
             if (cb) cb->OnPostUnzip(entry);
             if (progress && *progress && total > 0)
@@ -627,8 +643,10 @@ private:
         LogUtils::LogError("[ZipUtility.UnzipFile]: skipped entry '" + name + "': " + why);
     }
 
-    bool writeFailed(FinishOnce& finish, const std::string& text) {
+    // A failure with a system error code is the output's; one without is the archive's.
+    bool writeFailed(FinishOnce& finish, const std::string& text, int code = 0) {
         LogUtils::LogError("[ZipUtility.UnzipFile]: " + text);
+        noteFailure(code != 0 ? ZipTools::UnzipFailure::Kind::Write : ZipTools::UnzipFailure::Kind::Archive, code, text);
         finish.finish(false);
         return false;
     }
@@ -741,7 +759,9 @@ bool ZipTools::UnzipFile(const std::string& _filePathName, const std::string& _o
                          const std::string& _password, UnzipCallback* _unzipCallback,
                          const ProgressAction& _onProgressAction) {
     FinishOnce finish{_unzipCallback};
+    t_lastFailure = {};
     if (_filePathName.empty() || _outputPath.empty()) {
+        noteFailure(UnzipFailure::Kind::Archive, 0, "no archive or output folder");
         finish.finish(false);
         return false;
     }
@@ -755,10 +775,13 @@ bool ZipTools::UnzipFile(const std::string& _filePathName, const std::string& _o
         return extract(src, _outputPath, _password, finish, _onProgressAction ? &_onProgressAction : nullptr);
     } catch (const std::exception& e) {
         LogUtils::LogError(std::string("[ZipUtility.UnzipFile]: ") + engine::typeNameOf(typeid(e)) + ": " + e.what());
+        noteFailure(UnzipFailure::Kind::Archive, 0, e.what());
         finish.finish(false);
         return false;
     }
 }
+
+ZipTools::UnzipFailure ZipTools::LastFailure() { return t_lastFailure; }
 
 bool ZipTools::UnzipFile(const Bytes& _fileBytes, const std::string& _outputPath, const std::string& _password,
                          UnzipCallback* _unzipCallback, const ProgressAction& _onProgressAction) {

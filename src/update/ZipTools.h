@@ -28,6 +28,18 @@ public:
     using ProgressAction = std::function<void(float)>;
     using Action = std::function<void()>;
 
+    // Why an UnzipFile failed: writing the output (with the system error
+    // code, ENOSPC for a full disk) or reading the archive.
+    struct UnzipFailure {
+        enum class Kind { None, Write, Archive };
+        Kind kind = Kind::None;
+        int code = 0;
+        std::string text;
+    };
+    // The failure of the last file-path UnzipFile on the calling thread
+    // (Kind::None after a success).
+    static UnzipFailure LastFailure();
+
     // Random-access reader with progress when _onProgressAction is set, else
     // the sequential reader. Any error is logged and gives false.
     static bool UnzipFile(const std::string& _filePathName, const std::string& _outputPath,

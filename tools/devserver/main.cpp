@@ -2,7 +2,8 @@
 // Service.h). Prints "http port N" and "<name> port N" for each service
 // with a listener of its own, then runs until SIGINT or SIGTERM.
 //
-//   devserver [--host 127.0.0.1] [--port N] [--<name>-port N ...]
+//   devserver [--host 127.0.0.1] [--port N] [--<name>-port N ...] [--<name>-config FILE ...]
+//             [--<name>-<key> VALUE ...]      e.g. devserver --updates-root /path/to/versions
 #include "Service.h"
 
 #include <httplib.h>
@@ -24,7 +25,10 @@ int usage(const std::string& error) {
     std::cerr << "usage: devserver [--host ADDRESS] [--port N]";
     for (const auto& s : devserver::registeredServices())
         if (s.ownPort) std::cerr << " [--" << s.name << "-port N]";
-    std::cerr << "\n  ports are 0..65535; 0 takes any free port\n";
+    std::cerr << " [--<service>-config FILE] [--<service>-<key> VALUE]";
+    std::cerr << "\n  ports are 0..65535; 0 takes any free port\n  services:";
+    for (const auto& s : devserver::registeredServices()) std::cerr << " " << s.name;
+    std::cerr << "\n";
     return error.empty() ? 0 : 2;
 }
 
@@ -62,6 +66,10 @@ int main(int argc, char** argv) {
                 if (!parsePort(value, port)) return usage("bad port " + value);
                 settings.servicePorts[s.name] = port;
                 known = true;
+            } else if (arg.rfind("--" + s.name + "-", 0) == 0 && arg.size() > s.name.size() + 3 &&
+                       arg != "--" + s.name + "-port") {
+                settings.options[arg.substr(2)] = value;
+                known = true;
             }
         }
         if (!known) return usage("unknown option " + arg);
@@ -79,6 +87,12 @@ int main(int argc, char** argv) {
     httplib::Server http;
     for (const auto& e : entries) {
         services.emplace_back(e.name, e.make());
+        try {
+            services.back().second->configure(settings);
+        } catch (const std::exception& ex) {
+            std::cerr << "devserver: " << e.name << ": " << ex.what() << "\n";
+            return 2;
+        }
         services.back().second->addRoutes(http);
     }
 
@@ -91,6 +105,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::thread httpThread([&http] { http.listen_after_bind(); });
+    // A stop before the listener runs would be lost.
+    for (int i = 0; i < 100000 && !http.is_running(); ++i) std::this_thread::yield();
     std::cout << "http port " << httpPort << std::endl;
 
     std::vector<devserver::Service*> started;

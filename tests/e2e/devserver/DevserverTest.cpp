@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -164,4 +166,44 @@ TEST(Devserver, RefusesBadArguments) {
     for (const char* args : bad)
         EXPECT_EQ(runCommand(std::string(VESK_DEVSERVER) + " " + args + " >/dev/null 2>&1"), 2) << args;
     EXPECT_EQ(runCommand(std::string(VESK_DEVSERVER) + " --help >/dev/null 2>&1"), 0);
+}
+
+TEST(Devserver, ServesAnUpdateFolderGivenOnTheCommandLine) {
+    vesk::testing::TempDir dir;
+    const std::string root = dir.str() + "/versions";
+    const std::string fore = root + "/2.0.0/fore";
+    ASSERT_EQ(runCommand("mkdir -p " + fore + " " + dir.str() + "/src/a && cd " + dir.str() +
+                         "/src && head -c 5000 /dev/urandom > a/x.bin && zip -q -r " + fore + "/p1.zip a"),
+              0);
+    ASSERT_EQ(runCommand("cd " + dir.str() + "/src && printf 'a/x.bin,%s,5000\\n' $(md5sum a/x.bin | cut -d' ' -f1) > " +
+                         fore + "/files.txt"),
+              0);
+    Server s("--port 0 --updates-root " + root);
+    const int http = s.port("http");
+    ASSERT_GT(http, 0) << s.text;
+    const std::string base = "http://127.0.0.1:" + std::to_string(http);
+    const std::string answer = dir.str() + "/answer.json";
+    ASSERT_EQ(runCommand("curl -sf -X POST -d '{\"version\":\"1.0.0\",\"hasBackUpdated\":false}' " + base +
+                         "/qorvServer/resource/checkGameResource -o " + answer),
+              0);
+    std::ifstream in(answer);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("\"version\":\"2.0.0\""), std::string::npos) << text;
+    EXPECT_NE(text.find("/updates/archives/2.0.0/fore/p1.zip"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"filePath\":\"a/x.bin\""), std::string::npos) << text;
+    // The archive, whole and by a range.
+    EXPECT_EQ(runCommand("curl -sf " + base + "/updates/archives/2.0.0/fore/p1.zip | cmp - " + fore + "/p1.zip"), 0);
+    const std::string part = dir.str() + "/part";
+    ASSERT_EQ(runCommand("curl -sf -r 10-19 " + base + "/updates/archives/2.0.0/fore/p1.zip -o " + part), 0);
+    EXPECT_EQ(runCommand("tail -c +11 " + fore + "/p1.zip | head -c 10 | cmp - " + part), 0);
+    EXPECT_EQ(runCommand("test $(stat -c %s " + part + ") -eq 10"), 0);
+    EXPECT_EQ(s.terminate(), 0);
+}
+
+TEST(Devserver, RefusesAnUnreadableUpdateConfiguration) {
+    vesk::testing::TempDir dir;
+    // It ends at once, with an error (timeout answers 124 if it did not).
+    EXPECT_EQ(runCommand("timeout 20 " + std::string(VESK_DEVSERVER) + " --port 0 --updates-config " + dir.str() +
+                         "/missing.json >/dev/null 2>&1"),
+              1);
 }

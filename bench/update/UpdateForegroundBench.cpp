@@ -1,0 +1,207 @@
+// A foreground update of 200 MB in 20 archives served by the devserver
+// process (--updates-root): the update manager driven frame by frame (check,
+// download, size and MD5 checks, unpack, verify, commit) next to curl
+// fetching the same archives in parallel plus unzip, in the same run. Frames
+// run about 1 ms apart.
+// Counters: "time_ratio" = ours / (curl + unzip) (target <= 1.3),
+// "peak_rss_MB" of this process during our update (VmHWM after clear_refs),
+// "baseline_peak_rss_MB" the largest of curl's and unzip's.
+#include "update/DownLoader.h"
+#include "update/UpdateManager.h"
+
+#include "engine/devices/SystemInfo.h"
+#include "engine/native/NativeHost.h"
+#include "engine/resources/Resources.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Clock.h"
+#include "engine/runtime/Runtime.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Client::Library::DownLoader::UpdateManager;
+
+namespace {
+
+constexpr int kArchives = 20;
+constexpr int kFilesPerArchive = 10;
+constexpr int kFileMB = 1;
+
+void sh(const std::string& cmd) {
+    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("failed: " + cmd);
+}
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The versions folder and the devserver serving it.
+struct Fixture {
+    fs::path dir;
+    pid_t server = -1;
+    int port = 0;
+    std::string archiveBase;
+
+    Fixture() {
+        dir = fs::temp_directory_path() / ("vesk-bench-update-" + std::to_string(::getpid()));
+        const fs::path fore = dir / "versions/2.0.0/fore";
+        fs::create_directories(fore);
+        std::string list;
+        for (int a = 0; a < kArchives; ++a) {
+            const fs::path src = dir / "src" / std::to_string(a);
+            const std::string folder = "pack" + std::to_string(a);
+            fs::create_directories(src / folder);
+            sh("cd '" + (src / folder).string() + "' && for i in $(seq 1 " + std::to_string(kFilesPerArchive) +
+               "); do head -c " + std::to_string(kFileMB) + "M /dev/urandom > f$i.bin; done");
+            sh("cd '" + src.string() + "' && zip -q -r -1 '" + (fore / (folder + ".zip")).string() + "' " + folder);
+            sh("cd '" + src.string() + "' && md5sum " + folder + "/* | awk '{ print $2 \",\" $1 \",\" " +
+               std::to_string(kFileMB * 1048576) + " \",0\" }' >> '" + (fore / "files.txt").string() + "'");
+        }
+        fs::remove_all(dir / "src");
+        startServer();
+        archiveBase = "http://127.0.0.1:" + std::to_string(port) + "/updates/archives/2.0.0/fore/";
+    }
+    ~Fixture() {
+        if (server > 0) {
+            ::kill(server, SIGTERM);
+            ::waitpid(server, nullptr, 0);
+        }
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void startServer() {
+        int fds[2];
+        if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+        server = ::fork();
+        if (server == 0) {
+            ::dup2(fds[1], 1);
+            ::close(fds[0]);
+            ::close(fds[1]);
+            const std::string root = (dir / "versions").string();
+            ::execl(VESK_DEVSERVER, VESK_DEVSERVER, "--port", "0", "--updates-root", root.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string text;
+        for (int i = 0; i < 300 && text.find('\n') == std::string::npos; ++i) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, 100) != 1) continue;
+            char buf[256];
+            const ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            text.append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(fds[0]);
+        if (std::sscanf(text.c_str(), "http port %d", &port) != 1) throw std::runtime_error("devserver: " + text);
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+long vmHwmKb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// One update of a fresh device; returns the wall time.
+double ours(const fs::path& device) {
+    fs::remove_all(device);
+    fs::create_directories(device / "persistent");
+    fs::create_directories(device / "streaming/Resources");
+    std::ofstream(device / "streaming/Resources/AppVersion.txt") << "1.0.0";
+    std::ofstream(device / "streaming/Resources/AssetsVersion.txt") << "1.0.0";
+    engine::Application::setPersistentDataPath((device / "persistent").string());
+    engine::Application::setStreamingAssetsPath((device / "streaming").string());
+    engine::Resources::unloadAll();
+    engine::devices::SystemInfo::setInternetReachability(engine::devices::NetworkReachability::ReachableViaLocalAreaNetwork);
+    auto sdk = std::make_shared<engine::native::FunctionBackend>(
+        [](const std::string&, const std::vector<std::string>&) -> std::optional<std::string> { return std::string(); });
+    engine::native::NativeHost::setBackend(sdk);
+    engine::ManualClock clock;
+    engine::Runtime runtime(clock);
+    UpdateManager::ResetForTests();
+    const std::string base = "http://127.0.0.1:" + std::to_string(fixture().port) + "/game/";
+    UpdateManager::ServerUrlSource = [base] { return base; };
+    auto um = UpdateManager::Instance();
+    bool done = false;
+    const auto start = std::chrono::steady_clock::now();
+    um->CheckAppVersion([&] { done = true; });
+    // Frames about 1 ms apart; the frame-counting watchdog is for 60 fps games.
+    Client::Library::DownLoader::DownLoader::MaxNoByteChecks = 1 << 30;
+    while (!done) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        clock.advance(0.001);
+        runtime.step();
+        um->DownLoadingRes();
+        um->ModuleUpdate(0, 0);
+        if (seconds(std::chrono::steady_clock::now() - start) > 300) throw std::runtime_error("the update did not finish");
+    }
+    const double t = seconds(std::chrono::steady_clock::now() - start);
+    while (UpdateManager::RunningUnpacks() > 0) std::this_thread::yield();
+    if (!fs::exists(device / "persistent" / engine::Application::platform() / "pack19/f10.bin"))
+        throw std::runtime_error("the update installed nothing");
+    um.reset();
+    UpdateManager::ResetForTests();
+    UpdateManager::ServerUrlSource = nullptr;
+    engine::native::NativeHost::setBackend(nullptr);
+    return t;
+}
+
+double curlAndUnzip(const fs::path& out) {
+    fs::remove_all(out);
+    fs::create_directories(out / "zips");
+    fs::create_directories(out / "files");
+    std::string cmd = "cd '" + out.string() + "/zips' && curl -s --fail --parallel --parallel-max " +
+                      std::to_string(kArchives);
+    for (int a = 0; a < kArchives; ++a)
+        cmd += " -o pack" + std::to_string(a) + ".zip " + fixture().archiveBase + "pack" + std::to_string(a) + ".zip";
+    const auto start = std::chrono::steady_clock::now();
+    sh(cmd);
+    sh("cd '" + out.string() + "/zips' && for z in *.zip; do unzip -q -o \"$z\" -d ../files || exit 1; done");
+    return seconds(std::chrono::steady_clock::now() - start);
+}
+
+void BM_ForegroundUpdate(benchmark::State& state) {
+    Fixture& f = fixture();
+    double oursTotal = 0, baseTotal = 0;
+    long peakKb = 0;
+    for (auto _ : state) {
+        resetPeak();
+        oursTotal += ours(f.dir / "device");
+        peakKb = std::max(peakKb, vmHwmKb());
+        baseTotal += curlAndUnzip(f.dir / "baseline");
+    }
+    rusage children{};
+    ::getrusage(RUSAGE_CHILDREN, &children);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_s"] = oursTotal / n;
+    state.counters["curl_unzip_s"] = baseTotal / n;
+    state.counters["time_ratio"] = oursTotal / baseTotal;
+    state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
+    state.counters["baseline_peak_rss_MB"] = static_cast<double>(children.ru_maxrss) / 1024.0;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kArchives * kFilesPerArchive * kFileMB * 1048576);
+}
+
+} // namespace
+
+BENCHMARK(BM_ForegroundUpdate)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();

@@ -1,0 +1,90 @@
+#include "net/WWWAdapter.h"
+
+#include <stdexcept>
+
+namespace Client::Library {
+
+using engine::net::WebRequest;
+using engine::net::WebResult;
+
+WWWAdapter::~WWWAdapter() { Dispose(); }
+
+std::shared_ptr<WWWAdapter> WWWAdapter::WWWGet(const std::string& url) {
+    auto req = WebRequest::get(url);
+    req->send();
+    return std::make_shared<WWWAdapter>(std::move(req));
+}
+
+std::shared_ptr<WWWAdapter> WWWAdapter::WWWPost(const std::string& url, const std::vector<std::uint8_t>& bytes,
+                                                const Headers& headers) {
+    auto req = WebRequest::post(url, std::string(bytes.begin(), bytes.end()), "");
+    for (const auto& [name, value] : headers) req->setRequestHeader(name, value);
+    req->send();
+    return std::make_shared<WWWAdapter>(std::move(req));
+}
+
+void WWWAdapter::Dispose() {
+    if (!m_webRequest) return;
+    m_webRequest->abort();
+    m_webRequest.reset();
+}
+
+bool WWWAdapter::isDone() const { return !m_webRequest || m_webRequest->isDone(); }
+
+float WWWAdapter::progress() const { return m_webRequest ? m_webRequest->downloadProgress() : 0.0f; }
+
+const std::string& WWWAdapter::body() const {
+    static const std::string empty;
+    return m_webRequest ? m_webRequest->data() : empty;
+}
+
+std::vector<std::uint8_t> WWWAdapter::bytes() const {
+    const std::string& b = body();
+    return std::vector<std::uint8_t>(b.begin(), b.end());
+}
+
+std::optional<std::string> WWWAdapter::error() const {
+    if (!m_webRequest) return std::nullopt;
+    switch (m_webRequest->result()) {
+    case WebResult::ConnectionError: return std::string("800");
+    case WebResult::ProtocolError:
+        if (m_webRequest->error().find("503") != std::string::npos) return std::string("503");
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace Client::Library
+
+// ---- offered to Lua ----
+#include "script/LuaBindingUnits.h"
+
+#include "engine/lua/Lua.h"
+
+void Client::Library::LuaBindingUnits::WWWAdapter() {}
+
+namespace {
+using Client::Library::AbstractWWWAdapter;
+using Client::Library::WWWAdapter;
+VESK_LUA_BINDINGS(bindWWWAdapter) {
+    lua.bindClass<AbstractWWWAdapter>("Client.Library.AbstractWWWAdapter")
+        .method("Dispose", &AbstractWWWAdapter::Dispose)
+        .property("isDone", &AbstractWWWAdapter::isDone)
+        .property("progress", &AbstractWWWAdapter::progress)
+        .property("bytes", &AbstractWWWAdapter::bytes)
+        .property("error", &AbstractWWWAdapter::error);
+    lua.bindClass<WWWAdapter>("Client.Library.WWWAdapter")
+        .base<AbstractWWWAdapter>()
+        .staticFunction("WWWGet", &WWWAdapter::WWWGet)
+        .staticFunction("WWWPost", [](const std::string& url, const std::optional<Client::Library::Bytes>& bytes,
+                                      const std::optional<std::vector<std::vector<std::string>>>& headers) {
+            WWWAdapter::Headers h;
+            if (headers)
+                for (const auto& pair : *headers) {
+                    if (pair.size() != 2) throw std::invalid_argument("WWWPost: a header is a {name, value} pair");
+                    h.emplace_back(pair[0], pair[1]);
+                }
+            return WWWAdapter::WWWPost(url, bytes.value_or(Client::Library::Bytes{}), h);
+        });
+}
+} // namespace
