@@ -37,13 +37,10 @@ mkdir -p "$run/persistent" "$run/server"
 cp -r "$build/samples/game/v1/streaming" "$run/streaming"
 
 # The devserver: its own ports, with the sample game's data.
-server_args=(--host 127.0.0.1 --port 0)
+server_args=(--host 127.0.0.1 --port 0 --updates-root "$build/samples/game/updates")
 for f in "$root"/samples/game/server/*-config.json; do
   [ -e "$f" ] || continue
-  name=$(basename "$f" -config.json)
-  if "$build/tools/devserver/devserver" --help 2>&1 | grep -q -- "--<service>-config"; then
-    server_args+=("--$name-config" "$f")
-  fi
+  server_args+=("--$(basename "$f" -config.json)-config" "$f")
 done
 "$build/tools/devserver/devserver" "${server_args[@]}" >"$run/server/out.txt" 2>"$run/server/err.txt" &
 server_pid=$!

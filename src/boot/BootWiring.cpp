@@ -41,6 +41,15 @@ void BootServices::WireDefaults() {
             },
             _onException);
     };
+#ifdef VESK_BOOT_HAS_UPDATE
+    // The version check goes to the game server's address.
+    UpdateManager::ServerUrlSource = [] {
+        if (!HttpBehaviour::Inited() || HttpBehaviour::Destroyed()) return std::string();
+        std::string url = HttpBehaviour::Instance()->ServerURL();
+        if (!url.empty() && url.back() != '/') url += '/';
+        return url;
+    };
+#endif
     restartHttp = [] {
         if (HttpBehaviour::Inited() && !HttpBehaviour::Destroyed()) HttpBehaviour::Instance()->OnRestart();
     };

@@ -22,6 +22,12 @@
 #include "script/LuaBridge.h"
 #include "script/LuaHelper.h"
 #include "update/RSADecoder.h"
+#if __has_include("net/HttpBehaviour.h")
+#include "net/HttpBehaviour.h"
+#endif
+#if __has_include("update/UIUpdate.h")
+#include "update/UpdateManager.h"
+#endif
 
 #include "engine/async/Scheduler.h"
 #include "engine/core/SceneObject.h"
@@ -71,6 +77,13 @@ void resetSingletons() {
     ResourcesUIManager::ResetSingletonForTests();
     NativeDataWrapper::ResetForTests();
     SDKHelper::ResetActivityForTests();
+#if __has_include("net/HttpBehaviour.h")
+    HttpBehaviour::ResetSingletonForTests();
+#endif
+#if __has_include("update/UIUpdate.h")
+    UpdateManager::ResetSingletonForTests();
+    UpdateManager::ServerUrlSource = nullptr;
+#endif
     Boot::BootServices::Instance().Clear();
 }
 } // namespace

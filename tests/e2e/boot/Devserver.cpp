@@ -30,7 +30,7 @@ Devserver::~Devserver() {
 
 void Devserver::stop() {
     if (m_pid <= 0) return;
-    ::kill(m_pid, SIGTERM);
+    ::kill(m_pid, SIGKILL);
     ::waitpid(m_pid, nullptr, 0);
     m_pid = -1;
 }

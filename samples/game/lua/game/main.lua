@@ -12,6 +12,7 @@ local texts = {
 function M.enter()
     -- Panels of an earlier run of the game stay on the canvas.
     ui.close('UILobby')
+    require('game.net').gameUrlSet = false
     login.start(function(name)
         lobby.enter(name)
     end)

@@ -12,16 +12,22 @@ local function schema()
 end
 
 -- channel: 'LoginHttpRequest' or 'HttpRequest'. Without a game-server client
--- in the build the callback gets the request itself.
+-- in the build, or without a connected server, the callback gets the
+-- request itself.
 function M.request(channel, operation, messageType, fields, onAnswer)
     local pb = require('pb')
     local Http = Client.Library.HttpBehaviour
-    if not schema() or Http == nil then
+    if Http == nil or not Http.Instance.IsServerConnected or not schema() then
         onAnswer(fields)
         return
     end
     local param = Client.Library.LuaHttpParam.CreateHttpParam(pb.encode(messageType, fields))
     local http = Http.Instance
+    if channel ~= 'LoginHttpRequest' and not M.gameUrlSet then
+        -- The game and info channels use the address the login used.
+        http:SetGameHttpServerURL(http.ServerURL)
+        M.gameUrlSet = true
+    end
     http[channel](http, operation, param, function(answer)
         local decoded = answer.bytes and pb.decode(messageType, answer.bytes) or nil
         onAnswer(decoded)
