@@ -68,3 +68,27 @@ TEST_F(ClientProcessTest, TheManualClockRunsExactlyTheFramesAskedAndUntilReports
 }
 
 } // namespace boot_test
+
+#if __has_include("net/HttpBehaviour.h") && __has_include("update/UIUpdate.h")
+namespace boot_test {
+
+TEST_F(ClientProcessTest, AFirstBootUpdatesToVersionTwoAndASecondHasNothingToUpdate) {
+    Devserver server("--host 127.0.0.1 --port 0 --updates-root '" + std::string(VESK_SAMPLE_DIR) +
+                     "/updates' --game-config '" + std::string(VESK_SOURCE_DIR) + "/samples/game/server/game-config.json'");
+    const int http = server.port("http");
+    const int bus = server.port("bus");
+    ASSERT_GT(http, 0);
+    install({{"server", "http://127.0.0.1:" + std::to_string(http) + "/game"}, {"chatPort", std::to_string(bus)}});
+    std::string out;
+    ASSERT_EQ(run("--frames 20000 --until 大厅已就绪", out), 0) << out;
+    EXPECT_NE(out.find("[UIUpdate] 正在解压"), std::string::npos) << out;
+    EXPECT_NE(out.find("[UILobby] 大厅 · 资源版本 2"), std::string::npos) << out;
+    EXPECT_NE(out.find("[UILobby] [chat] 玩家2 进入了大厅"), std::string::npos) << out;
+    EXPECT_EQ(out.find("[error]"), std::string::npos) << out;
+    ASSERT_EQ(run("--frames 20000 --until 大厅已就绪", out), 0) << out;
+    EXPECT_EQ(out.find("正在解压"), std::string::npos) << "nothing to update: " << out;
+    EXPECT_NE(out.find("[UILobby] 大厅 · 资源版本 2"), std::string::npos) << out;
+}
+
+} // namespace boot_test
+#endif
