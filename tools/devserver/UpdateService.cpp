@@ -123,11 +123,6 @@ void UpdateService::configure(const Settings& settings) {
     SetConfig(std::move(config));
 }
 
-int UpdateService::start(const Settings& settings) {
-    configure(settings);
-    return 0;
-}
-
 UpdateConfig UpdateService::Config() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_config;

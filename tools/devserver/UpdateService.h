@@ -83,9 +83,8 @@ public:
     ~UpdateService() override;
 
     // Reads --updates-config and --updates-root; throws std::exception on a bad file.
-    void configure(const Settings& settings);
+    void configure(const Settings& settings) override;
     void addRoutes(httplib::Server& http) override;
-    int start(const Settings& settings) override;
     // Lets stalled transfers go.
     void stop() override;
 

@@ -202,8 +202,9 @@ TEST(Devserver, ServesAnUpdateFolderGivenOnTheCommandLine) {
 
 TEST(Devserver, RefusesAnUnreadableUpdateConfiguration) {
     vesk::testing::TempDir dir;
-    // It ends at once, with an error (timeout answers 124 if it did not).
+    // It ends at once with the bad-configuration status, before listening
+    // (timeout answers 124 if it did not).
     EXPECT_EQ(runCommand("timeout 20 " + std::string(VESK_DEVSERVER) + " --port 0 --updates-config " + dir.str() +
                          "/missing.json >/dev/null 2>&1"),
-              1);
+              2);
 }
