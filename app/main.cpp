@@ -1,7 +1,15 @@
 // vesk-client: the headless host. Creates the first scene with the
 // persistent root object carrying VESKBaseComponent and runs the frame loop
-// on the real clock until quit is asked or --frames N frames ran.
+// on the real clock (or, with --manual-clock, on the manual clock, one fixed
+// step per frame) until quit is asked, --frames N frames ran, or a log line
+// holds the --until text. The shown panels' texts go to the terminal.
+#include "TerminalView.h"
+
+#include "core/Launcher.h"
 #include "core/VESKBaseComponent.h"
+#if VESK_DEVELOPMENT_BUILD
+#include "platform/dev/DevSDKHelper.h"
+#endif
 
 #include "engine/async/Scheduler.h"
 #include "engine/core/Log.h"
@@ -19,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -32,11 +41,16 @@ struct Options {
     std::string agreementServer;
     std::string resources; // "" means the streaming folder's "Resources"
     int fps = 0; // 0: the stored "LockFrame" setting decides
+    bool manualClock = false;
+    std::string until; // stop once a log line contains it
+    bool quiet = false; // no panel texts on the terminal
 };
 
 void usage() {
     std::puts("usage: vesk-client [--frames N] [--persistent DIR] [--streaming DIR] [--resources DIR] [--fps N]\n"
-              "                   [--agreement-server URL]");
+              "                   [--agreement-server URL] [--manual-clock] [--until TEXT] [--quiet]\n"
+              "  --manual-clock  game time advances 1/fps (default 1/60) per frame, whatever the real time\n"
+              "  --until TEXT    stop after the frame that logged a line containing TEXT (exit 3 if never)");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -82,6 +96,14 @@ bool parse(int argc, char** argv, Options& o) {
             const char* v = value("--agreement-server");
             if (!v) return false;
             o.agreementServer = v;
+        } else if (a == "--manual-clock") {
+            o.manualClock = true;
+        } else if (a == "--quiet") {
+            o.quiet = true;
+        } else if (a == "--until") {
+            const char* v = value("--until");
+            if (!v) return false;
+            o.until = v;
         } else if (a == "--help" || a == "-h") {
             usage();
             std::exit(0);
@@ -111,13 +133,32 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
-    RealClock clock;
-    Runtime runtime(clock);
-    // Work posted from worker threads is drained by the scheduler each frame.
-    engine::async::Scheduler::instance().attach(runtime);
+#if VESK_DEVELOPMENT_BUILD
+    // Desktop runs answer the SDK actions with the development substitute.
+    Client::Library::DevSDKHelper::InstallAsBackend();
+#endif
+    RealClock realClock;
+    ManualClock manualClock;
+    Runtime runtime(opt.manualClock ? static_cast<Clock&>(manualClock) : static_cast<Clock&>(realClock));
+    // Routines, waits and results of worker threads join the frame loop.
+    Client::Library::Launcher::InitializePlayerLoop();
     runtime.addHook(FramePhase::FrameStart, [] {
         if (g_stop) Application::quit();
     });
+    LogCapture watch(false);
+    bool reached = false, shownUntil = false;
+    vesk_app::TerminalView view(!opt.quiet, [&](const std::string& line) {
+        if (!opt.until.empty() && line.find(opt.until) != std::string::npos) shownUntil = true;
+    });
+    runtime.addHook(FramePhase::AfterLateUpdate, [&view] { view.frame(); });
+    if (!opt.until.empty())
+        runtime.addHook(FramePhase::EndOfFrame, [&] {
+            if (shownUntil || watch.contains(opt.until)) {
+                reached = true;
+                Application::quit();
+            }
+            watch.clear();
+        });
 
     // The first scene: one persistent root object with the root component.
     SceneManager::registerScene("Boot", [&](Scene&) {
@@ -133,7 +174,20 @@ int main(int argc, char** argv) {
     Log::info("target frame rate " + std::to_string(Application::targetFrameRate()) + ", persistent data " +
               Application::persistentDataPath());
 
-    long frames = runtime.run(opt.frames);
+    long frames = 0;
+    if (opt.manualClock) {
+        // Deterministic game time; frames are still paced a little so that
+        // loopback peers and worker threads answer within a few frames.
+        const double dt = 1.0 / (opt.fps > 0 ? opt.fps : 60);
+        while ((opt.frames < 0 || frames < opt.frames) && !Application::quitRequested()) {
+            manualClock.advance(dt);
+            runtime.step();
+            ++frames;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    } else {
+        frames = runtime.run(opt.frames);
+    }
     Log::info("ran " + std::to_string(frames) + " frames, " + std::to_string(Time::time()) + " s game time" +
               (Application::quitRequested() ? " (quit requested)" : ""));
 
@@ -141,5 +195,9 @@ int main(int argc, char** argv) {
     World::instance().reset();
     Prefs::save();
     Log::info("exit");
+    if (!opt.until.empty() && !reached) {
+        std::fprintf(stderr, "vesk-client: \"%s\" was not reached in %ld frames\n", opt.until.c_str(), frames);
+        return 3;
+    }
     return 0;
 }

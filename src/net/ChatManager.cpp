@@ -152,3 +152,6 @@ VESK_LUA_BINDINGS(bindChatManager) {
         .method("OnRestart", &ChatManager::OnRestart);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::ChatManager() {}

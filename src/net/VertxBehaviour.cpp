@@ -295,3 +295,6 @@ VESK_LUA_BINDINGS(bindVertxBehaviour) {
         .method("IsConnected", &VertxBehaviour::IsConnected);
 }
 } // namespace
+
+#include "script/LuaBindingUnits.h"
+void Client::Library::LuaBindingUnits::VertxBehaviour() {}

@@ -159,7 +159,7 @@ using Client::Library::ResourcesUIManager;
 using Client::Library::UIBase;
 
 VESK_LUA_BINDINGS(bindResourcesUIManager) {
-    lua.bindClass<UIBase>("Client.Library.UIBase").property("m_uiName", [](const UIBase& u) { return u.m_uiName; });
+    lua.bindClass<UIBase>("Client.Library.UIBase").base<engine::Component>().property("m_uiName", [](const UIBase& u) { return u.m_uiName; });
     using M = ResourcesUIManager;
     lua.bindClass<M>("Client.Library.ResourcesUIManager")
         .staticProperty("instance", [] { return M::instance(); })

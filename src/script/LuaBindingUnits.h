@@ -58,6 +58,8 @@ void OrluHelperPlatform();
 void OrluHelperTime();
 void UtilsFiles();
 void AssetBundleManager();
+void ChatManager();
+void VertxBehaviour();
 void CachedBundleInfo();
 void Screenshot();
 void AudioManager();

@@ -302,6 +302,8 @@ void LuaBindingUnits::LinkAll() {
     AssetManager();
     LocalResManager();
     ResourcesUIManager();
+    ChatManager();
+    VertxBehaviour();
     LuaBridge();
     ApplicationHelper();
     ChannelManager();

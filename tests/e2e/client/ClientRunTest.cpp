@@ -18,7 +18,7 @@ TEST(ClientRun, RunsTheFramesAndExitsCleanly) {
                       dir.file("s") + " 2>&1; echo \"rc=$?\"";
     std::string out = commandOutput(cmd);
     EXPECT_NE(out.find("created VESKRoot with VESKBaseComponent"), std::string::npos) << out;
-    EXPECT_NE(out.find("Launcher started"), std::string::npos) << out;
+    EXPECT_NE(out.find("[boot] starting the boot"), std::string::npos) << out;
     EXPECT_NE(out.find("ran 300 frames"), std::string::npos) << out;
     EXPECT_NE(out.find("rc=0"), std::string::npos) << out;
     EXPECT_TRUE(std::filesystem::exists(dir.file("p/prefs.json"))) << "preferences are saved at exit";

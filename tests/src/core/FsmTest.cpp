@@ -360,7 +360,9 @@ TEST_F(FsmTest, FacadeRunsMachinesThroughTheRootComponent) {
     EXPECT_NEAR(fsm->CurrentStateTime(), 0.1f, 1e-6);
 
     EXPECT_TRUE(facade->DestroyFsm<Owner>(fsm));
-    EXPECT_EQ(facade->Count(), 0);
+    // The root's launcher keeps its boot machine.
+    EXPECT_EQ(facade->Count(), 1);
+    EXPECT_FALSE(facade->HasFsm<Owner>());
 }
 
 } // namespace

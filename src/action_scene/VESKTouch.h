@@ -1,0 +1,39 @@
+#pragma once
+// The one-finger swipe module: the callbacks the scripts assign per
+// direction. Created by the launcher; leaving the game run restarts it,
+// which drops the callbacks. The touch detection lands with the action
+// scene.
+#include "core/Delegates.h"
+#include "core/Singleton.h"
+
+namespace Client::Library {
+
+class VESKTouch : public Base::SingletonComponent<VESKTouch> {
+public:
+    enum class TouchMoveDir { IDLE = 0, LEFT = 1, RIGHT = 2, UP = 3, DOWN = 4 };
+
+    ActionDelegate UpAction;
+    ActionDelegate DownAction;
+    ActionDelegate LeftAction;
+    ActionDelegate RightAction;
+    float m_checkDis = 1;
+
+    void Initialize() override {}
+    int Priority() const override { return 0; }
+    int ShutDownPriority() const override { return 0; }
+    int RestartPriority() const override { return 0; }
+    bool EnableUpdate() const override { return false; }
+    bool EnableRestart() const override { return false; }
+    void ModuleUpdate(float, float) override {}
+    void ModuleLateUpdate(float, float) override {}
+    void ModuleFixedUpdate(float, float) override {}
+    void OnShutdown() override {}
+    void OnRestart() override { DeInit(); }
+    void DeInit();
+
+private:
+    TouchMoveDir m_moveDir = TouchMoveDir::IDLE;
+    int m_touchState = 0;
+};
+
+} // namespace Client::Library

@@ -1,0 +1,183 @@
+// The sample game's boot in-process on the manual clock: the road from the
+// health notice to the lobby with the SDK actions in order, the connect
+// retry policy and its panels, the failures that must show a panel, and the
+// leave road back to the update state and a second boot.
+#include "BootFixture.h"
+
+#include "boot/VESKGameRunState.h"
+#include "boot/VESKUpdateState.h"
+#include "core/EventNames.h"
+#include "core/EventReceiver.h"
+#include "core/Launcher.h"
+#include "script/LuaHelper.h"
+
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace boot_test {
+
+using namespace Client::Library;
+using engine::LogLevel;
+
+namespace {
+const char* kLobby = "大厅已就绪";
+std::vector<std::string> only(const std::vector<std::string>& calls, const std::vector<std::string>& wanted) {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+        if (std::find(wanted.begin(), wanted.end(), c) != wanted.end()) out.push_back(c);
+    return out;
+}
+const std::vector<std::string> kBootActions{"SplashBegin",      "StartFirstConnect", "CheckResource",
+                                            "CheckFinished",    "InitResourceStart", "InitResourceFinished"};
+} // namespace
+
+TEST_F(BootTest, TheSampleGameBootsToItsLobby) {
+    install({{"server", "http://127.0.0.1:1/game"}});
+    fakeConnect();
+    start();
+    ASSERT_TRUE(runUntil([] { return shows(kLobby); })) << currentState() << "\n" << errors();
+    EXPECT_EQ(currentState(), "VESKGameRunState");
+    EXPECT_EQ(only(m_sdk, kBootActions), kBootActions);
+    EXPECT_TRUE(shows("大厅 · 资源版本 1"));
+    EXPECT_EQ(errors(), "");
+    EXPECT_EQ(connectCalls(), 1);
+}
+
+} // namespace boot_test
+
+namespace boot_test {
+
+TEST_F(BootTest, FiveConnectFailuresAreRetriedSilently) {
+    install({{"server", "http://127.0.0.1:1/game"}});
+    fakeConnect({500, 500, 500, 500, 500});
+    start();
+    ASSERT_TRUE(runUntil([] { return shows(kLobby); })) << errors();
+    EXPECT_EQ(connectCalls(), 6);
+    EXPECT_EQ(m_log->count(LogLevel::Error, "首次连接服务器失败 code = 500, msg = refused"), 5);
+    EXPECT_EQ(m_log->count(LogLevel::Error), 5);
+    EXPECT_FALSE(panelOpen("UIStartConnectErrorPanel"));
+}
+
+struct PanelCase {
+    int code;
+    const char* panel;
+};
+class ConnectPanelTest : public BootTest, public ::testing::WithParamInterface<PanelCase> {};
+
+TEST_P(ConnectPanelTest, TheSixthFailureShowsItsPanelAndRetryStartsANewCycle) {
+    const PanelCase c = GetParam();
+    install({{"server", "http://127.0.0.1:1/game"}});
+    // Two full cycles fail; the third attempt of retries succeeds.
+    fakeConnect(std::vector<int>(12, c.code));
+    start();
+    ASSERT_TRUE(runUntil([&] { return panelOpen(c.panel); })) << errors();
+    EXPECT_EQ(connectCalls(), 6);
+    EXPECT_EQ(currentState(), "VESKUpdateState");
+    frames(1);
+    if (c.code == 503) {
+        EXPECT_TRUE(shows("5秒后重试"));
+        click(c.panel, "RetryBtn"); // not clickable yet
+        frames(5);
+        EXPECT_EQ(connectCalls(), 6);
+        ASSERT_TRUE(runUntil([] { return shows("Retry"); }, 400));
+    } else {
+        EXPECT_TRUE(shows("连接服务器失败"));
+    }
+    click(c.panel, "RetryBtn");
+    EXPECT_FALSE(panelOpen(c.panel)) << "closed without destruction";
+    ASSERT_TRUE(runUntil([&] { return panelOpen(c.panel); })) << errors();
+    EXPECT_EQ(connectCalls(), 12);
+    frames(1);
+    if (c.code == 503) {
+        EXPECT_TRUE(shows("5秒后重试")) << "a new showing counts down from 5 again";
+    }
+    frames(c.code == 503 ? 400 : 1);
+    click(c.panel, "RetryBtn");
+    ASSERT_TRUE(runUntil([] { return shows(kLobby); })) << errors();
+    EXPECT_EQ(connectCalls(), 13);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, ConnectPanelTest,
+                         ::testing::Values(PanelCase{503, "UIServerFullErrorPanel"},
+                                           PanelCase{500, "UIStartConnectErrorPanel"},
+                                           PanelCase{-1, "UIStartConnectErrorPanel"}));
+
+TEST_F(BootTest, CancelOnAnErrorPanelSendsExitAndQuits) {
+    install({{"server", "http://127.0.0.1:1/game"}});
+    fakeConnect(std::vector<int>(6, 503));
+    start();
+    ASSERT_TRUE(runUntil([] { return panelOpen("UIServerFullErrorPanel"); }));
+    click("UIServerFullErrorPanel", "CancelBtn");
+    ASSERT_FALSE(m_sdk.empty());
+    EXPECT_EQ(m_sdk.back(), "Exit");
+    EXPECT_TRUE(engine::Application::quitRequested());
+}
+
+TEST_F(BootTest, AnEmptyServerSettingIsAConnectionFailureThePlayerSees) {
+    install({{"server", ""}});
+    fakeConnect();
+    start();
+    ASSERT_TRUE(runUntil([] { return panelOpen("UIStartConnectErrorPanel"); })) << errors();
+    EXPECT_EQ(connectCalls(), 0) << "nothing to connect to";
+    EXPECT_GE(m_log->count(LogLevel::Error, "has no \"server\" address"), 1);
+}
+
+TEST_F(BootTest, AKeyThatCannotBeDerivedShowsTheConnectErrorPanel) {
+    install({{"server", "http://127.0.0.1:1/game"}});
+    Boot::BootServices::Instance().connectServer = [](const std::string&, Boot::ConnectFinished ok, ExceptionAction) {
+        auto answer = std::make_shared<Boot::ConnectAnswer>();
+        answer->rsaPrivateKey = "<RSAKeyValue>broken</RSAKeyValue>";
+        answer->rsaDescriptionKey = "AAAA";
+        ok(answer);
+    };
+    start();
+    ASSERT_TRUE(runUntil([] { return panelOpen("UIStartConnectErrorPanel"); })) << errors();
+    EXPECT_EQ(m_log->count(LogLevel::Error, "the bundle key can not be derived"), 1);
+    EXPECT_EQ(only(m_sdk, {"CheckResource"}).size(), 0u);
+}
+
+TEST_F(BootTest, AnEmptyConnectAnswerShowsThePanelAtOnce) {
+    install({{"server", "http://127.0.0.1:1/game"}});
+    int calls = 0;
+    Boot::BootServices::Instance().connectServer = [&calls](const std::string&, Boot::ConnectFinished ok, ExceptionAction) {
+        ++calls;
+        ok(nullptr);
+    };
+    start();
+    ASSERT_TRUE(runUntil([] { return panelOpen("UIStartConnectErrorPanel"); })) << errors();
+    EXPECT_EQ(calls, 1) << "no silent retries";
+}
+
+TEST_F(BootTest, ABrokenScriptBundleShowsAPanelAndRetryRunsTheChainAgain) {
+    install({{"server", "http://127.0.0.1:1/game"}});
+    fakeConnect();
+    const std::string bundle = m_streaming + "/sources/product/lua/luacode.asset";
+    ASSERT_TRUE(std::filesystem::exists(bundle)) << bundle;
+    const std::string kept = m_dir.file("luacode.asset");
+    std::filesystem::copy_file(bundle, kept);
+    std::filesystem::resize_file(bundle, 10);
+    start();
+    ASSERT_TRUE(runUntil([] { return panelOpen("UIStartConnectErrorPanel"); })) << errors();
+    EXPECT_EQ(currentState(), "VESKInitState");
+    EXPECT_GE(m_log->count(LogLevel::Error, "初始化失败"), 1) << errors();
+    EXPECT_EQ(only(m_sdk, {"InitResourceFinished"}).size(), 0u);
+    std::filesystem::copy_file(kept, bundle, std::filesystem::copy_options::overwrite_existing);
+    click("UIStartConnectErrorPanel", "RetryBtn");
+    ASSERT_TRUE(runUntil([] { return shows(kLobby); })) << errors();
+}
+
+TEST_F(BootTest, TheUpdateStatePumpsTheDownloadEveryFrame) {
+    install({{"server", "http://127.0.0.1:1/game"}});
+    fakeConnect(std::vector<int>(6, 500));
+    int pumps = 0;
+    Boot::BootServices::Instance().downLoadingRes = [&pumps] { ++pumps; };
+    start();
+    ASSERT_TRUE(runUntil([] { return currentState() == "VESKUpdateState"; }));
+    const int before = pumps;
+    frames(10);
+    EXPECT_EQ(pumps - before, 10);
+}
+
+} // namespace boot_test

@@ -1,0 +1,67 @@
+// The boot against the devserver's game service (a process on loopback):
+// the real first connect, its silent retries and the 503 panel, and the
+// sample game's requests on the way to the lobby; vesk-client to the lobby.
+#include "BootFixture.h"
+#include "Devserver.h"
+
+#if __has_include("net/HttpBehaviour.h")
+
+#include <fstream>
+
+namespace boot_test {
+
+namespace {
+// The sample game's devserver configuration with faults added.
+std::string serverConfig(vesk::testing::TempDir& dir, const nlohmann::json& faults) {
+    std::ifstream in(std::string(VESK_SOURCE_DIR) + "/samples/game/server/game-config.json");
+    nlohmann::json config = nlohmann::json::parse(in);
+    config["faults"] = faults;
+    const std::string path = dir.file("game-config.json");
+    std::ofstream(path) << config.dump(2);
+    return path;
+}
+} // namespace
+
+class GameServerBootTest : public BootTest {
+protected:
+    // Starts the devserver and installs the sample game pointed at it.
+    void serve(const nlohmann::json& faults = nlohmann::json::array()) {
+        m_server = std::make_unique<Devserver>("--host 127.0.0.1 --port 0 --game-config '" + serverConfig(m_dir, faults) + "'");
+        const int http = m_server->port("http");
+        const int bus = m_server->port("bus");
+        ASSERT_GT(http, 0);
+        install({{"server", "http://127.0.0.1:" + std::to_string(http) + "/game"}, {"chatPort", std::to_string(bus)}});
+    }
+    std::unique_ptr<Devserver> m_server;
+};
+
+TEST_F(GameServerBootTest, TheSampleGameBootsAgainstTheDevserverToItsLobby) {
+    serve();
+    start();
+    ASSERT_TRUE(runUntil([] { return shows("大厅已就绪"); }, 400000)) << currentState() << "\n" << errors();
+    EXPECT_TRUE(shows("[chat] 玩家1 进入了大厅"));
+    EXPECT_EQ(errors(), "");
+}
+
+TEST_F(GameServerBootTest, FiveRefusedConnectsAreRetriedSilently) {
+    serve(nlohmann::json::array({{{"operation", "firstConnect"}, {"times", 5}, {"answer", {{"http", {{"status", 500}}}}}}}));
+    start();
+    ASSERT_TRUE(runUntil([] { return shows("大厅已就绪"); }, 400000)) << currentState() << "\n" << errors();
+    EXPECT_EQ(m_log->count(engine::LogLevel::Error, "首次连接服务器失败"), 5) << errors();
+    EXPECT_FALSE(panelOpen("UIStartConnectErrorPanel"));
+}
+
+TEST_F(GameServerBootTest, SixServerFullAnswersShowTheCountDownPanel) {
+    serve(nlohmann::json::array({{{"operation", "firstConnect"}, {"times", 6}, {"answer", {{"http", {{"status", 503}}}}}}}));
+    start();
+    ASSERT_TRUE(runUntil([] { return panelOpen("UIServerFullErrorPanel"); }, 400000)) << currentState() << "\n" << errors();
+    frames(1);
+    EXPECT_TRUE(shows("5秒后重试"));
+    ASSERT_TRUE(runUntil([] { return shows("Retry"); }, 400));
+    click("UIServerFullErrorPanel", "RetryBtn");
+    ASSERT_TRUE(runUntil([] { return shows("大厅已就绪"); }, 400000)) << errors();
+}
+
+} // namespace boot_test
+
+#endif
