@@ -27,7 +27,7 @@ done
 
 bash scripts/install-deps.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev -j4 --target vesk-client devserver sample-game
+cmake --build --preset dev -j "$(nproc)" --target vesk-client devserver sample-game
 
 build="$root/build/dev"
 run="$root/build/run"

@@ -10,10 +10,11 @@ foreach(v SRC VERSION OUT WORK PACKER PROTOC KEY_HEX)
 endforeach()
 
 file(REMOVE_RECURSE "${WORK}" "${OUT}")
-file(MAKE_DIRECTORY "${WORK}/config" "${WORK}/atlas" "${WORK}/lua/game" "${WORK}/proto" "${OUT}/Resources")
+file(MAKE_DIRECTORY "${WORK}/config" "${WORK}/atlas" "${WORK}/audio" "${WORK}/lua/game" "${WORK}/proto" "${OUT}/Resources")
 
 # Sources of the bundles: version 1, with the files of a later version on top.
 file(COPY "${SRC}/v1/atlas/" DESTINATION "${WORK}/atlas")
+file(COPY "${SRC}/v1/audio/" DESTINATION "${WORK}/audio")
 file(COPY "${SRC}/v1/asset_mapping.txt" DESTINATION "${WORK}/config")
 file(GLOB_RECURSE lua_files RELATIVE "${SRC}/lua" "${SRC}/lua/*.lua")
 foreach(f ${lua_files})

@@ -9,6 +9,7 @@
 #include "core/EventNames.h"
 #include "core/EventReceiver.h"
 #include "core/Launcher.h"
+#include "resources/AssetManager.h"
 #include "script/LuaHelper.h"
 
 #include "engine/core/Log.h"
@@ -41,6 +42,7 @@ TEST_F(BootTest, TheSampleGameBootsToItsLobby) {
     EXPECT_EQ(currentState(), "VESKGameRunState");
     EXPECT_EQ(only(m_sdk, kBootActions), kBootActions);
     EXPECT_TRUE(shows("大厅 · 资源版本 1"));
+    EXPECT_NE(AssetManager::Instance()->FindCachedAsset("click"), nullptr) << "the lobby's sound was loaded first";
     EXPECT_EQ(errors(), "");
     EXPECT_EQ(connectCalls(), 1);
 }

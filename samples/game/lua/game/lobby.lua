@@ -13,10 +13,25 @@ local function config(key, default)
     return default
 end
 
-local function playSound()
-    local Audio = Client.Library.AudioManager
-    if Audio == nil then return end
-    pcall(function() Audio.Instance:PlayAudioClilp('click') end)
+-- The lobby counts as entered once its sound has loaded and started, so a
+-- player leaving at once leaves no load behind.
+local function playSound(onPlayed)
+    local assets = Client.Library.AssetManager.Instance
+    assets:LoadAssets('ui_sound', function()
+        local clip = assets:GetCachedAudioClip('click')
+        if clip == nil then
+            onPlayed()
+            return
+        end
+        local audio = Client.Library.AudioManager.Instance
+        local cfg = Client.Library.AudioConfig()
+        cfg.volume = 0.8
+        cfg.priority = 3
+        cfg.type = 3 -- a sound effect
+        audio:Play(audio:GetFromPool(), clip, cfg, function() end, 0, true)
+        print('[sound] ♪ click')
+        onPlayed()
+    end, { 'click' })
 end
 
 local function joinChat(name, onJoined)
@@ -46,9 +61,10 @@ function M.enter(name)
             local seq = Client.Library.TweenUtils.CreateSequence('lobby.intro')
             seq:AppendInterval(0.5)
             seq:AppendCallback(function()
-                playSound()
-                joinChat(name, function(chatting)
-                    ui.status('UILobby', chatting and '大厅已就绪' or '大厅已就绪 (无聊天)')
+                playSound(function()
+                    joinChat(name, function(chatting)
+                        ui.status('UILobby', chatting and '大厅已就绪' or '大厅已就绪 (无聊天)')
+                    end)
                 end)
             end)
             seq:Play()
