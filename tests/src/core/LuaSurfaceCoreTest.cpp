@@ -3,6 +3,7 @@
 // m_id and argument arrays both ways), the state machines and the
 // observables. A missing or misnamed member fails a test.
 #include "support/FrameworkFixture.h"
+#include "support/LuaSurface.h"
 
 #include "core/EventReceiver.h"
 #include "core/FsmComponent.h"
@@ -29,13 +30,7 @@ struct Idle : Fsm::FsmState<Owner> {};
 struct Busy : Fsm::FsmState<Owner> {};
 
 // Checks that each named member answers (a missing one reads as nil).
-const char* kMembers = R"(
-function members(obj, names, what)
-    for _, n in ipairs(names) do
-        assert(obj[n] ~= nil, (what or 'object') .. ' has no member ' .. n)
-    end
-end
-)";
+const char* const kMembers = vesk::testing::kLuaMembersCheck;
 
 class LuaSurfaceCoreTest : public vesk::testing::FrameworkTest {
 protected:

@@ -3,6 +3,7 @@
 // frame-rate meter, the timers, the thread pool (whose Lua jobs run on the
 // main thread) and the JSON values. A missing or misnamed member fails a test.
 #include "support/FrameworkFixture.h"
+#include "support/LuaSurface.h"
 
 #include "platform/ApplicationHelper.h"
 #include "platform/ChannelManager.h"
@@ -32,13 +33,7 @@ using engine::LogLevel;
 
 namespace {
 
-const char* kMembers = R"(
-function members(obj, names, what)
-    for _, n in ipairs(names) do
-        assert(obj[n] ~= nil, (what or 'object') .. ' has no member ' .. n)
-    end
-end
-)";
+const char* const kMembers = vesk::testing::kLuaMembersCheck;
 
 class LuaSurfacePlatformTest : public vesk::testing::FrameworkTest {
 protected:

@@ -4,6 +4,7 @@
 // in-app string table, load stopwatches and the cached bundle record. A
 // missing or misnamed member fails a test.
 #include "AssetTestUtil.h"
+#include "support/LuaSurface.h"
 
 #include <algorithm>
 
@@ -17,13 +18,7 @@ using engine::LogLevel;
 
 namespace {
 
-const char* kMembers = R"(
-function members(obj, names, what)
-    for _, n in ipairs(names) do
-        assert(obj[n] ~= nil, (what or 'object') .. ' has no member ' .. n)
-    end
-end
-)";
+const char* const kMembers = vesk::testing::kLuaMembersCheck;
 
 class LuaSurfaceResourcesTest : public AssetTest {
 protected:

@@ -4,6 +4,7 @@
 // way a script does it (clip loaded by group, source from the pool, played
 // and pooled again at its end). A missing or misnamed member fails a test.
 #include "AssetTestUtil.h"
+#include "support/LuaSurface.h"
 
 #include "platform/GameSceneManager.h"
 #include "resources/AudioManager.h"
@@ -20,13 +21,7 @@ using namespace res_test;
 
 namespace {
 
-const char* kMembers = R"(
-function members(obj, names, what)
-    for _, n in ipairs(names) do
-        assert(obj[n] ~= nil, (what or 'object') .. ' has no member ' .. n)
-    end
-end
-)";
+const char* const kMembers = vesk::testing::kLuaMembersCheck;
 
 class MediaLuaSurfaceTest : public AssetTest {
 protected:

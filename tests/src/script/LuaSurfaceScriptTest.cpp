@@ -4,6 +4,7 @@
 // value wrappers and the call counter, and scene objects, components and
 // transforms. A missing or misnamed member fails a test.
 #include "LuaHostFixture.h"
+#include "support/LuaSurface.h"
 
 #include "script/LuaCallCsCountManager.h"
 #include "script/Utils.h"
@@ -19,13 +20,7 @@ using engine::LogLevel;
 
 namespace script_surface {
 
-const char* kMembers = R"(
-function members(obj, names, what)
-    for _, n in ipairs(names) do
-        assert(obj[n] ~= nil, (what or 'object') .. ' has no member ' .. n)
-    end
-end
-)";
+const char* const kMembers = vesk::testing::kLuaMembersCheck;
 
 class Door : public engine::Component {
 public:

@@ -4,6 +4,7 @@
 // files, zips made by zip, and the bundle key made with openssl. A missing
 // or misnamed member fails a test.
 #include "TestHelpers.h"
+#include "support/LuaSurface.h"
 
 #include "support/FrameworkFixture.h"
 
@@ -26,13 +27,7 @@ using engine::LogLevel;
 
 namespace {
 
-const char* kMembers = R"(
-function members(obj, names, what)
-    for _, n in ipairs(names) do
-        assert(obj[n] ~= nil, (what or 'object') .. ' has no member ' .. n)
-    end
-end
-)";
+const char* const kMembers = vesk::testing::kLuaMembersCheck;
 
 const char* kPythonRsaXml = R"PY(
 import base64, re, subprocess, sys
