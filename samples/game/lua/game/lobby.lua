@@ -19,11 +19,11 @@ local function playSound(onPlayed)
     local assets = Client.Library.AssetManager.Instance
     assets:LoadAssets('ui_sound', function()
         local clip = assets:GetCachedAudioClip('click')
-        if clip == nil then
+        local audio = Client.Library.AudioManager.Instance
+        if clip == nil or audio == nil then
             onPlayed()
             return
         end
-        local audio = Client.Library.AudioManager.Instance
         local cfg = Client.Library.AudioConfig()
         cfg.volume = 0.8
         cfg.priority = 3
