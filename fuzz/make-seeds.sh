@@ -196,4 +196,15 @@ open(os.path.join(sys.argv[1], 'one.patch'), 'wb').write(patch(b"UpdateManager",
 open(os.path.join(sys.argv[1], 'two.patch'), 'wb').write(patch(b"ui", [(b"a", b"return 1"), (b"b.c", b"")]))
 EOF
 
+# ---- game-server answers: a mode byte (1: take the status byte, 2: encrypt),
+# the status byte, then the payload the target wraps with its digest
+fresh http_answer
+printf 'resp: "hello" version: 2 serverTime: 1767000000 sysTblVersion: 3 datas { key: "k" data: "v" opType: 1 version: 2 }' |
+  protoc --proto_path="$HERE/../proto" --encode=vesk.net.HttpResp "$HERE/../proto/game_http.proto" > "$T/resp.bin"
+printf 'code: 1001 action: 2 desp: "busy" serverTime: 1767000000 sysTblVersion: 3 version: 2' |
+  protoc --proto_path="$HERE/../proto" --encode=vesk.net.ExceptionDesp "$HERE/../proto/game_http.proto" > "$T/error.bin"
+printf '\x00\x00' | cat - "$T/resp.bin" > "$C/http_answer/ok-plain.bin"
+printf '\x02\x00' | cat - "$T/resp.bin" > "$C/http_answer/ok-encrypted.bin"
+printf '\x01\x91' | cat - "$T/error.bin" > "$C/http_answer/error.bin"
+
 for d in "$C"/*/; do printf '%-16s %3d files\n' "$(basename "$d")" "$(find "$d" -type f | wc -l)"; done

@@ -32,8 +32,9 @@ public:
     void DeInit();
 
 private:
-    TouchMoveDir m_moveDir = TouchMoveDir::IDLE;
-    int m_touchState = 0;
+    // Swipe state, read once swipe detection is built.
+    [[maybe_unused]] TouchMoveDir m_moveDir = TouchMoveDir::IDLE;
+    [[maybe_unused]] int m_touchState = 0;
 };
 
 } // namespace Client::Library

@@ -32,6 +32,7 @@ public:
     static inline std::function<void(const std::string&)> s_onLeaveStep;
 
 private:
+    using Boot::BootState::OnLeave; // the state machine's leave, beside the event handler below
     void OnLeave();
     void OnInGameUpdate();
     void DropReceiver();

@@ -73,7 +73,7 @@ void VESKInitState::InitGame(std::function<void()> _action) {
     auto stale = [this, run] { return run != m_run; };
     auto bundles = AssetBundleManager::Instance();
     Boot::BootStep("loading the bundle configuration");
-    auto onAtlasAndFinish = Guarded([this, stale, _action] {
+    auto onAtlasAndFinish = Guarded([stale, _action] {
         if (stale()) return;
         using G = ResourceSettings::AtlasGroups;
         AssetManager::Instance()->LoadAssets(G::ATLAS_GROUP, EmptyAction{}, G::ATLAS_RESNAME());

@@ -52,8 +52,8 @@ void NativeDataWrapper();
 void SDKHelper();
 void ScreenAdapter();
 void SystemConfig();
-void DesktopSDK();
-void TestWebView();
+void DesktopSDK();  // development builds only
+void TestWebView(); // development builds only
 void OrluHelperPlatform();
 void OrluHelperTime();
 void UtilsFiles();

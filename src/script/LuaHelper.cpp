@@ -313,8 +313,10 @@ void LuaBindingUnits::LinkAll() {
     SDKHelper();
     ScreenAdapter();
     SystemConfig();
-    DesktopSDK();
+#if VESK_DEVELOPMENT_BUILD
+    DesktopSDK(); // development-only pieces
     TestWebView();
+#endif
     OrluHelperPlatform();
     OrluHelperTime();
     UtilsFiles();
