@@ -1,6 +1,7 @@
 // MD5, XXTEA and the bundle key decoder against md5sum, a Python reference
 // of the published XXTEA algorithm and keys made by openssl.
 #include "TestHelpers.h"
+#include "support/RsaXml.h"
 
 #include "support/FrameworkFixture.h"
 
@@ -59,29 +60,7 @@ for line in open(sys.argv[1]):
     print(encrypt(data, key).hex())
 )PY";
 
-// Builds the XML form of an openssl private key from `openssl rsa -text`.
-const char* kPythonRsaXml = R"PY(
-import base64, re, subprocess, sys
-text = subprocess.run(['openssl', 'rsa', '-in', sys.argv[1], '-text', '-noout'],
-                      capture_output=True, text=True, check=True).stdout
-fields = {}
-name = None
-for line in text.splitlines():
-    m = re.match(r'^(\w+):\s*(.*)$', line)
-    if m and not line.startswith(' '):
-        name = m.group(1); fields[name] = m.group(2); continue
-    if name: fields[name] += line.strip()
-def num(key):
-    v = fields[key]
-    m = re.search(r'\(0x([0-9a-f]+)\)', v)
-    h = m.group(1) if m else v.replace(':', '')
-    if len(h) % 2: h = '0' + h
-    b = bytes.fromhex(h).lstrip(b'\0')
-    return base64.b64encode(b).decode()
-parts = [('Modulus','modulus'),('Exponent','publicExponent'),('P','prime1'),('Q','prime2'),
-         ('DP','exponent1'),('DQ','exponent2'),('InverseQ','coefficient'),('D','privateExponent')]
-print('<RSAKeyValue>' + ''.join('<%s>%s</%s>' % (t, num(k), t) for t, k in parts) + '</RSAKeyValue>')
-)PY";
+using vesk::testing::kPythonRsaXml;
 
 Bytes patternBytes(std::size_t n, unsigned seed) {
     auto s = randomText(n, seed);
