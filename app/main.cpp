@@ -12,6 +12,8 @@
 #endif
 
 #include "engine/async/Scheduler.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/lua/Bindings.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
@@ -104,6 +106,14 @@ bool parse(int argc, char** argv, Options& o) {
             const char* v = value("--until");
             if (!v) return false;
             o.until = v;
+#if VESK_DEVELOPMENT_BUILD
+        } else if (a == "--list-registrations") {
+            // What this program registered: Lua binding functions and classes
+            // known by name (checked against the sources by a test).
+            for (const auto& name : engine::lua::registeredBindingNames()) std::printf("lua %s\n", name.c_str());
+            for (const auto& name : engine::TypeRegistry::instance().names()) std::printf("type %s\n", name.c_str());
+            std::exit(0);
+#endif
         } else if (a == "--help" || a == "-h") {
             usage();
             std::exit(0);

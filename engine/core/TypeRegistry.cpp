@@ -23,6 +23,13 @@ void TypeRegistry::add(TypeInfo info) {
     }
 }
 
+std::vector<std::string> TypeRegistry::names() const {
+    std::vector<std::string> out;
+    out.reserve(m_byName.size());
+    for (const auto& entry : m_byName) out.push_back(entry.first);
+    return out;
+}
+
 const TypeInfo* TypeRegistry::find(const std::string& fullName) const {
     auto it = m_byName.find(fullName);
     return it == m_byName.end() ? nullptr : &it->second;

@@ -67,6 +67,9 @@ public:
         return std::static_pointer_cast<B>(it->second(obj));
     }
 
+    // Full names of every registered class and interface, sorted.
+    std::vector<std::string> names() const;
+
     // Registers a static handler of a registered class.
     bool addStaticMethod(const std::string& fullName, const std::string& method,
                          std::function<void(const std::string&)> fn);

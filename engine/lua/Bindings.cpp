@@ -16,6 +16,14 @@ std::vector<std::pair<std::string, BindingFn>>& registered() {
 
 void registerBindings(const char* name, BindingFn fn) { registered().emplace_back(name, fn); }
 
+std::vector<std::string> registeredBindingNames() {
+    std::vector<std::string> names;
+    names.reserve(registered().size());
+    for (const auto& entry : registered()) names.push_back(entry.first);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 namespace detail {
 void applyBindings(State& state) {
     auto list = registered();

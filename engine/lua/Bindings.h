@@ -11,12 +11,18 @@
 // Functions run in the order of their names; registration order between
 // classes does not matter. The macro goes into a .cpp file that the program
 // links in for other reasons too (a static library drops unused files).
+#include <string>
+#include <vector>
+
 namespace engine::lua {
 
 class State;
 using BindingFn = void (*)(State&);
 
 void registerBindings(const char* name, BindingFn fn);
+
+// Names of the binding functions registered in this program, sorted.
+std::vector<std::string> registeredBindingNames();
 
 namespace detail {
 struct BindingRegistrar {

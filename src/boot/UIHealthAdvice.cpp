@@ -1,7 +1,6 @@
 #include "boot/UIHealthAdvice.h"
 
 #include "engine/async/Async.h"
-#include "boot/BootUnits.h"
 #include "engine/core/Serialized.h"
 
 namespace Client::Library {
@@ -22,7 +21,6 @@ void UIHealthAdvice::OnUnInit() {
     m_canvasGroup = nullptr;
 }
 
-void Boot::BootUnits::UIHealthAdvice() {}
 
 } // namespace Client::Library
 

@@ -1,6 +1,5 @@
 #include "boot/UIServerFullErrorPanel.h"
 
-#include "boot/BootUnits.h"
 #include "platform/SDKHelper.h"
 #include "resources/ResourcesUIManager.h"
 
@@ -64,7 +63,6 @@ void UIServerFullErrorPanel::OnRetryBtnClicked() {
 
 void UIServerFullErrorPanel::OnCancelBtnClicked() { CancelStartupPanel(m_uiName); }
 
-void Boot::BootUnits::UIServerFullErrorPanel() {}
 
 } // namespace Client::Library
 

@@ -1,6 +1,5 @@
 #include "boot/UIStartConnectErrorPanel.h"
 
-#include "boot/BootUnits.h"
 #include "boot/UIServerFullErrorPanel.h"
 #include "resources/LocalResManager.h"
 #include "resources/ResourcesUIManager.h"
@@ -31,7 +30,6 @@ void UIStartConnectErrorPanel::OnRetryBtnClicked() {
 
 void UIStartConnectErrorPanel::OnCancelBtnClicked() { CancelStartupPanel(m_uiName); }
 
-void Boot::BootUnits::UIStartConnectErrorPanel() {}
 
 } // namespace Client::Library
 

@@ -1,6 +1,5 @@
 #include "boot/UISwitch.h"
 
-#include "boot/BootUnits.h"
 #include "platform/NativeDataWrapper.h"
 #include "resources/LocalResManager.h"
 
@@ -26,8 +25,6 @@ void UISwitch::OnInit() {
     if (auto* t = m_logoutText.get()) t->setText(LocalResManager::Instance()->TryGetLangStr("__STR_LOGOUT_TEXT"));
 }
 
-void Boot::BootUnits::UISwitch() {}
-void Boot::BootUnits::UISplashLogo() {}
 
 } // namespace Client::Library
 

@@ -204,7 +204,6 @@ void EventReceiver::SetIdCountersForTests(std::uint32_t nextEventId, std::uint32
 } // namespace Client::Library
 
 // ---- offered to Lua ----
-#include "script/LuaBindingUnits.h"
 #include "script/LuaCallbackGuard.h"
 #include "script/LuaObjectArray.h"
 
@@ -272,4 +271,3 @@ VESK_LUA_BINDINGS(bindEventReceiver) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::EventReceiver() {}

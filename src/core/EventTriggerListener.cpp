@@ -31,5 +31,3 @@ VESK_LUA_BINDINGS(bindEventTriggerListener) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::EventTriggerListener() {}

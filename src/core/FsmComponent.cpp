@@ -60,7 +60,6 @@ bool FsmComponent::DestroyByFullName(const std::string& _fullName) {
 // ---- offered to Lua ----
 // Scripts name an owner class by its full name ("Client.Library.Launcher");
 // a machine is created by framework code, whose states are C++ classes.
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
@@ -129,4 +128,3 @@ VESK_LUA_BINDINGS(bindFsm) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::FsmComponent() {}

@@ -3,7 +3,6 @@
 #include "action_scene/VESKTouch.h"
 #include "boot/BootServices.h"
 #include "boot/BootState.h"
-#include "boot/BootUnits.h"
 #include "boot/VESKGameRunState.h"
 #include "boot/VESKInitState.h"
 #include "boot/VESKUpdateState.h"
@@ -32,7 +31,6 @@ void Launcher::InitializePlayerLoop() {
 
 void Launcher::awake() {
     g_instance.reset(this);
-    Boot::BootUnits::LinkAll();
 }
 
 void Launcher::start() {

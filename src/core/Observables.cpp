@@ -4,7 +4,6 @@
 // traceback and the stream goes on.
 #include "core/Observables.h"
 
-#include "script/LuaBindingUnits.h"
 #include "script/LuaCallbackGuard.h"
 
 #include "engine/lua/Lua.h"
@@ -37,4 +36,3 @@ VESK_LUA_BINDINGS(bindObservables) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::Observables() {}

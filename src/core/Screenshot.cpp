@@ -69,5 +69,3 @@ VESK_LUA_BINDINGS(bindScreenshot) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::Screenshot() {}

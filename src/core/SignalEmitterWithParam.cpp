@@ -15,5 +15,3 @@ VESK_LUA_BINDINGS(bindSignalEmitterWithParam) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::SignalEmitterWithParam() {}

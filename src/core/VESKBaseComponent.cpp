@@ -350,5 +350,3 @@ VESK_LUA_BINDINGS(bindVESKBaseComponent) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::VESKBaseComponent() {}

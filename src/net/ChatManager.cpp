@@ -153,5 +153,3 @@ VESK_LUA_BINDINGS(bindChatManager) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::ChatManager() {}

@@ -44,11 +44,9 @@ Bytes ExceptionDesp::Serialize() const {
 } // namespace Client::Library
 
 // ---- offered to Lua ----
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
-void Client::Library::LuaBindingUnits::ExceptionDesp() {}
 
 namespace {
 using Client::Library::ExceptionDesp;

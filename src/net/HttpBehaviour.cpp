@@ -247,9 +247,7 @@ void HttpBehaviour::SetGameHttpServerURL(const std::string& url) {
 
 // ---- offered to Lua ----
 #include "engine/lua/Lua.h"
-#include "script/LuaBindingUnits.h"
 
-void Client::Library::LuaBindingUnits::HttpBehaviour() {}
 
 namespace {
 using namespace Client::Library;

@@ -69,11 +69,9 @@ Bytes HttpResp::Serialize() const {
 } // namespace Client::Library
 
 // ---- offered to Lua ----
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
-void Client::Library::LuaBindingUnits::HttpResp() {}
 
 namespace {
 using Client::Library::HttpResp;

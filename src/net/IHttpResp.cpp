@@ -15,11 +15,9 @@ std::shared_ptr<DataItem> DataItemList::Get(int index) const {
 } // namespace Client::Library
 
 // ---- offered to Lua ----
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
-void Client::Library::LuaBindingUnits::IHttpResp() {}
 
 namespace {
 using namespace Client::Library;

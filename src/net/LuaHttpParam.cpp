@@ -14,11 +14,9 @@ void LuaHttpParam::SetLuaBytes(const std::optional<Bytes>& value) {
 } // namespace Client::Library
 
 // ---- offered to Lua ----
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
-void Client::Library::LuaBindingUnits::LuaHttpParam() {}
 
 namespace {
 using Client::Library::Bytes;

@@ -18,11 +18,9 @@ std::optional<std::vector<std::shared_ptr<DataItem>>> LuaHttpResp::ServerData() 
 } // namespace Client::Library
 
 // ---- offered to Lua ----
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
-void Client::Library::LuaBindingUnits::LuaHttpResp() {}
 
 namespace {
 using Client::Library::IHttpResp;

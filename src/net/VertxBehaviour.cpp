@@ -296,5 +296,3 @@ VESK_LUA_BINDINGS(bindVertxBehaviour) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::VertxBehaviour() {}

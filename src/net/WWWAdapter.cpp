@@ -57,11 +57,9 @@ std::optional<std::string> WWWAdapter::error() const {
 } // namespace Client::Library
 
 // ---- offered to Lua ----
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
-void Client::Library::LuaBindingUnits::WWWAdapter() {}
 
 namespace {
 using Client::Library::AbstractWWWAdapter;

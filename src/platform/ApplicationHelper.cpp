@@ -88,5 +88,3 @@ VESK_LUA_BINDINGS(bindApplicationHelper) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::ApplicationHelper() {}

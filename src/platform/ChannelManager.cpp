@@ -91,5 +91,3 @@ VESK_LUA_BINDINGS(bindChannelManager) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::ChannelManager() {}

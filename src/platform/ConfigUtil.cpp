@@ -262,5 +262,3 @@ VESK_LUA_BINDINGS(bindConfigUtil) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::ConfigUtil() {}

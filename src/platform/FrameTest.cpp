@@ -55,7 +55,6 @@ FrameTest::Type FrameTest::Test(float nowT, bool useAniStateTime) {
 } // namespace Client::Library
 
 // ---- offered to Lua ----
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
@@ -81,4 +80,3 @@ VESK_LUA_BINDINGS(bindFrameTest) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::FrameTest() {}

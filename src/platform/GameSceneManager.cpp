@@ -172,5 +172,3 @@ VESK_LUA_BINDINGS(bindGameSceneManager) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::GameSceneManager() {}

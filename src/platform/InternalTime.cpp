@@ -56,7 +56,6 @@ bool EveryNTime::IsReady() {
 } // namespace Client::Library
 
 // ---- offered to Lua ----
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
@@ -90,4 +89,3 @@ VESK_LUA_BINDINGS(bindInternalTime) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::InternalTime() {}

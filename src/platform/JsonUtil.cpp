@@ -227,7 +227,6 @@ void JsonUtil::resetListVal(const JsonValue& jsonObj, const JsonValue& val, int 
 // Scalars travel as Lua values (JSON null as nil, integers as Lua integers);
 // dictionaries and lists as shared objects, so that a script can fill one
 // in place and nest it in another.
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
@@ -308,4 +307,3 @@ VESK_LUA_BINDINGS(bindJsonUtil) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::JsonUtil() {}

@@ -42,5 +42,3 @@ VESK_LUA_BINDINGS(bindLocalizationHelper) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::LocalizationHelper() {}

@@ -110,5 +110,3 @@ VESK_LUA_BINDINGS(bindMemoryManager) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::MemoryManager() {}

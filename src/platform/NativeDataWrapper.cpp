@@ -201,5 +201,3 @@ VESK_LUA_BINDINGS(bindNativeDataWrapper) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::NativeDataWrapper() {}

@@ -15,7 +15,6 @@ void PausableFPSDetector::Update() {
 
 // ---- offered to Lua ----
 #include "platform/ShowFPS_OnGUI.h"
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
@@ -40,4 +39,3 @@ VESK_LUA_BINDINGS(bindPausableFPSDetector) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::PausableFPSDetector() {}

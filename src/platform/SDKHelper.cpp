@@ -184,5 +184,3 @@ VESK_LUA_BINDINGS(bindSDKHelper) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::SDKHelper() {}

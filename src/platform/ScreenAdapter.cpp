@@ -82,5 +82,3 @@ VESK_LUA_BINDINGS(bindScreenAdapter) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::ScreenAdapter() {}

@@ -110,5 +110,3 @@ VESK_LUA_BINDINGS(bindSystemConfig) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::SystemConfig() {}

@@ -203,7 +203,6 @@ void ThreadPool::WorkerLoop(int index, Queue& q, ThreadDetail& d) {
 // worker. The worker's job only posts it to the main thread, where the Lua
 // function is called with its parameter in a later frame; the worker holds
 // nothing of Lua (see LuaMainThreadCallback).
-#include "script/LuaBindingUnits.h"
 #include "script/LuaMainThreadCallback.h"
 
 #include "engine/lua/Lua.h"
@@ -243,4 +242,3 @@ VESK_LUA_BINDINGS(bindThreadPool) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::ThreadPool() {}

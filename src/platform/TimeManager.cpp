@@ -284,7 +284,6 @@ std::size_t TimeManager::TaskCount() const { return m_state->m_AllTask.size(); }
 } // namespace Client::Library
 
 // ---- offered to Lua ----
-#include "script/LuaBindingUnits.h"
 #include "script/LuaCallbackGuard.h"
 
 #include "engine/lua/Lua.h"
@@ -355,4 +354,3 @@ VESK_LUA_BINDINGS(bindTimeManager) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::TimeManager() {}

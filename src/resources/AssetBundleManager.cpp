@@ -662,5 +662,3 @@ VESK_LUA_BINDINGS(bindAssetBundleManager) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::AssetBundleManager() {}

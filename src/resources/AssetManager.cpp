@@ -124,5 +124,3 @@ VESK_LUA_BINDINGS(bindAssetManager) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::AssetManager() {}

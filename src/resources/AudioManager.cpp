@@ -363,5 +363,3 @@ VESK_LUA_BINDINGS(bindAudioManager) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::AudioManager() {}

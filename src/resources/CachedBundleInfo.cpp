@@ -48,5 +48,3 @@ VESK_LUA_BINDINGS(bindCachedBundleInfo) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::CachedBundleInfo() {}

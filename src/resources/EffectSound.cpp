@@ -87,5 +87,3 @@ VESK_LUA_BINDINGS(bindEffectSound) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::EffectSound() {}

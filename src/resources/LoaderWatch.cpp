@@ -98,5 +98,3 @@ VESK_LUA_BINDINGS(bindLoaderWatch) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::LoaderWatch() {}

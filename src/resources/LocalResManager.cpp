@@ -113,5 +113,3 @@ VESK_LUA_BINDINGS(bindLocalResManager) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::LocalResManager() {}

@@ -154,5 +154,3 @@ VESK_LUA_BINDINGS(bindResourceSettings) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::ResourceSettings() {}

@@ -183,5 +183,3 @@ VESK_LUA_BINDINGS(bindResourcesUIManager) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::ResourcesUIManager() {}

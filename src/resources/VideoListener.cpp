@@ -167,5 +167,3 @@ VESK_LUA_BINDINGS(bindVideoListener) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::VideoListener() {}

@@ -1,6 +1,5 @@
 #include "script/Color2ForLua.h"
 
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
@@ -20,4 +19,3 @@ VESK_LUA_BINDINGS(bindColor2ForLua) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::Color2ForLua() {}

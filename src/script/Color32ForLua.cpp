@@ -1,6 +1,5 @@
 #include "script/Color32ForLua.h"
 
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
@@ -23,4 +22,3 @@ VESK_LUA_BINDINGS(bindColor32ForLua) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::Color32ForLua() {}

@@ -1,6 +1,5 @@
 #include "script/ColorForLua.h"
 
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
@@ -22,4 +21,3 @@ VESK_LUA_BINDINGS(bindColorForLua) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::ColorForLua() {}

@@ -1,7 +1,6 @@
 // The engine types that framework operations hand to scripts: objects,
 // scene objects, components and transforms. Engine objects reach Lua by a
 // weak handle: a destroyed one reads as nil.
-#include "script/LuaBindingUnits.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -82,4 +81,3 @@ VESK_LUA_BINDINGS(bindEngineTypes) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::EngineTypes() {}

@@ -1,7 +1,6 @@
 // Engine value types that the render layer does not offer itself: the
 // quaternion and the 8-bit colour, with their components as fields. They go
 // to Lua as copies.
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 #include "engine/render/Color.h"
@@ -28,4 +27,3 @@ VESK_LUA_BINDINGS(bindEngineValueTypes) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::EngineValues() {}

@@ -241,5 +241,3 @@ VESK_LUA_BINDINGS(bindLuaBridge) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::LuaBridge() {}

@@ -1,7 +1,6 @@
 #include "script/LuaCallCsCountManager.h"
 
 #include "engine/core/TypeRegistry.h"
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
@@ -58,4 +57,3 @@ VESK_LUA_BINDINGS(bindLuaCallCsCountManager) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::LuaCallCsCountManager() {}

@@ -3,7 +3,6 @@
 #include "core/LogUtils.h"
 #include "platform/PlatformLinks.h"
 #include "resources/AssetManager.h"
-#include "script/LuaBindingUnits.h"
 #include "script/LuaCallbackGuard.h"
 
 #include "engine/async/Awaitables.h"
@@ -84,7 +83,6 @@ void LuaHelper::Init() {
         m_disposeHandle.reset();
         LogUtils::LogError("Find a coroutine in func.");
     }
-    LuaBindingUnits::LinkAll();
     auto env = std::make_unique<State>();
     env->applyBindings();
     m_luaEnv = std::move(env);
@@ -262,91 +260,6 @@ void LuaHelper::ResetForTests() {
         self->m_loadLuaFunc = nullptr;
     }
     ResetSingletonForTests();
-}
-
-void LuaBindingUnits::LinkAll() {
-    Vector2ForLua();
-    Vector3ForLua();
-    Vector4ForLua();
-    QuaternionForLua();
-    ColorForLua();
-    Color32ForLua();
-    Color2ForLua();
-    LuaCallCsCountManager();
-    EventReceiver();
-    FsmComponent();
-    InternalTime();
-    FrameTest();
-    PausableFPSDetector();
-    TimeManager();
-    ThreadPool();
-    EngineTypes();
-    EngineValues();
-    LoaderWatch();
-    ResourceSettings();
-    TweenUtilsSequences();
-    VESKBaseComponent();
-    EventTriggerListener();
-    SignalEmitterWithParam();
-    FileTools();
-    FileOperator();
-    ZipTools();
-    RSADecoder();
-    JsonUtil();
-    UtilsValues();
-    UtilsRandom();
-    UtilsTime();
-    UtilsSend();
-    Utility();
-    Observables();
-    AssetManager();
-    LocalResManager();
-    ResourcesUIManager();
-    ChatManager();
-    VertxBehaviour();
-    LuaBridge();
-    ApplicationHelper();
-    ChannelManager();
-    ConfigUtil();
-    MemoryManager();
-    NativeDataWrapper();
-    SDKHelper();
-    ScreenAdapter();
-    SystemConfig();
-#if VESK_DEVELOPMENT_BUILD
-    DesktopSDK(); // development-only pieces
-    TestWebView();
-#endif
-    OrluHelperPlatform();
-    OrluHelperTime();
-    UtilsFiles();
-    AssetBundleManager();
-    CachedBundleInfo();
-    Screenshot();
-    AudioManager();
-    EffectSound();
-    VideoListener();
-    GameSceneManager();
-    LocalizationHelper();
-    UpdateManager();
-    UIUpdate();
-    UpdateHelper();
-    HotfixPatchManager();
-    DownLoader();
-    ButtonZuzeva();
-    OrluHelperScene();
-    OrluHelperValues();
-    OrluHelperTransform();
-    OrluExtension();
-    UtilsScene();
-    UtilsWaits();
-    IHttpResp();
-    HttpResp();
-    ExceptionDesp();
-    LuaHttpParam();
-    LuaHttpResp();
-    WWWAdapter();
-    HttpBehaviour();
 }
 
 } // namespace Client::Library

@@ -128,5 +128,3 @@ VESK_LUA_BINDINGS(bindOrluHelperPlatform) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::OrluHelperPlatform() {}

@@ -279,5 +279,3 @@ VESK_LUA_BINDINGS(bindOrluHelperScene) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::OrluHelperScene() {}

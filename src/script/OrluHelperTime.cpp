@@ -267,5 +267,3 @@ VESK_LUA_BINDINGS(bindOrluHelperTime) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::OrluHelperTime() {}

@@ -275,5 +275,3 @@ VESK_LUA_BINDINGS(bindOrluHelperTransform) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::OrluHelperTransform() {}

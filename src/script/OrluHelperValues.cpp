@@ -191,5 +191,3 @@ VESK_LUA_BINDINGS(bindOrluHelperValues) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::OrluHelperValues() {}

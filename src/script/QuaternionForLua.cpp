@@ -1,6 +1,5 @@
 #include "script/QuaternionForLua.h"
 
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
@@ -22,4 +21,3 @@ VESK_LUA_BINDINGS(bindQuaternionForLua) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::QuaternionForLua() {}

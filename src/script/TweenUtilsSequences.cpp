@@ -184,5 +184,3 @@ VESK_LUA_BINDINGS(bindTweenUtilsSequences) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::TweenUtilsSequences() {}

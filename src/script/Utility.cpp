@@ -4,7 +4,6 @@
 // not each key's chance); any Lua value can be a key.
 #include "script/Utility.h"
 
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
@@ -51,4 +50,3 @@ VESK_LUA_BINDINGS(bindUtility) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::Utility() {}

@@ -322,5 +322,3 @@ VESK_LUA_BINDINGS(bindUtilsFiles) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::UtilsFiles() {}

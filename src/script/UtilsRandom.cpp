@@ -21,7 +21,6 @@ void UtilsRandom::DoWith(float possibility, const ActionDelegate& winAction, con
 // ---- offered to Lua ----
 // DoWith runs its actions inside the script's own call: their errors reach
 // the calling script.
-#include "script/LuaBindingUnits.h"
 #include "script/Utils.h"
 
 #include "engine/lua/Lua.h"
@@ -37,4 +36,3 @@ VESK_LUA_BINDINGS(bindUtilsRandom) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::UtilsRandom() {}

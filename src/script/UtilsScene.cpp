@@ -275,5 +275,3 @@ VESK_LUA_BINDINGS(bindUtilsScene) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::UtilsScene() {}

@@ -117,7 +117,6 @@ bool UtilsSend::Send(engine::Object* obj, const std::string& messageName, const 
 // ---- offered to Lua ----
 // The sender arrives as the untyped value of its Lua value (booleans,
 // std::int64_t, double, std::string, else the Lua value itself).
-#include "script/LuaBindingUnits.h"
 #include "script/LuaObjectArray.h"
 #include "script/Utils.h"
 
@@ -140,4 +139,3 @@ VESK_LUA_BINDINGS(bindUtilsSend) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::UtilsSend() {}

@@ -31,7 +31,6 @@ void UtilsTime::SetTimeScale(float scale) {
 } // namespace Client::Library
 
 // ---- offered to Lua ----
-#include "script/LuaBindingUnits.h"
 #include "script/Utils.h"
 
 #include "engine/lua/Lua.h"
@@ -46,4 +45,3 @@ VESK_LUA_BINDINGS(bindUtilsTime) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::UtilsTime() {}

@@ -173,7 +173,6 @@ void UtilsValues::Assert(bool condition, const std::optional<std::string>& msg) 
 // ---- offered to Lua ----
 // Every Utils routine is a function of the Utils class table; each concern
 // adds its own. Byte arrays travel as Lua strings, nil for an absent array.
-#include "script/LuaBindingUnits.h"
 #include "script/Utils.h"
 
 #include "engine/lua/Lua.h"
@@ -227,4 +226,3 @@ VESK_LUA_BINDINGS(bindUtilsValues) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::UtilsValues() {}

@@ -103,5 +103,3 @@ VESK_LUA_BINDINGS(bindUtilsWaits) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::UtilsWaits() {}

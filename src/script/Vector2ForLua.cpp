@@ -1,6 +1,5 @@
 #include "script/Vector2ForLua.h"
 
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
@@ -19,4 +18,3 @@ VESK_LUA_BINDINGS(bindVector2ForLua) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::Vector2ForLua() {}

@@ -1,6 +1,5 @@
 #include "script/Vector3ForLua.h"
 
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
@@ -20,4 +19,3 @@ VESK_LUA_BINDINGS(bindVector3ForLua) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::Vector3ForLua() {}

@@ -1,6 +1,5 @@
 #include "script/Vector4ForLua.h"
 
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
@@ -22,4 +21,3 @@ VESK_LUA_BINDINGS(bindVector4ForLua) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::Vector4ForLua() {}

@@ -191,7 +191,6 @@ void DownLoader::Destroy() {
 
 // ---- offered to Lua ----
 #include "engine/lua/Lua.h"
-#include "script/LuaBindingUnits.h"
 
 namespace {
 VESK_LUA_BINDINGS(bindDownLoader) {
@@ -204,4 +203,3 @@ VESK_LUA_BINDINGS(bindDownLoader) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::DownLoader() {}

@@ -168,7 +168,6 @@ void FileOperator::SaveLimitedLineData(const std::string& fileName, const std::s
 // ---- offered to Lua ----
 // The stream openers hand back C++ streams, which scripts have no use for;
 // they are not offered.
-#include "script/LuaBindingUnits.h"
 
 #include "engine/lua/Lua.h"
 
@@ -188,4 +187,3 @@ VESK_LUA_BINDINGS(bindFileOperator) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::FileOperator() {}

@@ -622,7 +622,6 @@ void FileTools::RSAFile(const std::string& _srcFile, const std::string& _tarFile
 // ---- offered to Lua ----
 // The asynchronous forms call back from their own thread: a Lua callback is
 // posted to the main thread (LuaMainThreadCallback).
-#include "script/LuaBindingUnits.h"
 #include "script/LuaCallbackGuard.h"
 #include "script/LuaMainThreadCallback.h"
 
@@ -692,4 +691,3 @@ VESK_LUA_BINDINGS(bindFileTools) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::FileTools() {}

@@ -138,7 +138,6 @@ void HotfixPatchManager::LoadPatchInEditor() {
 
 // ---- offered to Lua ----
 #include "engine/lua/Lua.h"
-#include "script/LuaBindingUnits.h"
 
 namespace {
 VESK_LUA_BINDINGS(bindHotfixPatchManager) {
@@ -162,4 +161,3 @@ VESK_LUA_BINDINGS(bindHotfixPatchManager) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::HotfixPatchManager() {}

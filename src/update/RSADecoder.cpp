@@ -239,7 +239,6 @@ std::string RSADecoder::GetMD5Str(const Bytes& _bytHash) {
 VESK_REGISTER_CLASS(Client::Library::RSADecoder, "Client.Library.RSADecoder", Client::Library::Base::IGameModule)
 
 // ---- offered to Lua ----
-#include "script/LuaBindingUnits.h"
 #include "script/LuaCallbackGuard.h"
 
 #include "engine/lua/Lua.h"
@@ -273,4 +272,3 @@ VESK_LUA_BINDINGS(bindRSADecoder) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::RSADecoder() {}

@@ -152,7 +152,6 @@ VESK_SERIALIZED_COMPONENT(Client::Library::UIUpdate, "Client.Library.UIUpdate", 
 
 // ---- offered to Lua ----
 #include "engine/lua/Lua.h"
-#include "script/LuaBindingUnits.h"
 
 namespace {
 VESK_LUA_BINDINGS(bindUIUpdate) {
@@ -175,4 +174,3 @@ VESK_LUA_BINDINGS(bindUIUpdate) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::UIUpdate() {}

@@ -249,7 +249,6 @@ void UpdateHelper::DownloadApp(const std::string& _url, bool _fromWeb) {
 
 // ---- offered to Lua ----
 #include "engine/lua/Lua.h"
-#include "script/LuaBindingUnits.h"
 
 namespace {
 VESK_LUA_BINDINGS(bindUpdateHelper) {
@@ -273,4 +272,3 @@ VESK_LUA_BINDINGS(bindUpdateHelper) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::UpdateHelper() {}

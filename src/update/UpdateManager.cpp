@@ -164,7 +164,6 @@ void UpdateManager::ResetForTests() {
 
 // ---- offered to Lua ----
 #include "engine/lua/Lua.h"
-#include "script/LuaBindingUnits.h"
 
 namespace {
 VESK_LUA_BINDINGS(bindUpdateManager) {
@@ -228,4 +227,3 @@ VESK_LUA_BINDINGS(bindUpdateManager) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::UpdateManager() {}

@@ -871,7 +871,6 @@ void ZipTools::UnzipFilesAsync(const std::vector<std::string>& _filesPath, const
 // Lua functions are posted to the main thread (LuaMainThreadCallback), and a
 // Lua unzip callback, which would have to answer OnPreUnzip on that thread,
 // is refused.
-#include "script/LuaBindingUnits.h"
 #include "script/LuaMainThreadCallback.h"
 
 #include "engine/lua/Lua.h"
@@ -947,4 +946,3 @@ VESK_LUA_BINDINGS(bindZipTools) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::ZipTools() {}

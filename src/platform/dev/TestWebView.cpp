@@ -41,5 +41,3 @@ VESK_LUA_BINDINGS(bindTestWebView) {
 }
 } // namespace
 
-#include "script/LuaBindingUnits.h"
-void Client::Library::LuaBindingUnits::TestWebView() {}

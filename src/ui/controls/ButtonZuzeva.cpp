@@ -20,7 +20,6 @@ VESK_SERIALIZED_COMPONENT(Client::UI::ButtonZuzeva, "Client.UI.ButtonZuzeva") {
 
 // ---- offered to Lua ----
 #include "engine/lua/Lua.h"
-#include "script/LuaBindingUnits.h"
 
 namespace {
 VESK_LUA_BINDINGS(bindButtonZuzeva) {
@@ -32,4 +31,3 @@ VESK_LUA_BINDINGS(bindButtonZuzeva) {
 }
 } // namespace
 
-void Client::Library::LuaBindingUnits::ButtonZuzeva() {}
