@@ -2,7 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Serialized.h"
-#include "engine/ui/SortingLayer.h"
+#include "engine/render/SortingLayer.h"
 
 #include <stdexcept>
 

@@ -2,12 +2,12 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Serialized.h"
+#include "engine/render/SortingLayer.h"
 #include "engine/runtime/Application.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GraphicRegistry.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/SortingLayer.h"
 
 #include <algorithm>
 #include <cmath>

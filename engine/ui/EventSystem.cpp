@@ -2,9 +2,9 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Serialized.h"
+#include "engine/render/SortingLayer.h"
 #include "engine/ui/BaseRaycaster.h"
 #include "engine/ui/InputModule.h"
-#include "engine/ui/SortingLayer.h"
 
 #include <algorithm>
 
