@@ -9,14 +9,7 @@ namespace Client::Library {
 class BattlePerformanceMgr : public Base::Singleton<BattlePerformanceMgr> {
 public:
     void Initialize() override {}
-    int Priority() const override { return 0; }
-    int ShutDownPriority() const override { return 0; }
-    int RestartPriority() const override { return 0; }
     bool EnableUpdate() const override { return true; }
-    bool EnableRestart() const override { return false; }
-    void ModuleUpdate(float, float) override {}
-    void ModuleLateUpdate(float, float) override {}
-    void ModuleFixedUpdate(float, float) override {}
     void OnShutdown() override { DeInit(); }
     void OnRestart() override { DeInit(); }
     void DeInit() { ++m_deInits; }

@@ -35,6 +35,7 @@ VESK_LUA_BINDINGS(bindFsm) {
         .method("Update", &FsmBase::Update)
         .method("Shutdown", &FsmBase::Shutdown);
     lua.bindClass<FsmComponent>("Client.Library.Fsm.FsmComponent")
+        .base<Client::Library::Base::IGameModule>()
         .staticProperty("Instance", [] { return FsmComponent::Instance(); })
         .property("Count", &FsmComponent::Count)
         .method("HasFsm", [](FsmComponent& c, const std::string& ownerType, const std::optional<std::string>& name) {
@@ -49,17 +50,7 @@ VESK_LUA_BINDINGS(bindFsm) {
             return fsm ? c.DestroyFsm(fsm.get()) : false;
         })
         .method("DestroyFsm", [](FsmComponent& c, const FsmPtr& fsm) { return c.DestroyFsm(fsm.get()); })
-        .method("Initialize", &FsmComponent::Initialize)
-        .method("ModuleUpdate", &FsmComponent::ModuleUpdate)
-        .method("ModuleLateUpdate", &FsmComponent::ModuleLateUpdate)
-        .method("ModuleFixedUpdate", &FsmComponent::ModuleFixedUpdate)
-        .method("OnShutdown", &FsmComponent::OnShutdown)
-        .method("OnRestart", &FsmComponent::OnRestart)
-        .property("Priority", &FsmComponent::Priority)
-        .property("ShutDownPriority", &FsmComponent::ShutDownPriority)
-        .property("RestartPriority", &FsmComponent::RestartPriority)
-        .property("EnableUpdate", &FsmComponent::EnableUpdate)
-        .property("EnableRestart", &FsmComponent::EnableRestart);
+        .method("Initialize", &FsmComponent::Initialize);
     lua.bindClass<FsmManager>("Client.Library.Fsm.FsmManager")
         .property("Count", &FsmManager::Count)
         .method("ModuleUpdate", &FsmManager::ModuleUpdate)

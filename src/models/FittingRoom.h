@@ -12,14 +12,6 @@ public:
     static constexpr const char* ROOT_GROUP = "FittingRoomRoot";
 
     void Initialize() override { m_roomIndex = 0; }
-    int Priority() const override { return 0; }
-    int ShutDownPriority() const override { return 0; }
-    int RestartPriority() const override { return 0; }
-    bool EnableUpdate() const override { return false; }
-    bool EnableRestart() const override { return false; }
-    void ModuleUpdate(float, float) override {}
-    void ModuleLateUpdate(float, float) override {}
-    void ModuleFixedUpdate(float, float) override {}
     void OnShutdown() override { DeInit(); }
     void OnRestart() override { DeInit(); }
     void DeInit();

@@ -9,6 +9,7 @@ VESK_LUA_BINDINGS(bindGameSceneManager) {
     using M = GameSceneManager;
     lua.bindClass<M>("Client.Library.GameSceneManager")
         .base<engine::Component>()
+        .base<Client::Library::Base::IGameModule>()
         .staticProperty("Instance", [] { return M::Instance(); })
         .field("skybox_GroupName", &M::skybox_GroupName)
         .field("_curSkyBox", &M::_curSkyBox)
@@ -20,16 +21,6 @@ VESK_LUA_BINDINGS(bindGameSceneManager) {
         .method("SetSkyBoxRotation", &M::SetSkyBoxRotation)
         .method("SetSkyBoxExposureAnim", &M::SetSkyBoxExposureAnim)
         .method("SetSkyBoxRotationAnim", &M::SetSkyBoxRotationAnim)
-        .method("StopSkyBoxRotationAnim", &M::StopSkyBoxRotationAnim)
-        .method("ModuleUpdate", &M::ModuleUpdate)
-        .method("ModuleLateUpdate", &M::ModuleLateUpdate)
-        .method("ModuleFixedUpdate", &M::ModuleFixedUpdate)
-        .method("OnShutdown", &M::OnShutdown)
-        .method("OnRestart", &M::OnRestart)
-        .property("Priority", &M::Priority)
-        .property("ShutDownPriority", &M::ShutDownPriority)
-        .property("RestartPriority", &M::RestartPriority)
-        .property("EnableUpdate", &M::EnableUpdate)
-        .property("EnableRestart", &M::EnableRestart);
+        .method("StopSkyBoxRotationAnim", &M::StopSkyBoxRotationAnim);
 }
 } // namespace

@@ -25,6 +25,7 @@ VESK_LUA_BINDINGS(bindAssetBundleManager) {
         });
     using M = AssetBundleManager;
     lua.bindClass<M>("Client.Library.AssetBundleManager")
+        .base<Client::Library::Base::IGameModule>()
         .staticProperty("Instance", [] { return M::Instance(); })
         .constant("__MNSF", M::MNSF)
         .constant("__MAX_LIFE_TIME", M::MAX_LIFE_TIME)
@@ -52,19 +53,9 @@ VESK_LUA_BINDINGS(bindAssetBundleManager) {
         .method("UnloadAssetBundle", &M::UnloadAssetBundle)
         .method("UnloadZeroRefBundles", &M::UnloadZeroRefBundles)
         .method("AutoReleaseLateUpdate", &M::AutoReleaseLateUpdate)
-        .method("ModuleUpdate", &M::ModuleUpdate)
-        .method("ModuleLateUpdate", &M::ModuleLateUpdate)
-        .method("ModuleFixedUpdate", &M::ModuleFixedUpdate)
-        .method("OnShutdown", &M::OnShutdown)
-        .method("OnRestart", &M::OnRestart)
         .method("Initialize", &M::Initialize)
         .method("DeInit", &M::DeInit)
         .property("IsInit", &M::IsInit)
-        .property("Priority", &M::Priority)
-        .property("ShutDownPriority", &M::ShutDownPriority)
-        .property("RestartPriority", &M::RestartPriority)
-        .property("EnableUpdate", &M::EnableUpdate)
-        .property("EnableRestart", &M::EnableRestart)
         .property("DownBundlePath", [](const M& m) { return m.DownBundlePath(); }, &M::SetDownBundlePath);
 }
 } // namespace

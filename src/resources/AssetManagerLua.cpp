@@ -25,6 +25,7 @@ VESK_LUA_BINDINGS(bindAssetManager) {
     using M = AssetManager;
     using Names = M::Names;
     lua.bindClass<M>("Client.Library.AssetManager")
+        .base<Client::Library::Base::IGameModule>()
         .staticProperty("Instance", [] { return M::Instance(); })
         .staticProperty("ExternalPath", [] { return M::ExternalPath(); })
         .constant("__DELIMITER_MAP", std::string(1, M::DELIMITER_MAP))
@@ -62,16 +63,6 @@ VESK_LUA_BINDINGS(bindAssetManager) {
         .method("DeInit", &M::DeInit)
         .method("LoadAssetsImmediately", &M::LoadAssetsImmediately)
         .method("LoadLua", &M::LoadLua)
-        .method("ModuleUpdate", &M::ModuleUpdate)
-        .method("ModuleLateUpdate", &M::ModuleLateUpdate)
-        .method("ModuleFixedUpdate", &M::ModuleFixedUpdate)
-        .method("OnShutdown", &M::OnShutdown)
-        .method("OnRestart", &M::OnRestart)
-        .method("Initialize", &M::Initialize)
-        .property("Priority", &M::Priority)
-        .property("ShutDownPriority", &M::ShutDownPriority)
-        .property("RestartPriority", &M::RestartPriority)
-        .property("EnableUpdate", &M::EnableUpdate)
-        .property("EnableRestart", &M::EnableRestart);
+        .method("Initialize", &M::Initialize);
 }
 } // namespace

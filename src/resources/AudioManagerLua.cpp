@@ -18,6 +18,7 @@ VESK_LUA_BINDINGS(bindAudioManager) {
         .field("type", &AudioConfig::type);
     lua.bindClass<M>("Client.Library.AudioManager")
         .base<engine::Component>()
+        .base<Client::Library::Base::IGameModule>()
         .staticProperty("Instance", [] { return M::Instance(); })
         .field("m_orgSoundVolume", &M::m_orgSoundVolume)
         .method("InitSoundPriority", &M::InitSoundPriority)
@@ -38,16 +39,6 @@ VESK_LUA_BINDINGS(bindAudioManager) {
         .method("Pause", &M::Pause)
         .method("UnPause", &M::UnPause)
         .method("DestroyAudio", &M::DestroyAudio)
-        .method("Initialize", &M::Initialize)
-        .method("ModuleUpdate", &M::ModuleUpdate)
-        .method("ModuleLateUpdate", &M::ModuleLateUpdate)
-        .method("ModuleFixedUpdate", &M::ModuleFixedUpdate)
-        .method("OnShutdown", &M::OnShutdown)
-        .method("OnRestart", &M::OnRestart)
-        .property("Priority", &M::Priority)
-        .property("ShutDownPriority", &M::ShutDownPriority)
-        .property("RestartPriority", &M::RestartPriority)
-        .property("EnableUpdate", &M::EnableUpdate)
-        .property("EnableRestart", &M::EnableRestart);
+        .method("Initialize", &M::Initialize);
 }
 } // namespace

@@ -6,6 +6,7 @@ namespace {
 VESK_LUA_BINDINGS(bindLuaBridge) {
     using Client::Library::LuaBridge;
     lua.bindClass<LuaBridge>("Client.Library.LuaBridge")
+        .base<Client::Library::Base::IGameModule>()
         .staticProperty("Instance", [] { return LuaBridge::Instance(); })
         .constant("__LUA_BRIDGE", std::string(LuaBridge::LUA_BRIDGE))
         .constant("__FILE_BRIDGE", std::string(LuaBridge::FILE_BRIDGE))
@@ -15,16 +16,6 @@ VESK_LUA_BINDINGS(bindLuaBridge) {
         })
         .method("Init", &LuaBridge::Init)
         .method("DeInit", &LuaBridge::DeInit)
-        .method("Initialize", &LuaBridge::Initialize)
-        .method("ModuleUpdate", &LuaBridge::ModuleUpdate)
-        .method("ModuleLateUpdate", &LuaBridge::ModuleLateUpdate)
-        .method("ModuleFixedUpdate", &LuaBridge::ModuleFixedUpdate)
-        .method("OnShutdown", &LuaBridge::OnShutdown)
-        .method("OnRestart", &LuaBridge::OnRestart)
-        .property("Priority", &LuaBridge::Priority)
-        .property("ShutDownPriority", &LuaBridge::ShutDownPriority)
-        .property("RestartPriority", &LuaBridge::RestartPriority)
-        .property("EnableUpdate", &LuaBridge::EnableUpdate)
-        .property("EnableRestart", &LuaBridge::EnableRestart);
+        .method("Initialize", &LuaBridge::Initialize);
 }
 } // namespace

@@ -8,6 +8,7 @@ VESK_LUA_BINDINGS(bindLuaHelper) {
     using engine::lua::LuaTable;
     using Finished = LuaHelper::FinishedAction;
     lua.bindClass<LuaHelper>("Client.Library.LuaHelper")
+        .base<Client::Library::Base::IGameModule>()
         .staticProperty("Instance", [] { return LuaHelper::Instance(); })
         .method("Init", &LuaHelper::Init)
         .method("DeInit", &LuaHelper::DeInit)
@@ -25,16 +26,6 @@ VESK_LUA_BINDINGS(bindLuaHelper) {
         .property("Global", &LuaHelper::Global)
         .property("IsInit", &LuaHelper::IsInit)
         .field("m_loadLuaFunc", &LuaHelper::m_loadLuaFunc)
-        .method("Initialize", &LuaHelper::Initialize)
-        .method("ModuleUpdate", &LuaHelper::ModuleUpdate)
-        .method("ModuleLateUpdate", &LuaHelper::ModuleLateUpdate)
-        .method("ModuleFixedUpdate", &LuaHelper::ModuleFixedUpdate)
-        .method("OnShutdown", &LuaHelper::OnShutdown)
-        .method("OnRestart", &LuaHelper::OnRestart)
-        .property("Priority", &LuaHelper::Priority)
-        .property("ShutDownPriority", &LuaHelper::ShutDownPriority)
-        .property("RestartPriority", &LuaHelper::RestartPriority)
-        .property("EnableUpdate", &LuaHelper::EnableUpdate)
-        .property("EnableRestart", &LuaHelper::EnableRestart);
+        .method("Initialize", &LuaHelper::Initialize);
 }
 } // namespace

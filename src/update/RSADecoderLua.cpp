@@ -10,6 +10,7 @@ VESK_LUA_BINDINGS(bindRSADecoder) {
     using Client::Library::RSADecoder;
     using R = RSADecoder;
     lua.bindClass<R>("Client.Library.RSADecoder")
+        .base<Client::Library::Base::IGameModule>()
         .staticProperty("Instance", [] { return R::Instance(); })
         .method("ResetXxKey", &R::ResetXxKey)
         .method("ResetXxKeyAsync", [](R& r, const std::string& key, const std::string& encrypted, R::Action callback) {
@@ -19,16 +20,6 @@ VESK_LUA_BINDINGS(bindRSADecoder) {
         .method("Encode", [](const R& r, const R::Bytes& data) { return r.Encode(data); })
         .staticFunction("GetMD5Str", &R::GetMD5Str)
         .property("HasKey", &R::HasKey)
-        .method("Initialize", &R::Initialize)
-        .method("ModuleUpdate", &R::ModuleUpdate)
-        .method("ModuleLateUpdate", &R::ModuleLateUpdate)
-        .method("ModuleFixedUpdate", &R::ModuleFixedUpdate)
-        .method("OnShutdown", &R::OnShutdown)
-        .method("OnRestart", &R::OnRestart)
-        .property("Priority", &R::Priority)
-        .property("ShutDownPriority", &R::ShutDownPriority)
-        .property("RestartPriority", &R::RestartPriority)
-        .property("EnableUpdate", &R::EnableUpdate)
-        .property("EnableRestart", &R::EnableRestart);
+        .method("Initialize", &R::Initialize);
 }
 } // namespace
