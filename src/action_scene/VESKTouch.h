@@ -1,8 +1,8 @@
 #pragma once
 // The one-finger swipe module: the callbacks the scripts assign per
 // direction. Created by the launcher; leaving the game run restarts it,
-// which drops the callbacks. The touch detection lands with the action
-// scene.
+// which drops the callbacks. It holds the callbacks only: no touch input
+// reaches it, so nothing calls them.
 #include "core/Delegates.h"
 #include "core/Singleton.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The battle playback manager: a plain singleton and game module. Leaving
-// the game run restarts it (DeInit). The performance queue lands with the
-// battle playback; until then DeInit counts its calls only.
+// the game run restarts it (DeInit). It holds no performance queue: DeInit
+// only counts its calls.
 #include "core/Singleton.h"
 
 namespace Client::Library {

@@ -1,8 +1,8 @@
 #pragma once
 // The preview room of the character models: a singleton component and game
 // module. Leaving the game run restarts it (DeInit): numbering starts again
-// and the room template's group "FittingRoomRoot" is unloaded. The rooms
-// themselves land with the character models.
+// and the room template's group "FittingRoomRoot" is unloaded. It makes no
+// rooms itself: it keeps the numbering and the template's group.
 #include "core/Singleton.h"
 
 namespace Client::Library {
