@@ -1,5 +1,5 @@
 // Runs the real devserver process.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include <arpa/inet.h>
 #include <csignal>

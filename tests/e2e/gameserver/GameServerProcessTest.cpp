@@ -1,6 +1,6 @@
 // The devserver as a process with a game configuration file, and the client
 // front connecting to it and sending requests over loopback.
-#include "support/FrameworkFixture.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "net/HttpBehaviour.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the bundle tests: source files made by real tools (Python's
 // zlib and wave modules), and frame pumping while workers run.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "engine/async/Task.h"
 

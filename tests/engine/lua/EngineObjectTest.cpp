@@ -2,7 +2,7 @@
 // dynamic types, destroyed objects, extension methods on any engine object.
 #include "engine/core/SceneObject.h"
 #include "engine/lua/Lua.h"
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // MP4 files for the video tests, written by Python's struct module: a
 // "ftyp" box, a "moov" box holding a 100-byte "mvhd" (version 0 or 1) and a
 // track header, and a "mdat" box of zero bytes, in one of a few layouts.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include <filesystem>
 #include <fstream>

@@ -2,8 +2,8 @@
 // host's environment: the root component, named events (with the writable
 // m_id and argument arrays both ways), the state machines and the
 // observables. A missing or misnamed member fails a test.
-#include "support/FrameworkFixture.h"
-#include "support/LuaSurface.h"
+#include "support/framework/FrameworkFixture.h"
+#include "support/engine/LuaSurface.h"
 
 #include "core/EventReceiver.h"
 #include "core/FsmComponent.h"

@@ -3,7 +3,7 @@
 // in-process on a loopback port, a raw HTTP capture peer that keeps the
 // request bytes exactly as they came, and a fixture that pumps frames until
 // loopback transfers and worker jobs have come back (bounded).
-#include "support/FrameworkFixture.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "GameService.h"
 

@@ -2,7 +2,7 @@
 // Test support of the chat tests: a scripted loopback TCP peer, the real
 // peers as child processes (the devserver's bus, the JVM bridge), and a
 // fixture that runs frames until the I/O thread has delivered.
-#include "support/FrameworkFixture.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "engine/net/IoThread.h"
 

@@ -2,8 +2,8 @@
 // Lua host's environment: scaled time and the gates, frame windows, the
 // frame-rate meter, the timers, the thread pool (whose Lua jobs run on the
 // main thread) and the JSON values. A missing or misnamed member fails a test.
-#include "support/FrameworkFixture.h"
-#include "support/LuaSurface.h"
+#include "support/framework/FrameworkFixture.h"
+#include "support/engine/LuaSurface.h"
 
 #include "platform/ApplicationHelper.h"
 #include "platform/ChannelManager.h"

@@ -2,7 +2,7 @@
 // Shared set-up of the platform service tests: a fresh engine, the
 // platform singletons and links forgotten, built-in resources read from a
 // temporary folder, and a Lua state with every binding applied.
-#include "support/FrameworkFixture.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "platform/ApplicationHelper.h"
 #include "platform/ChannelManager.h"

@@ -4,7 +4,7 @@
 // in-app string table, load stopwatches and the cached bundle record. A
 // missing or misnamed member fails a test.
 #include "AssetTestUtil.h"
-#include "support/LuaSurface.h"
+#include "support/engine/LuaSurface.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // way a script does it (clip loaded by group, source from the pool, played
 // and pooled again at its end). A missing or misnamed member fails a test.
 #include "AssetTestUtil.h"
-#include "support/LuaSurface.h"
+#include "support/engine/LuaSurface.h"
 
 #include "platform/GameSceneManager.h"
 #include "resources/AudioManager.h"

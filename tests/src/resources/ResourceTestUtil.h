@@ -2,7 +2,7 @@
 // Fixture of the resource tests: a fresh bundle manager, bundles made by the
 // packer tool into the streaming folder, frames with the module's late
 // phase, and a recorder of the download-mask events.
-#include "support/FrameworkFixture.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "core/EventNames.h"
 #include "core/EventReceiver.h"

@@ -3,7 +3,7 @@
 // memory in every storage mode.
 #include "ResourceTestUtil.h"
 
-#include "LoopbackServers.h"
+#include "support/engine/LoopbackServers.h"
 #include "ScriptKeys.h"
 
 #include "engine/core/Log.h"

@@ -4,8 +4,8 @@
 // (PKCS#1 v1.5, Base64), as the game server hands them out.
 #include "ResourceTestUtil.h"
 
-#include "support/EngineFixture.h"
-#include "support/RsaXml.h"
+#include "support/engine/EngineFixture.h"
+#include "support/engine/RsaXml.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // The tween-sequence registry and the tween controls of TweenUtils, in C++
 // and from a Lua script.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "script/TweenUtils.h"
 

@@ -4,7 +4,7 @@
 #include "TestHelpers.h"
 #include "WriteFaults.h"
 
-#include "support/FrameworkFixture.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "update/DownLoader.h"
 

@@ -4,10 +4,10 @@
 // files, zips made by zip, and the bundle key made with openssl. A missing
 // or misnamed member fails a test.
 #include "TestHelpers.h"
-#include "support/LuaSurface.h"
+#include "support/engine/LuaSurface.h"
 
-#include "support/FrameworkFixture.h"
-#include "support/RsaXml.h"
+#include "support/framework/FrameworkFixture.h"
+#include "support/engine/RsaXml.h"
 
 #include "script/LuaHelper.h"
 #include "update/RSADecoder.h"

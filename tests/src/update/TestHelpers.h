@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers shared by the update tests: files, real tools, Python.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -6,7 +6,7 @@
 // it (DownLoadingRes, then the module update).
 #include "TestHelpers.h"
 
-#include "support/FrameworkFixture.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "UpdateService.h"
 
