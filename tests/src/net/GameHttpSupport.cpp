@@ -26,35 +26,19 @@ using Client::Library::HttpBehaviour;
 using Client::Library::LuaHttpParam;
 
 GameServer::GameServer(devserver::GameConfig config) : m_service(std::move(config)) {
-    m_service.addRoutes(m_http);
-    // One request per connection: a kept-alive connection would hold the
-    // server's stop for its whole keep-alive time.
-    m_http.set_keep_alive_max_count(1);
-    m_port = m_http.bind_to_any_port("127.0.0.1");
-    m_thread = std::thread([this] { m_http.listen_after_bind(); });
-    for (int i = 0; i < 5000 && !m_http.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_service.addRoutes(m_http.server);
+    m_http.start();
 }
 
 GameServer::~GameServer() {
     m_service.stop();
     m_http.stop();
-    if (m_thread.joinable()) m_thread.join();
 }
 
 std::string GameServer::url() const { return base() + m_service.Config().path; }
 
 RawHttpCapture::RawHttpCapture() {
-    m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-    int on = 1;
-    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(m_listen, 16);
-    socklen_t n = sizeof a;
-    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &n);
-    m_port = ntohs(a.sin_port);
+    m_listen = vesk::testing::listenOnLoopback(16, 0, m_port);
     m_thread = std::thread([this] { serve(); });
 }
 

@@ -65,21 +65,16 @@ void FakeUI::press(ActionDelegate CMessageBoxInfo::*which) {
 
 void UpdateServer::start() {
     stop();
-    http = std::make_unique<httplib::Server>();
-    service.addRoutes(*http);
-    http->set_keep_alive_max_count(1);
-    http->set_tcp_nodelay(true);
-    m_port = http->bind_to_any_port("127.0.0.1");
-    m_thread = std::thread([this] { http->listen_after_bind(); });
-    while (!http->is_running()) std::this_thread::yield();
+    // A server of its own each time: a stopped server does not listen again.
+    http = std::make_unique<vesk::testing::HttpServer>();
+    service.addRoutes(http->server);
+    http->start();
+    m_port = http->port();
 }
 
 void UpdateServer::stop() {
     service.stop();
-    if (m_thread.joinable()) {
-        http->stop();
-        m_thread.join();
-    }
+    if (http) http->stop();
 }
 
 namespace {

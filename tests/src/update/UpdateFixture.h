@@ -6,6 +6,7 @@
 // it (DownLoadingRes, then the module update).
 #include "TestHelpers.h"
 
+#include "support/engine/LoopbackServers.h"
 #include "support/framework/FrameworkFixture.h"
 
 #include "UpdateService.h"
@@ -94,7 +95,7 @@ public:
 class UpdateServer {
 public:
     devserver::UpdateService service;
-    std::unique_ptr<httplib::Server> http;
+    std::unique_ptr<vesk::testing::HttpServer> http;
 
     // Starts (again, after stop) on a new port.
     void start();
@@ -105,7 +106,6 @@ public:
 
 private:
     int m_port = 0;
-    std::thread m_thread;
 };
 
 // One archive: entries (path -> content) zipped by the zip tool.

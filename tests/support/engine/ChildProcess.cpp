@@ -1,6 +1,7 @@
 #include "support/engine/ChildProcess.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -290,6 +291,17 @@ void ChildProcess::kill() {
     m_pid = -1;
     if (m_pidfd >= 0) ::close(m_pidfd);
     m_pidfd = -1;
+}
+
+int waitForPortLine(ChildProcess& child, const std::string& name, double maxSeconds) {
+    const std::string prefix = name + " port ";
+    const auto line = child.waitForLine(
+        [&](std::string_view l) {
+            return l.size() > prefix.size() && l.substr(0, prefix.size()) == prefix &&
+                   l.find_first_not_of("0123456789", prefix.size()) == std::string_view::npos;
+        },
+        maxSeconds);
+    return line ? std::atoi(line->c_str() + prefix.size()) : 0;
 }
 
 int runProcess(const std::vector<std::string>& argv, std::string* out, double maxSeconds,

@@ -99,6 +99,11 @@ private:
     std::string m_error;
 };
 
+// The N of the first line "<name> port N" of the child's output (what the
+// devserver and the bridge print once they listen), waiting at most
+// maxSeconds; 0 when none came.
+int waitForPortLine(ChildProcess& child, const std::string& name, double maxSeconds = 30);
+
 // Runs argv to its end (at most maxSeconds, then it is killed) and returns
 // its exit code: -1 after a signal, -2 when it was killed for taking too
 // long, 127 when it could not be started (as a shell answers). Its output
