@@ -2,6 +2,8 @@
 // Shared set-up of the platform service tests: a fresh engine, the
 // platform singletons and links forgotten, built-in resources read from a
 // temporary folder, and a Lua state with every binding applied.
+#include "support/engine/Files.h"
+#include "support/engine/LuaScripts.h"
 #include "support/framework/FrameworkFixture.h"
 
 #include "platform/ApplicationHelper.h"
@@ -36,6 +38,8 @@
 
 namespace platform_test {
 
+using vesk::testing::writeText;
+
 // The bundle manager's state and the built-in resources folder.
 void resetResourceLayer();
 void setBuiltinResourcesRoot(const std::string& folder);
@@ -62,7 +66,7 @@ inline void resetPlatform() {
     engine::Input::reset();
 }
 
-class PlatformTest : public vesk::testing::FrameworkTest {
+class PlatformTest : public vesk::testing::FrameworkTest, public vesk::testing::LuaStateScripts {
 protected:
     PlatformTest() {
         resetPlatform();
@@ -71,33 +75,10 @@ protected:
         setBuiltinResourcesRoot(m_dir.file("builtin"));
     }
     ~PlatformTest() override {
-        m_lua.reset();
+        closeState();
         resetPlatform();
     }
 
-    engine::lua::State& lua() {
-        if (!m_lua) {
-            m_lua = std::make_unique<engine::lua::State>();
-            m_lua->applyBindings();
-        }
-        return *m_lua;
-    }
-    // Runs a script that must succeed; returns its first result as text ("" when none).
-    std::string run(const std::string& script) {
-        try {
-            auto r = lua().run(script, "test");
-            if (r.empty()) return "";
-            return r[0].toText().value_or(r[0].toString());
-        } catch (const engine::lua::LuaError& e) {
-            ADD_FAILURE() << e.what();
-            return "<error>";
-        }
-    }
-
-    static void writeText(const std::string& path, const std::string& text) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
     // The text encoded by the system's base64 tool (with its line breaks).
     std::string base64Of(const std::string& text) {
         std::string in = m_dir.file("b64-in");
@@ -107,7 +88,6 @@ protected:
     // A built-in text resource; the folder forgets what it loaded (another install).
     void builtin(const std::string& name, const std::string& content);
 
-    std::unique_ptr<engine::lua::State> m_lua;
 };
 
 // A native backend answering from a table, recording every call.

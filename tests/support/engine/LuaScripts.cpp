@@ -55,4 +55,12 @@ std::string luaRunError(engine::lua::State& lua, const std::string& code) {
     return "";
 }
 
+engine::lua::State& LuaStateScripts::lua() {
+    if (!m_lua) {
+        m_lua = std::make_unique<engine::lua::State>();
+        m_lua->applyBindings();
+    }
+    return *m_lua;
+}
+
 } // namespace vesk::testing

@@ -5,6 +5,7 @@
 // that owns a state with every registered binding applied (LuaStateScripts).
 #include "engine/lua/Lua.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,19 +44,19 @@ protected:
     std::string errorOf(const std::string& call) { return luaErrorOf(lua(), call); }
     void checkError(const std::string& call, const std::string& expected) { luaCheckError(lua(), call, expected); }
     bool luaTrue(const std::string& expression) { return vesk::testing::luaTrue(lua(), expression); }
-    std::string text(const std::string& code) { return luaText(lua(), code); }
+    std::string resultText(const std::string& code) { return luaText(lua(), code); }
 };
 
-// A state of its own with the bindings applied, closed with the mixin.
+// A state of its own, made with every registered binding applied when it
+// is first used, and closed with the mixin or by closeState.
 class LuaStateScripts : public LuaScripts {
-public:
-    LuaStateScripts() { m_lua.applyBindings(); }
-
 protected:
-    engine::lua::State& lua() override { return m_lua; }
+    engine::lua::State& lua() override;
+    // Closes the state now (a later use makes a new one).
+    void closeState() { m_lua.reset(); }
 
 private:
-    engine::lua::State m_lua;
+    std::unique_ptr<engine::lua::State> m_lua;
 };
 
 } // namespace vesk::testing
