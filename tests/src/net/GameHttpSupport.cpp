@@ -1,5 +1,7 @@
 #include "GameHttpSupport.h"
 
+#include "support/engine/Files.h"
+
 #include "update/Md5Digest.h"
 #include "platform/ConfigUtil.h"
 #include "platform/NativeDataWrapper.h"
@@ -127,10 +129,6 @@ std::string frame(std::uint8_t status, const std::string& payload) {
 }
 
 namespace {
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 const std::string kProtoDir = std::string(VESK_SOURCE_DIR) + "/proto";
 const std::string kProtos = "game_http.proto connect.proto gm_pay.proto";
 } // namespace
@@ -140,7 +138,7 @@ std::string protocEncode(const std::string& type, const std::string& text, const
     const std::string cmd = "cd '" + kProtoDir + "' && protoc --encode=" + type + " " + kProtos + " < '" +
                             dir.file("in.txt") + "' > '" + dir.file("out.bin") + "'";
     if (vesk::testing::runCommand(cmd) != 0) return "<protoc failed>";
-    return readFile(dir.file("out.bin"));
+    return vesk::testing::readText(dir.file("out.bin"));
 }
 
 std::string protocDecode(const std::string& type, const std::string& bytes, const vesk::testing::TempDir& dir) {
@@ -148,7 +146,7 @@ std::string protocDecode(const std::string& type, const std::string& bytes, cons
     const std::string cmd = "cd '" + kProtoDir + "' && protoc --decode=" + type + " " + kProtos + " < '" +
                             dir.file("in.bin") + "' > '" + dir.file("out.txt") + "'";
     if (vesk::testing::runCommand(cmd) != 0) return "<protoc failed>";
-    return readFile(dir.file("out.txt"));
+    return vesk::testing::readText(dir.file("out.txt"));
 }
 
 std::vector<std::vector<std::string>> ScriptedSdk::callsOf(const std::string& action) const {
@@ -198,14 +196,6 @@ bool GameHttpTest::pumpUntil(const std::function<bool()>& pred, int maxFrames) {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     return pred();
-}
-
-void GameHttpTest::advance(double seconds) {
-    while (seconds > 1e-9) {
-        const double dt = std::min(0.25, seconds);
-        tick(dt);
-        seconds -= dt;
-    }
 }
 
 HttpBehaviour* GameHttpTest::front() { return HttpBehaviour::Instance(); }

@@ -101,8 +101,6 @@ protected:
     // Frames without game time passing until pred holds; between frames the
     // loopback peer and the workers get a moment (bounded: about 10 s).
     bool pumpUntil(const std::function<bool()>& pred, int maxFrames = 5000);
-    // Game (and real) time forward in steps of at most 0.25 s, a frame each.
-    void advance(double seconds);
 
     Client::Library::HttpBehaviour* front();
     // The front pointed at the server (login, game and info channels).

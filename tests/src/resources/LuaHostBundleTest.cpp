@@ -7,6 +7,8 @@
 
 #include "ScriptKeys.h"
 
+#include "support/framework/LuaHostFixture.h"
+
 #include "script/LuaBridge.h"
 #include "script/LuaHelper.h"
 
@@ -48,7 +50,7 @@ message Hero {
 }
 )";
 
-class LuaHostBundleTest : public AssetTest {
+class LuaHostBundleTest : public AssetTest, public vesk::testing::LuaHost {
 protected:
     static void SetUpTestSuite() {
         s_dir = new vesk::testing::TempDir();
@@ -59,14 +61,6 @@ protected:
         delete s_dir;
         s_key = nullptr;
         s_dir = nullptr;
-    }
-    LuaHostBundleTest() {
-        LuaHelper::ResetForTests();
-        LuaBridge::ResetSingletonForTests();
-    }
-    ~LuaHostBundleTest() override {
-        LuaHelper::ResetForTests();
-        LuaBridge::ResetSingletonForTests();
     }
 
     // The game's bundles plus the scripts in the encrypted script bundles;

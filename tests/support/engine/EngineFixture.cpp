@@ -54,4 +54,12 @@ void EngineTest::ticks(int n, double dt) {
     for (int i = 0; i < n; ++i) tick(dt);
 }
 
+void EngineTest::advance(double seconds) {
+    while (seconds > 1e-9) {
+        const double dt = seconds < 0.25 ? seconds : 0.25;
+        tick(dt);
+        seconds -= dt;
+    }
+}
+
 } // namespace vesk::testing

@@ -37,6 +37,8 @@ protected:
     void tick(double dt = 1.0 / 60.0);
     // n frames of dt each.
     void ticks(int n, double dt = 1.0 / 60.0);
+    // Frames of at most 0.25 s (the engine clamps longer frames) adding up to seconds.
+    void advance(double seconds);
 
     TempDir m_dir;
     engine::ManualClock m_clock;

@@ -15,13 +15,14 @@ using Client::Library::LuaBridge;
 using Client::Library::LuaHelper;
 
 LuaHost::LuaHost() {
-    LuaHelper::ResetForTests();
-    LuaBridge::ResetSingletonForTests();
+    resetHost();
     m_scripts = m_scriptDir.file("lua");
     std::filesystem::create_directories(m_scripts);
 }
 
-LuaHost::~LuaHost() {
+LuaHost::~LuaHost() { resetHost(); }
+
+void LuaHost::resetHost() {
     LuaHelper::ResetForTests();
     LuaBridge::ResetSingletonForTests();
 }
@@ -55,13 +56,5 @@ LuaHelper::LoadLuaFunc LuaHost::folderSource() {
 }
 
 void LuaHost::script(const std::string& name, const std::string& text) { writeText(m_scripts + "/" + name, text); }
-
-void LuaHostTest::advance(double seconds) {
-    while (seconds > 1e-9) {
-        const double dt = seconds < 0.25 ? seconds : 0.25;
-        tick(dt);
-        seconds -= dt;
-    }
-}
 
 } // namespace vesk::testing

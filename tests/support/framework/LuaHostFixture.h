@@ -32,6 +32,8 @@ protected:
     engine::lua::State& lua() override;
     // Initialises the host (without a byte source).
     void startHost();
+    // Resets the host and the bridge now (the mixin does it again at its end).
+    void resetHost();
     // The host, initialised, reading the scripts folder.
     std::shared_ptr<Client::Library::LuaHelper> initHost();
     // The scripts folder as a byte source; records every name asked for.
@@ -44,10 +46,6 @@ protected:
     std::vector<std::string> asked;
 };
 
-class LuaHostTest : public FrameworkTest, public LuaHost {
-protected:
-    // Frames of at most 0.25 s (the engine clamps longer frames) adding up to seconds.
-    void advance(double seconds);
-};
+class LuaHostTest : public FrameworkTest, public LuaHost {};
 
 } // namespace vesk::testing
