@@ -4,6 +4,7 @@
 // temporary folder, and a Lua state with every binding applied.
 #include "support/engine/Files.h"
 #include "support/engine/LuaScripts.h"
+#include "support/engine/NativeRecorder.h"
 #include "support/framework/FrameworkFixture.h"
 
 #include "platform/ApplicationHelper.h"
@@ -90,32 +91,8 @@ protected:
 
 };
 
-// A native backend answering from a table, recording every call.
-struct ScriptedBackend {
-    struct Call {
-        std::string method;
-        std::vector<std::string> args;
-    };
-    std::vector<Call> calls;
-    std::function<std::optional<std::string>(const std::string&, const std::vector<std::string>&)> answer;
-    std::shared_ptr<engine::native::FunctionBackend> backend;
-
-    ScriptedBackend() {
-        backend = std::make_shared<engine::native::FunctionBackend>(
-            [this](const std::string& m, const std::vector<std::string>& a) -> std::optional<std::string> {
-                calls.push_back({m, a});
-                if (!answer) return std::string();
-                return answer(m, a);
-            });
-        engine::native::NativeHost::setBackend(backend);
-    }
-    ~ScriptedBackend() { engine::native::NativeHost::setBackend(nullptr); }
-    int count(const std::string& method) const {
-        int n = 0;
-        for (auto& c : calls) n += c.method == method;
-        return n;
-    }
-};
+// A native backend answering from a function, recording every call.
+using ScriptedBackend = vesk::testing::NativeRecorder;
 
 } // namespace platform_test
 

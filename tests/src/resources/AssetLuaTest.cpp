@@ -16,16 +16,6 @@ const std::string kKeyHex = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
 
 class AssetLuaTest : public AssetTest, public vesk::testing::LuaStateScripts {
 protected:
-    static void SetUpTestSuite() {
-        s_dir = new vesk::testing::TempDir();
-        s_key = new BundleKey(makeBundleKey(*s_dir, kKeyHex));
-    }
-    static void TearDownTestSuite() {
-        delete s_key;
-        delete s_dir;
-        s_key = nullptr;
-        s_dir = nullptr;
-    }
     // The game's bundles plus the script bundles, and the key installed.
     void packWithScripts() {
         gameSources(std::string(kAssetMap) + "main.lua,,0,sources/product/lua/luacode\n"
@@ -40,15 +30,11 @@ protected:
                  "\nfile lua/main.lua.bytes\nfile lua/empty.lua.bytes\nfile lua/pic.png\n"
                  "bundle " + ResourceSettings::LuaBundleNames::DATA + "\nfile lua/data.lua.bytes\n",
              "--mode none --script-key-hex " + kKeyHex);
-        RSADecoder::Instance()->ResetXxKey(s_key->privateKeyXml, s_key->encryptedKey);
+        const BundleKey& key = sharedBundleKey(kKeyHex);
+        RSADecoder::Instance()->ResetXxKey(key.privateKeyXml, key.encryptedKey);
     }
     static std::string text(const std::optional<AssetManager::Bytes>& b) { return b ? std::string(b->begin(), b->end()) : "<none>"; }
-
-    static vesk::testing::TempDir* s_dir;
-    static BundleKey* s_key;
 };
-vesk::testing::TempDir* AssetLuaTest::s_dir = nullptr;
-BundleKey* AssetLuaTest::s_key = nullptr;
 
 TEST_F(AssetLuaTest, LuaSourcesComeFromTheLuaGroupsBundlesAndMissingOnesAreNotFound) {
     packWithScripts();

@@ -24,34 +24,10 @@ using vesk::testing::update::md5sumOf;
 using vesk::testing::update::quote;
 using vesk::testing::update::writeText;
 
-SdkRecorder::SdkRecorder() {
-    backend = std::make_shared<engine::native::FunctionBackend>(
-        [this](const std::string& m, const std::vector<std::string>& a) -> std::optional<std::string> {
-            calls.push_back({m, a});
-            if (!answer) return std::string();
-            return answer(m, a);
-        });
-    engine::native::NativeHost::setBackend(backend);
-}
-
-SdkRecorder::~SdkRecorder() { engine::native::NativeHost::setBackend(nullptr); }
-
-int SdkRecorder::count(const std::string& method) const {
-    int n = 0;
-    for (auto& c : calls) n += c.method == method;
-    return n;
-}
-
 std::vector<std::string> SdkRecorder::uploads() const {
     std::vector<std::string> out;
     for (auto& c : calls)
         if (c.method == "UploadEvent") out.push_back((c.args.size() > 0 ? c.args[0] : "") + "|" + (c.args.size() > 1 ? c.args[1] : ""));
-    return out;
-}
-
-std::vector<std::string> SdkRecorder::methods() const {
-    std::vector<std::string> out;
-    for (auto& c : calls) out.push_back(c.method);
     return out;
 }
 
