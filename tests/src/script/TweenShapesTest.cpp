@@ -62,9 +62,13 @@ TEST_F(TweenShapesTest, TheIdleTurntableSwingsForEver) {
     EXPECT_NEAR(seq->duration(false), 1.0625 * 1.6 + 2, 1e-5); // 3.7 s a cycle
     frames(6); // 0.1 s
     expectAngle(z(t), 5, "step 1");
-    frames(24); // 0.5 s
+    frames(12); // half way through step 2, in-out-quad 0.5: 5 - 25 * 0.5
+    expectAngle(z(t), -7.5f, "in step 2");
+    frames(12); // 0.5 s
     expectAngle(z(t), -20, "step 2");
-    frames(48); // 1.3 s
+    frames(12); // a quarter into step 3, in-out-quart 0.5 * 0.5^4: -20 + 40 * 0.03125
+    expectAngle(z(t), -18.75f, "in step 3");
+    frames(36); // 1.3 s
     expectAngle(z(t), 20, "step 3");
     frames(24); // 1.7 s
     expectAngle(z(t), 0, "step 4");
