@@ -231,7 +231,8 @@ TEST_F(ClientProcessTest, AScriptRunsInTheGamesLuaEnvironmentOnceTheGameHasStart
 local channel = Client.Library.ChannelManager.Instance.ChannelConfig
 print('[t] zone ' .. tostring(Client.Library.NativeDataWrapper.ZoneTag) .. ' ' .. tostring(channel and channel.m_zoneTag))
 print('[t] main ' .. tostring(package.loaded['game.main'] ~= nil))
-print('[t] demo packed ' .. tostring(Client.Library.LuaHelper.Instance:ReadFile('game/demo/boot.lua') ~= nil))
+local demo = Client.Library.LuaHelper.Instance:ReadFile('game/demo/boot.lua')
+print('[t] demo packed ' .. tostring(demo ~= nil and #demo > 0))
 Client.Library.ApplicationHelper.Instance.ApplicationQuit = function() print('[t] quit') end
 require('game.ui').set('UILogin', 'Title', '[t] a text shown')
 print('[t] a line printed after it')
@@ -257,6 +258,7 @@ TEST_F(ClientProcessTest, ALuaErrorInTheScriptEndsTheRunWithItsTraceback) {
     EXPECT_NE(out.find(file + ":2: broken on purpose"), std::string::npos) << out;
     EXPECT_NE(out.find("stack traceback"), std::string::npos) << out;
     EXPECT_NE(out.find("vesk-client: the script " + file + " failed"), std::string::npos) << out;
+    EXPECT_EQ(out.find("大厅已就绪"), std::string::npos) << "the run ends with the error: " << out;
 }
 
 TEST_F(ClientProcessTest, ALuaErrorInAFunctionTheScriptLeftBehindEndsTheRunToo) {

@@ -42,7 +42,9 @@ TEST(ClientRun, RunsTheFramesAndSaysWhereTheBootStopped) {
 
 TEST(ClientRun, RefusesBadArguments) {
     TempDir dir;
-    const std::string folders = " --persistent " + dir.file("p") + " --streaming " + packedGame(dir);
+    // A bad option that were taken would run one frame, not for ever.
+    const std::string folders =
+        " --manual-clock --frames 1 --persistent " + dir.file("p") + " --streaming " + packedGame(dir);
     struct Case {
         const char* args;
         const char* says;
