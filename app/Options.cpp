@@ -34,7 +34,11 @@ void printUsage() {
         "  --script FILE   run a Lua file in the game's Lua environment once the game's main script started\n"
 #endif
         "exit: 0 the game reached its game run (or --until its text), 1 the boot stopped, 2 bad command line\n"
-        "      or folders, 3 --until not reached, 4 a Lua error in --script, 128+N ended by signal N,\n"
+        "      or folders, 3 --until not reached,"
+#if VESK_DEVELOPMENT_BUILD
+        " 4 a Lua error in --script,"
+#endif
+        " 128+N ended by signal N,\n"
         "      or the code a script gave os.exit\n",
         kMaxFps);
 }
