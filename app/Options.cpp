@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "engine/devices/DeviceOptions.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -41,6 +43,7 @@ void printUsage() {
         " 128+N ended by signal N,\n"
         "      or the code a script gave os.exit\n",
         kMaxFps);
+    std::puts(engine::devices::DeviceOptions::usage());
 }
 
 namespace {
@@ -146,6 +149,14 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             error = "--list-registrations is a development option; this is a release build";
             return false;
 #endif
+        } else if (engine::devices::DeviceOptions::isOption(a)) {
+            const char* v = value();
+            if (!v) return false;
+            std::string why;
+            if (!engine::devices::DeviceOptions::apply(a, v, &why)) {
+                error = why;
+                return false;
+            }
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {

@@ -7,6 +7,7 @@
 // typed on it, and --press, press the shown buttons. Every orderly end tells
 // the application it quits, and the exit code says how the run ended (see
 // --help): 0 only when the game reached its game run (or --until its text).
+// The device options (--device-name, --screen, ...) set the device it plays.
 #include "Buttons.h"
 #include "Options.h"
 #include "ScriptRunner.h"
@@ -27,6 +28,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
+#include "engine/devices/SystemInfo.h"
 #include "engine/lua/Bindings.h"
 #include "engine/resources/Resources.h"
 #include "engine/runtime/Application.h"
@@ -252,6 +254,13 @@ int main(int argc, char** argv) {
     if (opt.fps > 0) Application::setTargetFrameRate(opt.fps);
     Log::info("target frame rate " + std::to_string(Application::targetFrameRate()) + ", persistent data " +
               Application::persistentDataPath());
+    {
+        using devices::SystemInfo;
+        Log::info("device '" + SystemInfo::deviceName() + "', model '" + SystemInfo::deviceModel() + "', " +
+                  SystemInfo::deviceTypeName(SystemInfo::deviceType()) + ", OS '" + SystemInfo::operatingSystem() +
+                  "', language '" + SystemInfo::systemLanguage() + "', screen " +
+                  std::to_string(Screen::displayWidth()) + "x" + std::to_string(Screen::displayHeight()));
+    }
 
     long frames = 0;
     // Manual clock: the same game time per frame; frames are still paced a

@@ -66,6 +66,14 @@ TEST(ClientRun, RefusesBadArguments) {
         {"--press ''", "--press wants a button label"},
         {"--until ''", "--until wants a text"},
         {"--script", "--script needs a value"},
+        {"--screen 1170", "--screen wants WIDTHxHEIGHT, got '1170'"},
+        {"--screen 0x2532", "--screen wants WIDTHxHEIGHT, got '0x2532'"},
+        {"--device-type phone", "--device-type wants handheld, desktop, console or unknown, got 'phone'"},
+        {"--network wifi", "--network wants none, carrier or lan, got 'wifi'"},
+        {"--orientation up", "--orientation wants portrait or landscape, got 'up'"},
+        {"--no-texture-format DXT1", "--no-texture-format: unknown format 'DXT1'"},
+        {"--device-language ''", "--device-language wants a language name"},
+        {"--device-name", "--device-name needs a value"},
     };
     for (const auto& c : bad) {
         const std::string out = commandOutput(client() + folders + " " + c.args + " 2>&1; echo \"rc=$?\"");
@@ -114,4 +122,34 @@ TEST(ClientRun, RefusesAPersistentFolderItCannotWrite) {
                                           " --manual-clock --frames 2 2>&1; echo \"rc=$?\"");
     EXPECT_NE(out.find("ran 2 frames"), std::string::npos) << out;
     EXPECT_TRUE(fs::is_directory(dir.file("new/p")));
+}
+
+TEST(ClientRun, PlaysTheDeviceTheOptionsDescribe) {
+    TempDir dir;
+    const std::string paths = " --persistent " + dir.file("p") + " --streaming " + packedGame(dir);
+    std::string out = commandOutput(client() + " --manual-clock --frames 2" + paths +
+                                    " --device-name 'Tab ü' --device-model M1 --device-type desktop"
+                                    " --device-os 'iOS 17.2' --device-language ChineseSimplified --screen 1170x2532"
+                                    " --orientation landscape --network carrier --no-texture-format ASTC_4x4"
+                                    " 2>&1; echo \"rc=$?\"");
+    EXPECT_NE(out.find("device 'Tab ü', model 'M1', Desktop, OS 'iOS 17.2', language 'ChineseSimplified', "
+                       "screen 1170x2532"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("rc=1"), std::string::npos) << "two frames are no boot: " << out;
+
+    // Without the options the host plays its default handheld device.
+    out = commandOutput(client() + " --manual-clock --frames 2" + paths + " 2>&1");
+    EXPECT_NE(out.find("device 'vesk-headless', model 'Headless Device', Handheld,"), std::string::npos) << out;
+}
+
+TEST(ClientRun, NamesTheBadDeviceValueAndListsTheDeviceOptions) {
+    TempDir dir;
+    std::string out = commandOutput(client() + " --frames 1 --persistent " + dir.file("p") + " --streaming " +
+                                    dir.file("s") + " --screen 1170 2>&1 >/dev/null");
+    EXPECT_NE(out.find("vesk-client: --screen wants WIDTHxHEIGHT, got '1170'"), std::string::npos) << out;
+    out = commandOutput(client() + " --help");
+    for (const char* option : {"--device-name", "--device-type", "--screen", "--orientation", "--network",
+                               "--no-texture-format"})
+        EXPECT_NE(out.find(option), std::string::npos) << option << "\n" << out;
 }

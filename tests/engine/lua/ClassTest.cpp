@@ -299,6 +299,60 @@ TEST(LuaClass, InheritanceAndDynamicTypes) {
     checkError(lua, "takeAnimal(io.stdout)", "Animal expected, got userdata");
 }
 
+namespace {
+// An interface whose members have defaults, bound once; the classes below
+// derive from it in the ways the framework's modules do.
+struct IModule {
+    virtual ~IModule() = default;
+    virtual int Order() const { return 0; }
+    virtual bool Ticks() const { return false; }
+    virtual std::string Step(float dt) { return "idle " + std::to_string(static_cast<int>(dt * 10)); }
+};
+// Single inheritance; overrides one property and the method.
+struct Clock : IModule {
+    bool Ticks() const override { return true; }
+    std::string Step(float dt) override { return "tick " + std::to_string(static_cast<int>(dt * 10)); }
+};
+// The interface as the second base: it sits behind the first base's data.
+struct Payload {
+    virtual ~Payload() = default;
+    double weight = 2.5;
+    std::string label = "payload";
+};
+struct Carrier : Payload, IModule {
+    int Order() const override { return 40; }
+};
+// Declares its own writable Order, which must win over the interface's.
+struct Tunable : IModule {
+    int Order() const override { return m_order; }
+    void SetOrder(int v) { m_order = v; }
+    int m_order = -3;
+};
+} // namespace
+
+TEST(LuaClass, MembersBoundOnAnInterfaceAnswerForEachDerivedClass) {
+    State lua;
+    lua.bindClass<Clock>("Clock").base<IModule>().constructor<>();
+    lua.bindClass<Carrier>("Carrier").base<IModule>().constructor<>().field("label", &Carrier::label);
+    lua.bindClass<Tunable>("Tunable")
+        .base<IModule>()
+        .constructor<>()
+        .property("Order", &Tunable::Order, &Tunable::SetOrder);
+    lua.bindClass<IModule>("IModule")
+        .property("Order", &IModule::Order)
+        .property("Ticks", &IModule::Ticks)
+        .method("Step", &IModule::Step);
+    check(lua, R"(
+        local c, k, t = Clock(), Carrier(), Tunable()
+        assert(c.Order == 0 and c.Ticks == true and c:Step(0.5) == 'tick 5')
+        assert(k.Order == 40 and k.Ticks == false and k:Step(0.25) == 'idle 2' and k.label == 'payload')
+        assert(t.Order == -3 and t.Ticks == false)
+        t.Order = 7
+        assert(t.Order == 7)
+    )");
+    checkError(lua, "Carrier().Order = 1", "property 'Order' of Carrier is read-only");
+}
+
 VESK_LUA_BINDINGS(bindRegisteredCounter) {
     lua.bindClass<Counter>("RegisteredCounter")
         .constructor<>()
