@@ -1,5 +1,6 @@
 #include "TerminalKeys.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <termios.h>
@@ -9,12 +10,12 @@ namespace vesk_app {
 
 namespace {
 termios g_saved{};
-bool g_changed = false;
+volatile std::sig_atomic_t g_changed = 0;
 
 void restore() {
     if (!g_changed) return;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved);
-    g_changed = false;
+    g_changed = 0;
 }
 } // namespace
 
@@ -27,11 +28,13 @@ TerminalKeys::TerminalKeys() {
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     if (::tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
-    g_changed = true;
+    g_changed = 1;
     static const bool atExit = (std::atexit(&restore), true);
     (void)atExit;
     m_active = true;
 }
+
+void TerminalKeys::restoreTerminal() { restore(); }
 
 TerminalKeys::~TerminalKeys() {
     if (m_active) restore();

@@ -19,6 +19,8 @@ public:
     bool active() const { return m_active; }
     // The bytes typed since the last call (empty when none or inactive).
     std::string read();
+    // Puts the terminal back in the mode it had; safe in a signal handler.
+    static void restoreTerminal();
 
 private:
     bool m_active = false;

@@ -51,7 +51,18 @@ namespace {
 using vesk_app::Options;
 
 volatile std::sig_atomic_t g_signal = 0;
-void onSignal(int sig) { g_signal = sig; }
+// A second signal while the first one's quit runs ends the process at once,
+// with the terminal's mode put back.
+void onSecondSignal(int sig) {
+    vesk_app::TerminalKeys::restoreTerminal();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+void onSignal(int sig) {
+    g_signal = sig;
+    std::signal(SIGINT, onSecondSignal);
+    std::signal(SIGTERM, onSecondSignal);
+}
 
 constexpr int kBootStopped = 1;
 constexpr int kUntilMissed = 3;
