@@ -5,7 +5,7 @@
 // files run with --script.
 #include "ClientProcess.h"
 #include "Devserver.h"
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Runs the real vesk-client process: its frames, its command line and the
 // folders it is given, each refused before the engine starts.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include <filesystem>
 #include <fstream>

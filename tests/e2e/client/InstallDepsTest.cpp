@@ -1,7 +1,7 @@
 // scripts/install-deps.sh as the main job calls it and as the tests call it,
 // with the package tools replaced by stand-ins on PATH that record what they
 // are asked: the main job needs no JVM and no event-bus bridge.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include <filesystem>
 #include <fstream>
