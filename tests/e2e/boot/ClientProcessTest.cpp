@@ -3,8 +3,8 @@
 // exit codes and the line naming what stopped a boot, buttons pressed by
 // --press and by keys on a terminal, --give-up-after, interrupts, and Lua
 // files run with --script.
-#include "ClientProcess.h"
 #include "Devserver.h"
+#include "support/engine/ChildProcess.h"
 #include "support/engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +89,14 @@ protected:
         std::ifstream f(m_dir.file("out.txt"));
         out.assign(std::istreambuf_iterator<char>(f), {});
         return rc;
+    }
+    // The client started with these arguments (shell words after the
+    // folders), its output read as it comes; on a terminal that is also its
+    // standard input when asked.
+    bool start(vesk::testing::ChildProcess& client, const std::string& args, bool terminal = false) {
+        vesk::testing::ChildProcess::Options o;
+        o.terminal = terminal;
+        return client.start({"/bin/sh", "-c", "exec '" + std::string(VESK_CLIENT) + "' " + folders() + args}, o);
     }
     // A Lua file for --script.
     std::string script(const std::string& name, const std::string& text) {
@@ -184,17 +192,19 @@ TEST_F(ClientProcessTest, PressRetryWaitsForTheCountDownThenTheBootGoesOn) {
 TEST_F(ClientProcessTest, KeysOnATerminalPressTheShownButtonsThatCanBeClicked) {
     serve(nlohmann::json::array({{{"operation", "firstConnect"}, {"times", 6}, {"answer", {{"http", {{"status", 503}}}}}}}));
     // 1000 frames a second of game time: the five seconds of the count-down last 5000 frames.
-    ClientProcess client(folders() + "--fps 1000 --frames 1000000", true);
-    ASSERT_TRUE(client.waitFor("[UIServerFullErrorPanel] [C Cancel]")) << client.output();
-    ASSERT_TRUE(client.waitFor("[UIServerFullErrorPanel] [R 5秒后重试]")) << client.output();
+    vesk::testing::ChildProcess client;
+    ASSERT_TRUE(start(client, "--fps 1000 --frames 1000000", true)) << client.error();
+    ASSERT_TRUE(client.waitForText("[UIServerFullErrorPanel] [C Cancel]", 60)) << client.output();
+    ASSERT_TRUE(client.waitForText("[UIServerFullErrorPanel] [R 5秒后重试]", 60)) << client.output();
     const int connects = count(client.output(), "[boot] connecting");
     client.type("r"); // not clickable yet: nothing happens
-    ASSERT_TRUE(client.waitFor("[UIServerFullErrorPanel] [R Retry]")) << client.output();
+    ASSERT_TRUE(client.waitForText("[UIServerFullErrorPanel] [R Retry]", 60)) << client.output();
     const std::string seen = client.output();
     EXPECT_EQ(count(seen.substr(0, seen.find("[R Retry]")), "[boot] connecting"), connects)
         << "a key on a button that cannot be clicked does nothing: " << seen;
     client.type("c");
-    EXPECT_EQ(client.wait(), 1) << client.output();
+    EXPECT_EQ(client.exitCode(120), 1) << client.output();
+    client.readToEnd(30);
     EXPECT_NE(client.output().find("boot stopped: UIServerFullErrorPanel shown: code 503"), std::string::npos)
         << client.output();
     EXPECT_NE(client.output().find("(quit)"), std::string::npos) << client.output();
@@ -202,10 +212,12 @@ TEST_F(ClientProcessTest, KeysOnATerminalPressTheShownButtonsThatCanBeClicked) {
 
 TEST_F(ClientProcessTest, AnInterruptEndsWith130AfterACleanQuit) {
     serverDown();
-    ClientProcess client(folders() + "--frames 10000000");
-    ASSERT_TRUE(client.waitFor("[boot] health advice")) << client.output();
+    vesk::testing::ChildProcess client;
+    ASSERT_TRUE(start(client, "--frames 10000000")) << client.error();
+    ASSERT_TRUE(client.waitForText("[boot] health advice", 60)) << client.output();
     client.signal(SIGINT);
-    EXPECT_EQ(client.wait(), 130) << client.output();
+    EXPECT_EQ(client.exitCode(120), 130) << client.output();
+    client.readToEnd(30);
     EXPECT_NE(client.output().find("(quit requested)"), std::string::npos) << client.output();
     EXPECT_NE(client.output().find("[info] exit"), std::string::npos) << client.output();
     EXPECT_TRUE(fs::exists(m_dir.file("persistent/prefs.json"))) << "saved on the way out";
