@@ -101,7 +101,8 @@ void pushInt64(lua_State* L, uint64_t v, bool isUnsigned, Int64Mode mode);
 // with a message in err.
 bool readFileBytes(const char* name, ByteBuf* out, char* err, size_t errSize) noexcept;
 
-// Codec entry points ("pb" functions implemented in PbCodec.cpp).
+// Codec entry points ("pb" functions implemented in PbEncode.cpp, PbDecode.cpp
+// and PbCodec.cpp).
 int luaEncode(lua_State* L);
 int luaDecode(lua_State* L);
 int luaPack(lua_State* L);

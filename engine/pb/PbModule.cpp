@@ -1,5 +1,5 @@
 // The "pb" module: schemas, type queries, options, hooks and states.
-// Encoding and decoding live in PbCodec.cpp.
+// Encoding and decoding live in PbEncode.cpp and PbDecode.cpp.
 #include "engine/pb/PbLua.h"
 #include "engine/pb/PbModules.h"
 
