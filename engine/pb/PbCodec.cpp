@@ -60,6 +60,7 @@ void pushDefaultsTable(lua_State* L, PbType* t, int refs, const PbOptions& opt)
         lua_rawseti(L, refs, t->defaults);
     t->defaultsFlags = opt.valueFlags();
     t->defaultsFromUser = false;
+    t->defaultsCleared = false;
 }
 
 
@@ -75,7 +76,7 @@ int luaDefaults(lua_State* L)
     const int refs = 4;
     int* slot = nullptr;
     PbType* t = nullptr;
-    if (std::strcmp(name, "*array") == 0)
+    if (std::strcmp(name, "*array") == 0 || std::strcmp(name, "*arr") == 0)
         slot = &S->arrayMeta;
     else if (std::strcmp(name, "*map") == 0)
         slot = &S->mapMeta;
@@ -83,8 +84,12 @@ int luaDefaults(lua_State* L)
         t = checkMessageType(L, S, 1, "pb.defaults");
         slot = &t->defaults;
     }
-    // The table in effect; "*array" and "*map" start as empty tables.
-    if (t) {
+    // Setting gives back what was stored: nil after a clear, and for "*array"
+    // and "*map" nil when nothing was stored yet. Asking makes the table in
+    // effect ("*array" and "*map" start as empty tables).
+    if (set && (t ? t->defaultsCleared : *slot == LUA_NOREF)) {
+        lua_pushnil(L);
+    } else if (t) {
         pushDefaultsTable(L, t, refs, S->options);
     } else {
         if (*slot == LUA_NOREF) {
@@ -98,16 +103,20 @@ int luaDefaults(lua_State* L)
     if (lua_isnil(L, 2)) {
         luaL_unref(L, refs, *slot);
         *slot = LUA_NOREF;
-        if (t)
+        if (t) {
             t->defaultsFromUser = false;
+            t->defaultsCleared = true;
+        }
     } else {
         lua_pushvalue(L, 2);
         if (*slot == LUA_NOREF)
             *slot = luaL_ref(L, refs);
         else
             lua_rawseti(L, refs, *slot);
-        if (t)
+        if (t) {
             t->defaultsFromUser = true;
+            t->defaultsCleared = false;
+        }
     }
     return 1;
 }
@@ -138,6 +147,10 @@ void pushFieldDefault(lua_State* L, const PbField* f, const PbOptions& opt)
         if (d) {
             number = static_cast<int32_t>(f->def.i);
             name = &f->defString;
+        } else if (f->proto3) {
+            // proto3: 0, named when the enum has a value 0.
+            const PbEnumValue* zero = e && e->defined ? e->valueByNumber(0) : nullptr;
+            name = zero ? &zero->name : nullptr;
         } else if (e && e->defined && !e->values.empty()) {
             number = e->values[0].number;
             name = &e->values[0].name;

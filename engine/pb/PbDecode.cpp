@@ -42,7 +42,8 @@ struct DecodeCtx {
     const PbType* chain[kMaxDepth];
 };
 
-inline int offsetOf(const DecodeCtx& c, const char* p) { return static_cast<int>(p - c.base); }
+// Offsets in messages count from 1, as Lua strings do.
+inline int offsetOf(const DecodeCtx& c, const char* p) { return static_cast<int>(p - c.base) + 1; }
 
 inline const char* getVarint(DecodeCtx& c, const char* p, const char* end, uint64_t* v)
 {
@@ -126,18 +127,32 @@ const char* skipGroup(DecodeCtx& c, const char* p, const char* end, uint64_t num
     raise(c.L, "pb.decode: unterminated group at offset %d", offsetOf(c, p));
 }
 
-// An enum value: its name (with enum_as_name) when the enum knows the
-// number, else the number, read as a 64-bit value (the int64 options apply).
+// An enum value, its number narrowed to int32 as protobuf reads enums: its
+// name (with enum_as_name) when the enum knows the number, else the number
+// (under the int64 string options a negative one becomes its unsigned "#"
+// text). The enum type's decode hook, when enabled, may replace it.
 void pushEnum(DecodeCtx& c, const PbType* e, uint64_t raw)
 {
-    const auto v = static_cast<int64_t>(raw);
-    if (c.opt.enumAsName && e && e->defined && v >= INT32_MIN && v <= INT32_MAX) {
-        if (const PbEnumValue* ev = e->valueByNumber(static_cast<int32_t>(v))) {
-            lua_pushlstring(c.L, ev->name.data(), ev->name.size());
-            return;
-        }
+    lua_State* L = c.L;
+    const auto v = static_cast<int32_t>(static_cast<uint32_t>(raw));
+    const PbEnumValue* ev = e && e->defined ? e->valueByNumber(v) : nullptr;
+    if (ev && c.opt.enumAsName)
+        lua_pushlstring(L, ev->name.data(), ev->name.size());
+    else if (ev)
+        lua_pushinteger(L, v);
+    else
+        pushInt64Bits(L, static_cast<uint64_t>(static_cast<int64_t>(v)), c.opt.int64Mode);
+    if (c.opt.hooks && e && e->decodeHook != LUA_NOREF) [[unlikely]] {
+        lua_pushvalue(L, -1);
+        lua_rawgeti(L, c.refs, e->decodeHook);
+        lua_insert(L, -2);
+        lua_pushlstring(L, e->name.data(), e->name.size());
+        lua_call(L, 2, 1);
+        if (lua_isnil(L, -1))
+            lua_pop(L, 1); // nil keeps the value
+        else
+            lua_replace(L, -2);
     }
-    pushInt64(c.L, raw, false, c.opt.int64Mode);
 }
 
 const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool fresh);
@@ -376,7 +391,7 @@ const char* decodeMapEntry(DecodeCtx& c, const PbType* owner, const PbField* f, 
             p = skipValue(c, start, p, pe, wire, number);
             continue;
         }
-        checkWire(c, et, ef, wire, start);
+        checkWire(c, et, ef, wire, p);
         p = decodeValue(c, et, ef, p, pe);
         lua_replace(L, top + static_cast<int>(number));
     }
@@ -404,6 +419,23 @@ inline bool fieldPresent(lua_State* L, int tbl, const PbField* f, bool fresh, in
     const bool present = lua_getfield(L, tbl, f->name.c_str()) != LUA_TNIL;
     lua_pop(L, 1);
     return present;
+}
+
+[[gnu::noinline]] void fillProto3Extensions(DecodeCtx& c, PbType* t, int tbl, bool fresh, uint64_t seen)
+{
+    lua_State* L = c.L;
+    for (int32_t k : t->proto3Extensions) {
+        const PbField* f = &t->fields[k];
+        if (fieldPresent(L, tbl, f, fresh, k, seen) || (f->label == kLabelRepeated && c.opt.decodeDefaultArray))
+            continue;
+        if (f->label == kLabelRepeated) {
+            pushContainer(c, f, tbl, true, 0);
+            lua_pop(L, 1);
+        } else {
+            pushFieldDefault(L, f, c.opt);
+            lua_setfield(L, tbl, f->name.c_str());
+        }
+    }
 }
 
 // Defaults, default arrays and messages, and the decode hook.
@@ -460,6 +492,10 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool fresh, uint64_t seen)
             }
         }
     }
+    // A proto2 message under auto_default_values: its extensions declared in
+    // proto3 files still get proto3's defaults.
+    if (mode == DefaultsMode::None && c.opt.defaults == DefaultsMode::Auto && !t->proto3Extensions.empty()) [[unlikely]]
+        fillProto3Extensions(c, t, tbl, fresh, seen);
     if (c.opt.decodeDefaultMessage && c.chainLen < kMaxDepth) {
         for (int32_t k : t->messages) {
             const PbField* f = &t->fields[k];
@@ -538,6 +574,8 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
             p = skipValue(c, start, p, end, wire, number);
             continue;
         }
+        if (f->ftype == 0) [[unlikely]]
+            raise(L, "pb.decode: field '%s' of %s has no type", f->name.c_str(), t->name.c_str());
         const int k = t->fieldIndex(f);
         const uint64_t bit = k < 64 ? uint64_t{1} << k : 0;
         const bool absent = fresh && bit && !(seen & bit);
@@ -570,20 +608,20 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
             }
             if (f->isMap) {
                 if (wire != kWireBytes)
-                    checkWire(c, t, f, wire, start);
+                    checkWire(c, t, f, wire, p);
                 p = decodeMapEntry(c, t, f, p, end, cont);
             } else if (wire == kWireBytes && isPackable(f->ftype)) {
                 uint64_t len;
                 p = getLength(c, p, end, &len);
                 p = decodePacked(c, t, f, p, p + len, cont, &cachedLen);
             } else {
-                checkWire(c, t, f, wire, start);
+                checkWire(c, t, f, wire, p);
                 p = decodeValue(c, t, f, p, end);
                 lua_rawseti(L, cont, ++cachedLen);
             }
             continue;
         }
-        checkWire(c, t, f, wire, start);
+        checkWire(c, t, f, wire, p);
         if (f->oneof >= 0) {
             // The member read replaces the others; the oneof's name says which it is.
             clearOtherMembers(c, t, f, tbl, fresh, seen);

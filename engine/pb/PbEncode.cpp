@@ -74,8 +74,8 @@ inline void endLength(EncodeCtx& c, size_t at)
 
 [[noreturn]] void badValue(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, const char* expected)
 {
-    raise(c.L, "pb.encode: %s expected for field '%s' (%s) of %s, got %s", expected, f->name.c_str(),
-        fieldTypeName(f->ftype), owner->name.c_str(), luaL_typename(c.L, idx));
+    raise(c.L, "pb.encode: %s expected for field '%s', got %s (%s field of %s)", expected, f->name.c_str(),
+        luaL_typename(c.L, idx), fieldTypeName(f->ftype), owner->name.c_str());
 }
 
 [[noreturn, gnu::noinline, gnu::cold]] void outOfRange(EncodeCtx& c, const PbType* owner, const PbField* f, uint64_t v)
@@ -247,9 +247,8 @@ void encodeScalar(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, 
     }
     case kTypeString:
     case kTypeBytes: {
-        const int lt = lua_type(L, idx);
-        if (lt != LUA_TSTRING && lt != LUA_TNUMBER)
-            badValue(c, owner, f, idx, "string");
+        if (lua_type(L, idx) != LUA_TSTRING)
+            badValue(c, owner, f, idx, "string"); // a number is not turned into text
         size_t n;
         const char* s = lua_tolstring(L, idx, &n);
         if (skipZero && n == 0)
@@ -261,7 +260,7 @@ void encodeScalar(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, 
     }
     case kTypeMessage:
     case kTypeGroup: encodeSubMessage(c, owner, f, idx); return;
-    default: raise(L, "pb.encode: field '%s' has an unknown type", f->name.c_str());
+    default: raise(L, "pb.encode: field '%s' of %s has no type", f->name.c_str(), owner->name.c_str());
     }
     if (skipZero && v == 0)
         return;
@@ -546,15 +545,17 @@ int luaEncode(lua_State* L)
     return runEncode(L, encodeImpl, &a, 4, 2, 1, target, 3);
 }
 
-// pb.pack(type, ...)
+// pb.pack(type[, buffer], ...): with a buffer, appended to it and the buffer returned
 int luaPack(lua_State* L)
 {
     luaL_checkstring(L, 1);
-    const int count = lua_gettop(L) - 1;
+    LuaBuffer* target = lua_gettop(L) >= 2 ? testBuffer(L, 2) : nullptr;
+    const int first = target ? 3 : 2;
+    const int count = lua_gettop(L) - first + 1;
     PbState* S = pushState(L);
     const int stateIdx = lua_gettop(L);
     EncodeArgs a{checkMessageType(L, S, 1, "pb.pack"), nullptr, count};
-    return runEncode(L, packImpl, &a, stateIdx, 2, count, nullptr, 0);
+    return runEncode(L, packImpl, &a, stateIdx, first, count, target, target ? 2 : 0);
 }
 
 // pb.decode(type[, data[, table]])

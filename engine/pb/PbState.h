@@ -134,6 +134,7 @@ struct PbType {
     std::vector<int32_t> defaultable;    // singular scalar fields that go into the default table
     std::vector<int32_t> containers;     // repeated and map fields
     std::vector<int32_t> messages;       // singular message fields outside oneofs
+    std::vector<int32_t> proto3Extensions; // of a proto2 type: extensions declared in proto3 files (their defaults follow proto3)
 
     // Enums
     std::vector<PbEnumValue> values;     // declaration order
@@ -145,6 +146,7 @@ struct PbType {
     int encodeHook = -2;
     int defaults = -2;
     bool defaultsFromUser = false;
+    bool defaultsCleared = false;        // pb.defaults(type, nil) dropped the table
     uint8_t defaultsFlags = 0xff;        // option bits the generated table was made with
 
     std::string_view basename() const { return std::string_view(name).substr(baseOffset); }

@@ -226,7 +226,7 @@ TEST_F(PbGameScript, Int64StringsForNegativeConvResultsAndUnknownEnumNumbers)
         -- the string is read back as the same int32 number
         eq(pb.encode('game.Phone', m), buffer.pack('vi', 3 << 3, -1))
         pb.option 'int64_as_hexstring'
-        eq(conv.encode_int32(-2), '#0xfffffffffffffffe')
+        eq(conv.encode_int32(-2), '#0xFFFFFFFFFFFFFFFE')
         pb.option 'int64_as_number'
         eq(conv.encode_int32(-1), -1)
         eq(pb.decode('game.Phone', buffer.pack('vi', 3 << 3, -1)).type, -1)
@@ -254,7 +254,8 @@ TEST_F(PbGameScript, DecodeHooksRunForEnumTypes)
         eq(pb.decode('game.Phone', wire).type, 'WORK')
         pb.hook('game.Color', function(v) return v == 'RED' and 'red!' or nil end)
         eq(pb.decode('game.Leaf', '\8\0').c, 'red!')
-        eq(pb.decode('vesk.test3.Maps', buffer.pack('v(vvvv)', 34, 8, 1, 16, 0)).flags, {[true] = 'red!'}, 'map values')
+        pb.hook('vesk.common.Color', function(v) return v == 'RED' and 'red!' or nil end)
+        eq(pb.decode('vesk.test3.Maps', buffer.pack('v(vvvv)', 34, 8, 1, 16, 1)).flags, {[true] = 'red!'}, 'map values')
         pb.option 'disable_hooks'
     )"), "");
 }

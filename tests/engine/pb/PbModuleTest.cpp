@@ -64,19 +64,15 @@ TEST_F(PbModule, TypefmtAndEnum)
 {
     EXPECT_EQ(run(R"(
         local want = {double = 'F', float = 'f', int64 = 'I', uint64 = 'U', int32 = 'i', fixed64 = 'X', fixed32 = 'x',
-          bool = 'b', string = 's', bytes = 's', message = 's', uint32 = 'u', enum = 'v', sfixed32 = 'y',
-          sfixed64 = 'Y', sint32 = 'j', sint64 = 'J', group = '!'}
+          bool = 'b', string = 't', bytes = 's', message = 'S', uint32 = 'u', enum = 'v', sfixed32 = 'y',
+          sfixed64 = 'Y', sint32 = 'j', sint64 = 'J', group = 'g'}
         for name, letter in pairs(want) do eq(pb.typefmt(name), letter, name) end
-        -- and back: each letter that stands for a type gives its name
-        for name, letter in pairs(want) do
-          if letter ~= 's' and letter ~= '!' then eq(pb.typefmt(letter), name, letter) end
-        end
-        eq(pb.typefmt('s'), 'bytes')
-        -- the types pb.field answers: a message reads as 's', an enum as 'v'
-        eq(pb.typefmt(select(3, pb.field('vesk.test3.Outer', 'where'))), 's')
-        eq(pb.typefmt(select(3, pb.field('vesk.test3.Scalars', 'color'))), 'v')
+        -- and back: each letter gives its type's name
+        for name, letter in pairs(want) do eq(pb.typefmt(letter), name, letter) end
+        -- the types pb.field answers: a message type reads as 'message'
+        eq(pb.typefmt(select(3, pb.field('vesk.test3.Outer', 'where'))), 'message')
         eq(pb.typefmt(select(3, pb.field('vesk.test3.Scalars', 'si64'))), 'J')
-        for _, unknown in ipairs {'int8', '', 'd', 'q', 'c', '@', '.vesk.Nope', 'Z'} do
+        for _, unknown in ipairs {'int8', '', 'd', 'q', 'c', '@', '.vesk.Nope', 'Z', '.vesk.common.Color'} do
           eq(pb.typefmt(unknown), '!', unknown)
         end
         -- the letters read what they stand for
@@ -116,7 +112,7 @@ TEST_F(PbModule, DefaultsTables)
 
         -- decoded arrays and maps get the "*array" / "*map" tables as metatables
         local am, mm = {kind = 'array'}, {kind = 'map'}
-        eq(pb.defaults('*array', am), {}, 'an empty table at first')
+        eq(pb.defaults('*array', am), nil, 'nothing stored at first')
         pb.defaults('*map', mm)
         assert(rawequal(pb.defaults('*array'), am))
         local r = pb.decode('vesk.test3.Repeats', '\8\1')
@@ -309,12 +305,12 @@ TEST_F(PbModule, MalformedSchemasReportThePosition)
           eq(ok, false, what)
           if want then eq(pos, want, what) end
         end
-        check('\10\5abc', 1, 'length past the end')
-        check('\10', 1, 'missing length')
+        check('\10\5abc', 2, 'length past the end')
+        check('\10', 2, 'missing length')
         check('\255\255\255\255\255\255\255\255\255\255\1', 1, 'overlong tag')
         check('\15', 1, 'invalid wire type')
-        check('\10\3\10\5ab', 3, 'file name length past its record')
-        check('\10\4\34\2\8\255', 5, 'message_type varint cut inside')
+        check('\10\3\10\5ab', 4, 'file name length past its record')
+        check('\10\4\34\2\8\255', 6, 'message_type varint cut inside')
         check(CUT, nil, 'truncated real schema')
         check(BROKEN, tonumber(BAD_OFFSET_WANT), 'broken second file')
         eq(pb.type('okpkg.Fine'), nil, 'nothing of a failed load stays')

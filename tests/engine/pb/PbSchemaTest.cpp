@@ -137,7 +137,7 @@ TEST_F(PbSchema, LuaBuiltSchemaLoadsWhereDescriptorPoolRefusesIt)
         eq({pb.load(HERO)}, {true, #HERO + 1})
         local H = 'game.Hero'
         -- defaults: the enum without zero defaults to its first value; empty lists and maps
-        eq(pb.decode(H, ''), {name = '', mood = 'HAPPY', mood2 = 'HAPPY', stats = {}, levels = {}, moods = {}})
+        eq(pb.decode(H, ''), {name = '', mood = 0, mood2 = 0, stats = {}, levels = {}, moods = {}})
         eq({pb.field(H, 'inner')}, {'inner', 5, '.game.Hero.Inner', nil, 'optional'})
         eq({pb.field(H, 'moods')}, {'moods', 7, '.game.Mood', nil, 'packed'})
         eq({pb.field(H, 'stats')}, {'stats', 3, '.game.Hero.StatsEntry', nil, 'repeated'})
@@ -222,7 +222,6 @@ TEST_F(PbSchema, MalformedSchemasReportFalseAndTheOffsetAndPrintNothing)
           file {{name = 'M', fields = {{name = 'a', number = 1 << 29, type = 'int32'}}}},
           file {{name = 'M', fields = {{name = 'a', number = 1, type = 'int32'}, {name = 'b', number = 1, type = 'int32'}}}},
           file {{name = 'M', fields = {{name = 'a', number = 1, type = 'message'}}}},
-          file {{name = 'M', fields = {{name = 'a', number = 1}}}},
           file {{name = 'M', fields = {{name = 'a', number = 1, type = 'int32', oneof = 0}}}},
           file {{name = '', fields = {}}},
           D.file {name = 'x.proto', extensions = {{name = 'e', number = 5, type = 'int32'}}},
@@ -231,6 +230,9 @@ TEST_F(PbSchema, MalformedSchemasReportFalseAndTheOffsetAndPrintNothing)
           eq({pb.load(D.set(good, f))}, {false, #D.set(good) + 1}, 'case ' .. i)
         end
         eq(pb.type('x.Fine'), nil, 'nothing of a failed load stays')
+        -- a field with neither a type nor a type name loads (and raises when used)
+        assert(pb.load(D.set(good, file {{name = 'M', fields = {{name = 'a', number = 1}}}})))
+        pb.state(nil)
         -- cut anywhere: false with the offset reached, or a shorter schema that loads
         for i = 0, #HERO - 1 do
           local ok, pos = pb.load(HERO:sub(1, i))
