@@ -1,6 +1,7 @@
 // The "pb" module's schema, type, option and state calls.
 #include "PbTestSupport.h"
 
+#include "engine/lua/State.h"
 #include "engine/pb/PbModules.h"
 
 #include <google/protobuf/descriptor.pb.h>
@@ -342,6 +343,27 @@ TEST(PbPreload, RequireFindsAllFiveModules)
     )";
     ASSERT_EQ(luaL_dostring(L, code), LUA_OK) << lua_tostring(L, -1);
     lua_close(L);
+}
+
+// The Lua host opens the modules into an engine Lua state; the state alone
+// does not know them.
+TEST(PbPreload, TheHostOpensThemIntoAnEngineState)
+{
+    engine::lua::State bare;
+    EXPECT_EQ(bare.run("return (pcall(require, 'pb'))")[0].as<bool>(), false);
+    engine::lua::State lua;
+    engine::pb::preloadModules(lua.luaState());
+    auto r = lua.run(R"(
+        local pb, conv, buffer, slice = require "pb", require "pb.conv", require "pb.buffer", require "pb.slice"
+        local b = buffer.new()
+        b:pack("v", 300)
+        return #b:result(), slice.new(b:result()):unpack("v"), conv.encode_sint32(-1), type(pb.encode)
+    )");
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0].as<int>(), 2);
+    EXPECT_EQ(r[1].as<int>(), 300);
+    EXPECT_EQ(r[2].as<int>(), 1);
+    EXPECT_EQ(r[3].as<std::string>(), "function");
 }
 
 } // namespace
