@@ -64,6 +64,27 @@ void pushDefaultsTable(lua_State* L, PbType* t, int refs, const PbOptions& opt)
 }
 
 
+void pushFieldNames(lua_State* L, PbType* t, int refs)
+{
+    if (t->nameStrings != LUA_NOREF && !t->nameStringsStale) [[likely]] {
+        lua_rawgeti(L, refs, t->nameStrings);
+        return;
+    }
+    const auto n = static_cast<int>(t->fields.size());
+    lua_createtable(L, n, 0);
+    for (int k = 0; k < n; ++k) {
+        lua_pushlstring(L, t->fields[k].name.data(), t->fields[k].name.size());
+        lua_rawseti(L, -2, k + 1);
+    }
+    lua_pushvalue(L, -1);
+    if (t->nameStrings == LUA_NOREF)
+        t->nameStrings = luaL_ref(L, refs);
+    else
+        lua_rawseti(L, refs, t->nameStrings);
+    t->nameStringsStale = false;
+}
+
+// pb.defaults(type[, table or nil])
 int luaDefaults(lua_State* L)
 {
     const char* name = luaL_checkstring(L, 1);

@@ -19,4 +19,9 @@ DefaultsMode effectiveDefaults(const PbOptions& opt, const PbType* t);
 // missing or made under other options).
 void pushDefaultsTable(lua_State* L, PbType* t, int refs, const PbOptions& opt);
 
+// Pushes the array of a message type's field names as Lua strings (index k
+// + 1 for fields[k]), made again after the type's fields change. Lua strings
+// as keys spare every table access the lookup of a C string.
+void pushFieldNames(lua_State* L, PbType* t, int refs);
+
 } // namespace engine::pb

@@ -41,6 +41,27 @@ inline void putTag(EncodeCtx& c, int32_t number, uint32_t wire)
     putVar(c, (static_cast<uint64_t>(static_cast<uint32_t>(number)) << 3) | wire);
 }
 
+// A tag (when `tagged`) and a varint value, with one check for room.
+inline void putTagged(EncodeCtx& c, bool tagged, int32_t number, uint32_t wire, uint64_t v)
+{
+    reserve(c, 2 * kMaxVarintBytes);
+    char* p = c.b->data + c.b->len;
+    if (tagged)
+        p = putVarint(p, (static_cast<uint64_t>(static_cast<uint32_t>(number)) << 3) | wire);
+    c.b->len = static_cast<size_t>(putVarint(p, v) - c.b->data);
+}
+
+// A tag (when `tagged`) and n fixed bytes.
+inline void putTaggedFixed(EncodeCtx& c, bool tagged, int32_t number, uint32_t wire, const void* bytes, size_t n)
+{
+    reserve(c, kMaxVarintBytes + 8);
+    char* p = c.b->data + c.b->len;
+    if (tagged)
+        p = putVarint(p, (static_cast<uint64_t>(static_cast<uint32_t>(number)) << 3) | wire);
+    std::memcpy(p, bytes, n);
+    c.b->len = static_cast<size_t>(p + n - c.b->data);
+}
+
 inline void putRaw(EncodeCtx& c, const void* p, size_t n)
 {
     reserve(c, n);
@@ -201,7 +222,8 @@ void encodeSubMessage(EncodeCtx& c, const PbType* owner, const PbField* f, int i
 }
 
 // Writes one scalar value (tag first when `tagged`); skips zero values when `skipZero`.
-void encodeScalar(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, bool tagged, bool skipZero)
+[[gnu::noinline]] void encodeScalar(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, bool tagged,
+    bool skipZero)
 {
     lua_State* L = c.L;
     uint64_t v;
@@ -229,9 +251,7 @@ void encodeScalar(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, 
                                             : static_cast<uint32_t>(getInteger(c, owner, f, idx));
         if (skipZero && u == 0)
             return;
-        if (tagged)
-            putTag(c, f->number, kWireFixed32);
-        putRaw(c, &u, 4);
+        putTaggedFixed(c, tagged, f->number, kWireFixed32, &u, 4);
         return;
     }
     case kTypeFixed64:
@@ -240,9 +260,7 @@ void encodeScalar(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, 
         uint64_t u = f->ftype == kTypeDouble ? doubleBits(getNumber(c, owner, f, idx)) : getInteger(c, owner, f, idx);
         if (skipZero && u == 0)
             return;
-        if (tagged)
-            putTag(c, f->number, kWireFixed64);
-        putRaw(c, &u, 8);
+        putTaggedFixed(c, tagged, f->number, kWireFixed64, &u, 8);
         return;
     }
     case kTypeString:
@@ -253,8 +271,7 @@ void encodeScalar(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, 
         const char* s = lua_tolstring(L, idx, &n);
         if (skipZero && n == 0)
             return;
-        putTag(c, f->number, kWireBytes);
-        putVar(c, n);
+        putTagged(c, true, f->number, kWireBytes, n);
         putRaw(c, s, n);
         return;
     }
@@ -264,9 +281,57 @@ void encodeScalar(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, 
     }
     if (skipZero && v == 0)
         return;
-    if (tagged)
-        putTag(c, f->number, kWireVarint);
-    putVar(c, v);
+    putTagged(c, tagged, f->number, kWireVarint, v);
+}
+
+// The common kinds with plain values (integers, booleans, strings) written
+// straight away; everything else, conversions and errors go through
+// encodeScalar.
+[[gnu::always_inline]] inline void encodeValue(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, bool tagged,
+    bool skipZero)
+{
+    lua_State* L = c.L;
+    switch (f->ftype) {
+    case kTypeInt32:
+    case kTypeInt64:
+    case kTypeUInt32:
+    case kTypeUInt64: {
+        int ok = 0;
+        const auto v = static_cast<uint64_t>(lua_tointegerx(L, idx, &ok));
+        if (!ok)
+            break;
+        const auto s = static_cast<int64_t>(v);
+        if ((f->ftype == kTypeInt32 && (s < INT32_MIN || s > INT32_MAX)) || (f->ftype == kTypeUInt32 && v > UINT32_MAX))
+            break; // encodeScalar reports it
+        if (skipZero && v == 0)
+            return;
+        putTagged(c, tagged, f->number, kWireVarint, v);
+        return;
+    }
+    case kTypeBool: {
+        if (lua_type(L, idx) != LUA_TBOOLEAN)
+            break;
+        const bool b = lua_toboolean(L, idx) != 0;
+        if (skipZero && !b)
+            return;
+        putTagged(c, tagged, f->number, kWireVarint, b ? 1 : 0);
+        return;
+    }
+    case kTypeString:
+    case kTypeBytes: {
+        if (lua_type(L, idx) != LUA_TSTRING)
+            break;
+        size_t n;
+        const char* s = lua_tolstring(L, idx, &n);
+        if (skipZero && n == 0)
+            return;
+        putTagged(c, true, f->number, kWireBytes, n);
+        putRaw(c, s, n);
+        return;
+    }
+    default: break;
+    }
+    encodeScalar(c, owner, f, idx, tagged, skipZero);
 }
 
 // One map entry: the key at key, the value at value.
@@ -385,13 +450,28 @@ void encodeMap(EncodeCtx& c, const PbType* owner, const PbField* f, int idx)
     }
 }
 
-void encodeField(EncodeCtx& c, const PbType* owner, const PbField* f, int idx)
+// The elements of the array at idx, up to the first nil; they are popped
+// in batches.
+void encodeElements(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, bool tagged)
+{
+    constexpr int kBatch = 32;
+    lua_State* L = c.L;
+    luaL_checkstack(L, kBatch + 1, "pb.encode: message nesting too deep");
+    const int base = lua_gettop(L);
+    int held = 0;
+    for (lua_Integer i = 1; lua_rawgeti(L, idx, i) != LUA_TNIL; ++i) {
+        encodeValue(c, owner, f, base + held + 1, tagged, false);
+        if (++held == kBatch) {
+            lua_settop(L, base);
+            held = 0;
+        }
+    }
+    lua_settop(L, base);
+}
+
+[[gnu::noinline]] void encodeRepeated(EncodeCtx& c, const PbType* owner, const PbField* f, int idx)
 {
     lua_State* L = c.L;
-    if (f->label != kLabelRepeated) {
-        encodeScalar(c, owner, f, idx, true, !f->presence && !c.opt.encodeDefaults);
-        return;
-    }
     if (!lua_istable(L, idx))
         badValue(c, owner, f, idx, "table");
     if (f->isMap) {
@@ -406,19 +486,23 @@ void encodeField(EncodeCtx& c, const PbType* owner, const PbField* f, int idx)
         lua_pop(L, 1);
         putTag(c, f->number, kWireBytes);
         const size_t at = beginLength(c);
-        for (lua_Integer i = 1; lua_rawgeti(L, idx, i) != LUA_TNIL; ++i) {
-            encodeScalar(c, owner, f, lua_gettop(L), false, false);
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
+        encodeElements(c, owner, f, idx, false);
         endLength(c, at);
         return;
     }
-    for (lua_Integer i = 1; lua_rawgeti(L, idx, i) != LUA_TNIL; ++i) {
-        encodeScalar(c, owner, f, lua_gettop(L), true, false);
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
+    encodeElements(c, owner, f, idx, true);
+}
+
+// Up to this many fields a message is encoded by looking each field up; a
+// bigger one by walking the table's entries.
+constexpr int kFieldWalkLimit = 24;
+
+[[gnu::always_inline]] inline void encodeField(EncodeCtx& c, const PbType* owner, const PbField* f, int idx)
+{
+    if (f->label != kLabelRepeated)
+        encodeValue(c, owner, f, idx, true, !f->presence && !c.opt.encodeDefaults);
+    else
+        encodeRepeated(c, owner, f, idx);
 }
 
 void encodeMessage(EncodeCtx& c, PbType* t, int idx)
@@ -427,14 +511,29 @@ void encodeMessage(EncodeCtx& c, PbType* t, int idx)
     if (++c.depth > kMaxDepth)
         raise(L, "pb.encode: message nesting too deep (a table that contains itself?) in %s", t->name.c_str());
     luaL_checkstack(L, 12, "pb.encode: message nesting too deep");
-    if (c.opt.encodeOrder) {
-        for (const PbField& f : t->fields) {
-            lua_pushlstring(L, f.name.data(), f.name.size());
+    const int nfields = static_cast<int>(t->fields.size());
+    if (c.opt.encodeOrder || nfields <= kFieldWalkLimit) {
+        // Field by field: a raw lookup per field with its name as a Lua string.
+        // Up to kFieldWalkLimit values stay on the stack until the end.
+        pushFieldNames(L, t, c.refs);
+        const int names = lua_gettop(L);
+        const bool keep = nfields <= kFieldWalkLimit;
+        if (keep)
+            luaL_checkstack(L, nfields, "pb.encode: message nesting too deep");
+        const PbField* fields = t->fields.data();
+        int at = names + 1;
+        for (int k = 0; k < nfields; ++k) {
+            lua_rawgeti(L, names, k + 1);
             if (lua_rawget(L, idx) != LUA_TNIL)
-                encodeField(c, t, &f, lua_gettop(L));
-            lua_pop(L, 1);
+                encodeField(c, t, &fields[k], at);
+            if (keep)
+                ++at;
+            else
+                lua_settop(L, names);
         }
+        lua_settop(L, names - 1);
     } else {
+        // Many fields, likely few of them set: the table's own entries.
         lua_pushnil(L);
         while (lua_next(L, idx)) {
             if (lua_type(L, -2) == LUA_TSTRING) {

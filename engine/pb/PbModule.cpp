@@ -49,7 +49,9 @@ void unrefType(lua_State* L, int refs, PbType* t)
     luaL_unref(L, refs, t->decodeHook);
     luaL_unref(L, refs, t->encodeHook);
     luaL_unref(L, refs, t->defaults);
-    t->decodeHook = t->encodeHook = t->defaults = LUA_NOREF;
+    luaL_unref(L, refs, t->nameStrings);
+    t->decodeHook = t->encodeHook = t->defaults = t->nameStrings = LUA_NOREF;
+    t->nameStringsStale = true;
     t->defaultsCleared = false;
 }
 

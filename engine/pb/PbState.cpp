@@ -181,7 +181,8 @@ void PbState::removeFromOrder(PbType* type)
 void PbState::clearType(PbType* type) noexcept
 {
     type->reset();
-    type->decodeHook = type->encodeHook = type->defaults = LUA_NOREF;
+    type->decodeHook = type->encodeHook = type->defaults = type->nameStrings = LUA_NOREF;
+    type->nameStringsStale = true;
     type->defaultsFromUser = false;
     removeFromOrder(type);
     try {
@@ -879,6 +880,7 @@ void PbState::rebuild()
         t.containers.swap(r.containers);
         t.messages.swap(r.messages);
         t.proto3Extensions.swap(r.proto3Extensions);
+        t.nameStringsStale = true;
         t.defaultsFlags = 0xff;
     }
 }

@@ -145,6 +145,8 @@ struct PbType {
     int decodeHook = -2;
     int encodeHook = -2;
     int defaults = -2;
+    int nameStrings = -2;                 // array of the fields' names as Lua strings, in field order
+    bool nameStringsStale = true;         // the fields changed since it was made
     bool defaultsFromUser = false;
     bool defaultsCleared = false;        // pb.defaults(type, nil) dropped the table
     uint8_t defaultsFlags = 0xff;        // option bits the generated table was made with
