@@ -16,6 +16,9 @@ namespace engine::pb {
 namespace {
 
 
+// Array elements popped together.
+constexpr int kElementBatch = 32;
+
 struct EncodeCtx {
     lua_State* L;
     PbOptions opt;
@@ -197,23 +200,31 @@ int applyEncodeHook(EncodeCtx& c, PbType* t, int idx, bool* pushed)
     return lua_gettop(L);
 }
 
-void encodeSubMessage(EncodeCtx& c, const PbType* owner, const PbField* f, int idx)
+// A message or group value at idx, whose Lua type is `type`.
+[[gnu::noinline]] void encodeSubMessage(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, int type)
 {
     PbType* sub = f->type;
     if (!sub || !sub->defined)
         raise(c.L, "pb.encode: type %s of field '%s' of %s is not loaded", sub ? sub->name.c_str() : "?",
             f->name.c_str(), owner->name.c_str());
-    bool pushed;
-    idx = applyEncodeHook(c, sub, idx, &pushed);
-    if (!lua_istable(c.L, idx))
+    bool pushed = false;
+    if (c.opt.encodeHooks && sub->encodeHook != LUA_NOREF) {
+        idx = applyEncodeHook(c, sub, idx, &pushed);
+        type = lua_type(c.L, idx);
+    }
+    if (type != LUA_TTABLE)
         badValue(c, owner, f, idx, "table");
     if (f->ftype == kTypeGroup) {
         putTag(c, f->number, kWireStartGroup);
         encodeMessage(c, sub, idx);
         putTag(c, f->number, kWireEndGroup);
     } else {
-        putTag(c, f->number, kWireBytes);
-        const size_t at = beginLength(c);
+        // The tag and a one-byte length, widened by endLength when needed.
+        reserve(c, kMaxVarintBytes + 1);
+        char* p = putVarint(c.b->data + c.b->len, (static_cast<uint64_t>(static_cast<uint32_t>(f->number)) << 3) | kWireBytes);
+        const auto at = static_cast<size_t>(p - c.b->data);
+        *p = 0;
+        c.b->len = at + 1;
         encodeMessage(c, sub, idx);
         endLength(c, at);
     }
@@ -276,7 +287,7 @@ void encodeSubMessage(EncodeCtx& c, const PbType* owner, const PbField* f, int i
         return;
     }
     case kTypeMessage:
-    case kTypeGroup: encodeSubMessage(c, owner, f, idx); return;
+    case kTypeGroup: encodeSubMessage(c, owner, f, idx, lua_type(L, idx)); return;
     default: raise(L, "pb.encode: field '%s' of %s has no type", f->name.c_str(), owner->name.c_str());
     }
     if (skipZero && v == 0)
@@ -287,19 +298,20 @@ void encodeSubMessage(EncodeCtx& c, const PbType* owner, const PbField* f, int i
 // The common kinds with plain values (integers, booleans, strings) written
 // straight away; everything else, conversions and errors go through
 // encodeScalar.
-[[gnu::always_inline]] inline void encodeValue(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, bool tagged,
-    bool skipZero)
+[[gnu::always_inline]] inline void encodeValue(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, int type,
+    bool tagged, bool skipZero)
 {
     lua_State* L = c.L;
     switch (f->ftype) {
+    case kTypeMessage: encodeSubMessage(c, owner, f, idx, type); return;
     case kTypeInt32:
     case kTypeInt64:
     case kTypeUInt32:
     case kTypeUInt64: {
         int ok = 0;
         const auto v = static_cast<uint64_t>(lua_tointegerx(L, idx, &ok));
-        if (!ok)
-            break;
+        if (!ok || type != LUA_TNUMBER)
+            break; // strings and the "#" forms: encodeScalar
         const auto s = static_cast<int64_t>(v);
         if ((f->ftype == kTypeInt32 && (s < INT32_MIN || s > INT32_MAX)) || (f->ftype == kTypeUInt32 && v > UINT32_MAX))
             break; // encodeScalar reports it
@@ -309,7 +321,7 @@ void encodeSubMessage(EncodeCtx& c, const PbType* owner, const PbField* f, int i
         return;
     }
     case kTypeBool: {
-        if (lua_type(L, idx) != LUA_TBOOLEAN)
+        if (type != LUA_TBOOLEAN)
             break;
         const bool b = lua_toboolean(L, idx) != 0;
         if (skipZero && !b)
@@ -319,7 +331,7 @@ void encodeSubMessage(EncodeCtx& c, const PbType* owner, const PbField* f, int i
     }
     case kTypeString:
     case kTypeBytes: {
-        if (lua_type(L, idx) != LUA_TSTRING)
+        if (type != LUA_TSTRING)
             break;
         size_t n;
         const char* s = lua_tolstring(L, idx, &n);
@@ -451,16 +463,18 @@ void encodeMap(EncodeCtx& c, const PbType* owner, const PbField* f, int idx)
 }
 
 // The elements of the array at idx, up to the first nil; they are popped
-// in batches.
+// in batches (the caller made room for kElementBatch + 1 values).
 void encodeElements(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, bool tagged)
 {
-    constexpr int kBatch = 32;
+    constexpr int kBatch = kElementBatch;
     lua_State* L = c.L;
-    luaL_checkstack(L, kBatch + 1, "pb.encode: message nesting too deep");
     const int base = lua_gettop(L);
     int held = 0;
-    for (lua_Integer i = 1; lua_rawgeti(L, idx, i) != LUA_TNIL; ++i) {
-        encodeValue(c, owner, f, base + held + 1, tagged, false);
+    for (lua_Integer i = 1;; ++i) {
+        const int type = lua_rawgeti(L, idx, i);
+        if (type == LUA_TNIL)
+            break;
+        encodeValue(c, owner, f, base + held + 1, type, tagged, false);
         if (++held == kBatch) {
             lua_settop(L, base);
             held = 0;
@@ -469,10 +483,10 @@ void encodeElements(EncodeCtx& c, const PbType* owner, const PbField* f, int idx
     lua_settop(L, base);
 }
 
-[[gnu::noinline]] void encodeRepeated(EncodeCtx& c, const PbType* owner, const PbField* f, int idx)
+[[gnu::noinline]] void encodeRepeated(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, int type)
 {
     lua_State* L = c.L;
-    if (!lua_istable(L, idx))
+    if (type != LUA_TTABLE)
         badValue(c, owner, f, idx, "table");
     if (f->isMap) {
         encodeMap(c, owner, f, idx);
@@ -496,13 +510,17 @@ void encodeElements(EncodeCtx& c, const PbType* owner, const PbField* f, int idx
 // Up to this many fields a message is encoded by looking each field up; a
 // bigger one by walking the table's entries.
 constexpr int kFieldWalkLimit = 24;
+// Stack room a message's own work needs besides its fields' values: maps,
+// hooks, the element batches of arrays.
+constexpr int kMessageRoom = 16 + kElementBatch;
 
-[[gnu::always_inline]] inline void encodeField(EncodeCtx& c, const PbType* owner, const PbField* f, int idx)
+// A field's value at idx, whose Lua type is `type`.
+[[gnu::always_inline]] inline void encodeField(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, int type)
 {
     if (f->label != kLabelRepeated)
-        encodeValue(c, owner, f, idx, true, !f->presence && !c.opt.encodeDefaults);
+        encodeValue(c, owner, f, idx, type, true, !f->presence && !c.opt.encodeDefaults);
     else
-        encodeRepeated(c, owner, f, idx);
+        encodeRepeated(c, owner, f, idx, type);
 }
 
 void encodeMessage(EncodeCtx& c, PbType* t, int idx)
@@ -510,22 +528,21 @@ void encodeMessage(EncodeCtx& c, PbType* t, int idx)
     lua_State* L = c.L;
     if (++c.depth > kMaxDepth)
         raise(L, "pb.encode: message nesting too deep (a table that contains itself?) in %s", t->name.c_str());
-    luaL_checkstack(L, 12, "pb.encode: message nesting too deep");
     const int nfields = static_cast<int>(t->fields.size());
+    const bool keep = nfields <= kFieldWalkLimit;
+    luaL_checkstack(L, kMessageRoom + (keep ? nfields : 0), "pb.encode: message nesting too deep");
     if (c.opt.encodeOrder || nfields <= kFieldWalkLimit) {
         // Field by field: a raw lookup per field with its name as a Lua string.
         // Up to kFieldWalkLimit values stay on the stack until the end.
         pushFieldNames(L, t, c.refs);
         const int names = lua_gettop(L);
-        const bool keep = nfields <= kFieldWalkLimit;
-        if (keep)
-            luaL_checkstack(L, nfields, "pb.encode: message nesting too deep");
         const PbField* fields = t->fields.data();
         int at = names + 1;
         for (int k = 0; k < nfields; ++k) {
             lua_rawgeti(L, names, k + 1);
-            if (lua_rawget(L, idx) != LUA_TNIL)
-                encodeField(c, t, &fields[k], at);
+            const int type = lua_rawget(L, idx);
+            if (type != LUA_TNIL)
+                encodeField(c, t, &fields[k], at, type);
             if (keep)
                 ++at;
             else
@@ -540,7 +557,7 @@ void encodeMessage(EncodeCtx& c, PbType* t, int idx)
                 size_t n;
                 const char* k = lua_tolstring(L, -2, &n);
                 if (const PbField* f = t->fieldByName(std::string_view(k, n)))
-                    encodeField(c, t, f, lua_gettop(L));
+                    encodeField(c, t, f, lua_gettop(L), lua_type(L, -1));
             }
             lua_pop(L, 1);
         }
@@ -574,11 +591,12 @@ int packImpl(lua_State* L)
     auto* a = static_cast<EncodeArgs*>(lua_touserdata(L, 2));
     const int first = 3;
     pushRefs(L, 1);
+    luaL_checkstack(L, kMessageRoom, "pb.pack: too many values");
     EncodeCtx c{L, stateAt(L, 1)->options, a->out, lua_gettop(L), 0};
     const PbType* t = a->type;
     for (int i = 0; i < a->count && i < static_cast<int>(t->fields.size()); ++i) {
         if (!lua_isnil(L, first + i))
-            encodeField(c, t, &t->fields[i], first + i);
+            encodeField(c, t, &t->fields[i], first + i, lua_type(L, first + i));
     }
     return 0;
 }
