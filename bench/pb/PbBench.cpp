@@ -201,8 +201,8 @@ int main(int argc, char** argv)
             std::printf("%-44s %6.2fx  (%s)\n", what, t[a] / t[b], target);
     };
     std::printf("\nbest of the repetitions above:\n");
-    ratio("BM_LuaDecode", "BM_LuaBuildTable", "pb.decode / building the table in Lua", "target <= 2x");
-    ratio("BM_LuaEncode", "BM_CppEncode", "pb.encode / protoc C++ SerializeAsString", "reported");
+    ratio("BM_LuaDecode", "BM_LuaBuildTable", "pb.decode / building the table in Lua", "target <= 1.5x");
+    ratio("BM_LuaEncode", "BM_CppEncode", "pb.encode / protoc C++ SerializeAsString", "target <= 5x");
     // The same pairs measured in alternation, round by round, so that load from
     // elsewhere hits both sides alike; the best round of each side counts.
     std::printf("paired rounds:\n");
@@ -215,9 +215,9 @@ int main(int argc, char** argv)
         }
     };
     const double decode = paired([&] { b.call("decodeMany"); }, [&] { b.call("buildMany"); });
-    std::printf("%-44s %6.2fx  (target <= 2x)\n", "pb.decode / building the table in Lua", decode);
+    std::printf("%-44s %6.2fx  (target <= 1.5x)\n", "pb.decode / building the table in Lua", decode);
     const double encode = paired([&] { b.call("encodeMany"); }, cppEncode);
-    std::printf("%-44s %6.2fx  (reported)\n", "pb.encode / protoc C++ SerializeAsString", encode);
+    std::printf("%-44s %6.2fx  (target <= 5x)\n", "pb.encode / protoc C++ SerializeAsString", encode);
     benchmark::Shutdown();
     return 0;
 }

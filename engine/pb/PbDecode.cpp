@@ -359,6 +359,19 @@ void pushContainer(DecodeCtx& c, const PbField* f, int tbl, bool absent, int siz
     lua_setfield(L, tbl, f->name.c_str());
 }
 
+// Sets field f of the table at tbl to a new empty array or map.
+void setEmptyContainer(DecodeCtx& c, const PbField* f, int tbl)
+{
+    lua_State* L = c.L;
+    lua_createtable(L, 0, 0);
+    const int meta = f->isMap ? c.mapMeta : c.arrayMeta;
+    if (meta != LUA_NOREF) {
+        lua_rawgeti(L, c.refs, meta);
+        lua_setmetatable(L, -2);
+    }
+    lua_setfield(L, tbl, f->name.c_str());
+}
+
 const char* decodeMapEntry(DecodeCtx& c, const PbType* owner, const PbField* f, const char* p, const char* end,
     int map)
 {
@@ -429,8 +442,7 @@ inline bool fieldPresent(lua_State* L, int tbl, const PbField* f, bool fresh, in
         if (fieldPresent(L, tbl, f, fresh, k, seen) || (f->label == kLabelRepeated && c.opt.decodeDefaultArray))
             continue;
         if (f->label == kLabelRepeated) {
-            pushContainer(c, f, tbl, true, 0);
-            lua_pop(L, 1);
+            setEmptyContainer(c, f, tbl);
         } else {
             pushFieldDefault(L, f, c.opt);
             lua_setfield(L, tbl, f->name.c_str());
@@ -486,10 +498,8 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool fresh, uint64_t seen)
     if (!t->containers.empty() && (c.opt.decodeDefaultArray || (t->proto3 && mode != DefaultsMode::None))) {
         for (int32_t k : t->containers) {
             const PbField* f = &t->fields[k];
-            if (!fieldPresent(L, tbl, f, fresh, k, seen)) {
-                pushContainer(c, f, tbl, true, 0);
-                lua_pop(L, 1);
-            }
+            if (!fieldPresent(L, tbl, f, fresh, k, seen))
+                setEmptyContainer(c, f, tbl);
         }
     }
     // A proto2 message under auto_default_values: its extensions declared in
@@ -604,7 +614,7 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
                 if (cached >= 0)
                     lua_replace(L, cont);
                 cached = k;
-                cachedLen = f->isMap ? 0 : static_cast<lua_Integer>(lua_rawlen(L, cont));
+                cachedLen = f->isMap || absent ? 0 : static_cast<lua_Integer>(lua_rawlen(L, cont));
             }
             if (f->isMap) {
                 if (wire != kWireBytes)
