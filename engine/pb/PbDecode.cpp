@@ -579,6 +579,14 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
             break;
         }
         const PbField* f = t->fieldByNumber(number);
+        if (f && f->plainWire == wire) [[likely]] {
+            // A singular scalar outside oneofs, of the right wire type.
+            if (f->index < 64)
+                seen |= uint64_t{1} << f->index;
+            p = decodeValue(c, t, f, p, end);
+            lua_setfield(L, tbl, f->name.c_str());
+            continue;
+        }
         if (!f || ((f->ftype == kTypeMessage || f->ftype == kTypeGroup) && !(f->type && f->type->defined))) {
             // Unknown fields, and fields whose message type is not loaded, are skipped.
             p = skipValue(c, start, p, end, wire, number);

@@ -777,6 +777,8 @@ void resolveField(PbField& f, const std::vector<int16_t>& realOneof)
         : int16_t{-1};
     f.presence = !repeated
         && (!f.proto3 || f.ftype == kTypeMessage || f.ftype == kTypeGroup || f.oneofDecl >= 0 || f.extension);
+    const bool scalar = f.ftype != 0 && f.ftype != kTypeMessage && f.ftype != kTypeGroup;
+    f.plainWire = !repeated && scalar && f.oneof < 0 ? static_cast<uint8_t>(fieldWireType(f.ftype)) : uint8_t{0xff};
     if (f.ftype == kTypeEnum && f.hasDefault && typeLoaded && f.type->kind == TypeKind::Enum) {
         if (const PbEnumValue* ev = f.type->valueByName(f.defString))
             f.def.i = ev->number;

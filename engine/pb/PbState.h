@@ -92,6 +92,7 @@ struct PbField {
     bool hasDefault = false;
     bool isMap = false;
     int16_t oneof = -1;     // index into the owner's oneofs
+    uint8_t plainWire = 0xff; // a singular scalar outside oneofs: its wire type (the decoder's short path)
     union {
         int64_t i;
         uint64_t u;
