@@ -232,6 +232,17 @@ int applyEncodeHook(EncodeCtx& c, PbType* t, int idx, bool* pushed)
         lua_pop(c.L, 1);
 }
 
+// The string at idx with its tag and length; nothing for "" when `skipZero`.
+inline void putString(EncodeCtx& c, const PbField* f, int idx, bool skipZero)
+{
+    size_t n;
+    const char* s = lua_tolstring(c.L, idx, &n);
+    if (skipZero && n == 0)
+        return;
+    putTagged(c, true, f->number, kWireBytes, n);
+    putRaw(c, s, n);
+}
+
 // Writes one scalar value (tag first when `tagged`); skips zero values when `skipZero`.
 [[gnu::noinline]] void encodeScalar(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, bool tagged,
     bool skipZero)
@@ -275,17 +286,11 @@ int applyEncodeHook(EncodeCtx& c, PbType* t, int idx, bool* pushed)
         return;
     }
     case kTypeString:
-    case kTypeBytes: {
+    case kTypeBytes:
         if (lua_type(L, idx) != LUA_TSTRING)
             badValue(c, owner, f, idx, "string"); // a number is not turned into text
-        size_t n;
-        const char* s = lua_tolstring(L, idx, &n);
-        if (skipZero && n == 0)
-            return;
-        putTagged(c, true, f->number, kWireBytes, n);
-        putRaw(c, s, n);
+        putString(c, f, idx, skipZero);
         return;
-    }
     case kTypeMessage:
     case kTypeGroup: encodeSubMessage(c, owner, f, idx, lua_type(L, idx)); return;
     default: raise(L, "pb.encode: field '%s' of %s has no type", f->name.c_str(), owner->name.c_str());
@@ -330,17 +335,11 @@ int applyEncodeHook(EncodeCtx& c, PbType* t, int idx, bool* pushed)
         return;
     }
     case kTypeString:
-    case kTypeBytes: {
+    case kTypeBytes:
         if (type != LUA_TSTRING)
             break;
-        size_t n;
-        const char* s = lua_tolstring(L, idx, &n);
-        if (skipZero && n == 0)
-            return;
-        putTagged(c, true, f->number, kWireBytes, n);
-        putRaw(c, s, n);
+        putString(c, f, idx, skipZero);
         return;
-    }
     default: break;
     }
     encodeScalar(c, owner, f, idx, tagged, skipZero);
