@@ -459,5 +459,34 @@ TEST_F(PbGameScript, ErrorOffsetsPointAtTheValue)
     )"), "");
 }
 
+// A message of many fields is encoded by walking the table's entries, a small
+// one field by field: both give the same message, with the same checks.
+TEST_F(PbGameScript, ManyFieldsEncodeAsFewDo)
+{
+    EXPECT_EQ(run(R"(
+        local fields = {}
+        for i = 1, 40 do
+          fields[i] = {name = 'f' .. i, number = i, type = i % 2 == 0 and 'string' or 'int32'}
+        end
+        assert(pb.load(D.set(D.file {name = 'wide.proto', package = 'wide', syntax = 'proto3',
+          messages = {{name = 'Wide', fields = fields},
+                      {name = 'Narrow', fields = {{name = 'f1', number = 1, type = 'int32'},
+                                                  {name = 'f2', number = 2, type = 'string'}}}}})))
+        local t = {f1 = 5, f2 = 'two', f33 = -7, f40 = 'forty', extra = 1, [1] = 'x'}
+        for _, option in ipairs {'no_encode_order', 'encode_order'} do
+          pb.option(option)
+          local bytes = pb.encode('wide.Wide', t)
+          eq(#bytes, 2 + 5 + 12 + 8, option) -- f33: two tag bytes and a ten-byte -7; f40: two tag bytes
+          local back = pb.decode('wide.Wide', bytes)
+          eq({back.f1, back.f2, back.f33, back.f40, back.f3, back.f4}, {5, 'two', -7, 'forty', 0, ''}, option)
+          eq(pb.decode('wide.Wide', pb.encode('wide.Narrow', {f1 = 5, f2 = 'two', extra = 1})),
+             pb.decode('wide.Wide', pb.encode('wide.Wide', {f1 = 5, f2 = 'two'})), option)
+          fails("string expected for field 'f38', got number", pb.encode, 'wide.Wide', {f38 = 1})
+          fails("out of range", pb.encode, 'wide.Wide', {f39 = 1 << 40})
+        end
+        pb.option 'no_encode_order'
+    )"), "");
+}
+
 } // namespace
 } // namespace vesk::testing
