@@ -25,7 +25,20 @@ struct EncodeCtx {
     ByteBuf* b;
     int refs;
     int depth;
+    int stackEnd = 0; // stack slots up to this index are known to exist (the encode runs in one C frame)
 };
+
+// Makes sure of n free stack slots above the top; asks Lua for them in
+// chunks, so that most messages need no call.
+inline void needStack(EncodeCtx& c, int n)
+{
+    const int top = lua_gettop(c.L);
+    if (top + n <= c.stackEnd) [[likely]]
+        return;
+    constexpr int kChunk = 256;
+    luaL_checkstack(c.L, n + kChunk, "pb.encode: message nesting too deep");
+    c.stackEnd = top + n + kChunk;
+}
 
 inline void reserve(EncodeCtx& c, size_t n)
 {
@@ -529,7 +542,7 @@ void encodeMessage(EncodeCtx& c, PbType* t, int idx)
         raise(L, "pb.encode: message nesting too deep (a table that contains itself?) in %s", t->name.c_str());
     const int nfields = static_cast<int>(t->fields.size());
     const bool keep = nfields <= kFieldWalkLimit;
-    luaL_checkstack(L, kMessageRoom + (keep ? nfields : 0), "pb.encode: message nesting too deep");
+    needStack(c, kMessageRoom + (keep ? nfields : 0));
     if (c.opt.encodeOrder || nfields <= kFieldWalkLimit) {
         // Field by field: a raw lookup per field with its name as a Lua string.
         // Up to kFieldWalkLimit values stay on the stack until the end.
