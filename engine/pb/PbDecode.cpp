@@ -6,6 +6,7 @@
 // passing an error on.
 #include "engine/pb/PbCodec.h"
 
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -304,6 +305,22 @@ const char* decodePacked(DecodeCtx& c, const PbType* t, const PbField* f, const 
 // Preallocation limit for arrays and maps (bigger ones grow as usual).
 constexpr int kMaxSizeHint = 1 << 16;
 
+// The number of varints that end in n bytes (bytes without the high bit),
+// up to kMaxSizeHint; eight bytes at a time.
+int countVarintEnds(const char* p, uint64_t n)
+{
+    uint64_t count = 0;
+    const uint64_t whole = n & ~uint64_t{7};
+    for (uint64_t i = 0; i < whole && count < kMaxSizeHint; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        count += 8 - static_cast<uint64_t>(std::popcount(w & 0x8080808080808080ULL));
+    }
+    for (uint64_t i = whole; i < n; ++i)
+        count += static_cast<unsigned char>(p[i]) < 0x80;
+    return count < kMaxSizeHint ? static_cast<int>(count) : kMaxSizeHint;
+}
+
 // Counts the fields with this tag from p on (a size hint for a new array or
 // map); stops quietly at anything malformed, which decoding then reports.
 int countOccurrences(const char* p, const char* end, uint64_t tag)
@@ -477,6 +494,13 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool fresh, uint64_t seen)
                 }
             }
             lua_pop(L, 1);
+        } else if (fresh && !t->wide) {
+            // The absent ones are the bits not seen.
+            for (uint64_t missing = t->defaultableBits & ~seen; missing; missing &= missing - 1) {
+                const PbField* f = &t->fields[std::countr_zero(missing)];
+                pushFieldDefault(L, f, c.opt);
+                lua_setfield(L, tbl, f->name.c_str());
+            }
         } else {
             for (int32_t k : t->defaultable) {
                 const PbField* f = &t->fields[k];
@@ -496,10 +520,15 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool fresh, uint64_t seen)
     // Absent repeated and map fields read as empty tables: always for proto3
     // with default values, and for any message with decode_default_array.
     if (!t->containers.empty() && (c.opt.decodeDefaultArray || (t->proto3 && mode != DefaultsMode::None))) {
-        for (int32_t k : t->containers) {
-            const PbField* f = &t->fields[k];
-            if (!fieldPresent(L, tbl, f, fresh, k, seen))
-                setEmptyContainer(c, f, tbl);
+        if (fresh && !t->wide) {
+            for (uint64_t missing = t->containerBits & ~seen; missing; missing &= missing - 1)
+                setEmptyContainer(c, &t->fields[std::countr_zero(missing)], tbl);
+        } else {
+            for (int32_t k : t->containers) {
+                const PbField* f = &t->fields[k];
+                if (!fieldPresent(L, tbl, f, fresh, k, seen))
+                    setEmptyContainer(c, f, tbl);
+            }
         }
     }
     // A proto2 message under auto_default_values: its extensions declared in
@@ -614,8 +643,7 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
                             hint = count < kMaxSizeHint ? static_cast<int>(count) : kMaxSizeHint;
                         }
                         else
-                            for (const char* s = q; s < q + len && hint < kMaxSizeHint; ++s)
-                                hint += static_cast<unsigned char>(*s) < 0x80;
+                            hint = countVarintEnds(q, len);
                     }
                 }
                 pushContainer(c, f, tbl, absent, hint < kMaxSizeHint ? hint : kMaxSizeHint);

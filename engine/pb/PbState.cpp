@@ -84,6 +84,8 @@ void PbType::reset()
     fieldNames = NameIndex();
     defaultable.clear();
     proto3Extensions.clear();
+    defaultableBits = containerBits = 0;
+    wide = false;
     containers.clear();
     messages.clear();
     values.clear();
@@ -882,6 +884,14 @@ void PbState::rebuild()
         t.containers.swap(r.containers);
         t.messages.swap(r.messages);
         t.proto3Extensions.swap(r.proto3Extensions);
+        t.wide = t.fields.size() > 64;
+        t.defaultableBits = t.containerBits = 0;
+        if (!t.wide) {
+            for (int32_t k : t.defaultable)
+                t.defaultableBits |= uint64_t{1} << k;
+            for (int32_t k : t.containers)
+                t.containerBits |= uint64_t{1} << k;
+        }
         t.nameStringsStale = true;
         t.defaultsFlags = 0xff;
     }

@@ -136,6 +136,10 @@ struct PbType {
     std::vector<int32_t> containers;     // repeated and map fields
     std::vector<int32_t> messages;       // singular message fields outside oneofs
     std::vector<int32_t> proto3Extensions; // of a proto2 type: extensions declared in proto3 files (their defaults follow proto3)
+    // The same lists as bit sets of field positions, when every position is below 64 (else 0 and `wide`).
+    uint64_t defaultableBits = 0;
+    uint64_t containerBits = 0;
+    bool wide = false;
 
     // Enums
     std::vector<PbEnumValue> values;     // declaration order
