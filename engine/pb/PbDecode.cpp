@@ -596,6 +596,17 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
         p = getVarint(c, p, end, &tag);
         const uint32_t wire = tag & 7;
         const uint64_t number = tag >> 3;
+        const PbField* f = t->fieldByNumber(number);
+        if (f && f->plainWire == wire) [[likely]] {
+            // A singular scalar outside oneofs, of the right wire type (so a
+            // valid tag: fields have numbers 1 .. 2^29-1, plainWire is a
+            // value's wire type).
+            if (f->index < 64)
+                seen |= uint64_t{1} << f->index;
+            p = decodeValue(c, t, f, p, end);
+            lua_setfield(L, tbl, f->name.c_str());
+            continue;
+        }
         if (number == 0 || tag > UINT32_MAX)
             raise(L, "pb.decode: invalid field number %I at offset %d", static_cast<lua_Integer>(number),
                 offsetOf(c, start));
@@ -606,15 +617,6 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
                 raise(L, "pb.decode: unexpected end group at offset %d", offsetOf(c, start));
             closed = true;
             break;
-        }
-        const PbField* f = t->fieldByNumber(number);
-        if (f && f->plainWire == wire) [[likely]] {
-            // A singular scalar outside oneofs, of the right wire type.
-            if (f->index < 64)
-                seen |= uint64_t{1} << f->index;
-            p = decodeValue(c, t, f, p, end);
-            lua_setfield(L, tbl, f->name.c_str());
-            continue;
         }
         if (!f || ((f->ftype == kTypeMessage || f->ftype == kTypeGroup) && !(f->type && f->type->defined))) {
             // Unknown fields, and fields whose message type is not loaded, are skipped.
