@@ -18,6 +18,9 @@ namespace {
 
 // Array elements popped together.
 constexpr int kElementBatch = 32;
+// Up to this many fields a message is encoded by looking each field up; a
+// bigger one by walking the table's entries.
+constexpr int kFieldWalkLimit = 24;
 
 struct EncodeCtx {
     lua_State* L;
@@ -191,7 +194,9 @@ int32_t getEnum(EncodeCtx& c, const PbType* owner, const PbField* f, int idx)
     return static_cast<int32_t>(static_cast<int64_t>(getInteger(c, owner, f, idx)));
 }
 
-void encodeMessage(EncodeCtx& c, PbType* t, int idx);
+// nameBase: 0, or the stack index of the first of the type's field names
+// pushed by the caller (for the elements of an array of messages).
+void encodeMessage(EncodeCtx& c, PbType* t, int idx, int nameBase = 0);
 
 // Runs the encode hook of type t on the value at idx; returns the index of
 // the value to encode (the hook's result is pushed when it gave one).
@@ -214,7 +219,8 @@ int applyEncodeHook(EncodeCtx& c, PbType* t, int idx, bool* pushed)
 }
 
 // A message or group value at idx, whose Lua type is `type`.
-[[gnu::noinline]] void encodeSubMessage(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, int type)
+[[gnu::noinline]] void encodeSubMessage(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, int type,
+    int nameBase = 0)
 {
     PbType* sub = f->type;
     if (!sub || !sub->defined)
@@ -229,7 +235,7 @@ int applyEncodeHook(EncodeCtx& c, PbType* t, int idx, bool* pushed)
         badValue(c, owner, f, idx, "table");
     if (f->ftype == kTypeGroup) {
         putTag(c, f->number, kWireStartGroup);
-        encodeMessage(c, sub, idx);
+        encodeMessage(c, sub, idx, nameBase);
         putTag(c, f->number, kWireEndGroup);
     } else {
         // The tag and a one-byte length, widened by endLength when needed.
@@ -238,7 +244,7 @@ int applyEncodeHook(EncodeCtx& c, PbType* t, int idx, bool* pushed)
         const auto at = static_cast<size_t>(p - c.b->data);
         *p = 0;
         c.b->len = at + 1;
-        encodeMessage(c, sub, idx);
+        encodeMessage(c, sub, idx, nameBase);
         endLength(c, at);
     }
     if (pushed)
@@ -480,19 +486,35 @@ void encodeElements(EncodeCtx& c, const PbType* owner, const PbField* f, int idx
 {
     constexpr int kBatch = kElementBatch;
     lua_State* L = c.L;
+    const int start = lua_gettop(L);
+    // Messages of a type looked up field by field: its names pushed once for all.
+    int nameBase = 0;
+    PbType* sub = f->ftype == kTypeMessage ? f->type : nullptr;
+    if (sub && sub->defined && sub->fields.size() <= static_cast<size_t>(kFieldWalkLimit) && lua_rawlen(L, idx) > 1) {
+        const int n = static_cast<int>(sub->fields.size());
+        needStack(c, n + kElementBatch + 2);
+        pushFieldNames(L, sub, c.refs);
+        const int names = lua_gettop(L);
+        for (int k = 1; k <= n; ++k)
+            lua_rawgeti(L, names, k);
+        nameBase = names + 1;
+    }
     const int base = lua_gettop(L);
     int held = 0;
     for (lua_Integer i = 1;; ++i) {
         const int type = lua_rawgeti(L, idx, i);
         if (type == LUA_TNIL)
             break;
-        encodeValue(c, owner, f, base + held + 1, type, tagged, false);
+        if (nameBase)
+            encodeSubMessage(c, owner, f, base + held + 1, type, nameBase);
+        else
+            encodeValue(c, owner, f, base + held + 1, type, tagged, false);
         if (++held == kBatch) {
             lua_settop(L, base);
             held = 0;
         }
     }
-    lua_settop(L, base);
+    lua_settop(L, start);
 }
 
 [[gnu::noinline]] void encodeRepeated(EncodeCtx& c, const PbType* owner, const PbField* f, int idx, int type)
@@ -519,9 +541,6 @@ void encodeElements(EncodeCtx& c, const PbType* owner, const PbField* f, int idx
     encodeElements(c, owner, f, idx, true);
 }
 
-// Up to this many fields a message is encoded by looking each field up; a
-// bigger one by walking the table's entries.
-constexpr int kFieldWalkLimit = 24;
 // Stack room a message's own work needs besides its fields' values: maps,
 // hooks, the element batches of arrays.
 constexpr int kMessageRoom = 16 + kElementBatch;
@@ -535,7 +554,7 @@ constexpr int kMessageRoom = 16 + kElementBatch;
         encodeRepeated(c, owner, f, idx, type);
 }
 
-void encodeMessage(EncodeCtx& c, PbType* t, int idx)
+void encodeMessage(EncodeCtx& c, PbType* t, int idx, int nameBase)
 {
     lua_State* L = c.L;
     if (++c.depth > kMaxDepth)
@@ -546,12 +565,17 @@ void encodeMessage(EncodeCtx& c, PbType* t, int idx)
     if (c.opt.encodeOrder || nfields <= kFieldWalkLimit) {
         // Field by field: a raw lookup per field with its name as a Lua string.
         // Up to kFieldWalkLimit values stay on the stack until the end.
-        pushFieldNames(L, t, c.refs);
+        const int base = lua_gettop(L);
+        if (!nameBase)
+            pushFieldNames(L, t, c.refs);
         const int names = lua_gettop(L);
         const PbField* fields = t->fields.data();
         int at = names + 1;
         for (int k = 0; k < nfields; ++k) {
-            lua_rawgeti(L, names, k + 1);
+            if (nameBase)
+                lua_pushvalue(L, nameBase + k);
+            else
+                lua_rawgeti(L, names, k + 1);
             const int type = lua_rawget(L, idx);
             if (type != LUA_TNIL)
                 encodeField(c, t, &fields[k], at, type);
@@ -560,7 +584,7 @@ void encodeMessage(EncodeCtx& c, PbType* t, int idx)
             else
                 lua_settop(L, names);
         }
-        lua_settop(L, names - 1);
+        lua_settop(L, base);
     } else {
         // Many fields, likely few of them set: the table's own entries.
         lua_pushnil(L);
