@@ -40,6 +40,7 @@ struct DecodeCtx {
     int mapMeta;
     int chainLen;
     bool topHook; // the outermost message goes through its hook too
+    int stackEnd; // stack slots up to this index are known to exist (the decode runs in one C frame)
     const PbType* chain[kMaxDepth];
 };
 
@@ -89,7 +90,13 @@ void enter(DecodeCtx& c, const char* at)
 {
     if (++c.depth > kMaxDepth)
         raise(c.L, "pb.decode: message nesting too deep at offset %d", offsetOf(c, at));
-    luaL_checkstack(c.L, 12, "pb.decode: message nesting too deep");
+    // Room for a message's work, asked for in chunks.
+    constexpr int kRoom = 12, kChunk = 256;
+    const int top = lua_gettop(c.L);
+    if (top + kRoom > c.stackEnd) [[unlikely]] {
+        luaL_checkstack(c.L, kRoom + kChunk, "pb.decode: message nesting too deep");
+        c.stackEnd = top + kRoom + kChunk;
+    }
 }
 
 const char* skipGroup(DecodeCtx& c, const char* p, const char* end, uint64_t number);
@@ -713,6 +720,7 @@ void initDecode(DecodeCtx& c, lua_State* L, PbState* S, int refs, const char* ba
     c.mapMeta = S->mapMeta;
     c.chainLen = 0;
     c.topHook = true;
+    c.stackEnd = 0;
 }
 
 struct DecodeArgs {
