@@ -729,14 +729,21 @@ struct DecodeArgs {
     size_t n;
 };
 
+// The start of a protected decode (1 state, 2 args): the state's reference
+// table pushed, the context set up.
+DecodeArgs* beginDecode(lua_State* L, DecodeCtx& c)
+{
+    auto* a = static_cast<DecodeArgs*>(lua_touserdata(L, 2));
+    pushRefs(L, 1);
+    initDecode(c, L, stateAt(L, 1), lua_gettop(L), a->p);
+    return a;
+}
+
 // Protected part of pb.decode: 1 state, 2 args, 3 source (kept alive), 4 target table or nil.
 int decodeImpl(lua_State* L)
 {
-    auto* S = stateAt(L, 1);
-    auto* a = static_cast<DecodeArgs*>(lua_touserdata(L, 2));
-    pushRefs(L, 1);
     DecodeCtx c;
-    initDecode(c, L, S, lua_gettop(L), a->p);
+    DecodeArgs* a = beginDecode(L, c);
     bool fresh = !lua_istable(L, 4);
     if (fresh)
         lua_createtable(L, 0, static_cast<int>(a->type->fields.size()));
@@ -750,11 +757,8 @@ int decodeImpl(lua_State* L)
 // message itself is not handed to its hook).
 int unpackImpl(lua_State* L)
 {
-    auto* S = stateAt(L, 1);
-    auto* a = static_cast<DecodeArgs*>(lua_touserdata(L, 2));
-    pushRefs(L, 1);
     DecodeCtx c;
-    initDecode(c, L, S, lua_gettop(L), a->p);
+    DecodeArgs* a = beginDecode(L, c);
     c.topHook = false;
     PbType* t = a->type;
     lua_createtable(L, 0, static_cast<int>(t->fields.size()));
