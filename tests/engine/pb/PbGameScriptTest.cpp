@@ -7,7 +7,7 @@
 // emitter.
 #include "PbTestSupport.h"
 
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "game2.pb.h"
 #include "game3.pb.h"
