@@ -6,7 +6,7 @@
 // device options (--device-name, --screen, ...) set the device it plays.
 #include "TerminalView.h"
 
-#include "core/Launcher.h"
+#include "boot/Launcher.h"
 #include "core/VESKBaseComponent.h"
 #if VESK_DEVELOPMENT_BUILD
 #include "platform/dev/DevSDKHelper.h"

@@ -1,7 +1,5 @@
 #include "engine/lua/State.h"
 
-#include "engine/pb/PbModules.h"
-
 #include "engine/core/Log.h"
 #include "engine/lua/Bindings.h"
 
@@ -99,14 +97,6 @@ State::State() : m_data(std::make_unique<StateData>()) {
         m_data->anchor->L = nullptr;
         lua_close(L);
         throw LuaError("cannot set up the Lua state: " + text);
-    }
-    // Every Lua environment has the protobuf modules built in.
-    try {
-        engine::pb::preloadModules(L);
-    } catch (const std::exception& e) {
-        m_data->anchor->L = nullptr;
-        lua_close(L);
-        throw LuaError(std::string("cannot set up the Lua state: ") + e.what());
     }
 }
 

@@ -1,9 +1,9 @@
 #include "net/HttpHost.h"
 
-#include "platform/ConfigUtil.h"
+#include "platform/ILuaEntryCaller.h"
 #include "platform/NativeDataWrapper.h"
-#include "platform/PlatformLinks.h"
 #include "platform/SDKHelper.h"
+#include "resources/ConfigUtil.h"
 
 #include "engine/devices/SystemInfo.h"
 
@@ -12,7 +12,7 @@ namespace Client::Library::HttpHost {
 namespace {
 // Element 0 of a Lua bridge entry's answer as text.
 std::string FirstText(const std::string& entry, const std::optional<std::string>& arg) {
-    auto results = PlatformLinks::CallLua(entry, arg);
+    auto results = ILuaEntryCaller::Call(entry, arg);
     if (results.empty() || !results[0]) return "";
     return *results[0];
 }

@@ -1,6 +1,6 @@
 #include "update/DownLoader.h"
 
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
 #include "update/UpdateNames.h"
 
 #include "core/LogUtils.h"

@@ -2,7 +2,7 @@
 // the request, the answer and the decision; recovery at start-up.
 #include "update/UpdateManager.h"
 
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
 #include "update/HotfixPatchManager.h"
 #include "update/UpdateHelper.h"
 #include "update/UpdateManagerInternal.h"
@@ -10,10 +10,10 @@
 #include "update/VersionNumber.h"
 
 #include "core/LogUtils.h"
-#include "platform/ConfigUtil.h"
 #include "platform/NativeDataWrapper.h"
 #include "platform/SDKActions.h"
 #include "platform/SDKHelper.h"
+#include "resources/ConfigUtil.h"
 #include "resources/LocalResManager.h"
 #include "resources/ResourceSettings.h"
 

@@ -3,7 +3,7 @@
 // and the resume position.
 #include "update/UpdateManager.h"
 
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
 #include "update/UpdateManagerInternal.h"
 #include "update/UpdateNames.h"
 

@@ -4,7 +4,7 @@
 // rolls forward if the process dies half way.
 #include "update/UpdateManager.h"
 
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
 #include "update/UpdateHelper.h"
 #include "update/UpdateManagerInternal.h"
 #include "update/UpdateNames.h"

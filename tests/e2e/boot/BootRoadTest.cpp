@@ -4,11 +4,11 @@
 // leave road back to the update state and a second boot.
 #include "BootFixture.h"
 
+#include "boot/Launcher.h"
 #include "boot/VESKGameRunState.h"
 #include "boot/VESKUpdateState.h"
 #include "core/EventNames.h"
 #include "core/EventReceiver.h"
-#include "core/Launcher.h"
 #include "resources/AssetManager.h"
 #include "script/LuaHelper.h"
 

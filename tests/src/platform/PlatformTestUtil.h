@@ -3,17 +3,17 @@
 // platform singletons and links forgotten, built-in resources read from a
 // temporary folder, and a Lua state with every binding applied.
 #include "support/FrameworkFixture.h"
+#include "support/InstalledFakes.h"
 
 #include "platform/ApplicationHelper.h"
-#include "platform/ChannelManager.h"
-#include "platform/ConfigUtil.h"
-#include "platform/MemoryManager.h"
 #include "platform/NativeDataWrapper.h"
-#include "platform/PlatformLinks.h"
-#include "platform/ScreenAdapter.h"
 #include "platform/SDKHelper.h"
+#include "platform/ScreenAdapter.h"
 #include "platform/SystemConfig.h"
+#include "resources/ChannelManager.h"
+#include "resources/ConfigUtil.h"
 #include "resources/ResourceSettings.h"
+#include "script/MemoryManager.h"
 #include "script/UtilsFiles.h"
 
 #include "core/EventReceiver.h"
@@ -43,7 +43,7 @@ void setBuiltinResourcesRoot(const std::string& folder);
 inline void resetPlatform() {
     using namespace Client::Library;
     resetResourceLayer();
-    PlatformLinks::Reset();
+    vesk::testing::withdrawInstalledServices();
     ConfigUtil::ResetSingletonForTests();
     SystemConfig::ResetSingletonForTests();
     ChannelManager::ResetSingletonForTests();
@@ -71,6 +71,7 @@ protected:
         setBuiltinResourcesRoot(m_dir.file("builtin"));
     }
     ~PlatformTest() override {
+        m_bridge.reset();
         m_lua.reset();
         resetPlatform();
     }
@@ -107,7 +108,12 @@ protected:
     // A built-in text resource; the folder forgets what it loaded (another install).
     void builtin(const std::string& name, const std::string& content);
 
+    // The Lua bridge as the Lua host offers it: the functions of the global
+    // table "Bridge" of the test's Lua state, called by name with one argument.
+    void linkBridge();
+
     std::unique_ptr<engine::lua::State> m_lua;
+    std::unique_ptr<vesk::testing::FakeLuaEntries> m_bridge;
 };
 
 // A native backend answering from a table, recording every call.
@@ -141,23 +147,24 @@ struct ScriptedBackend {
 
 namespace platform_test {
 
-// The Lua bridge as the Lua host will offer it: the functions of the global
-// table "Bridge" of the test's Lua state, called by name with one argument.
-inline void linkBridge(engine::lua::State& lua) {
-    Client::Library::PlatformLinks::CallLuaLink = [&lua](const std::string& name, const std::optional<std::string>& arg) {
-        Client::Library::PlatformLinks::LuaResults out;
-        auto bridge = lua.global<engine::lua::LuaRef>("Bridge");
-        if (!bridge.isTable()) return Client::Library::PlatformLinks::LuaResults{std::string()};
-        auto fn = bridge.asTable().get<engine::lua::LuaRef>(name);
-        if (!fn.isFunction()) return Client::Library::PlatformLinks::LuaResults{std::string()};
-        std::vector<engine::lua::LuaRef> results =
-            arg ? fn.asFunction().callMulti(*arg) : fn.asFunction().callMulti();
-        for (auto& r : results) {
-            if (r.isNil()) out.push_back(std::nullopt);
-            else out.push_back(r.toText().value_or(r.toString()));
-        }
-        return out;
-    };
+inline void PlatformTest::linkBridge() {
+    using TextResults = Client::Library::ILuaEntryCaller::TextResults;
+    m_bridge.reset();
+    m_bridge = std::make_unique<vesk::testing::FakeLuaEntries>(
+        [&lua = lua()](const std::string& name, const std::optional<std::string>& arg) {
+            TextResults out;
+            auto bridge = lua.global<engine::lua::LuaRef>("Bridge");
+            if (!bridge.isTable()) return TextResults{std::string()};
+            auto fn = bridge.asTable().get<engine::lua::LuaRef>(name);
+            if (!fn.isFunction()) return TextResults{std::string()};
+            std::vector<engine::lua::LuaRef> results =
+                arg ? fn.asFunction().callMulti(*arg) : fn.asFunction().callMulti();
+            for (auto& r : results) {
+                if (r.isNil()) out.push_back(std::nullopt);
+                else out.push_back(r.toText().value_or(r.toString()));
+            }
+            return out;
+        });
 }
 
 } // namespace platform_test

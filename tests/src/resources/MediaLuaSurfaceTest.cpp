@@ -6,9 +6,9 @@
 #include "AssetTestUtil.h"
 #include "support/LuaSurface.h"
 
-#include "platform/GameSceneManager.h"
 #include "resources/AudioManager.h"
 #include "resources/EffectSound.h"
+#include "resources/GameSceneManager.h"
 #include "resources/VideoListener.h"
 #include "script/LuaHelper.h"
 

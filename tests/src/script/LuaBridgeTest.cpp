@@ -4,8 +4,8 @@
 #include "LuaHostFixture.h"
 
 #include "platform/NativeDataWrapper.h"
-#include "platform/PlatformLinks.h"
 #include "platform/SDKHelper.h"
+#include "script/MemoryManager.h"
 
 #include "engine/core/Log.h"
 
@@ -261,7 +261,7 @@ TEST_F(LuaBridgeTest, ThePlatformServicesReachTheBridgeAndTheHost) {
     sdk->OnNativeCall("*LoginCall*{\"uid\":7}*");
     EXPECT_EQ(bridge->ScriptEnv().rawGet<std::string>("lastNative"), "Login*{\"uid\":7}");
     check("collected = false; setmetatable({}, { __gc = function() collected = true end })");
-    PlatformLinks::LuaGC();
+    MemoryManager::FreeMemory(true, false);
     EXPECT_TRUE(LuaHelper::Instance()->Global().get<bool>("collected"));
     SDKHelper::ResetSingletonForTests();
 }

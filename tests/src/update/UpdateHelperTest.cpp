@@ -9,7 +9,6 @@
 #include "script/LuaHelper.h"
 
 #include "platform/NativeDataWrapper.h"
-#include "platform/PlatformLinks.h"
 #include "resources/ObfuscatedAssetBundleFile.h"
 #include "resources/ResourceSettings.h"
 

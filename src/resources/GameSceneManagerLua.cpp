@@ -1,4 +1,4 @@
-#include "platform/GameSceneManager.h"
+#include "resources/GameSceneManager.h"
 
 #include "engine/tween/Tweens.h"
 #include "engine/lua/Lua.h"

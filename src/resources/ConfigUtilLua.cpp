@@ -1,8 +1,7 @@
 // Offered to Lua: every operation but the generic LoadValue.
-#include "platform/ConfigUtil.h"
+#include "resources/ConfigUtil.h"
 
-#include "script/LuaCallbackGuard.h"
-
+#include "engine/lua/CallbackGuard.h"
 #include "engine/lua/Lua.h"
 
 namespace {
@@ -17,7 +16,7 @@ VESK_LUA_BINDINGS(bindConfigUtil) {
         .method("Clear", &ConfigUtil::Clear)
         .method("LoadFromBundle",
                 [](ConfigUtil& c, Client::Library::ActionDelegate f) {
-                    c.LoadFromBundle(Client::Library::LuaCallbackGuard::Wrap(std::move(f), "ConfigUtil.LoadFromBundle callback"));
+                    c.LoadFromBundle(engine::lua::CallbackGuard::wrap(std::move(f), "ConfigUtil.LoadFromBundle callback"));
                 })
         .method("LoadStrValue",
                 [](const ConfigUtil& c, const std::string& tag, std::optional<std::string> def) {

@@ -1,4 +1,4 @@
-#include "platform/MemoryManager.h"
+#include "script/MemoryManager.h"
 
 #include "engine/lua/Lua.h"
 

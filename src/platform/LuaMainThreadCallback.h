@@ -7,6 +7,7 @@
 // main-thread table under a ticket; the callback copies only the ticket, and
 // the table entry is released on the main thread when the last copy goes.
 #include "engine/async/Scheduler.h"
+#include "engine/lua/CallbackGuard.h"
 #include "engine/lua/Lua.h"
 
 #include <cstdint>
@@ -41,7 +42,7 @@ public:
 
     // Calls the kept function now (main thread only), the bound value first.
     // Nothing happens when the ticket's entry is gone or its environment
-    // has closed; a Lua error is logged.
+    // has closed; whatever the call throws is logged.
     template <typename... A>
     static void Run(std::uint64_t id, const A&... args);
 
@@ -68,7 +69,6 @@ private:
     };
     static std::unordered_map<std::uint64_t, Entry>& Entries();
     static const Entry* Find(std::uint64_t id);
-    static void LogError(const std::string& where, const engine::lua::LuaError& e);
 };
 
 template <typename... A>
@@ -79,8 +79,8 @@ void LuaMainThreadCallback::Run(std::uint64_t id, const A&... args) {
     try {
         if (entry.bound) entry.fn.call(*entry.bound, args...);
         else entry.fn.call(args...);
-    } catch (const engine::lua::LuaError& e) {
-        LogError(entry.where, e);
+    } catch (...) {
+        engine::lua::CallbackGuard::logError(entry.where, std::current_exception());
     }
 }
 

@@ -1,12 +1,11 @@
-#include "platform/TimeManager.h"
+#include "script/TimeManager.h"
 
-#include "script/LuaCallbackGuard.h"
-
+#include "engine/lua/CallbackGuard.h"
 #include "engine/lua/Lua.h"
 
 namespace {
 using Client::Library::ActionDelegate;
-using Client::Library::LuaCallbackGuard;
+using engine::lua::CallbackGuard;
 using Client::Library::TimeManager;
 using Name = TimeManager::Name;
 using OptAction = std::optional<ActionDelegate>;
@@ -14,7 +13,7 @@ using OptInt = std::optional<int>;
 
 // A Lua action as the timers call it; its errors stay at this boundary.
 ActionDelegate guarded(ActionDelegate fn, const Name& name) {
-    return LuaCallbackGuard::Wrap(std::move(fn), "TimeManager action" + (name ? " of " + *name : std::string()));
+    return CallbackGuard::wrap(std::move(fn), "TimeManager action" + (name ? " of " + *name : std::string()));
 }
 
 VESK_LUA_BINDINGS(bindTimeManager) {

@@ -1,6 +1,4 @@
-#include "script/LuaMainThreadCallback.h"
-
-#include "script/LuaCallbackGuard.h"
+#include "platform/LuaMainThreadCallback.h"
 
 namespace Client::Library {
 
@@ -32,10 +30,6 @@ LuaMainThreadCallback::TicketPtr LuaMainThreadCallback::Keep(engine::lua::LuaFun
 const LuaMainThreadCallback::Entry* LuaMainThreadCallback::Find(std::uint64_t id) {
     auto it = Entries().find(id);
     return it == Entries().end() ? nullptr : &it->second;
-}
-
-void LuaMainThreadCallback::LogError(const std::string& where, const engine::lua::LuaError& e) {
-    LuaCallbackGuard::LogLuaError(where, e);
 }
 
 std::size_t LuaMainThreadCallback::KeptCount() { return Entries().size(); }

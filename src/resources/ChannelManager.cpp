@@ -1,8 +1,8 @@
-#include "platform/ChannelManager.h"
+#include "resources/ChannelManager.h"
 
+#include "platform/FileTools.h"
 #include "platform/NativeDataWrapper.h"
 #include "resources/ObfuscatedAssetBundleFile.h"
-#include "update/FileTools.h"
 
 #include "engine/core/FileUtil.h"
 #include "engine/resources/Resources.h"

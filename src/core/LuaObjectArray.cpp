@@ -1,4 +1,4 @@
-#include "script/LuaObjectArray.h"
+#include "core/LuaObjectArray.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/GameSceneManager.h"
+#include "resources/GameSceneManager.h"
 
 #include "core/LogUtils.h"
 #include "resources/AssetManager.h"

@@ -1,5 +1,5 @@
 // Offered to Lua: the manager and its record.
-#include "platform/ChannelManager.h"
+#include "resources/ChannelManager.h"
 
 #include "engine/lua/Lua.h"
 

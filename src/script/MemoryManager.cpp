@@ -1,7 +1,7 @@
-#include "platform/MemoryManager.h"
+#include "script/MemoryManager.h"
 
-#include "platform/PlatformLinks.h"
 #include "resources/AssetBundleManager.h"
+#include "script/LuaHelper.h"
 
 #include "engine/core/Format.h"
 #include "engine/runtime/Memory.h"
@@ -21,7 +21,7 @@ bool MemoryManager::FreeMemory(bool _force, bool _releaseBundles) {
     FreeHeapMemory();
     if (_releaseBundles) FreeResources();
     engine::Memory::unloadUnusedAssets();
-    PlatformLinks::LuaGC();
+    if (LuaHelper::Inited()) LuaHelper::Instance()->LuaGC();
     engine::Memory::collect();
     m_interval = 0.0f;
     return true;

@@ -1,10 +1,10 @@
-#include "platform/ConfigUtil.h"
+#include "resources/ConfigUtil.h"
 
+#include "platform/JsonUtil.h"
 #include "platform/NativeDataWrapper.h"
+#include "platform/RSADecoder.h"
 #include "resources/AssetManager.h"
 #include "resources/ResourceSettings.h"
-#include "script/UtilsJson.h"
-#include "update/RSADecoder.h"
 
 #include "engine/core/FileUtil.h"
 #include "engine/bundle/Assets.h"
@@ -114,7 +114,8 @@ std::string ConfigUtil::ToAscii(const std::vector<std::uint8_t>& _bytes) {
 }
 
 ConfigUtil::Dictionary ConfigUtil::ParsePlainConfig(const std::string& _json) {
-    auto j = UtilsJson::FromJson<Json>(_json);
+    JsonUtil::CheckDepth(_json);
+    auto j = Json::parse(_json);
     if (!j.is_object()) throw CastError("configuration text is not one JSON object");
     return j;
 }

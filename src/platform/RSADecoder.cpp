@@ -1,9 +1,9 @@
-#include "update/RSADecoder.h"
+#include "platform/RSADecoder.h"
 
-#include "update/Md5Digest.h"
 #include "engine/async/Task.h"
 #include "engine/async/Worker.h"
-#include "update/XXTEA.h"
+#include "platform/Md5Digest.h"
+#include "platform/XXTEA.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"

@@ -1,12 +1,11 @@
-#include "update/RSADecoder.h"
+#include "platform/RSADecoder.h"
 
-#include "script/LuaCallbackGuard.h"
-
+#include "engine/lua/CallbackGuard.h"
 #include "engine/lua/Lua.h"
 
 namespace {
 VESK_LUA_BINDINGS(bindRSADecoder) {
-    using Client::Library::LuaCallbackGuard;
+    using engine::lua::CallbackGuard;
     using Client::Library::RSADecoder;
     using R = RSADecoder;
     lua.bindClass<R>("Client.Library.RSADecoder")
@@ -14,7 +13,8 @@ VESK_LUA_BINDINGS(bindRSADecoder) {
         .staticProperty("Instance", [] { return R::Instance(); })
         .method("ResetXxKey", &R::ResetXxKey)
         .method("ResetXxKeyAsync", [](R& r, const std::string& key, const std::string& encrypted, R::Action callback) {
-            r.ResetXxKeyAsync(key, encrypted, LuaCallbackGuard::Wrap(std::move(callback), "RSADecoder.ResetXxKeyAsync callback"));
+            r.ResetXxKeyAsync(key, encrypted,
+                              CallbackGuard::wrap(std::move(callback), "RSADecoder.ResetXxKeyAsync callback"));
         })
         .method("Decode", &R::Decode)
         .method("Encode", [](const R& r, const R::Bytes& data) { return r.Encode(data); })

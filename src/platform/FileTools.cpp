@@ -1,7 +1,7 @@
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
 
-#include "update/Md5Digest.h"
-#include "update/RSADecoder.h"
+#include "platform/Md5Digest.h"
+#include "platform/RSADecoder.h"
 
 #include "core/LogUtils.h"
 #include "engine/core/FileUtil.h"

@@ -1,4 +1,4 @@
-#include "update/Md5Digest.h"
+#include "platform/Md5Digest.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>

@@ -1,4 +1,4 @@
-#include "update/XXTEA.h"
+#include "platform/XXTEA.h"
 
 #include <cstring>
 #include <limits>

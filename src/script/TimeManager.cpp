@@ -1,4 +1,4 @@
-#include "platform/TimeManager.h"
+#include "script/TimeManager.h"
 
 #include "core/LogUtils.h"
 #include "script/OrluHelper.h"

@@ -1,4 +1,4 @@
-#include "core/Launcher.h"
+#include "boot/Launcher.h"
 
 #include "action_scene/VESKTouch.h"
 #include "boot/BootServices.h"
@@ -8,9 +8,9 @@
 #include "boot/VESKUpdateState.h"
 #include "boot/VESKYXJKTipsState.h"
 #include "core/FsmComponent.h"
-#include "platform/ConfigUtil.h"
-#include "platform/MemoryManager.h"
 #include "platform/SDKHelper.h"
+#include "resources/ConfigUtil.h"
+#include "script/MemoryManager.h"
 
 #include "engine/async/Scheduler.h"
 #include "engine/core/Ref.h"

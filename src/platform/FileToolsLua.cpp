@@ -1,14 +1,14 @@
 // The asynchronous forms call back from their own thread: a Lua callback is
 // posted to the main thread (LuaMainThreadCallback).
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
 
-#include "script/LuaCallbackGuard.h"
-#include "script/LuaMainThreadCallback.h"
+#include "platform/LuaMainThreadCallback.h"
 
+#include "engine/lua/CallbackGuard.h"
 #include "engine/lua/Lua.h"
 
 namespace {
-using Client::Library::LuaCallbackGuard;
+using engine::lua::CallbackGuard;
 using Client::Library::LuaMainThreadCallback;
 using Client::Library::VESKUtility::FileTools;
 using engine::lua::LuaFunction;
@@ -27,7 +27,7 @@ VESK_LUA_BINDINGS(bindFileTools) {
                         [](const std::string& path, const F::Bytes& bytes, bool overwrite,
                            std::optional<F::EmptyAction> noticeFullDisk) {
                             return F::CreateFile(path, bytes, overwrite,
-                                                 LuaCallbackGuard::Wrap(noticeFullDisk.value_or(nullptr),
+                                                 CallbackGuard::wrap(noticeFullDisk.value_or(nullptr),
                                                                         "FileTools.CreateFile disk-full notice"));
                         })
         .staticFunction("MoveFolder", &F::MoveFolder)
@@ -46,7 +46,7 @@ VESK_LUA_BINDINGS(bindFileTools) {
         .staticFunction("FileCombine",
                         [](const Names& files, bool del, std::optional<F::EmptyAction> noticeFullDisk) {
                             return F::FileCombine(files, del,
-                                                  LuaCallbackGuard::Wrap(noticeFullDisk.value_or(nullptr),
+                                                  CallbackGuard::wrap(noticeFullDisk.value_or(nullptr),
                                                                          "FileTools.FileCombine disk-full notice"));
                         })
         .staticFunction("FileCombineAsync",
