@@ -22,7 +22,9 @@ public:
     // Calls fn with the arguments when it is set.
     template <typename F, typename... A>
     static void call(const F& fn, const std::string& where, A&&... args) {
-        if (!fn) return;
+        if constexpr (std::is_constructible_v<bool, const F&>) {
+            if (!fn) return;
+        }
         try {
             fn(std::forward<A>(args)...);
         } catch (...) {
