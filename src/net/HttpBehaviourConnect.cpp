@@ -14,7 +14,7 @@
 #include "net/HttpBehaviour.h"
 
 #include "core/LogUtils.h"
-#include "net/HttpHost.h"
+#include "net/HttpClientContext.h"
 #include "platform/Md5Digest.h"
 #include "platform/XXTEA.h"
 
@@ -131,24 +131,24 @@ Routine HttpBehaviour::ConnectRoutine(ConectSvrFinishedAction onResponse, Except
     const HandshakeTexts texts = CurrentHandshakeTexts();
 
     vesk::net::ConnectReq req;
-    std::string uid = HttpHost::UDID();
+    std::string uid = HttpClientContext::UDID();
     if (uid.empty()) uid = NULL_DEVICE_ID;
     req.set_uniqueidentifier(uid);
-    req.set_zonetag(HttpHost::ZoneTag());
-    req.set_channel(HttpHost::Channel());
-    req.set_platform(HttpHost::Platform());
-    const std::string deviceId = HttpHost::EngineDeviceId();
+    req.set_zonetag(HttpClientContext::ZoneTag());
+    req.set_channel(HttpClientContext::Channel());
+    req.set_platform(HttpClientContext::Platform());
+    const std::string deviceId = HttpClientContext::EngineDeviceId();
     req.set_idfa(deviceId);
     req.set_imei(deviceId);
-    req.set_androidid(HttpHost::AndroidId());
-    req.set_os(HttpHost::OS());
-    req.set_device(HttpHost::Device());
+    req.set_androidid(HttpClientContext::AndroidId());
+    req.set_os(HttpClientContext::OS());
+    req.set_device(HttpClientContext::Device());
     req.set_checksmallgame(false);
-    req.set_platchannelid(PlatChannelIdOf(HttpHost::PlatChannelId()));
-    req.set_platinstallid(HttpHost::PlathInstallId());
-    req.set_sdkdeviceid(HttpHost::SDKDeviceId());
+    req.set_platchannelid(PlatChannelIdOf(HttpClientContext::PlatChannelId()));
+    req.set_platinstallid(HttpClientContext::PlathInstallId());
+    req.set_sdkdeviceid(HttpClientContext::SDKDeviceId());
     req.set_allowupdate(true);
-    req.set_wuvosdkparams(HttpHost::ExtraSdkParams());
+    req.set_wuvosdkparams(HttpClientContext::ExtraSdkParams());
 
     // Session key and IV: digests of a salt, a number below 1000 and the identifier.
     const Bytes symKey = Md5Bytes(texts.keySalt + std::to_string(RandomBelowThousand()) + uid);

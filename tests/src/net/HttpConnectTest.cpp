@@ -3,7 +3,7 @@
 // handshake texts as settings.
 #include "GameHttpSupport.h"
 
-#include "net/HttpHost.h"
+#include "net/HttpClientContext.h"
 #include "platform/Md5Digest.h"
 #include "platform/NativeDataWrapper.h"
 #include "platform/RSADecoder.h"

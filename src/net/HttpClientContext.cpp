@@ -1,4 +1,4 @@
-#include "net/HttpHost.h"
+#include "net/HttpClientContext.h"
 
 #include "platform/ILuaEntryCaller.h"
 #include "platform/NativeDataWrapper.h"
@@ -7,7 +7,7 @@
 
 #include "engine/devices/SystemInfo.h"
 
-namespace Client::Library::HttpHost {
+namespace Client::Library::HttpClientContext {
 
 namespace {
 // Element 0 of a Lua bridge entry's answer as text.
@@ -44,4 +44,4 @@ std::optional<std::string> ConfigText(const std::string& key) {
     return ConfigUtil::instance()->LoadStrValue(key, std::nullopt);
 }
 
-} // namespace Client::Library::HttpHost
+} // namespace Client::Library::HttpClientContext

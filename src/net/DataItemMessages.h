@@ -1,5 +1,6 @@
 #pragma once
-// Data records between the response classes and their generated messages.
+// The data items of the response classes to and from their generated
+// protobuf messages (vesk.net.DataItem).
 #include "net/IHttpResp.h"
 
 #include "proto/game_http.pb.h"

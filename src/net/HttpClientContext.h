@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace Client::Library::HttpHost {
+namespace Client::Library::HttpClientContext {
 
 // The current language code.
 std::string Language();
@@ -38,4 +38,4 @@ void UploadEvent(const std::vector<std::string>& args);
 // A text value of the app configuration; nothing when it has none.
 std::optional<std::string> ConfigText(const std::string& key);
 
-} // namespace Client::Library::HttpHost
+} // namespace Client::Library::HttpClientContext
