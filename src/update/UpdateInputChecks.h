@@ -1,12 +1,13 @@
 #pragma once
-// Checks on what the update server hands the client: archive names, the
-// paths of installed files, addresses, digests.
+// Checks on what reaches the hot update from outside (the update server's
+// answers, the journal read back from disk): archive names, the paths of
+// installed files, addresses, digests.
 #include <string>
 #include <vector>
 
 namespace Client::Library::DownLoader {
 
-class UpdateNames {
+class UpdateInputChecks {
 public:
     // Two MD5 texts name the same digest: 32 hexadecimal digits each, equal
     // without regard to case. An empty or malformed text never matches.

@@ -1,4 +1,4 @@
-#include "update/UpdateNames.h"
+#include "update/UpdateInputChecks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,17 +22,17 @@ bool hasControl(const std::string& s) {
 
 } // namespace
 
-bool UpdateNames::SameDigest(const std::string& _a, const std::string& _b) {
+bool UpdateInputChecks::SameDigest(const std::string& _a, const std::string& _b) {
     return isHexDigest(_a) && isHexDigest(_b) && lower(_a) == lower(_b);
 }
 
-bool UpdateNames::IsSafeArchiveName(const std::string& _name) {
+bool UpdateInputChecks::IsSafeArchiveName(const std::string& _name) {
     if (_name.empty() || _name == "." || _name == "..") return false;
     if (_name.find_first_of("/\\") != std::string::npos) return false;
     return !hasControl(_name);
 }
 
-bool UpdateNames::IsSafeFilePath(const std::string& _path) {
+bool UpdateInputChecks::IsSafeFilePath(const std::string& _path) {
     if (_path.empty() || _path.front() == '/') return false;
     if (_path.find_first_of(",\\") != std::string::npos || hasControl(_path)) return false;
     // A drive name ("C:") is absolute on the platforms that have one.
@@ -48,7 +48,7 @@ bool UpdateNames::IsSafeFilePath(const std::string& _path) {
     return true;
 }
 
-std::string UpdateNames::HostOf(const std::string& _url) {
+std::string UpdateInputChecks::HostOf(const std::string& _url) {
     const std::string l = lower(_url);
     std::size_t start;
     if (l.rfind("http://", 0) == 0) start = 7;
@@ -64,7 +64,7 @@ std::string UpdateNames::HostOf(const std::string& _url) {
     return authority.substr(0, authority.find(':'));
 }
 
-bool UpdateNames::IsAllowedUrl(const std::string& _url, const std::vector<std::string>& _allowedHosts) {
+bool UpdateInputChecks::IsAllowedUrl(const std::string& _url, const std::vector<std::string>& _allowedHosts) {
     if (hasControl(_url) || _url.find(' ') != std::string::npos) return false;
     const std::string host = HostOf(_url);
     if (host.empty()) return false;
