@@ -185,7 +185,7 @@ void pushEnum(DecodeCtx& c, const PbType* e, uint64_t raw)
     pushInt64(c.L, raw, false, c.opt.int64Mode);
 }
 
-const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool fresh);
+const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool madeEmpty);
 
 PbType* loadedType(DecodeCtx& c, const PbType* owner, const PbField* f)
 {
@@ -442,9 +442,9 @@ const char* decodeMapEntry(DecodeCtx& c, const PbType* owner, const PbField* f, 
     return pe;
 }
 
-inline bool fieldPresent(lua_State* L, int tbl, const PbField* f, bool fresh, int k, uint64_t seen)
+inline bool fieldPresent(lua_State* L, int tbl, const PbField* f, bool madeEmpty, int k, uint64_t seen)
 {
-    if (fresh && k < 64)
+    if (madeEmpty && k < 64)
         return (seen >> k) & 1;
     const bool present = lua_getfield(L, tbl, f->name.c_str()) != LUA_TNIL;
     lua_pop(L, 1);
@@ -452,7 +452,7 @@ inline bool fieldPresent(lua_State* L, int tbl, const PbField* f, bool fresh, in
 }
 
 // Defaults, default arrays and messages, and the decode hook.
-void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool fresh, uint64_t seen)
+void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t seen)
 {
     lua_State* L = c.L;
     const DefaultsMode mode = effectiveDefaults(c.opt, t);
@@ -481,7 +481,7 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool fresh, uint64_t seen)
         } else {
             for (int32_t k : t->defaultable) {
                 const PbField* f = &t->fields[k];
-                if (fieldPresent(L, tbl, f, fresh, k, seen))
+                if (fieldPresent(L, tbl, f, madeEmpty, k, seen))
                     continue;
                 pushFieldDefault(L, f, c.opt);
                 lua_setfield(L, tbl, f->name.c_str());
@@ -499,7 +499,7 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool fresh, uint64_t seen)
     if (!t->containers.empty() && (c.opt.decodeDefaultArray || (t->proto3 && mode != DefaultsMode::None))) {
         for (int32_t k : t->containers) {
             const PbField* f = &t->fields[k];
-            if (!fieldPresent(L, tbl, f, fresh, k, seen)) {
+            if (!fieldPresent(L, tbl, f, madeEmpty, k, seen)) {
                 pushContainer(c, f, tbl, true, 0);
                 lua_pop(L, 1);
             }
@@ -509,7 +509,7 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool fresh, uint64_t seen)
         for (int32_t k : t->messages) {
             const PbField* f = &t->fields[k];
             PbType* sub = f->type;
-            if (!sub || !sub->defined || fieldPresent(L, tbl, f, fresh, k, seen))
+            if (!sub || !sub->defined || fieldPresent(L, tbl, f, madeEmpty, k, seen))
                 continue;
             bool looping = false;
             for (int i = 0; i < c.chainLen; ++i)
@@ -535,12 +535,12 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool fresh, uint64_t seen)
 }
 
 // A member of a oneof replaces any other member of it read before.
-void clearOtherMembers(DecodeCtx& c, const PbType* t, const PbField* f, int tbl, bool fresh, uint64_t& seen)
+void clearOtherMembers(DecodeCtx& c, const PbType* t, const PbField* f, int tbl, bool madeEmpty, uint64_t& seen)
 {
     for (int32_t k : t->oneofMembers[static_cast<size_t>(f->oneof)]) {
         if (k == f->index)
             continue;
-        if (fresh && k < 64) {
+        if (madeEmpty && k < 64) {
             if (!((seen >> k) & 1))
                 continue;
             seen &= ~(uint64_t{1} << k);
@@ -551,8 +551,8 @@ void clearOtherMembers(DecodeCtx& c, const PbType* t, const PbField* f, int tbl,
 }
 
 // Decodes fields from [p, end) into the table on top of the stack (for a
-// group: up to its end tag). `fresh` means the table was made empty here.
-const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool fresh)
+// group: up to its end tag). `madeEmpty`: the table was made, empty, for this decode.
+const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool madeEmpty)
 {
     lua_State* L = c.L;
     const int tbl = lua_gettop(L);
@@ -585,7 +585,7 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
         }
         const int k = t->fieldIndex(f);
         const uint64_t bit = k < 64 ? uint64_t{1} << k : 0;
-        const bool absent = fresh && bit && !(seen & bit);
+        const bool absent = madeEmpty && bit && !(seen & bit);
         seen |= bit;
         if (f->label == kLabelRepeated) {
             const int cont = tbl + 1;
@@ -631,7 +631,7 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
         checkWire(c, t, f, wire, start);
         if (f->oneof >= 0) {
             // The member read replaces the others; the oneof's name says which it is.
-            clearOtherMembers(c, t, f, tbl, fresh, seen);
+            clearOtherMembers(c, t, f, tbl, madeEmpty, seen);
             lua_pushlstring(L, f->name.data(), f->name.size());
             lua_setfield(L, tbl, t->oneofs[static_cast<size_t>(f->oneof)].c_str());
         }
@@ -657,7 +657,7 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
         raise(L, "pb.decode: unterminated group of %s at offset %d", t->name.c_str(), offsetOf(c, p));
     if (cached >= 0)
         lua_settop(L, tbl);
-    finishMessage(c, t, tbl, fresh, seen);
+    finishMessage(c, t, tbl, madeEmpty, seen);
     return p;
 }
 
@@ -688,12 +688,12 @@ int decodeImpl(lua_State* L)
     pushRefs(L, 1);
     DecodeCtx c;
     initDecode(c, L, S, lua_gettop(L), a->p);
-    bool fresh = !lua_istable(L, 4);
-    if (fresh)
+    bool madeEmpty = !lua_istable(L, 4);
+    if (madeEmpty)
         lua_createtable(L, 0, static_cast<int>(a->type->fields.size()));
     else
         lua_pushvalue(L, 4);
-    decodeBody(c, a->type, a->p, a->p + a->n, 0, fresh);
+    decodeBody(c, a->type, a->p, a->p + a->n, 0, madeEmpty);
     return 1;
 }
 
