@@ -2,8 +2,8 @@
 // host's environment: the root component, named events (with the writable
 // m_id and argument arrays both ways), the state machines, the observables
 // and the module interface. A missing or misnamed member fails a test.
-#include "support/FrameworkFixture.h"
-#include "support/LuaSurface.h"
+#include "support/framework/LuaHostFixture.h"
+#include "support/engine/LuaSurface.h"
 
 #include "core/EventReceiver.h"
 #include "core/FsmComponent.h"
@@ -35,27 +35,19 @@ struct Busy : Fsm::FsmState<Owner> {};
 // Checks that each named member answers (a missing one reads as nil).
 const char* const kMembers = vesk::testing::kLuaMembersCheck;
 
-class LuaSurfaceCoreTest : public vesk::testing::FrameworkTest {
+class LuaSurfaceCoreTest : public vesk::testing::LuaHostTest {
 protected:
     LuaSurfaceCoreTest() {
         EventReceiver::ResetForTests();
         Fsm::FsmComponent::ResetSingletonForTests();
-        LuaHelper::ResetForTests();
-        LuaHelper::Instance()->Init();
-        lua().run(kMembers, "members");
+        m_chunkName = "surface";
+        startHost();
+        check(kMembers);
     }
     ~LuaSurfaceCoreTest() override {
-        LuaHelper::ResetForTests();
+        resetHost();
         EventReceiver::ResetForTests();
         Fsm::FsmComponent::ResetSingletonForTests();
-    }
-    engine::lua::State& lua() { return *LuaHelper::Instance()->Env(); }
-    void check(const std::string& code) {
-        try {
-            lua().run(code, "surface");
-        } catch (const engine::lua::LuaError& e) {
-            ADD_FAILURE() << e.what();
-        }
     }
 };
 

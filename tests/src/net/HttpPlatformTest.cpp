@@ -5,7 +5,7 @@
 #include "GameHttpSupport.h"
 
 #include "resources/ConfigUtil.h"
-#include "support/InstalledFakes.h"
+#include "support/framework/InstalledFakes.h"
 
 #include "proto/gm_pay.pb.h"
 
