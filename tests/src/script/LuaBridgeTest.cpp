@@ -3,6 +3,7 @@
 // boundary, and the game-run flow of Init, "EnterGame" and restart.
 #include "support/framework/LuaHostFixture.h"
 
+#include "core/VESKBaseComponent.h"
 #include "platform/NativeDataWrapper.h"
 #include "platform/SDKHelper.h"
 #include "script/MemoryManager.h"
@@ -265,6 +266,23 @@ TEST_F(LuaBridgeTest, ThePlatformServicesReachTheBridgeAndTheHost) {
     MemoryManager::FreeMemory(true, false);
     EXPECT_TRUE(LuaHelper::Instance()->Global().get<bool>("collected"));
     SDKHelper::ResetSingletonForTests();
+}
+
+TEST_F(LuaBridgeTest, TheServicesBelowLoseTheBridgeWhenItGoes) {
+    script("LuaBridge.lua", kBridge);
+    {
+        auto bridge = initBridge();
+        EXPECT_EQ(ILuaEntryCaller::Installed(), bridge.get());
+        EXPECT_EQ(NativeDataWrapper::AppDataVersion(), "42");
+        // The last owners let go: the singleton, the module registry and the
+        // script's "self" in the Lua environment.
+        LuaBridge::ResetSingletonForTests();
+        Client::Library::Base::VESKBaseComponent::ResetRegistry();
+        LuaHelper::ResetForTests();
+    }
+    EXPECT_EQ(ILuaEntryCaller::Installed(), nullptr) << "withdrawn with the bridge";
+    EXPECT_EQ(ILuaEntryCaller::Call("GetAppDataVersion"), ILuaEntryCaller::TextResults{std::string()})
+        << "the answer of no bridge";
 }
 
 } // namespace
