@@ -1,6 +1,6 @@
 // Device, install and channel data: SDK properties kept or asked each time,
 // the persistent identifier in a real preference file, free disk space,
-// device facts and the links to the update manager and Lua.
+// device facts and what the update manager and the Lua bridge install for it.
 #include "PlatformTestUtil.h"
 
 #include "engine/devices/SystemInfo.h"

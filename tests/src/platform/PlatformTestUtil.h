@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the platform service tests: a fresh engine, the
-// platform singletons and links forgotten, built-in resources read from a
-// temporary folder, and a Lua state with every binding applied.
+// platform singletons and installed services forgotten, built-in resources
+// read from a temporary folder, and a Lua state with every binding applied.
 #include "support/engine/Files.h"
 #include "support/engine/LuaScripts.h"
 #include "support/engine/NativeRecorder.h"
