@@ -2,14 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <functional>
 #include <stdexcept>
+#include <unordered_set>
+#include <utility>
 
 namespace engine {
 
 BundleManifest::BundleManifest(std::string name, std::vector<Record> bundles)
-    : Object(std::move(name)), m_bundles(std::move(bundles)) {}
+    : Object(std::move(name)), m_bundles(std::move(bundles)) {
+    m_index.reserve(m_bundles.size());
+    // A name listed twice answers with its first record.
+    for (std::size_t i = 0; i < m_bundles.size(); ++i) m_index.try_emplace(m_bundles[i].name, i);
+}
 
 std::shared_ptr<BundleManifest> BundleManifest::parse(std::string name, const std::string& json) {
     nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
@@ -46,9 +50,8 @@ std::string BundleManifest::toJson(const std::vector<Record>& bundles) {
 }
 
 const BundleManifest::Record* BundleManifest::find(const std::string& bundle) const {
-    for (const auto& r : m_bundles)
-        if (r.name == bundle) return &r;
-    return nullptr;
+    auto it = m_index.find(bundle);
+    return it == m_index.end() ? nullptr : &m_bundles[it->second];
 }
 
 std::vector<std::string> BundleManifest::allBundles() const {
@@ -66,18 +69,22 @@ std::vector<std::string> BundleManifest::directDependencies(const std::string& b
 
 std::vector<std::string> BundleManifest::allDependencies(const std::string& bundle) const {
     std::vector<std::string> out;
-    std::vector<std::string> seen{bundle};
-    std::function<void(const std::string&)> walk = [&](const std::string& name) {
-        const Record* r = find(name);
-        if (!r) return;
-        for (const auto& d : r->dependencies) {
-            if (std::find(seen.begin(), seen.end(), d) != seen.end()) continue;
-            seen.push_back(d);
-            out.push_back(d);
-            walk(d);
+    std::unordered_set<std::string> seen{bundle};
+    // Depth first with an explicit stack of (record, next dependency), so a
+    // long chain needs no deep native stack.
+    std::vector<std::pair<const Record*, std::size_t>> stack;
+    if (const Record* r = find(bundle)) stack.emplace_back(r, 0);
+    while (!stack.empty()) {
+        auto& [record, next] = stack.back();
+        if (next == record->dependencies.size()) {
+            stack.pop_back();
+            continue;
         }
-    };
-    walk(bundle);
+        const std::string& d = record->dependencies[next++];
+        if (!seen.insert(d).second) continue;
+        out.push_back(d);
+        if (const Record* r = find(d)) stack.emplace_back(r, 0);
+    }
     return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -33,6 +34,7 @@ public:
 private:
     const Record* find(const std::string& bundle) const;
     std::vector<Record> m_bundles;
+    std::unordered_map<std::string, std::size_t> m_index; // name -> position in m_bundles
 };
 
 } // namespace engine

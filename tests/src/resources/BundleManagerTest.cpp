@@ -214,6 +214,32 @@ TEST_F(BundleManagerTest, HolderOperationsReportMissingBundles) {
     EXPECT_TRUE(mgr->UnloadAssetBundle(b("unknown")));
 }
 
+TEST_F(BundleManagerTest, ThePackerRefusesNamesLeavingItsFolderAndDependencyCycles) {
+    source("x/x.txt", "x");
+    const std::string out = m_dir.file("deep/out");
+    std::filesystem::create_directories(out);
+    struct Case {
+        const char* name;
+        std::string list;
+        std::string args;
+        const char* said;
+    };
+    for (const Case& c : {Case{"parent folder", "bundle ../../escaped.asset\nfile x/x.txt\n", "", "escaped.asset"},
+                          Case{"platform name", "bundle ok.asset\nfile x/x.txt\n", " --platform ../../escaped.asset",
+                               "--platform"},
+                          Case{"cycle", "bundle ok.asset\ndepends b.asset\nfile x/x.txt\nbundle b.asset\ndepends ok.asset\n",
+                               "", "cycle"}}) {
+        SCOPED_TRACE(c.name);
+        writeText(m_dir.file("src/list.txt"), c.list);
+        std::string cmd = std::string(VESK_BUNDLE_PACKER) + " --list " + quote(m_dir.file("src/list.txt")) + " --out " +
+                          quote(out) + c.args + " > " + quote(m_dir.file("pack.log")) + " 2>&1";
+        EXPECT_NE(vesk::testing::runCommand(cmd), 0);
+        EXPECT_NE(readText(m_dir.file("pack.log")).find(c.said), std::string::npos) << readText(m_dir.file("pack.log"));
+        EXPECT_FALSE(std::filesystem::exists(m_dir.file("escaped.asset")));
+        EXPECT_TRUE(std::filesystem::is_empty(out)) << "nothing is written";
+    }
+}
+
 TEST_F(BundleManagerTest, NothingIsReleasedBeforeTheManifest) {
     layout();
     auto r = load("a", std::vector<std::string>{b("top")});
