@@ -519,6 +519,8 @@ TEST_F(AssetTest, ImmediateLoadsReadFromLoadedBundlesOnly) {
     EXPECT_EQ(holders(bundleOf("misc/text")), (std::vector<std::string>{"holder", "g"}));
     EXPECT_EQ(am->LoadAssetsImmediately("hello", "h"), hello) << "read again, the same object";
     EXPECT_EQ(assetHolders("hello"), (std::vector<std::string>{"g", "h"}));
+    EXPECT_EQ(holders(bundleOf("misc/text")), (std::vector<std::string>{"holder", "g", "h"}))
+        << "the cache is not consulted first: the bundle is taken again, for the new group";
     EXPECT_FALSE(am->LoadAssetsImmediately("ghost", "g")) << "missing in the bundle";
     EXPECT_FALSE(am->FindCachedAsset("ghost"));
     EXPECT_EQ(AssetManager::ExternalPath(), Client::Library::VESKUtility::FileTools::GetAndroidInternalFilesDir());
