@@ -1,6 +1,7 @@
 #pragma once
-// Shared set-up of the fuzz targets: one engine per process on a manual
-// clock, the console log off, persistent and streaming folders in a fresh
+// Shared set-up of the fuzz targets (each includes this header once): the
+// console log off from the start, one engine per process on a manual clock,
+// persistent and streaming folders in a fresh
 // temporary folder (in memory where possible) that goes when the process ends.
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -19,6 +20,14 @@
 #include <system_error>
 #include <unistd.h>
 #include <vector>
+
+// Called by libFuzzer once, before the first input: the console log is off
+// in every target (inputs make the engine log errors by design, and on
+// standard error they would bury libFuzzer's own report).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    engine::Log::setConsoleEnabled(false);
+    return 0;
+}
 
 namespace vesk::fuzz {
 
