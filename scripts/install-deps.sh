@@ -18,6 +18,8 @@ PACKAGES=(
   libtsl-ordered-map-dev
   python3
   default-jdk-headless
+  # MP4 and QuickTime seed files of the fuzzers (fuzz/make-seeds.sh)
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 # The machine's own Node.js usually brings npm; Debian's npm only when it does not.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
