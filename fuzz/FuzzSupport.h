@@ -9,6 +9,7 @@
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Runtime.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -88,6 +89,24 @@ inline std::vector<std::string> listTree(const std::filesystem::path& dir) {
 [[noreturn]] inline void fail(const std::string& what) {
     std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
     std::abort();
+}
+
+// After an unpack into box/out: fails when anything below box lies outside
+// out and the names kept (the archive's own file), or is a link; then
+// empties out for the next input.
+inline void checkUnpacked(const std::filesystem::path& box, const std::filesystem::path& out,
+                          const std::vector<std::string>& kept = {}) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string outName = out.filename().string();
+    for (auto it = fs::recursive_directory_iterator(box, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::path rel = fs::relative(it->path(), box, ec);
+        const std::string first = rel.begin()->string();
+        if (first != outName && std::find(kept.begin(), kept.end(), first) == kept.end())
+            fail("written outside the folder: " + rel.string());
+        if (it->is_symlink(ec)) fail("a link was written: " + rel.string());
+    }
+    fs::remove_all(out, ec);
 }
 
 } // namespace vesk::fuzz

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "net/HttpBehaviour.h"
-#include "update/RSADecoder.h"
+#include "platform/RSADecoder.h"
 
 using Client::Library::Bytes;
 using Client::Library::HttpBehaviour;

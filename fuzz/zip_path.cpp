@@ -14,17 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-void checkTree(const fs::path& box, const fs::path& out) {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(box, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const fs::path rel = fs::relative(it->path(), box, ec);
-        const std::string first = rel.begin()->string();
-        if (first != "out" && first != "archive.zip") vesk::fuzz::fail("written outside the folder: " + rel.string());
-        if (it->is_symlink(ec)) vesk::fuzz::fail("a link was written: " + rel.string());
-    }
-    fs::remove_all(out, ec);
-}
-
 void checkScan(const std::uint8_t* data, std::size_t size) {
     using namespace ZipToolsInternal;
     const auto scan = scanDirectory(
@@ -74,9 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!(progress[i] >= 0.0f && progress[i] <= 1.0f)) vesk::fuzz::fail("progress outside [0, 1]");
         if (i > 0 && progress[i] < progress[i - 1]) vesk::fuzz::fail("progress fell");
     }
-    checkTree(box, out);
+    vesk::fuzz::checkUnpacked(box, out, {"archive.zip"});
 
     checkResult(ZipTools::UnzipFile(archive.string(), out.string()), "sequential");
-    checkTree(box, out);
+    vesk::fuzz::checkUnpacked(box, out, {"archive.zip"});
     return 0;
 }
