@@ -10,10 +10,10 @@
 #include "core/EventReceiver.h"
 #include "models/FittingRoom.h"
 #include "platform/SDKHelper.h"
-#include "platform/TimeManager.h"
 #include "resources/AssetBundleManager.h"
 #include "resources/AssetManager.h"
 #include "script/LuaHelper.h"
+#include "script/TimeManager.h"
 
 #include "engine/core/Log.h"
 #include "engine/bundle/Assets.h"
