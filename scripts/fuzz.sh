@@ -11,7 +11,7 @@
 #
 # Usage: scripts/fuzz.sh [target...]     (names without the fuzz_ prefix)
 # Environment: FUZZ_SECONDS (per target, default 30), FUZZ_PARALLEL (targets
-# at once, default 7: 26 targets in four rounds), FUZZ_JOBS (build jobs,
+# at once, default 7: four rounds for the 24 targets), FUZZ_JOBS (build jobs,
 # default nproc), FUZZ_KEEP=1 keeps the scratch folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
