@@ -54,7 +54,7 @@ public:
     void OnRestart() override { DeInit(); }
 
     Status GetStatus() const { return m_status; }
-    std::size_t QueueCount() const { return m_actionBaseQueue.size(); }
+    const std::deque<std::shared_ptr<IPerformanceBase>>& Queue() const { return m_actionBaseQueue; }
     const std::shared_ptr<IPerformanceBase>& CurrentPerformance() const { return m_curPfAction; }
     bool HasFinishCallback() const { return static_cast<bool>(m_onFinished); }
 

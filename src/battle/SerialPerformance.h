@@ -31,7 +31,7 @@ public:
     std::optional<std::string> ClazzName() const override { return "SerialPerformance"; }
 
     // Members not started, the running list, the current member (tests).
-    std::size_t WaitingCount() const { return m_performances.size(); }
+    const std::deque<std::shared_ptr<IPerformanceBase>>& Waiting() const { return m_performances; }
     const std::vector<std::shared_ptr<IPerformanceBase>>& Running() const { return m_curPerformances; }
     const std::shared_ptr<IPerformanceBase>& Current() const { return m_curPerformance; }
 
