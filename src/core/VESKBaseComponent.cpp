@@ -1,6 +1,7 @@
 #include "core/VESKBaseComponent.h"
 
 #include "core/Launcher.h"
+#include "core/ProjectLayers.h"
 #include "platform/ConfigUtil.h"
 #include "platform/MemoryManager.h"
 
@@ -241,6 +242,7 @@ void VESKBaseComponent::GameStart() {
 
 void VESKBaseComponent::awake() {
     g_instance.reset(this);
+    ProjectLayers::Apply();
     engine::dontDestroyOnLoad(sceneObject());
     engine::Application::setTargetFrameRate(engine::Prefs::getInt("LockFrame", m_highFrame));
     engine::Time::setTimeScale(m_gameSpeed);
