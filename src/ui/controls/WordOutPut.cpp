@@ -49,7 +49,6 @@ void WordOutPut::onEnable() {
 }
 
 void WordOutPut::onDisable() {
-    engine::async::stopAllRoutines(this);
     isActive = false;
     timer = 0;
     currentPos = 0;
