@@ -1,9 +1,7 @@
 #include "core/VESKBaseComponent.h"
 
-#include "core/Launcher.h"
+#include "core/IRootServices.h"
 #include "core/ProjectLayers.h"
-#include "platform/ConfigUtil.h"
-#include "platform/MemoryManager.h"
 
 #include "engine/async/Routine.h"
 #include "engine/core/World.h"
@@ -237,7 +235,7 @@ void VESKBaseComponent::GameStart() {
     auto* so = sceneObject();
     if (!so) return;
     m_launcherAdded = true;
-    so->addComponent<Launcher>();
+    if (auto* services = IRootServices::Installed()) services->AddLauncher(*so);
 }
 
 void VESKBaseComponent::awake() {
@@ -253,7 +251,7 @@ void VESKBaseComponent::awake() {
 }
 
 void VESKBaseComponent::start() {
-    ConfigUtil::instance()->LoadConfig();
+    if (auto* services = IRootServices::Installed()) services->LoadAppConfig();
     GameStart();
 }
 
@@ -270,7 +268,7 @@ void VESKBaseComponent::onDestroy() {
 
 void VESKBaseComponent::OnLowMemory() {
     LogUtils::LogWarning("Low memory reported...");
-    MemoryManager::FreeMemory(false, true);
+    if (auto* services = IRootServices::Installed()) services->FreeMemory();
 }
 
 void VESKBaseComponent::onNoticeOkBtnClicked() {
