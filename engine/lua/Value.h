@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 namespace engine::lua {
@@ -45,6 +46,10 @@ public:
     bool toBoolean() const; // Lua truth
     std::optional<std::string> toText() const; // a string, or a number as text; nothing otherwise
     std::string toString() const; // what Lua's tostring gives (honours __tostring)
+
+    // The C++ type of the bound class whose class table this is (Engine.UI.Image,
+    // say); nothing for any other value.
+    std::optional<std::type_index> boundClassType() const;
 
     LuaTable asTable() const;       // throws ConversionError unless a table or nil
     LuaFunction asFunction() const; // throws ConversionError unless a function or nil
