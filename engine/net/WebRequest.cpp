@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -205,6 +206,8 @@ struct WebDriver {
     bool stopping = false;
     std::atomic<bool> commandsPending{false};
     std::atomic<bool> polling{false};
+    std::atomic<std::uint64_t> handedBack{0};
+    std::condition_variable handedBackSignal;
 
     // ---- transfer thread ----
     CURLM* multi = nullptr;
@@ -390,7 +393,9 @@ struct WebDriver {
         {
             std::lock_guard lock(mutex);
             released.insert(released.end(), list.begin(), list.end());
+            handedBack.fetch_add(list.size());
         }
+        handedBackSignal.notify_all();
         async::postToMainThread([] { instance().drain(); });
     }
 
@@ -589,6 +594,14 @@ std::string WebRequest::escapePath(const std::string& path) {
 
 std::size_t WebRequest::activeCount() { return WebDriver::instance().notDone; }
 
+std::uint64_t WebRequest::completions() { return WebDriver::instance().handedBack.load(); }
+
+bool WebRequest::waitForCompletion(std::uint64_t seen, double maxSeconds) {
+    WebDriver& d = WebDriver::instance();
+    std::unique_lock lock(d.mutex);
+    return d.handedBackSignal.wait_for(lock, std::chrono::duration<double>(maxSeconds), [&] { return d.handedBack.load() > seen; });
+}
+
 void WebRequest::shutdown() { WebDriver::instance().shutdown(); }
 
 void WebRequest::finish(WebResult result, std::string error) {
@@ -698,6 +711,10 @@ async::Task<void> WebRequest::send() {
         list = curl_slist_append(list, (v.empty() ? n + ";" : n + ": " + v).c_str());
     if (m_method == "POST") {
         list = curl_slist_append(list, "Expect:");
+        // libcurl would add a form Content-Type; a POST carries only the one set here.
+        const bool typed = std::any_of(m_requestHeaders.begin(), m_requestHeaders.end(),
+                                       [](const auto& h) { return iequals(h.first, "Content-Type"); });
+        if (!typed) list = curl_slist_append(list, "Content-Type:");
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, m_body.data());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_body.size()));

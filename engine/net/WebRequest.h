@@ -51,6 +51,7 @@ public:
     static constexpr int kMaxRedirects = 8;
 
     static Ptr get(std::string url);
+    // An empty contentType sends no Content-Type header at all.
     static Ptr post(std::string url, std::string body, std::string contentType = "application/octet-stream");
 
     WebRequest(std::string method, std::string url);
@@ -117,6 +118,12 @@ public:
 
     // Requests sent and not yet done (for tests and diagnostics).
     static std::size_t activeCount();
+    // Transfers the transfer thread has handed back to the main thread so
+    // far. A host without other work, a test or a benchmark can block until
+    // the next one arrives instead of spinning: true when one came within
+    // maxSeconds. (The main thread sees it in its next frame.)
+    static std::uint64_t completions();
+    static bool waitForCompletion(std::uint64_t seen, double maxSeconds);
     // Ends every request in flight as a ConnectionError ("Request aborted:
     // the transfer layer shut down"), completing each on the calling (main)
     // thread, and stops the transfer thread; a later send starts it again.

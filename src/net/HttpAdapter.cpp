@@ -193,7 +193,7 @@ Task<void> HttpAdapter::Exchange(std::shared_ptr<HttpRequestRecord> record, Exch
                                     record->GuideID);
         Bytes body = FormatRequestData(*record->RequestData, key.value_or(Bytes{}), encrypted);
         limit = record->Url == __URL_CHECK_RES ? session.checkResTimeOut : session.commonTimeOut;
-        www = WWWAdapter::WWWPost(m_serverUrl, body, headers);
+        www = WWWAdapter::WWWPost(m_serverUrl, body, headers, MaxAnswerBytes);
     } catch (...) {
         StartFailed(record, holder, std::current_exception());
         CallGuarded(callback, "response", true, std::optional<Bytes>{});
@@ -243,6 +243,10 @@ Task<void> HttpAdapter::Exchange(std::shared_ptr<HttpRequestRecord> record, Exch
         } else {
             CallGuarded(callback, "response", false, outcome.resp);
         }
+    } else if (outcome.code < 0) {
+        // Only an error description gives one: a failure without bytes, which
+        // a queued request ignores (its flag is freed when the exchange ends).
+        if (!holder) CallGuarded(callback, "response", true, std::optional<Bytes>{});
     } else {
         Failed(record, outcome, holder);
     }

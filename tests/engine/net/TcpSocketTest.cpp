@@ -14,7 +14,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -239,6 +242,45 @@ TEST_F(TcpSocketTest, CloseAfterSendsWritesEverythingFirst) {
     s.reset();
     EXPECT_EQ(readBytes(peer, big.size() + 3), big + "end");
     EXPECT_TRUE(seesEnd(peer));
+}
+
+// The first send of a frame on an idle connection is written by the main
+// thread itself, so it goes out even while the I/O thread is busy; the
+// next ones of that frame wait for the I/O thread. Bytes and handlers keep
+// the order of the sends.
+TEST_F(TcpSocketTest, TheFirstSendOfAFrameNeedsNoHopToTheIoThread) {
+    Listener l;
+    auto s = std::make_shared<TcpSocket>();
+    ConnectResult r;
+    s->connect("127.0.0.1", l.port(), 0, [&](std::error_code ec) { r = {true, ec, true}; });
+    ASSERT_TRUE(pumpUntil([&] { return r.done; }));
+    const int peer = l.accept();
+    ASSERT_GE(peer, 0);
+    tick(0); // a fresh frame
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    IoThread::post([&] {
+        std::unique_lock lock(m);
+        cv.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
+    });
+    std::vector<std::string> done;
+    s->send(bytesOf("ping;"), [&](std::error_code ec, std::size_t n) { done.push_back("ping " + std::to_string(n) + ec.message()); });
+    s->send(bytesOf("more;"), [&](std::error_code ec, std::size_t n) { done.push_back("more " + std::to_string(n) + ec.message()); });
+    EXPECT_EQ(readBytes(peer, 5), "ping;") << "written while the I/O thread is held";
+    pollfd p{peer, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 50), 0) << "the second send of the frame waits for the I/O thread";
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    EXPECT_EQ(readBytes(peer, 5), "more;");
+    tick(0);
+    s->send(bytesOf("next;"), [&](std::error_code ec, std::size_t n) { done.push_back("next " + std::to_string(n) + ec.message()); });
+    EXPECT_EQ(readBytes(peer, 5), "next;");
+    ASSERT_TRUE(pumpUntil([&] { return done.size() == 3; }));
+    EXPECT_EQ(done, (std::vector<std::string>{"ping 5Success", "more 5Success", "next 5Success"}));
 }
 
 TEST_F(TcpSocketTest, ErrorNames) {

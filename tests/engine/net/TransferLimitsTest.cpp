@@ -304,6 +304,22 @@ TEST_F(TransferLimitsTest, RedirectsAreFollowedOnTheSameHostOnly) {
     EXPECT_EQ(peer.requests().size() - before, 1u + WebRequest::kMaxRedirects);
 }
 
+TEST_F(TransferLimitsTest, APostCarriesOnlyTheContentTypeItWasGiven) {
+    ScriptedHttpPeer peer([](ScriptedHttpPeer::Connection& c) {
+        while (auto r = c.readRequest()) c.answer(200, "ok");
+    });
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"", std::nullopt}, {"application/json", "application/json"}, {"text/plain; charset=utf-8", "text/plain; charset=utf-8"}};
+    for (const auto& [type, expected] : cases) {
+        auto req = WebRequest::post(peer.url("/p"), "{\"a\":1}", type);
+        req->send();
+        finish(req);
+        ASSERT_EQ(req->result(), WebResult::Success) << req->error();
+        EXPECT_EQ(peer.requests().back().header("Content-Type"), expected) << type;
+        EXPECT_EQ(peer.requests().back().body, "{\"a\":1}");
+    }
+}
+
 TEST_F(TransferLimitsTest, ErrorTextsSayWhatTheTransportSaw) {
     ScriptedHttpPeer peer([](ScriptedHttpPeer::Connection& c) {
         while (auto r = c.readRequest()) {

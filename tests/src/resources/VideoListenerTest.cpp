@@ -19,6 +19,8 @@
 #include "engine/lua/Lua.h"
 #include "engine/runtime/Application.h"
 
+#include "engine/net/WebRequest.h"
+
 #include <gtest/gtest.h>
 
 #include <any>
@@ -64,9 +66,16 @@ protected:
         go->setActive(true);
         return l;
     }
-    // Frames of 1/4 s until the predicate holds (bounded).
+    // Frames of 1/4 s until the predicate holds (bounded). After a frame that
+    // left a web request in flight, waits (at most 1 s) for its transfer,
+    // which runs on the transfer thread in real time.
     bool until(const std::function<bool()>& pred, int frames = 400) {
-        for (int i = 0; i < frames && !pred(); ++i) tick(0.25);
+        for (int i = 0; i < frames && !pred(); ++i) {
+            const auto seen = engine::net::WebRequest::completions();
+            tick(0.25);
+            if (!pred() && engine::net::WebRequest::activeCount() > 0 && engine::net::WebRequest::completions() == seen)
+                engine::net::WebRequest::waitForCompletion(seen, 1.0);
+        }
         return pred();
     }
 
