@@ -69,6 +69,10 @@ void UpdateServer::start() {
     service.addRoutes(*http);
     http->set_keep_alive_max_count(1);
     http->set_tcp_nodelay(true);
+    http->set_logger([this](const httplib::Request& req, const httplib::Response&) {
+        std::lock_guard<std::mutex> lock(m_seenMutex);
+        m_seen.emplace_back(req.path, req.headers);
+    });
     m_port = http->bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { http->listen_after_bind(); });
     while (!http->is_running()) std::this_thread::yield();
