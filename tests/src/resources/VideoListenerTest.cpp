@@ -157,6 +157,29 @@ TEST_F(VideoListenerTest, AStreamingFolderOnAUrlIsFetchedOverHttpAndCopied) {
     EXPECT_EQ(finishes, std::vector<int>{0});
 }
 
+// Second start with the shipped folder behind a URL: the copy of the first
+// start is opened and nothing is read from the shipped folder.
+TEST_F(VideoListenerTest, ASecondStartFromAStreamingUrlReadsNothing) {
+    ship("web2", 1000);
+    const std::string first = *engine::readFile(shippedPath("web2"));
+    net_test::HttpServer http;
+    std::atomic<int> requests{0};
+    http.server.Get("/stream/sources/product/movies/web2", [&](const httplib::Request&, httplib::Response& res) {
+        ++requests;
+        res.set_content("other bytes", "video/mp4");
+    });
+    http.start();
+    engine::Application::setStreamingAssetsPath(http.url("/stream"));
+    fs::create_directories(fs::path(copyPath("web2")).parent_path());
+    ASSERT_TRUE(engine::writeFileAtomic(copyPath("web2"), first));
+    VideoListener* l = screen("web2");
+    ASSERT_TRUE(until([&] { return !l->_videoPath.empty() && player->openCount() > 0; }, 40));
+    EXPECT_EQ(requests.load(), 0);
+    EXPECT_EQ(player->mediaPath(), copyPath("web2"));
+    EXPECT_EQ(engine::readFile(copyPath("web2")), first);
+    http.stop();
+}
+
 // A failed fetch leaves no copy: the player is pointed at the shipped name
 // in the streaming folder, and its error is still announced.
 TEST_F(VideoListenerTest, AFailedFetchFallsBackToTheStreamingFolderAndTheErrorIsAnnounced) {
