@@ -594,6 +594,13 @@ std::string WebRequest::escapePath(const std::string& path) {
 
 std::size_t WebRequest::activeCount() { return WebDriver::instance().notDone; }
 
+std::uint64_t WebRequest::bytesInFlight() {
+    std::uint64_t n = 0;
+    for (const auto& req : WebDriver::instance().inFlight)
+        if (!req->isDone()) n += req->m_transfer->received.load(std::memory_order_relaxed);
+    return n;
+}
+
 std::uint64_t WebRequest::completions() { return WebDriver::instance().handedBack.load(); }
 
 bool WebRequest::waitForCompletion(std::uint64_t seen, double maxSeconds) {

@@ -118,6 +118,9 @@ public:
 
     // Requests sent and not yet done (for tests and diagnostics).
     static std::size_t activeCount();
+    // Body bytes received so far by the requests in flight (for tests and
+    // diagnostics).
+    static std::uint64_t bytesInFlight();
     // Transfers the transfer thread has handed back to the main thread so
     // far. A host without other work, a test or a benchmark can block until
     // the next one arrives instead of spinning: true when one came within

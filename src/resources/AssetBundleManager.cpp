@@ -246,8 +246,9 @@ Task<void> AssetBundleManager::LoadOneBundleTask(std::string _bundleName, std::s
                     EventReceiver::OnBoardCast2All(EventNames::ADD_RESOURCE_DOWNLOAD_MASK);
                     std::exception_ptr downloadError;
                     try {
-                        auto got = co_await DownloadBundle(m_downloadPath + stored, ResourceSettings::GetBundlePath(stored),
-                                                           offset, s_obfuscateOption);
+                        // Each segment of the stored name escaped: a space, "?" or "#" stays part of the name.
+                        auto got = co_await DownloadBundle(m_downloadPath + engine::net::WebRequest::escapePath(stored),
+                                                           ResourceSettings::GetBundlePath(stored), offset, s_obfuscateOption);
                         bundle = got.Bundle;
                         stream = got.BundleStream;
                     } catch (...) {
@@ -551,13 +552,20 @@ Task<AssetBundleManager::DownloadBundleTask> AssetBundleManager::DownloadBundle(
     std::string data;
     for (int attempt = 1;; ++attempt) {
         auto req = engine::net::WebRequest::get(_url);
-        req->setTimeout(DownloadTimeout);
+        // A slow link may take long; a silent one fails the attempt.
+        req->setInactivityTimeout(DownloadInactivitySeconds);
+        req->setMaxBodyBytes(MaxBundleBytes);
         co_await req->send();
-        if (req->result() == engine::net::WebResult::Success && !req->data().empty()) {
+        // Whole only: the length the server announced, when it announced one.
+        const auto announced = req->responseHeader("Content-Length");
+        const bool whole = !announced || *announced == std::to_string(req->data().size());
+        if (req->result() == engine::net::WebResult::Success && !req->data().empty() && whole) {
             data = req->takeData();
             break;
         }
-        std::string why = req->result() == engine::net::WebResult::Success ? "empty body" : req->error();
+        std::string why = req->result() != engine::net::WebResult::Success ? req->error()
+                          : !whole                                          ? "received less than announced"
+                                                                            : "empty body";
         if (attempt >= DownloadAttempts)
             throw std::runtime_error("Download of " + _url + " failed after " + std::to_string(attempt) + " attempts: " + why);
         // 5 to 9 frames, doubled after each failed attempt.
@@ -569,10 +577,13 @@ Task<AssetBundleManager::DownloadBundleTask> AssetBundleManager::DownloadBundle(
         fs::create_directories(folder, ec);
         if (ec) throw std::runtime_error("创建目标目录失败：" + ec.message());
     }
+    // Written to a temporary file beside the target and renamed into place:
+    // a later load never reads half a bundle. A file already there stays.
     if (!fs::exists(_bundleSavePath, ec)) {
         std::string why;
         if (!engine::writeFileAtomic(_bundleSavePath, data, &why)) throw std::runtime_error("Could not save " + _bundleSavePath + ": " + why);
     }
+    std::string().swap(data); // the bundle is read from the file
     DownloadBundleTask result;
     try {
         if (_obfuscateOption && _obfuscateOption->ObfuscateType() == ObfuscateType::Obfuscate) {

@@ -78,9 +78,11 @@ public:
     // Offered to scripts as "__MNSF" and "__MAX_LIFE_TIME".
     static constexpr int MNSF = 4;
     static constexpr float MAX_LIFE_TIME = 30.0f;
-    // Download attempts of one missing bundle, and seconds each may take.
+    // Download attempts of one missing bundle; seconds of engine real time an
+    // attempt may go without receiving a byte; most bytes a bundle may have.
     static inline int DownloadAttempts = 5;
-    static inline double DownloadTimeout = 60.0;
+    static inline double DownloadInactivitySeconds = 60.0;
+    static inline std::uint64_t MaxBundleBytes = 256ull * 1024 * 1024;
 
     AssetBundleManager();
 
