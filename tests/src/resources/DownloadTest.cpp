@@ -342,7 +342,8 @@ TEST_F(BundlePeerTest, NamesWithSpacesQuestionMarksAndHashesAreFetchedAsThemselv
 }
 
 // A download cut short is never written where a later load reads it; an
-// answer past the bound is refused; the next whole answer is saved.
+// endless answer, or one past the bound, is refused; the next whole answer
+// is saved.
 TEST_F(BundlePeerTest, ACutOrOversizedDownloadLeavesNoFile) {
     serve();
     const std::string bytes = bundleBytes();
@@ -353,6 +354,13 @@ TEST_F(BundlePeerTest, ACutOrOversizedDownloadLeavesNoFile) {
                 c.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes.size() + 100) + "\r\n\r\n" + bytes);
                 return;
             }
+            if (mode == 2) { // a chunked answer that never ends
+                c.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+                const std::string chunk = "10000\r\n" + std::string(0x10000, 'z') + "\r\n";
+                while (!c.stopping() && c.send(chunk)) {
+                }
+                return;
+            }
             c.answer(200, bytes);
         }
     });
@@ -361,6 +369,11 @@ TEST_F(BundlePeerTest, ACutOrOversizedDownloadLeavesNoFile) {
     const std::string saved = ResourceSettings::GetBundlePath(kName);
     auto cut = load("g", std::vector<std::string>{kName});
     EXPECT_TRUE(cut->failed);
+    EXPECT_FALSE(std::filesystem::exists(saved));
+    mode = 2;
+    AssetBundleManager::MaxBundleBytes = 4 * 1024 * 1024;
+    auto endless = load("g", std::vector<std::string>{kName});
+    EXPECT_TRUE(endless->failed);
     EXPECT_FALSE(std::filesystem::exists(saved));
     mode = 1;
     AssetBundleManager::MaxBundleBytes = bytes.size() - 1;
