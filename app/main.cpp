@@ -2,7 +2,8 @@
 // persistent root object carrying VESKBaseComponent and runs the frame loop
 // on the real clock (or, with --manual-clock, on the manual clock, one fixed
 // step per frame) until quit is asked, --frames N frames ran, or a log line
-// holds the --until text. The shown panels' texts go to the terminal.
+// holds the --until text. The shown panels' texts go to the terminal. The
+// device options (--device-name, --screen, ...) set the device it plays.
 #include "TerminalView.h"
 
 #include "core/Launcher.h"
@@ -17,6 +18,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/devices/DeviceOptions.h"
+#include "engine/devices/SystemInfo.h"
 #include "engine/resources/Resources.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Clock.h"
@@ -53,6 +56,7 @@ void usage() {
               "                   [--agreement-server URL] [--manual-clock] [--until TEXT] [--quiet]\n"
               "  --manual-clock  game time advances 1/fps (default 1/60) per frame, whatever the real time\n"
               "  --until TEXT    stop after the frame that logged a line containing TEXT (exit 3 if never)");
+    std::puts(engine::devices::DeviceOptions::usage());
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -114,6 +118,14 @@ bool parse(int argc, char** argv, Options& o) {
             for (const auto& name : engine::TypeRegistry::instance().names()) std::printf("type %s\n", name.c_str());
             std::exit(0);
 #endif
+        } else if (engine::devices::DeviceOptions::isOption(a)) {
+            const char* v = value(a.c_str());
+            if (!v) return false;
+            std::string why;
+            if (!engine::devices::DeviceOptions::apply(a, v, &why)) {
+                std::fprintf(stderr, "vesk-client: %s\n", why.c_str());
+                return false;
+            }
         } else if (a == "--help" || a == "-h") {
             usage();
             std::exit(0);
@@ -183,6 +195,13 @@ int main(int argc, char** argv) {
     if (opt.fps > 0) Application::setTargetFrameRate(opt.fps);
     Log::info("target frame rate " + std::to_string(Application::targetFrameRate()) + ", persistent data " +
               Application::persistentDataPath());
+    {
+        using devices::SystemInfo;
+        Log::info("device '" + SystemInfo::deviceName() + "', model '" + SystemInfo::deviceModel() + "', " +
+                  SystemInfo::deviceTypeName(SystemInfo::deviceType()) + ", OS '" + SystemInfo::operatingSystem() +
+                  "', language '" + SystemInfo::systemLanguage() + "', screen " +
+                  std::to_string(Screen::displayWidth()) + "x" + std::to_string(Screen::displayHeight()));
+    }
 
     long frames = 0;
     if (opt.manualClock) {

@@ -2,7 +2,7 @@
 
 #include "engine/core/Layers.h"
 #include "engine/render/Renderer.h"
-#include "engine/ui/SortingLayer.h"
+#include "engine/render/SortingLayer.h"
 
 #include <stdexcept>
 

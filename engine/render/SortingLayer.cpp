@@ -1,4 +1,4 @@
-#include "engine/ui/SortingLayer.h"
+#include "engine/render/SortingLayer.h"
 
 #include <vector>
 
