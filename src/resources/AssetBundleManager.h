@@ -158,6 +158,8 @@ private:
     engine::async::Task<void> LoadBundlesTask(std::vector<BundleToLoad> _bundles, std::string _groupName);
     engine::async::Task<void> LoadOneBundleTask(std::string _bundleName, std::string _groupName, ObserverPtr _observer);
     engine::async::Task<Bundle> LoadRSABundle(std::string _bundleName, std::string _path, std::uint64_t _offset);
+    // The download of a bundle the device cannot read, framed by the mask events.
+    engine::async::Task<DownloadBundleTask> FetchMissingBundle(std::string _stored, std::uint64_t _offset);
     engine::async::Task<void> LoadManifest(Bundle _bundle, std::shared_ptr<engine::rx::Observer<bool>> _observer);
     engine::async::Task<void> DeInitTask();
     static void ThrowLoadingException(const ObserverPtr& _observer, const std::string& _msg);
