@@ -4,6 +4,7 @@
 #include "net/HttpHost.h"
 #include "net/WWWAdapter.h"
 
+#include "engine/core/Format.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/Time.h"
 
@@ -214,6 +215,11 @@ Task<void> HttpAdapter::Exchange(std::shared_ptr<HttpRequestRecord> record, Exch
     }
 
     Outcome outcome;
+    if (timedOut) {
+        m_lastTransportError = "no answer within " + engine::format("{0}", limit) + " s";
+    } else {
+        m_lastTransportError = www->request() ? www->request()->error() : std::string();
+    }
     if (timedOut) {
         outcome.code = CODE_TIMEOUT;
     } else if (auto error = www->error()) {

@@ -136,6 +136,11 @@ public:
     // The result code of the last exchange that got as far as an answer or a
     // time-out (0: success); for logs and diagnostics.
     int LastCode() const { return m_lastCode; }
+    // What the transport said about the last exchange that got as far as an
+    // answer or a time-out: libcurl's text, "HTTP 500 Internal Server Error
+    // with an empty body", "no answer within 10 s"; empty when it had nothing
+    // to say. For logs: the codes handed on stay those of the wire format.
+    const std::string& LastTransportError() const { return m_lastTransportError; }
 
     // ---- wire format ----
     // The request body: four zero bytes for an empty request; else one zero
@@ -187,6 +192,7 @@ private:
 
     std::string m_timeStamp;
     int m_lastCode = 0;
+    std::string m_lastTransportError;
     bool m_isInRequest = false;
     std::uint64_t m_holder = 0; // the exchange or retry offer holding the flag
     std::uint64_t m_lastId = 0;
