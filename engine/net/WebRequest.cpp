@@ -375,16 +375,31 @@ struct WebDriver {
         done.push_back(req);
     }
 
+    // A round ended by an exception: every request the thread holds (running,
+    // finished but not handed back, or handed in and not yet started) ends
+    // with the error, so none is left without its completion.
     void failRunning(const char* why) noexcept {
         for (WebRequest* r : running) {
             r->m_transfer->setOwnError("The transfer failed", why);
             curl_multi_remove_handle(multi, r->m_transfer->easy);
         }
+        auto held = [&](WebRequest* r) {
+            return std::find(running.begin(), running.end(), r) != running.end() ||
+                   std::find(done.begin(), done.end(), r) != done.end();
+        };
         try {
+            for (const Command& c : takenCommands)
+                if (c.add && !held(c.request)) {
+                    c.request->m_transfer->setOwnError("The transfer failed", why);
+                    running.push_back(c.request);
+                }
+            running.insert(running.end(), done.begin(), done.end());
             handBack(running);
         } catch (...) {
         }
         running.clear();
+        done.clear();
+        takenCommands.clear();
     }
 
     // Hands requests back to the main thread, which runs the drain in its next frame.

@@ -86,10 +86,13 @@ TEST_F(TransferLimitsTest, ABodyAnnouncedOverTheBoundIsRefusedBeforeItArrives) {
     EXPECT_EQ(ok->data().size(), 300u);
 }
 
-// A failure inside libcurl's body callback (here: no room for the length a
-// hostile peer announces) ends that request alone; others in flight and
-// later ones go on.
+// A failure inside libcurl's body callback (here std::bad_alloc: no room
+// for the length a hostile peer announces to a request without a bound)
+// ends that request alone; others in flight and later ones go on.
 TEST_F(TransferLimitsTest, AFailureInsideTheBodyCallbackEndsOnlyItsRequest) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator ends the program on an allocation it cannot serve instead of throwing";
+#endif
     Gate slow;
     ScriptedHttpPeer peer([&](ScriptedHttpPeer::Connection& c) {
         while (auto r = c.readRequest()) {
