@@ -1,6 +1,6 @@
-// The boot's hooks filled with the classes of this build. The game-server
-// client and the hot update arrive as their own subsystems; until a build
-// has them their hooks keep the defaults BootServices.h gives.
+// The boot's hooks filled with the classes of this build. A build without
+// the game-server client or the hot update (their headers absent) keeps the
+// defaults BootServices.h gives for their hooks.
 #include "boot/BootServices.h"
 
 #include "resources/ResourcesUIManager.h"

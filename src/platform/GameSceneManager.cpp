@@ -137,38 +137,3 @@ void GameSceneManager::StopSkyBoxRotationAnim() {
 }
 
 } // namespace Client::Library
-
-// ---- offered to Lua ----
-#include "engine/lua/Lua.h"
-
-namespace {
-using Client::Library::GameSceneManager;
-VESK_LUA_BINDINGS(bindGameSceneManager) {
-    using M = GameSceneManager;
-    lua.bindClass<M>("Client.Library.GameSceneManager")
-        .base<engine::Component>()
-        .staticProperty("Instance", [] { return M::Instance(); })
-        .field("skybox_GroupName", &M::skybox_GroupName)
-        .field("_curSkyBox", &M::_curSkyBox)
-        .field("_tweener", &M::_tweener)
-        .method("Init", &M::Init)
-        .method("Initialize", &M::Initialize)
-        .method("SetSkybox", &M::SetSkybox)
-        .method("SetSkyBoxExposure", &M::SetSkyBoxExposure)
-        .method("SetSkyBoxRotation", &M::SetSkyBoxRotation)
-        .method("SetSkyBoxExposureAnim", &M::SetSkyBoxExposureAnim)
-        .method("SetSkyBoxRotationAnim", &M::SetSkyBoxRotationAnim)
-        .method("StopSkyBoxRotationAnim", &M::StopSkyBoxRotationAnim)
-        .method("ModuleUpdate", &M::ModuleUpdate)
-        .method("ModuleLateUpdate", &M::ModuleLateUpdate)
-        .method("ModuleFixedUpdate", &M::ModuleFixedUpdate)
-        .method("OnShutdown", &M::OnShutdown)
-        .method("OnRestart", &M::OnRestart)
-        .property("Priority", &M::Priority)
-        .property("ShutDownPriority", &M::ShutDownPriority)
-        .property("RestartPriority", &M::RestartPriority)
-        .property("EnableUpdate", &M::EnableUpdate)
-        .property("EnableRestart", &M::EnableRestart);
-}
-} // namespace
-

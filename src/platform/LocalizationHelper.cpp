@@ -28,17 +28,3 @@ std::string LocalizationHelper::GetServerErrorStr(const std::string& _key) {
 }
 
 } // namespace Client::Library
-
-// ---- offered to Lua ----
-#include "engine/lua/Lua.h"
-
-namespace {
-using Client::Library::LocalizationHelper;
-VESK_LUA_BINDINGS(bindLocalizationHelper) {
-    lua.bindClass<LocalizationHelper>("Client.Library.LocalizationHelper")
-        .staticProperty("Language", &LocalizationHelper::Language)
-        .staticFunction("GetLocalStr", &LocalizationHelper::GetLocalStr)
-        .staticFunction("GetServerErrorStr", &LocalizationHelper::GetServerErrorStr);
-}
-} // namespace
-

@@ -1,9 +1,9 @@
 #pragma once
-// The platform services' calls into subsystems that are built after them:
-// the update manager, the HTTP service and the Lua host. Each link is filled
-// by its subsystem when that subsystem starts (or the call site turns into a
-// direct call once it has landed). An unset link answers as the table says;
-// nothing here keeps state of its own.
+// The platform services' calls into the update manager, the HTTP service
+// and the Lua host, which sit above the platform folder: each link is filled
+// by its subsystem when that subsystem starts, so the platform code does not
+// include them. An unset link answers as the table says; nothing here keeps
+// state of its own.
 //
 //   link                  filled by                 unset
 //   ResVersion ...        update manager            "", false, 0

@@ -24,14 +24,8 @@ public:
 
     TimeManager();
 
-    int Priority() const override { return 0; }
-    int ShutDownPriority() const override { return 0; }
-    int RestartPriority() const override { return 0; }
     bool EnableUpdate() const override { return true; }
-    bool EnableRestart() const override { return false; }
     void Initialize() override {}
-    void ModuleUpdate(float, float) override {}
-    void ModuleLateUpdate(float, float) override {}
     // Advances the server clock by the unscaled fixed step.
     void ModuleFixedUpdate(float _elapseSeconds, float _realElapseSeconds) override;
     void OnShutdown() override { StopAll(); }

@@ -86,17 +86,10 @@ public:
 
     AssetBundleManager();
 
-    int Priority() const override { return 0; }
     int ShutDownPriority() const override { return 100; }
-    int RestartPriority() const override { return 0; }
     bool EnableUpdate() const override { return true; }
-    bool EnableRestart() const override { return false; }
-    void ModuleUpdate(float, float) override {}
     // The release pass, while IsInitialized().
     void ModuleLateUpdate(float _elapseSeconds, float _realElapseSeconds) override;
-    void ModuleFixedUpdate(float, float) override {}
-    void OnShutdown() override {}
-    void OnRestart() override {}
     void Initialize() override { Init(); }
     void Init() { m_isInit = true; }
 

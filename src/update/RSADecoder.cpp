@@ -237,38 +237,3 @@ std::string RSADecoder::GetMD5Str(const Bytes& _bytHash) {
 } // namespace Client::Library
 
 VESK_REGISTER_CLASS(Client::Library::RSADecoder, "Client.Library.RSADecoder", Client::Library::Base::IGameModule)
-
-// ---- offered to Lua ----
-#include "script/LuaCallbackGuard.h"
-
-#include "engine/lua/Lua.h"
-
-namespace {
-VESK_LUA_BINDINGS(bindRSADecoder) {
-    using Client::Library::LuaCallbackGuard;
-    using Client::Library::RSADecoder;
-    using R = RSADecoder;
-    lua.bindClass<R>("Client.Library.RSADecoder")
-        .staticProperty("Instance", [] { return R::Instance(); })
-        .method("ResetXxKey", &R::ResetXxKey)
-        .method("ResetXxKeyAsync", [](R& r, const std::string& key, const std::string& encrypted, R::Action callback) {
-            r.ResetXxKeyAsync(key, encrypted, LuaCallbackGuard::Wrap(std::move(callback), "RSADecoder.ResetXxKeyAsync callback"));
-        })
-        .method("Decode", &R::Decode)
-        .method("Encode", [](const R& r, const R::Bytes& data) { return r.Encode(data); })
-        .staticFunction("GetMD5Str", &R::GetMD5Str)
-        .property("HasKey", &R::HasKey)
-        .method("Initialize", &R::Initialize)
-        .method("ModuleUpdate", &R::ModuleUpdate)
-        .method("ModuleLateUpdate", &R::ModuleLateUpdate)
-        .method("ModuleFixedUpdate", &R::ModuleFixedUpdate)
-        .method("OnShutdown", &R::OnShutdown)
-        .method("OnRestart", &R::OnRestart)
-        .property("Priority", &R::Priority)
-        .property("ShutDownPriority", &R::ShutDownPriority)
-        .property("RestartPriority", &R::RestartPriority)
-        .property("EnableUpdate", &R::EnableUpdate)
-        .property("EnableRestart", &R::EnableRestart);
-}
-} // namespace
-

@@ -48,9 +48,8 @@ using namespace Client::Library;
 namespace fs = std::filesystem;
 
 const SampleKey& sampleKey() {
-    static vesk::testing::TempDir dir;
     static const SampleKey key = [] {
-        auto k = res_test::makeBundleKey(dir, "5645534b2d62756e646c652d6b657931");
+        const auto& k = res_test::sharedBundleKey("5645534b2d62756e646c652d6b657931");
         return SampleKey{k.privateKeyXml, k.encryptedKey};
     }();
     return key;

@@ -4,7 +4,7 @@
 // the test's settings, the root object made as vesk-client makes it, frames
 // on the manual clock, the SDK actions recorded, and the boot services'
 // connect replaced where a test says so.
-#include "support/FrameworkFixture.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "boot/BootServices.h"
 

@@ -101,10 +101,20 @@ TEST_P(ConnectPanelTest, TheSixthFailureShowsItsPanelAndRetryStartsANewCycle) {
     EXPECT_EQ(connectCalls(), 13);
 }
 
+// Named by the failure's code and the panel: "Code503_UIServerFullErrorPanel",
+// "CodeMinus1_UIStartConnectErrorPanel".
+namespace {
+std::string panelCaseName(const ::testing::TestParamInfo<PanelCase>& i) {
+    const int code = i.param.code;
+    return "Code" + std::string(code < 0 ? "Minus" : "") + std::to_string(code < 0 ? -code : code) + "_" + i.param.panel;
+}
+} // namespace
+
 INSTANTIATE_TEST_SUITE_P(Codes, ConnectPanelTest,
                          ::testing::Values(PanelCase{503, "UIServerFullErrorPanel"},
                                            PanelCase{500, "UIStartConnectErrorPanel"},
-                                           PanelCase{-1, "UIStartConnectErrorPanel"}));
+                                           PanelCase{-1, "UIStartConnectErrorPanel"}),
+                         panelCaseName);
 
 TEST_F(BootTest, CancelOnAnErrorPanelSendsExitAndQuits) {
     install({{"server", "http://127.0.0.1:1/game"}});

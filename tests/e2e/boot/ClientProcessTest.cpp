@@ -1,7 +1,7 @@
 // vesk-client as a process on the manual clock: the same boot frame by
 // frame, what the terminal shows, and the exit codes of --until.
 #include "Devserver.h"
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -37,7 +37,8 @@ TEST_P(CrashReporterTest, StartsOnlyWithItsApplicationId) {
     EXPECT_EQ(engine::devices::CrashReporter::started(), withId);
     EXPECT_EQ(engine::devices::CrashReporter::appId(), withId ? "app-7" : "");
 }
-INSTANTIATE_TEST_SUITE_P(Ids, CrashReporterTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Ids, CrashReporterTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WithAnId" : "WithoutAnId"; });
 
 TEST_F(BootTest, TheNoticeShowsOnTheFirstUpdateForTwoSecondsOfScaledGameTime) {
     install({{"server", ""}});

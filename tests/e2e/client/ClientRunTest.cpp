@@ -1,5 +1,5 @@
 // Runs the real vesk-client process.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include <filesystem>
 #include <string>

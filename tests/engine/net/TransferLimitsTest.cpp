@@ -2,8 +2,8 @@
 // oversized bodies, a failure inside the body callback, slow links measured
 // on the manual clock, kept-alive connections that close without an answer,
 // redirects, shutdown, and completion exactly once.
-#include "support/EngineFixture.h"
-#include "support/ScriptedHttpPeer.h"
+#include "support/engine/EngineFixture.h"
+#include "support/engine/ScriptedHttpPeer.h"
 
 #include "engine/net/WebRequest.h"
 
@@ -13,7 +13,7 @@
 #include <thread>
 
 using namespace engine::net;
-using vesk::testing::Gate;
+using vesk::testing::PeerGate;
 using vesk::testing::ScriptedHttpPeer;
 
 namespace {
@@ -61,7 +61,7 @@ TEST_F(TransferLimitsTest, AnEndlessChunkedBodyEndsCleanlyAtTheBound) {
 }
 
 TEST_F(TransferLimitsTest, ABodyAnnouncedOverTheBoundIsRefusedBeforeItArrives) {
-    Gate release;
+    PeerGate release;
     ScriptedHttpPeer peer([&](ScriptedHttpPeer::Connection& c) {
         if (!c.readRequest()) return;
         c.send("HTTP/1.1 200 OK\r\nContent-Length: 5000000\r\n\r\n" + std::string(1000, 'a'));
@@ -93,7 +93,7 @@ TEST_F(TransferLimitsTest, AFailureInsideTheBodyCallbackEndsOnlyItsRequest) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator ends the program on an allocation it cannot serve instead of throwing";
 #endif
-    Gate slow;
+    PeerGate slow;
     ScriptedHttpPeer peer([&](ScriptedHttpPeer::Connection& c) {
         while (auto r = c.readRequest()) {
             if (r->path == "/absurd") {
@@ -134,7 +134,7 @@ TEST_F(TransferLimitsTest, AFailureInsideTheBodyCallbackEndsOnlyItsRequest) {
 TEST_F(TransferLimitsTest, TheInactivityLimitCountsFromTheLastByteOnTheManualClock) {
     constexpr int kPieces = 8;
     constexpr std::size_t kPiece = 8 * 1024;
-    Gate gates[kPieces];
+    PeerGate gates[kPieces];
     ScriptedHttpPeer peer([&](ScriptedHttpPeer::Connection& c) {
         while (auto r = c.readRequest()) {
             const bool stall = r->path == "/stall";
@@ -182,7 +182,7 @@ TEST_F(TransferLimitsTest, TheInactivityLimitCountsFromTheLastByteOnTheManualClo
 }
 
 TEST_F(TransferLimitsTest, TheTotalLimitStillCountsFromTheStart) {
-    Gate late;
+    PeerGate late;
     ScriptedHttpPeer peer([&](ScriptedHttpPeer::Connection& c) {
         if (!c.readRequest()) return;
         c.send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n12345");
@@ -377,7 +377,7 @@ TEST_F(TransferLimitsTest, PathSegmentsAreEscaped) {
 // Abort, time-outs, answers and shutdown in any mix: every request
 // completes once, and nothing stays counted in flight.
 TEST_F(TransferLimitsTest, EveryRequestCompletesExactlyOnce) {
-    Gate held;
+    PeerGate held;
     ScriptedHttpPeer peer([&](ScriptedHttpPeer::Connection& c) {
         while (auto r = c.readRequest()) {
             if (r->path.rfind("/held", 0) == 0) held.wait();

@@ -4,7 +4,7 @@
 // entry points such scripts call.
 #include "PbTestSupport.h"
 
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "common.pb.h"
 #include "ext.pb.h"

@@ -5,7 +5,7 @@
 // type but not its kind), which the loader takes as scripts expect.
 #include "PbTestSupport.h"
 
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "engine/core/Log.h"
 

@@ -1,7 +1,7 @@
 // "pb.buffer", "pb.slice", "pb.conv" and "pb.io".
 #include "PbTestSupport.h"
 
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 #include "test3.pb.h"
 
 #include <fcntl.h>

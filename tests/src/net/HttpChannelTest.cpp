@@ -4,7 +4,7 @@
 // background channel and the start-exception road.
 #include "GameHttpSupport.h"
 
-#include "support/ScriptedHttpPeer.h"
+#include "support/engine/ScriptedHttpPeer.h"
 
 #include "net/ExceptionDesp.h"
 #include "net/HttpAdapter.h"

@@ -21,7 +21,7 @@ protected:
         lua().run("calls = {} Bridge = { OnNativeCall = function(a) calls[#calls + 1] = a end }");
         platform_test::linkBridge(lua());
     }
-    std::string luaCalls() { return run("local s = table.concat(calls, '|') calls = {} return s"); }
+    std::string luaCalls() { return resultText("local s = table.concat(calls, '|') calls = {} return s"); }
 };
 
 // A payment text as the game builds it: '*'-fields and ';'-fields.
@@ -121,7 +121,7 @@ TEST_F(DesktopSDKTest, TestPaymentWithoutAnHttpServiceSendsNothing) {
 }
 
 TEST_F(DesktopSDKTest, OfferedToLua) {
-    EXPECT_EQ(run(R"(
+    EXPECT_EQ(resultText(R"(
         local D, W = Client.Library.DevSDKHelper, Client.Library.WindowsSDKHelper
         return D.Call("zoneTag", {}) .. "," .. W.Call("InfoGetFreeDiskSpace") .. "," .. D.Call(nil) .. "," ..
             W.Call("ShowExitDialog", {})
@@ -158,10 +158,10 @@ TEST_F(DesktopSDKTest, TestWebViewShowsWebPagesOnly) {
     auto* go = engine::SceneObject::create("lua-web");
     auto* view = go->addComponent<TestWebView>();
     lua().setGlobal("view", view);
-    run(R"(view.m_url = "https://from.lua/")");
+    resultText(R"(view.m_url = "https://from.lua/")");
     tick();
     EXPECT_EQ(view->m_webViewObject->loadedUrls(), (std::vector<std::string>{"https://from.lua/"}));
-    run(R"(
+    resultText(R"(
         local web = view.m_webViewObject
         assert(web.visible == true)
         assert(#web.loadedUrls == 1 and web.loadedUrls[1] == "https://from.lua/")

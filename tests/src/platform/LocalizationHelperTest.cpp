@@ -2,14 +2,15 @@
 // with their one argument, the first result as text, and the empty text
 // before the bridge exists, for a missing entry, a Lua error, and an entry
 // that answers nothing.
-#include "src/script/LuaHostFixture.h"
+#include "support/framework/LuaHostFixture.h"
 
 #include "platform/LocalizationHelper.h"
 #include "platform/PlatformLinks.h"
 
 #include "engine/core/Log.h"
 
-using namespace lua_host_test;
+using namespace Client::Library;
+using vesk::testing::LuaHostTest;
 using engine::LogLevel;
 
 namespace {

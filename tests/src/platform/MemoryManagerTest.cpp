@@ -161,7 +161,7 @@ TEST_F(MemoryManagerTest, ModuleValuesAndLua) {
     EXPECT_TRUE(manager->EnableUpdate());
     EXPECT_FALSE(manager->EnableRestart());
     EXPECT_EQ(manager->Priority(), 0);
-    run(R"(
+    resultText(R"(
         local M = Client.Library.MemoryManager
         M.FreeMemory(true, false)
         M.FreeMemory(false, true)

@@ -179,7 +179,7 @@ TEST_F(NativeDataWrapperTest, OfferedToLua) {
         if (m == "InfoGetFreeDiskSpace") return std::string("2048");
         return "sdk-" + m;
     };
-    EXPECT_EQ(run(R"(
+    EXPECT_EQ(resultText(R"(
         local W = Client.Library.NativeDataWrapper
         local before = W.ZoneTag
         W.ZoneTag = "set-by-lua"

@@ -2,7 +2,10 @@
 // Shared set-up of the platform service tests: a fresh engine, the
 // platform singletons and links forgotten, built-in resources read from a
 // temporary folder, and a Lua state with every binding applied.
-#include "support/FrameworkFixture.h"
+#include "support/engine/Files.h"
+#include "support/engine/LuaScripts.h"
+#include "support/engine/NativeRecorder.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "platform/ApplicationHelper.h"
 #include "platform/ChannelManager.h"
@@ -36,6 +39,8 @@
 
 namespace platform_test {
 
+using vesk::testing::writeText;
+
 // The bundle manager's state and the built-in resources folder.
 void resetResourceLayer();
 void setBuiltinResourcesRoot(const std::string& folder);
@@ -62,7 +67,7 @@ inline void resetPlatform() {
     engine::Input::reset();
 }
 
-class PlatformTest : public vesk::testing::FrameworkTest {
+class PlatformTest : public vesk::testing::FrameworkTest, public vesk::testing::LuaStateScripts {
 protected:
     PlatformTest() {
         resetPlatform();
@@ -71,33 +76,10 @@ protected:
         setBuiltinResourcesRoot(m_dir.file("builtin"));
     }
     ~PlatformTest() override {
-        m_lua.reset();
+        closeState();
         resetPlatform();
     }
 
-    engine::lua::State& lua() {
-        if (!m_lua) {
-            m_lua = std::make_unique<engine::lua::State>();
-            m_lua->applyBindings();
-        }
-        return *m_lua;
-    }
-    // Runs a script that must succeed; returns its first result as text ("" when none).
-    std::string run(const std::string& script) {
-        try {
-            auto r = lua().run(script, "test");
-            if (r.empty()) return "";
-            return r[0].toText().value_or(r[0].toString());
-        } catch (const engine::lua::LuaError& e) {
-            ADD_FAILURE() << e.what();
-            return "<error>";
-        }
-    }
-
-    static void writeText(const std::string& path, const std::string& text) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
     // The text encoded by the system's base64 tool (with its line breaks).
     std::string base64Of(const std::string& text) {
         std::string in = m_dir.file("b64-in");
@@ -107,35 +89,10 @@ protected:
     // A built-in text resource; the folder forgets what it loaded (another install).
     void builtin(const std::string& name, const std::string& content);
 
-    std::unique_ptr<engine::lua::State> m_lua;
 };
 
-// A native backend answering from a table, recording every call.
-struct ScriptedBackend {
-    struct Call {
-        std::string method;
-        std::vector<std::string> args;
-    };
-    std::vector<Call> calls;
-    std::function<std::optional<std::string>(const std::string&, const std::vector<std::string>&)> answer;
-    std::shared_ptr<engine::native::FunctionBackend> backend;
-
-    ScriptedBackend() {
-        backend = std::make_shared<engine::native::FunctionBackend>(
-            [this](const std::string& m, const std::vector<std::string>& a) -> std::optional<std::string> {
-                calls.push_back({m, a});
-                if (!answer) return std::string();
-                return answer(m, a);
-            });
-        engine::native::NativeHost::setBackend(backend);
-    }
-    ~ScriptedBackend() { engine::native::NativeHost::setBackend(nullptr); }
-    int count(const std::string& method) const {
-        int n = 0;
-        for (auto& c : calls) n += c.method == method;
-        return n;
-    }
-};
+// A native backend answering from a function, recording every call.
+using ScriptedBackend = vesk::testing::NativeRecorder;
 
 } // namespace platform_test
 

@@ -4,8 +4,8 @@
 // Before httplib.h: <resolv.h> defines a macro _res, a parameter name of CachedResource.h.
 #include "ResourceTestUtil.h"
 
-#include "LoopbackServers.h"
-#include "support/ScriptedHttpPeer.h"
+#include "support/engine/LoopbackServers.h"
+#include "support/engine/ScriptedHttpPeer.h"
 
 #include "update/UpdateManager.h"
 
@@ -17,8 +17,8 @@
 
 using namespace res_test;
 using engine::LogLevel;
-using net_test::Gate;
-using net_test::HttpServer;
+using vesk::testing::Gate;
+using vesk::testing::HttpServer;
 
 namespace {
 
@@ -285,7 +285,7 @@ TEST_F(BundlePeerTest, ASlowLinkFinishesUnderTheInactivityLimit) {
     const std::string bytes = bundleBytes();
     ASSERT_GT(bytes.size(), 64u * 1024);
     constexpr int kPieces = 8;
-    vesk::testing::Gate gates[kPieces];
+    vesk::testing::PeerGate gates[kPieces];
     vesk::testing::ScriptedHttpPeer peer([&](vesk::testing::ScriptedHttpPeer::Connection& c) {
         while (auto r = c.readRequest()) {
             c.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n\r\n");

@@ -1,7 +1,7 @@
 // The in-app string table: Base64 files made by the base64 tool, the
 // downloaded copy against the built-in one, corrupt files, the choice of
 // language, and scripts.
-#include "support/FrameworkFixture.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "platform/ConfigUtil.h"
 #include "platform/NativeDataWrapper.h"

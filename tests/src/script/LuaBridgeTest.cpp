@@ -1,7 +1,7 @@
 // The Lua bridge: the bridge script in its own table falling back to the
 // globals, CallLua with its one argument and its answers, errors at the
 // boundary, and the game-run flow of Init, "EnterGame" and restart.
-#include "LuaHostFixture.h"
+#include "support/framework/LuaHostFixture.h"
 
 #include "platform/NativeDataWrapper.h"
 #include "platform/PlatformLinks.h"
@@ -9,7 +9,8 @@
 
 #include "engine/core/Log.h"
 
-using namespace lua_host_test;
+using namespace Client::Library;
+using vesk::testing::LuaHostTest;
 using engine::LogLevel;
 
 namespace {

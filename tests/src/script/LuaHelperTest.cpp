@@ -1,7 +1,7 @@
 // The Lua host: the loader's name mapping and byte cache, LoadFile with its
 // callbacks and failures, text-only chunks, the tick and the collection, and
 // the delayed disposal on the manual clock.
-#include "LuaHostFixture.h"
+#include "support/framework/LuaHostFixture.h"
 
 #include "core/VESKBaseComponent.h"
 
@@ -9,7 +9,8 @@
 
 #include <algorithm>
 
-using namespace lua_host_test;
+using namespace Client::Library;
+using vesk::testing::LuaHostTest;
 using engine::LogLevel;
 using engine::lua::LuaError;
 using engine::lua::LuaRef;
@@ -238,8 +239,8 @@ TEST_F(LuaHostTest, BytecodeIsRefusedOnEveryRoad) {
     const std::string dumped = run("return string.dump(function() return 'from bytecode' end)")[0].as<std::string>();
     script("compiled.lua", dumped);
     script("compiled/mod.lua", dumped);
-    writeFile(m_dir.file("disk/compiled.luac"), dumped);
-    writeFile(m_dir.file("disk/diskonly.luac"), dumped);
+    vesk::testing::writeText(m_dir.file("disk/compiled.luac"), dumped);
+    vesk::testing::writeText(m_dir.file("disk/diskonly.luac"), dumped);
     host->Global().set("dumped", dumped);
     host->Global().set("diskFile", m_dir.file("disk/compiled.luac"));
     host->Global().set("diskPath", m_dir.file("disk/?.luac"));
@@ -418,7 +419,7 @@ TEST_F(LuaHostTest, AFailedDisposalIsRetriedOneSecondLater) {
     auto host = initHost();
     // A script that keeps a call into its environment running across the
     // first attempt: the environment cannot be closed then.
-    env().function("frames", [this](double seconds) { advance(seconds); });
+    lua().function("frames", [this](double seconds) { advance(seconds); });
     check(R"(
         local H = Client.Library.LuaHelper.Instance
         H:DeInit()
@@ -433,7 +434,7 @@ TEST_F(LuaHostTest, AFailedDisposalIsRetriedOneSecondLater) {
 
 TEST_F(LuaHostTest, AfterTwoFailedAttemptsTheHostStillEndsAndClosesTheEnvironmentLater) {
     auto host = initHost();
-    env().function("frames", [this](double seconds) { advance(seconds); });
+    lua().function("frames", [this](double seconds) { advance(seconds); });
     check(R"(
         gone = false
         setmetatable({}, { __gc = function() end })

@@ -1,5 +1,5 @@
 // Subtree extension routines of OrluExtension.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "script/OrluExtension.h"
 

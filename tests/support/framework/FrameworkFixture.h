@@ -1,6 +1,6 @@
 #pragma once
 // Test support for framework code: a fresh engine plus an empty module registry.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "core/VESKBaseComponent.h"
 

@@ -1,9 +1,7 @@
-// ---- offered to Lua ----
 // RandomObjectByWeight takes a Lua table of key -> weight, read in the
 // table's traversal order (the order only places the intervals on the line,
 // not each key's chance); any Lua value can be a key.
 #include "script/Utility.h"
-
 
 #include "engine/lua/Lua.h"
 
@@ -49,4 +47,3 @@ VESK_LUA_BINDINGS(bindUtility) {
         });
 }
 } // namespace
-

@@ -1,6 +1,9 @@
 #pragma once
 // Test support: a fresh engine per test on a manual clock, with temporary
 // persistent and streaming folders, and log capture.
+#include "support/engine/Commands.h"
+#include "support/engine/TempDir.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
@@ -12,28 +15,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace vesk::testing {
-
-// A folder removed with everything in it when the object dies.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-    std::string str() const { return m_path.string(); }
-    std::string file(const std::string& rel) const { return (m_path / rel).string(); }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // Resets every engine singleton, then restores a clean state at the end.
 void resetEngineState();
@@ -50,16 +37,13 @@ protected:
     void tick(double dt = 1.0 / 60.0);
     // n frames of dt each.
     void ticks(int n, double dt = 1.0 / 60.0);
+    // Frames of at most 0.25 s (the engine clamps longer frames) adding up to seconds.
+    void advance(double seconds);
 
     TempDir m_dir;
     engine::ManualClock m_clock;
     std::unique_ptr<engine::LogCapture> m_log;
     std::unique_ptr<engine::Runtime> m_runtime;
 };
-
-// Runs a shell command; returns its exit status (for real-tool peers in tests).
-int runCommand(const std::string& command);
-// Runs a command and returns its standard output.
-std::string commandOutput(const std::string& command);
 
 } // namespace vesk::testing

@@ -1,4 +1,3 @@
-// ---- offered to Lua ----
 // The observables of bool, number and text values and the disposable of a
 // subscription. Lua handlers are guarded: an error is logged with its
 // traceback and the stream goes on.
@@ -35,4 +34,3 @@ VESK_LUA_BINDINGS(bindObservables) {
         });
 }
 } // namespace
-

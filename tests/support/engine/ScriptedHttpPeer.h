@@ -9,8 +9,8 @@
 //   });
 //   auto req = WebRequest::get(peer.url("/x"));
 //
-// Gate: a point a script waits at until the test opens it (at most the given
-// seconds, so a failing test never hangs).
+// PeerGate: a point a script waits at until the test opens it (at most the
+// given seconds, so a failing test never hangs).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -34,7 +34,7 @@
 
 namespace vesk::testing {
 
-class Gate {
+class PeerGate {
 public:
     // True when opened, false when the wait ran out.
     bool wait(double maxSeconds = 10.0) {
