@@ -91,6 +91,12 @@ bool seesEnd(int fd) {
 
 std::vector<std::uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
+struct ConnectResult {
+    bool done = false;
+    std::error_code ec;
+    bool onMain = false;
+};
+
 class TcpSocketTest : public vesk::testing::EngineTest {
 protected:
     // Frames without time passing until pred holds, waiting for the I/O
@@ -105,17 +111,20 @@ protected:
         }
         return pred();
     }
+    // A socket connected to the listener, and the peer's end of it (-1 when
+    // the connect failed).
+    int connectTo(Listener& l, std::shared_ptr<TcpSocket>& s) {
+        s = std::make_shared<TcpSocket>();
+        ConnectResult r;
+        s->connect("127.0.0.1", l.port(), 0, [&](std::error_code ec) { r = {true, ec, true}; });
+        if (!pumpUntil([&] { return r.done; }) || r.ec) return -1;
+        return l.accept();
+    }
     // Lets everything handed to the I/O thread run, then drains the main-thread queue.
     void settle() {
         ASSERT_TRUE(IoThread::sync());
         tick(0);
     }
-};
-
-struct ConnectResult {
-    bool done = false;
-    std::error_code ec;
-    bool onMain = false;
 };
 
 } // namespace
@@ -230,11 +239,9 @@ TEST_F(TcpSocketTest, CloseEndsPendingOperationsOnceWithAborted) {
 
 TEST_F(TcpSocketTest, CloseAfterSendsWritesEverythingFirst) {
     Listener l;
-    auto s = std::make_shared<TcpSocket>();
-    ConnectResult r;
-    s->connect("127.0.0.1", l.port(), 0, [&](std::error_code ec) { r = {true, ec, true}; });
-    ASSERT_TRUE(pumpUntil([&] { return r.done; }));
-    const int peer = l.accept();
+    std::shared_ptr<TcpSocket> s;
+    const int peer = connectTo(l, s);
+    ASSERT_GE(peer, 0);
     const std::string big(300000, 'x');
     s->send(bytesOf(big));
     s->send(bytesOf("end"));
@@ -250,11 +257,8 @@ TEST_F(TcpSocketTest, CloseAfterSendsWritesEverythingFirst) {
 // the order of the sends.
 TEST_F(TcpSocketTest, TheFirstSendOfAFrameNeedsNoHopToTheIoThread) {
     Listener l;
-    auto s = std::make_shared<TcpSocket>();
-    ConnectResult r;
-    s->connect("127.0.0.1", l.port(), 0, [&](std::error_code ec) { r = {true, ec, true}; });
-    ASSERT_TRUE(pumpUntil([&] { return r.done; }));
-    const int peer = l.accept();
+    std::shared_ptr<TcpSocket> s;
+    const int peer = connectTo(l, s);
     ASSERT_GE(peer, 0);
     tick(0); // a fresh frame
     std::mutex m;
