@@ -6,6 +6,7 @@
 #include "engine/runtime/Time.h"
 
 #include <curl/curl.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -65,6 +66,16 @@ std::string originOf(const char* url) {
     return out;
 }
 
+std::string hexOf(const unsigned char* d, unsigned n) {
+    static const char* hex = "0123456789abcdef";
+    std::string out(2 * n, '0');
+    for (unsigned i = 0; i < n; ++i) {
+        out[2 * i] = hex[d[i] >> 4];
+        out[2 * i + 1] = hex[d[i] & 15];
+    }
+    return out;
+}
+
 // Frame times summed in double: allow for their rounding.
 constexpr double kTimeEpsilon = 1e-6;
 
@@ -102,6 +113,10 @@ struct WebRequest::Transfer {
     std::atomic<std::uint64_t> sent{0};
     std::atomic<std::int64_t> announced{-1};
 
+    // The body's MD5, updated as it arrives (when asked for).
+    EVP_MD_CTX* digest = nullptr;
+    std::string md5;
+
     void setOwnError(const char* text, const char* detail = nullptr) noexcept {
         if (ownError[0]) return;
         if (detail) std::snprintf(ownError, sizeof ownError, "%s: %s", text, detail);
@@ -111,6 +126,15 @@ struct WebRequest::Transfer {
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
         if (headerList) curl_slist_free_all(headerList);
+        if (digest) EVP_MD_CTX_free(digest);
+    }
+
+    bool restartDigest() { return !digest || EVP_DigestInit_ex(digest, EVP_md5(), nullptr) == 1; }
+    void finishDigest() {
+        if (!digest) return;
+        unsigned char d[EVP_MAX_MD_SIZE];
+        unsigned n = 0;
+        if (EVP_DigestFinal_ex(digest, d, &n) == 1) md5 = hexOf(d, n);
     }
 
     // ---- libcurl callbacks (transfer thread). None of them lets an exception out. ----
@@ -131,6 +155,10 @@ struct WebRequest::Transfer {
                     t->data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(length), t->maxBody)));
             }
             t->data.append(ptr, bytes);
+            if (t->digest && EVP_DigestUpdate(t->digest, ptr, bytes) != 1) {
+                t->setOwnError("The body's digest could not be computed");
+                return 0;
+            }
             t->received.store(t->data.size(), std::memory_order_relaxed);
             return bytes;
         } catch (const std::exception& e) {
@@ -357,6 +385,7 @@ struct WebDriver {
                 t->received.store(0);
                 t->announced.store(-1);
                 t->sends = 0;
+                if (!t->restartDigest()) t->setOwnError("The body's digest could not be computed");
                 curl_easy_setopt(easy, CURLOPT_URL, t->currentUrl.c_str());
                 if (curl_multi_add_handle(multi, easy) == CURLM_OK) return;
                 t->setOwnError("The redirect could not be followed");
@@ -368,6 +397,7 @@ struct WebDriver {
         }
         t->code = code;
         t->status = status;
+        if (code == CURLE_OK && !t->ownError[0]) t->finishDigest();
         curl_off_t v = 0;
         if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &v) == CURLE_OK) t->sent.store(static_cast<std::uint64_t>(v));
         if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &v) == CURLE_OK && v >= 0) t->announced.store(v);
@@ -631,6 +661,7 @@ void WebRequest::finish(WebResult result, std::string error) {
     if (m_transfer && WebDriver::instance().notDone > 0) --WebDriver::instance().notDone;
     m_result = result;
     m_error = std::move(error);
+    if (result != WebResult::Success) m_bodyMd5.clear();
     if (m_transfer && result != WebResult::Success) {
         // Figures of an unfinished transfer as far as they went.
         m_downloaded = m_transfer->received.load(std::memory_order_relaxed);
@@ -649,6 +680,7 @@ void WebRequest::adopt() {
     m_responseCode = t.status;
     m_responseHeaders = std::move(t.headers);
     m_data = std::move(t.data);
+    m_bodyMd5 = std::move(t.md5);
     m_downloaded = m_data.size();
     m_uploaded = t.sent.load();
     m_downloadTotal = t.announced.load();
@@ -707,6 +739,13 @@ async::Task<void> WebRequest::send() {
     }
     t->currentUrl = m_url;
     t->origin = originOf(m_url.c_str());
+    if (m_digestBody) {
+        t->digest = EVP_MD_CTX_new();
+        if (!t->digest || !t->restartDigest()) {
+            finish(WebResult::ConnectionError, "The body's digest could not be set up");
+            return task;
+        }
+    }
     CURL* easy = t->easy;
     curl_easy_setopt(easy, CURLOPT_URL, t->currentUrl.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
@@ -760,9 +799,10 @@ async::Task<void> WebRequest::readLocal() {
     struct Outcome {
         bool ok = false;
         std::string data;
+        std::string md5;
         std::string error;
     };
-    auto job = [path, limit = m_maxBody] {
+    auto job = [path, limit = m_maxBody, digest = m_digestBody] {
         Outcome o;
         std::error_code ec;
         const auto size = std::filesystem::file_size(path, ec);
@@ -787,6 +827,16 @@ async::Task<void> WebRequest::readLocal() {
             o.data.clear();
             return o;
         }
+        if (digest) {
+            unsigned char d[EVP_MAX_MD_SIZE];
+            unsigned n = 0;
+            if (EVP_Digest(o.data.data(), o.data.size(), d, &n, EVP_md5(), nullptr) != 1) {
+                o.error = "The digest of " + path + " could not be computed";
+                o.data.clear();
+                return o;
+            }
+            o.md5 = hexOf(d, n);
+        }
         o.ok = true;
         return o;
     };
@@ -802,6 +852,7 @@ async::Task<void> WebRequest::readLocal() {
         co_return;
     }
     m_data = std::move(o.data);
+    m_bodyMd5 = std::move(o.md5);
     m_downloaded = m_data.size();
     m_downloadTotal = static_cast<std::int64_t>(m_data.size());
     m_responseCode = 200;

@@ -75,6 +75,8 @@ public:
     // request as a ConnectionError.
     void setMaxBodyBytes(std::uint64_t bytes) { m_maxBody = bytes; }
     std::uint64_t maxBodyBytes() const { return m_maxBody; }
+    // Also computes the MD5 digest of the body as it arrives (bodyMd5()).
+    void setDigestBody(bool digest) { m_digestBody = digest; }
     // Throws std::logic_error once sent.
     void setBody(std::string body);
     const std::string& body() const { return m_body; }
@@ -94,6 +96,9 @@ public:
     std::string text() const { return m_data; }
     // Moves the received bytes out.
     std::string takeData() { return std::move(m_data); }
+    // With setDigestBody: the MD5 of the body as 32 lower-case hexadecimal
+    // digits, once the request has succeeded; empty otherwise.
+    const std::string& bodyMd5() const { return m_bodyMd5; }
     // Body bytes received so far (updated while the transfer runs).
     std::uint64_t downloadedBytes() const;
     std::uint64_t uploadedBytes() const;
@@ -147,6 +152,7 @@ private:
     double m_timeout = 0;
     double m_inactivity = 0;
     std::uint64_t m_maxBody = kDefaultMaxBodyBytes;
+    bool m_digestBody = false;
     double m_startTime = 0;
     double m_lastProgressTime = 0;
     std::uint64_t m_lastProgressBytes = 0;
@@ -156,6 +162,7 @@ private:
     long m_responseCode = 0;
     std::string m_error;
     std::string m_data;
+    std::string m_bodyMd5;
     Headers m_responseHeaders;
     std::uint64_t m_downloaded = 0;
     std::uint64_t m_uploaded = 0;

@@ -46,6 +46,9 @@ void DownLoader::StartDownload(ActionDelegate _callback, ActionDelegate _fail) {
     // The archive is held in memory: never more than its announced size.
     if (m_checkSize > 0) m_webRequest->setMaxBodyBytes(static_cast<std::uint64_t>(m_checkSize));
     if (m_inactivitySeconds > 0) m_webRequest->setInactivityTimeout(m_inactivitySeconds);
+    // The digest is taken as the bytes arrive, off the main thread: the saved
+    // file holds exactly them (written whole, its size checked below).
+    m_webRequest->setDigestBody(true);
     m_isStartDownload = true;
     m_failAction = std::move(_fail);
     m_noByteCount = 0;
@@ -118,7 +121,8 @@ void DownLoader::OnCompleted(const ActionDelegate& _callback) {
             Fail();
             return;
         }
-        if (!UpdateNames::SameDigest(FileTools::GetMD5HashFromFile(m_saveFilePath), m_checkMd5)) {
+        const std::string digest = req->bodyMd5().empty() ? FileTools::GetMD5HashFromFile(m_saveFilePath) : req->bodyMd5();
+        if (!UpdateNames::SameDigest(digest, m_checkMd5)) {
             LogUtils::Log("url:" + m_srcUrl + ". md5 check fail.");
             Fail();
             return;

@@ -2,7 +2,8 @@
 // The single-file downloader: one GET of an update archive, held in memory
 // up to the announced size (a longer body fails at once), saved to
 // <folder>/<name from the URL>, then checked against the announced size and
-// MD5 (hexadecimal digits compared without regard to case). Exactly one of
+// MD5 (hexadecimal digits compared without regard to case; the digest is
+// taken by the transfer as the bytes arrive, of exactly the bytes saved). Exactly one of
 // the two callbacks runs per download unless Destroy comes first; every
 // error of the completion ends in the failure callback. The owner polls the
 // stall checks once per frame: IsNotTimeOut() (more than 900 checks without

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 using namespace engine::net;
@@ -321,6 +322,58 @@ TEST_F(TransferLimitsTest, APostCarriesOnlyTheContentTypeItWasGiven) {
         EXPECT_EQ(peer.requests().back().header("Content-Type"), expected) << type;
         EXPECT_EQ(peer.requests().back().body, "{\"a\":1}");
     }
+}
+
+// The digest of the body, taken as it arrives in pieces, is md5sum's digest
+// of the same bytes; after a redirect, of the final body only; none on failure.
+TEST_F(TransferLimitsTest, TheBodyDigestIsTheDigestOfTheBytesReceived) {
+    std::string body(300000, ' ');
+    unsigned x = 11;
+    for (char& c : body) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 16);
+    ScriptedHttpPeer peer([&](ScriptedHttpPeer::Connection& c) {
+        while (auto r = c.readRequest()) {
+            if (r->path == "/moved") {
+                c.answer(302, "a redirect's own body", "Location: /data\r\n");
+                continue;
+            }
+            if (r->path == "/cut") {
+                c.send("HTTP/1.1 200 OK\r\nContent-Length: 400000\r\n\r\n" + body);
+                return;
+            }
+            c.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+            for (std::size_t at = 0; at < body.size(); at += 7001) c.send(chunk(body.substr(at, 7001)));
+            c.send("0\r\n\r\n");
+        }
+    });
+    const std::string file = m_dir.file("body.bin");
+    {
+        std::ofstream(file, std::ios::binary) << body;
+    }
+    const std::string expected = vesk::testing::commandOutput("md5sum '" + file + "'").substr(0, 32);
+    ASSERT_EQ(expected.size(), 32u);
+    for (const std::string path : {"/data", "/moved"}) {
+        auto req = WebRequest::get(peer.url(path));
+        req->setDigestBody(true);
+        req->send();
+        finish(req);
+        ASSERT_EQ(req->result(), WebResult::Success) << req->error();
+        EXPECT_EQ(req->bodyMd5(), expected) << path;
+    }
+    auto plain = WebRequest::get(peer.url("/data"));
+    plain->send();
+    finish(plain);
+    EXPECT_EQ(plain->bodyMd5(), "") << "only when asked for";
+    auto cut = WebRequest::get(peer.url("/cut"));
+    cut->setDigestBody(true);
+    cut->send();
+    finish(cut);
+    EXPECT_EQ(cut->result(), WebResult::ConnectionError);
+    EXPECT_EQ(cut->bodyMd5(), "");
+    auto local = WebRequest::get(file);
+    local->setDigestBody(true);
+    local->send();
+    finish(local);
+    EXPECT_EQ(local->bodyMd5(), expected) << "a file read from disk too";
 }
 
 TEST_F(TransferLimitsTest, ErrorTextsSayWhatTheTransportSaw) {
