@@ -96,13 +96,7 @@ void LuaHelper::Init() {
     m_isInit = true;
 }
 
-void LuaHelper::LoadProtoBuffLibs() {
-    m_luaEnv->preload("pb", &luaopen_pb);
-    m_luaEnv->preload("pb.io", &luaopen_pb_io);
-    m_luaEnv->preload("pb.conv", &luaopen_pb_conv);
-    m_luaEnv->preload("pb.buffer", &luaopen_pb_buffer);
-    m_luaEnv->preload("pb.slice", &luaopen_pb_slice);
-}
+void LuaHelper::LoadProtoBuffLibs() { engine::pb::preloadModules(m_luaEnv->luaState()); }
 
 void LuaHelper::MakeChunksTextOnly() { m_luaEnv->run(kTextOnly, "=LuaHelper"); }
 

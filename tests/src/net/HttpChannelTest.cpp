@@ -180,7 +180,7 @@ TEST_F(HttpChannelTest, NetworkFailureIs800AndKeepsTheChannelForTheRetry) {
     auto r = send("enterGame", "req");
     ASSERT_TRUE(settled(r));
     EXPECT_EQ(game()->LastCode(), 800);
-    EXPECT_NE(game()->LastTransportError().find("127.0.0.1"), std::string::npos) << "libcurl's own words";
+    EXPECT_NE(game()->LastCause().find("127.0.0.1"), std::string::npos) << "libcurl's own words";
     EXPECT_EQ(gameLocal.text.find("127.0.0.1"), std::string::npos) << "the listeners get the localised text";
     EXPECT_TRUE(game()->IsInRequest()) << "held while the listener keeps the retry";
     gameLocal.onFinished(false);
@@ -565,7 +565,7 @@ TEST_F(HttpChannelTest, AConnectionDroppedWithoutAnAnswerNeverSendsTheRequestTwi
     EXPECT_EQ(gameLocal.calls, 1);
     EXPECT_TRUE(game()->IsInRequest()) << "held for the retry";
     EXPECT_EQ(countOf(proxy.requests(), "enterGame", "False"), 1) << "sent once";
-    EXPECT_EQ(game()->LastTransportError(), "The connection closed before an answer; the request is not sent again");
+    EXPECT_EQ(game()->LastCause(), "The connection closed before an answer; the request is not sent again");
     EXPECT_EQ(countOf(proxy.requests(), "enterGame", "True"), 0);
     for (const auto& r : server.service().Requests()) EXPECT_NE(r.operation, "enterGame") << "never reached the game";
 
@@ -604,8 +604,8 @@ TEST_F(HttpChannelTest, RedirectAnswersAreReadAsAnswers) {
         auto r = send(op, "body");
         ASSERT_TRUE(settled(r));
         EXPECT_EQ(game()->LastCode(), code);
-        EXPECT_NE(game()->LastTransportError().find("redirect not followed"), std::string::npos)
-            << game()->LastTransportError();
+        EXPECT_NE(game()->LastCause().find("redirect not followed"), std::string::npos)
+            << game()->LastCause();
         EXPECT_EQ(gameLocal.calls, 1);
     }
     EXPECT_TRUE(elsewhere.requests().empty());
