@@ -105,7 +105,6 @@ struct WebRequest::Transfer {
     CURLcode code = CURLE_OK;
     long status = 0;
     bool redirectRefused = false;
-    char errorBuffer[CURL_ERROR_SIZE] = {};
     // An error of our own (bound, refused re-send, exception); wins over curl's.
     char ownError[256] = {};
 
@@ -693,8 +692,8 @@ void WebRequest::adopt() {
             finish(WebResult::ConnectionError, "The body exceeds the limit of " + std::to_string(t.maxBody) + " bytes");
             return;
         }
-        std::string why = t.errorBuffer[0] ? std::string(t.errorBuffer) : std::string(curl_easy_strerror(t.code));
-        finish(WebResult::ConnectionError, std::move(why));
+        // libcurl's words for the code: stable text, no addresses or timings.
+        finish(WebResult::ConnectionError, curl_easy_strerror(t.code));
         return;
     }
     if (m_downloadTotal >= 0 && m_method != "HEAD" && static_cast<std::uint64_t>(m_downloadTotal) != m_downloaded) {
@@ -750,7 +749,6 @@ async::Task<void> WebRequest::send() {
     curl_easy_setopt(easy, CURLOPT_URL, t->currentUrl.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorBuffer);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     // Redirects are followed here, by origin, not by libcurl.

@@ -30,7 +30,7 @@ Task<AssetBundleManager::DownloadBundleTask> AssetBundleManager::FetchMissingBun
     try {
         // Each segment of the stored name escaped: a space, "?" or "#" stays part of the name.
         got = co_await DownloadBundle(m_downloadPath + engine::net::WebRequest::escapePath(_stored),
-                                      ResourceSettings::GetBundlePath(_stored), _offset, s_obfuscateOption);
+                                      ResourceSettings::GetBundlePath(_stored), _offset, GetObfuscateOption());
     } catch (...) {
         downloadError = std::current_exception();
     }

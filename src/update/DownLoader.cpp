@@ -1,7 +1,7 @@
 #include "update/DownLoader.h"
 
-#include "update/FileTools.h"
-#include "update/UpdateNames.h"
+#include "platform/FileTools.h"
+#include "update/UpdateInputChecks.h"
 
 #include "core/LogUtils.h"
 
@@ -122,7 +122,7 @@ void DownLoader::OnCompleted(const ActionDelegate& _callback) {
             return;
         }
         const std::string digest = req->bodyMd5().empty() ? FileTools::GetMD5HashFromFile(m_saveFilePath) : req->bodyMd5();
-        if (!UpdateNames::SameDigest(digest, m_checkMd5)) {
+        if (!UpdateInputChecks::SameDigest(digest, m_checkMd5)) {
             LogUtils::Log("url:" + m_srcUrl + ". md5 check fail.");
             Fail();
             return;

@@ -401,7 +401,7 @@ TEST_F(TransferLimitsTest, ErrorTextsSayWhatTheTransportSaw) {
     refused->send();
     finish(refused);
     EXPECT_EQ(refused->result(), WebResult::ConnectionError);
-    EXPECT_NE(refused->error().find("127.0.0.1"), std::string::npos) << "libcurl's own words: " << refused->error();
+    EXPECT_EQ(refused->error(), "Couldn't connect to server") << "libcurl's words for the code";
 }
 
 TEST_F(TransferLimitsTest, PathSegmentsAreEscaped) {

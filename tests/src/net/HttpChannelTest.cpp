@@ -8,7 +8,7 @@
 
 #include "net/ExceptionDesp.h"
 #include "net/HttpAdapter.h"
-#include "update/XXTEA.h"
+#include "platform/XXTEA.h"
 
 #include "proto/game_http.pb.h"
 
@@ -180,8 +180,8 @@ TEST_F(HttpChannelTest, NetworkFailureIs800AndKeepsTheChannelForTheRetry) {
     auto r = send("enterGame", "req");
     ASSERT_TRUE(settled(r));
     EXPECT_EQ(game()->LastCode(), 800);
-    EXPECT_NE(game()->LastCause().find("127.0.0.1"), std::string::npos) << "libcurl's own words";
-    EXPECT_EQ(gameLocal.text.find("127.0.0.1"), std::string::npos) << "the listeners get the localised text";
+    EXPECT_EQ(game()->LastCause(), "Couldn't connect to server") << "libcurl's own words";
+    EXPECT_EQ(gameLocal.text.find("connect to server"), std::string::npos) << "the listeners get the localised text";
     EXPECT_TRUE(game()->IsInRequest()) << "held while the listener keeps the retry";
     gameLocal.onFinished(false);
     EXPECT_FALSE(game()->IsInRequest()) << "declined: free";
