@@ -32,6 +32,8 @@ PACKAGES=(
 if [ "$main_job" -eq 0 ]; then
   # The chat tests' peer: the event-bus bridge on a JVM, fetched with npm.
   PACKAGES+=(default-jdk-headless)
+  # scripts/format.sh
+  PACKAGES+=(clang-format)
   # The machine's own Node.js usually brings npm; Debian's npm only when it does not.
   command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 fi
