@@ -8,6 +8,7 @@
 // (colours are glm::vec4 r, g, b, a) and glm::quat (spherical, the short
 // way; relative multiplies; incremental loops do not add up). Another type
 // needs only its own TweenTraits specialisation.
+#include "engine/core/MathUtil.h"
 #include "engine/tween/TweenEngine.h"
 
 #include <glm/glm.hpp>
@@ -50,7 +51,7 @@ struct TweenTraits<int> {
     static constexpr PoolKind pool = PoolKind::Int;
     static int change(int s, int e) { return e - s; }
     static int at(int s, int, int c, float f) {
-        return static_cast<int>(std::rint(static_cast<float>(s) + static_cast<float>(c) * f));
+        return math::roundToEvenInt(static_cast<float>(s) + static_cast<float>(c) * f);
     }
     static int add(int v, int c, float times) { return v + c * static_cast<int>(times); }
     static int snap(int v) { return v; }
@@ -145,7 +146,11 @@ protected:
     }
 
     void render(int loop, double, double to, Mode, bool) override {
-        T v = Traits::at(m_start, m_end, m_change, easeAt(to, m_duration));
+        // At the curve's end the end value is written as given: start +
+        // (end - start) can miss it by a float step (0.7 to 0.1 gives
+        // 0.100000024).
+        const float eased = easeAt(to, m_duration);
+        T v = eased == 1.0f ? m_end : Traits::at(m_start, m_end, m_change, eased);
         if (m_loopType == LoopType::Incremental && loop > 0) v = Traits::add(v, m_change, static_cast<float>(loop));
         if (m_snapping) v = Traits::snap(v);
         m_set(v);

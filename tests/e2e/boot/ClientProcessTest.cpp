@@ -16,6 +16,8 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace boot_test {
 
@@ -329,6 +331,82 @@ TEST_F(ClientProcessTest, TheBootDemoListsTheLoadedModules) {
     for (const char* m : {"game.main", "game.login", "game.ui", "string", "table"})
         EXPECT_NE(modules.find(m), std::string::npos) << m << ": " << modules;
     EXPECT_LT(line, at(out, "\n[demo] boot done\n")) << out;
+}
+
+TEST_F(ClientProcessTest, TheBattleDemoPlaysItsRecordInGroupOrderAndShowsTheFactoryWithoutCreate) {
+    serve();
+    std::string out;
+    ASSERT_EQ(run("--frames 20000 --script '" + std::string(VESK_SOURCE_DIR) +
+                      "/samples/game/lua/game/demo/battle.lua' --until '[demo] battle done'",
+                  out),
+              0)
+        << out;
+    EXPECT_NE(out.find("\n[demo] skillId = 9007199254740993 (integer) on T1, attackerUid = 101\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\n[demo] second caster B5: skillId = 5005, attackerUid = 105\n"), std::string::npos) << out;
+    // Serial order inside a caster's group; the two targets of round 5 start
+    // in one frame (one parallel group), each one's hit after it.
+    const auto step = [&](const std::string& what) {
+        const auto p = out.find(" r5 " + what + "\n");
+        EXPECT_NE(p, std::string::npos) << what << ": " << out;
+        const auto f = out.rfind("[battle] f", p);
+        return std::make_pair(p, out.substr(f + 10, p - f - 10));
+    };
+    const auto casting = step("Casting A5"), attack = step("Attack A5"), t5 = step("Target T5"), u5 = step("Target U5"),
+               h5 = step("Hit H5"), hu5 = step("Hit HU5"), b5 = step("Casting B5");
+    EXPECT_LT(casting.first, attack.first);
+    EXPECT_LT(attack.first, t5.first);
+    EXPECT_EQ(t5.second, u5.second) << "the two targets start together";
+    EXPECT_LT(u5.first, h5.first);
+    EXPECT_LT(h5.first, hu5.first);
+    EXPECT_LT(hu5.first, b5.first);
+    EXPECT_NE(casting.second, attack.second) << "Attack waits for Casting";
+    EXPECT_NE(out.find(" r30 Target S30\n"), std::string::npos) << out;
+    EXPECT_EQ(count(out, "\n[demo] finish callback 1\n"), 1) << out;
+    EXPECT_NE(out.find("\n[demo] factory without Create: "), std::string::npos) << out;
+    EXPECT_NE(out.find("defines no function Create\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n[demo] finish callbacks: 1\n[demo] battle done\n"), std::string::npos) << out;
+}
+
+// The tweens demo at 40 frames a second: its 2 s tweens are at fractions
+// 30/80 = 0.375 and 60/80 = 0.75 at frames 30 and 60. By hand, out-quad
+// 1 - (1 - f)^2 is 0.609375 and 0.9375: the move to (200, -80) is at
+// (121.875, -48.75) and (187.5, -75), the scale to (1.5, 3) from 1 at
+// (1.3046875, 2.21875) and (1.46875, 2.875). The spin to 1395 degrees on
+// out-quint 1 - (1 - f)^5: 1395 * (1 - 3125/32768) = 1261.9624 (181.9624
+// on the wheel) and 1395 * (1 - 1/1024) = 1393.6377 (313.6377).
+TEST_F(ClientProcessTest, TheTweensDemoLogsTheCurveValuesAtFrames30And60) {
+    serve();
+    std::string out;
+    ASSERT_EQ(run("--fps 40 --frames 20000 --script '" + std::string(VESK_SOURCE_DIR) +
+                      "/samples/game/lua/game/demo/tweens.lua' --until '[demo] tweens done'",
+                  out),
+              0)
+        << out;
+    const std::vector<std::string> lines = {
+        "[demo] frame 30: move fraction 0.3750",
+        "[demo] move x 121.8750 curve 121.8750 ok",
+        "[demo] move y -48.7500 curve -48.7500 ok",
+        "[demo] scale x 1.3047 curve 1.3047 ok",
+        "[demo] scale y 2.2188 curve 2.2188 ok",
+        "[demo] wheel angle 181.9624 curve 181.9624 ok",
+        "[demo] frame 60: move fraction 0.7500",
+        "[demo] move x 187.5000 curve 187.5000 ok",
+        "[demo] move y -75.0000 curve -75.0000 ok",
+        "[demo] scale x 1.4688 curve 1.4688 ok",
+        "[demo] scale y 2.8750 curve 2.8750 ok",
+        "[demo] wheel angle 313.6377 curve 313.6377 ok",
+        "[demo] end: move (200.0000, -80.0000), scale 1.5000 x 3.0000, wheel 315.0000",
+        "[demo] tweens done",
+    };
+    std::size_t from = 0;
+    for (const std::string& l : lines) {
+        const std::size_t at = out.find("\n" + l + "\n", from);
+        ASSERT_NE(at, std::string::npos) << l << "\n" << out;
+        from = at + 1;
+    }
+    EXPECT_EQ(out.find("MISMATCH"), std::string::npos) << out;
+    EXPECT_EQ(out.find("[demo] tweens failed"), std::string::npos) << out;
 }
 
 } // namespace boot_test
