@@ -8,6 +8,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GraphicRegistry.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/mesh/CanvasUpdateRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,10 +36,7 @@ void walkDepth(Transform* t, const Canvas* sortingRoot, int& counter, std::uint6
         return;
     }
     for (auto& comp : so->components())
-        if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->isActiveAndEnabled()) {
-            g->setDrawDepth(counter++, pass);
-            g->clearDirty();
-        }
+        if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->isActiveAndEnabled()) g->setDrawDepth(counter++, pass);
     for (Transform* ch : t->children()) walkDepth(ch, sortingRoot, counter, pass);
 }
 
@@ -142,6 +140,8 @@ void Canvas::forceUpdateCanvases() {
         return a->sortingOrder() < b->sortingOrder();
     });
     for (std::size_t i = 0; i < roots.size(); ++i) roots[i]->m_renderOrder = static_cast<int>(i);
+    // Layout, then the meshes and materials of what is dirty.
+    CanvasUpdateRegistry::performUpdate();
 }
 
 const std::vector<Canvas*>& Canvas::allCanvases() { return enabledCanvases(); }

@@ -3,6 +3,7 @@
 #include "engine/async/Scheduler.h"
 #include "engine/resources/Resources.h"
 #include "engine/tween/TweenEngine.h"
+#include "engine/ui/mesh/CanvasUpdateRegistry.h"
 
 #include <filesystem>
 
@@ -22,6 +23,7 @@ void resetEngineState() {
     engine::tween::TweenEngine::instance().reset();
     engine::async::Scheduler::instance().reset();
     engine::World::instance().reset();
+    engine::ui::CanvasUpdateRegistry::reset();
     engine::SceneManager::reset();
     engine::Time::reset();
     engine::Application::reset();
