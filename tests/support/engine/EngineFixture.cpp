@@ -1,6 +1,7 @@
 #include "support/engine/EngineFixture.h"
 
 #include "engine/async/Scheduler.h"
+#include "engine/render/Shader.h"
 #include "engine/resources/Resources.h"
 #include "engine/tween/TweenEngine.h"
 #include "engine/ui/mesh/CanvasUpdateRegistry.h"
@@ -30,6 +31,7 @@ void resetEngineState() {
     engine::Screen::reset();
     engine::Prefs::reset();
     engine::Resources::reset();
+    engine::ShaderRegistry::reset();
 }
 
 EngineTest::EngineTest() {
