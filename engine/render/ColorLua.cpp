@@ -4,8 +4,6 @@
 #include "engine/lua/Lua.h"
 #include "engine/render/Rect.h"
 
-#include <algorithm>
-
 namespace {
 VESK_LUA_BINDINGS(bindEngineValues) {
     lua.bindClass<glm::vec2>("Engine.Vector2")
@@ -29,16 +27,6 @@ VESK_LUA_BINDINGS(bindEngineValues) {
         .field("g", &engine::Color::g)
         .field("b", &engine::Color::b)
         .field("a", &engine::Color::a);
-    lua.bindClass<engine::Color32>("Engine.Color32")
-        .constructor<>()
-        .staticFunction("New", [](int r, int g, int b, int a) {
-            auto byte = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
-            return engine::Color32{byte(r), byte(g), byte(b), byte(a)};
-        })
-        .field("r", &engine::Color32::r)
-        .field("g", &engine::Color32::g)
-        .field("b", &engine::Color32::b)
-        .field("a", &engine::Color32::a);
     lua.bindClass<engine::Rect>("Engine.Rect")
         .constructor<float, float, float, float>()
         .field("x", &engine::Rect::x)
