@@ -4,7 +4,7 @@
 -- material now hold. The headless renderer draws nothing: these numbers are
 -- what a draw would read.
 local H = Client.Library.OrluHelper
-local root = H.CreateNewUIGameObject('OutlineDemoCanvas', nil)
+local root = H.CreateGO('OutlineDemoCanvas')
 H.GetOrAddComponentByName(root, 'Engine.UI.Canvas')
 local label = H.CreateNewUIGameObject('Label', root.transform)
 label.transform.sizeDelta = Engine.Vector2(200, 40)
