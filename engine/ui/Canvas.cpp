@@ -106,15 +106,6 @@ void Canvas::driveRect() {
 }
 
 void Canvas::forceUpdateCanvases() {
-    // Graphics whose nearest canvas changed move to it.
-    auto graphics = GraphicRegistry::enabledGraphics();
-    for (Graphic* g : graphics) {
-        Canvas* now = g->findCanvas();
-        if (now != g->homeCanvas()) {
-            g->setHomeCanvas(now);
-            g->onCanvasHierarchyChanged();
-        }
-    }
     std::vector<Canvas*> roots;
     for (Canvas* c : enabledCanvases())
         if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
@@ -122,16 +113,33 @@ void Canvas::forceUpdateCanvases() {
         if (auto* scaler = c->getComponent<CanvasScaler>(); scaler && scaler->isActiveAndEnabled()) scaler->handle();
         c->driveRect();
     }
-    // Each graphic's depth is set once, to its new value: one that keeps its
-    // place is not touched. Graphics no canvas draws this pass get -1.
-    static std::uint64_t passes = 0;
-    const std::uint64_t pass = ++passes;
-    for (Canvas* c : roots) {
-        int counter = 0;
-        if (Transform* t = c->transform()) walkDepth(t, c, counter, pass);
+    // Homes and depths follow the hierarchy: while no transform changed and
+    // no graphic or canvas came, went or changed its sorting since the last
+    // pass, they are what that pass made, and the walk is left out.
+    static std::uint64_t seenTransforms = ~std::uint64_t{0}, seenStructure = ~std::uint64_t{0};
+    if (Transform::latestStamp() != seenTransforms || GraphicRegistry::structureStamp() != seenStructure) {
+        // Graphics whose nearest canvas changed move to it.
+        auto graphics = GraphicRegistry::enabledGraphics();
+        for (Graphic* g : graphics) {
+            Canvas* now = g->findCanvas();
+            if (now != g->homeCanvas()) {
+                g->setHomeCanvas(now);
+                g->onCanvasHierarchyChanged();
+            }
+        }
+        // Each graphic's depth is set once, to its new value: one that keeps
+        // its place is not touched. Graphics no canvas draws this pass get -1.
+        static std::uint64_t passes = 0;
+        const std::uint64_t pass = ++passes;
+        for (Canvas* c : roots) {
+            int counter = 0;
+            if (Transform* t = c->transform()) walkDepth(t, c, counter, pass);
+        }
+        for (Graphic* g : GraphicRegistry::enabledGraphics())
+            if (g->drawPass() != pass) g->setDepth(-1);
+        seenTransforms = Transform::latestStamp();
+        seenStructure = GraphicRegistry::structureStamp();
     }
-    for (Graphic* g : GraphicRegistry::enabledGraphics())
-        if (g->drawPass() != pass) g->setDepth(-1);
     std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
         float ka = orderKey(a), kb = orderKey(b);
         if (ka != kb) return ka < kb;
@@ -146,12 +154,19 @@ void Canvas::forceUpdateCanvases() {
 
 const std::vector<Canvas*>& Canvas::allCanvases() { return enabledCanvases(); }
 
+void Canvas::setOverrideSorting(bool v) {
+    if (v != m_overrideSorting) GraphicRegistry::noteStructureChange();
+    m_overrideSorting = v;
+}
+
 void Canvas::onEnable() {
+    GraphicRegistry::noteStructureChange();
     enabledCanvases().push_back(this);
     driveRect();
 }
 
 void Canvas::onDisable() {
+    GraphicRegistry::noteStructureChange();
     auto& v = enabledCanvases();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }

@@ -43,7 +43,7 @@ public:
     void setSortingLayerName(const std::string& name);
     // A nested canvas with override sorting draws by its own layer and order.
     bool overrideSorting() const { return m_overrideSorting; }
-    void setOverrideSorting(bool v) { m_overrideSorting = v; }
+    void setOverrideSorting(bool v);
     int targetDisplay() const { return m_targetDisplay; }
     void setTargetDisplay(int d) { m_targetDisplay = d; }
     float scaleFactor() const { return m_scaleFactor; }

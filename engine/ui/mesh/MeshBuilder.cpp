@@ -58,6 +58,14 @@ void MeshBuilder::addTriangleStream(const std::vector<UiVertex>& stream) {
     for (std::size_t i = 0; i < stream.size(); ++i) m_indices.push_back(next++);
 }
 
+void MeshBuilder::takeTriangleStream(std::vector<UiVertex>& stream) {
+    if (stream.size() % 3 != 0)
+        throw std::invalid_argument("a triangle stream of " + std::to_string(stream.size()) + " vertices");
+    m_vertices.swap(stream);
+    m_indices.resize(m_vertices.size());
+    for (std::size_t i = 0; i < m_indices.size(); ++i) m_indices[i] = static_cast<int>(i);
+}
+
 void MeshBuilder::getTriangleStream(std::vector<UiVertex>& out) const {
     out.clear();
     out.reserve(m_indices.size());

@@ -44,6 +44,10 @@ public:
     // Every three vertices one triangle; throws std::invalid_argument when
     // the count is not a multiple of three.
     void addTriangleStream(const std::vector<UiVertex>& stream);
+    // The mesh becomes the triangle stream (as clear, then addTriangleStream)
+    // without copying it: stream's vertices move in, and stream is left
+    // holding a buffer of the old vertices for reuse (its contents unspecified).
+    void takeTriangleStream(std::vector<UiVertex>& stream);
     // Replaces out with the triangle stream of the mesh.
     void getTriangleStream(std::vector<UiVertex>& out) const;
 

@@ -52,16 +52,20 @@ void Gradient3::update() {
 
 void Gradient3::ModifyMesh(engine::ui::MeshBuilder& mesh) {
     if (!isActive()) return;
-    expandMesh(mesh);
-    ModifyVertices(mesh);
+    // The expanded stream is the mesh's triangle stream after the outline
+    // step: the gradient reads it where it lies.
+    auto& list = classState().ModifiedVertices;
+    mesh.getTriangleStream(list);
+    Client::Library::ExpandOutlineTriangles(list, OutlineWidth * param);
+    ModifyVertices(list, mesh);
 }
 
-UiVertex Gradient3::multiplyColor(UiVertex vertex, const Color& color) const {
-    vertex.color = MultiplyTextColor ? Multiply(vertex.color, engine::toColor32(color)) : engine::toColor32(color);
+UiVertex Gradient3::multiplyColor(UiVertex vertex, Color32 color) const {
+    vertex.color = MultiplyTextColor ? Multiply(vertex.color, color) : color;
     return vertex;
 }
 
-UiVertex Gradient3::calcCenterVertex(const UiVertex& top, const UiVertex& bottom, const Color& centre) const {
+UiVertex Gradient3::calcCenterVertex(const UiVertex& top, const UiVertex& bottom, Color32 centre) const {
     UiVertex v = UiVertex::zero();
     const float s = SplitValue;
     v.position = top.position * s + bottom.position * (1 - s);
@@ -74,36 +78,46 @@ UiVertex Gradient3::calcCenterVertex(const UiVertex& top, const UiVertex& bottom
         const float t = std::clamp(SplitValue, 0.0f, 1.0f);
         const Color a = engine::toColor(top.color), b = engine::toColor(bottom.color);
         const Color l{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-        v.color = Multiply(engine::toColor32(l), engine::toColor32(centre));
+        v.color = Multiply(engine::toColor32(l), centre);
     } else {
-        v.color = engine::toColor32(centre);
+        v.color = centre;
     }
     return v;
 }
 
-void Gradient3::ModifyVertices(engine::ui::MeshBuilder& mesh) const {
-    std::vector<UiVertex> list;
-    list.reserve(static_cast<std::size_t>(mesh.vertexCount()));
-    mesh.getTriangleStream(list);
-    mesh.clear();
-    std::vector<UiVertex> out;
-    out.reserve(list.size() * 2);
-    std::size_t i = 0;
-    for (; i + 6 <= list.size(); i += 6) {
-        const UiVertex* s = &list[i];
-        const UiVertex topLeft = multiplyColor(s[0], colorTop), topRight = multiplyColor(s[1], colorTop);
-        const UiVertex bottomLeft = multiplyColor(s[4], colorBottom), bottomRight = multiplyColor(s[3], colorBottom);
-        const UiVertex centreLeft = calcCenterVertex(s[0], s[4], colorCenter);
-        const UiVertex centreRight = calcCenterVertex(s[1], s[2], colorCenter);
-        const UiVertex lowerLeft = Split ? calcCenterVertex(s[0], s[4], colorCenterEx) : centreLeft;
-        const UiVertex lowerRight = Split ? calcCenterVertex(s[1], s[2], colorCenterEx) : centreRight;
-        for (const UiVertex& v : {topLeft, topRight, centreRight, centreRight, centreLeft, topLeft, lowerLeft, lowerRight,
-                                  bottomRight, bottomRight, bottomLeft, lowerLeft})
-            out.push_back(v);
+void Gradient3::ModifyVertices(const std::vector<UiVertex>& list, engine::ui::MeshBuilder& mesh) const {
+    // One working list for every rebuild (main thread only).
+    static auto* scratch = new std::vector<UiVertex>();
+    std::vector<UiVertex>& out = *scratch;
+    const std::size_t quads = list.size() / 6, rest = list.size() % 6;
+    out.clear();
+    out.reserve(quads * 12 + rest);
+    const Color32 top = engine::toColor32(colorTop), centre = engine::toColor32(colorCenter);
+    const Color32 bottom = engine::toColor32(colorBottom), centreEx = engine::toColor32(colorCenterEx);
+    for (std::size_t q = 0; q < quads; ++q) {
+        const UiVertex* s = &list[q * 6];
+        const UiVertex topLeft = multiplyColor(s[0], top), topRight = multiplyColor(s[1], top);
+        const UiVertex centreRight = calcCenterVertex(s[1], s[2], centre);
+        const UiVertex centreLeft = calcCenterVertex(s[0], s[4], centre);
+        const UiVertex lowerLeft = Split ? calcCenterVertex(s[0], s[4], centreEx) : centreLeft;
+        const UiVertex lowerRight = Split ? calcCenterVertex(s[1], s[2], centreEx) : centreRight;
+        const UiVertex bottomRight = multiplyColor(s[3], bottom), bottomLeft = multiplyColor(s[4], bottom);
+        out.push_back(topLeft);
+        out.push_back(topRight);
+        out.push_back(centreRight);
+        out.push_back(centreRight);
+        out.push_back(centreLeft);
+        out.push_back(topLeft);
+        out.push_back(lowerLeft);
+        out.push_back(lowerRight);
+        out.push_back(bottomRight);
+        out.push_back(bottomRight);
+        out.push_back(bottomLeft);
+        out.push_back(lowerLeft);
     }
     // A trailing part that is not a whole glyph quad stays as it came.
-    out.insert(out.end(), list.begin() + static_cast<std::ptrdiff_t>(i), list.end());
-    mesh.addTriangleStream(out);
+    out.insert(out.end(), list.end() - static_cast<std::ptrdiff_t>(rest), list.end());
+    mesh.takeTriangleStream(out);
 }
 
 } // namespace UI::Extension

@@ -22,6 +22,8 @@
 // second one (the 2nd, 4th, ... 10th).
 #include "ui/effects/OutlineMaterialEffect.h"
 
+#include <vector>
+
 namespace UI::Extension {
 
 class Gradient3 : public Client::Library::OutlineMaterialEffect {
@@ -53,10 +55,11 @@ protected:
     void Refresh() override;
 
 private:
-    void ModifyVertices(engine::ui::MeshBuilder& mesh) const;
-    engine::ui::UiVertex multiplyColor(engine::ui::UiVertex vertex, const engine::Color& color) const;
+    // The gradient over the expanded triangle stream, into the mesh.
+    void ModifyVertices(const std::vector<engine::ui::UiVertex>& list, engine::ui::MeshBuilder& mesh) const;
+    engine::ui::UiVertex multiplyColor(engine::ui::UiVertex vertex, engine::Color32 color) const;
     engine::ui::UiVertex calcCenterVertex(const engine::ui::UiVertex& top, const engine::ui::UiVertex& bottom,
-                                          const engine::Color& centre) const;
+                                          engine::Color32 centre) const;
 
     int m_refreshDelayCount = 0;
 };

@@ -86,8 +86,7 @@ void OutlineMaterialEffect::expandMesh(engine::ui::MeshBuilder& mesh) {
     auto& list = classState().ModifiedVertices;
     mesh.getTriangleStream(list);
     ExpandOutlineTriangles(list, OutlineWidth * param);
-    mesh.clear();
-    mesh.addTriangleStream(list);
+    mesh.takeTriangleStream(list);
 }
 
 void OutlineMaterialEffect::onDestroy() {

@@ -20,33 +20,48 @@ bool OutlineColorsEqual(const engine::Color& x, const engine::Color& y) {
 
 namespace {
 
-glm::vec2 normalised(const glm::vec2& v) {
-    const float len = glm::length(v);
-    return len > 1e-5f ? v / len : glm::vec2(0.0f);
-}
+// |cos| of the angle between an edge of that length and the x axis; 0 for
+// an edge of length 1e-5 or less (it normalises to the zero vector).
+float alongX(const glm::vec2& edge, float len) { return len > 1e-5f ? std::abs(edge.x / len) : 0.0f; }
 
-// The uv change per unit along an edge; none along a degenerate edge.
-glm::vec2 perUnit(const glm::vec4& uv, const glm::vec2& edge) {
-    const float len = glm::length(edge);
-    return len > 1e-5f ? glm::vec2(uv.x, uv.y) / len : glm::vec2(0.0f);
-}
+// The uv change per unit along an edge of that length; none along a degenerate edge.
+glm::vec2 perUnit(const glm::vec4& uv, float len) { return len > 1e-5f ? glm::vec2(uv.x, uv.y) / len : glm::vec2(0.0f); }
 
 } // namespace
+
+// What one triangle's vertices share: the centre, the uv change per unit
+// moved along x and y (signed by the edges' directions), the uv rectangle.
+struct TriangleMove {
+    glm::vec2 centre;
+    glm::vec2 uvPerX, uvPerY;
+    glm::vec4 uv1, uv2;
+
+    TriangleMove(const glm::vec2& posCenter, const glm::vec2& triangleX, float lenX, const glm::vec2& triangleY, float lenY,
+                 const glm::vec4& uvX, const glm::vec4& uvY, const glm::vec4& uvOrigin)
+        : centre(posCenter), uv1(uvOrigin.x, uvOrigin.y, 0, 0), uv2(uvOrigin.z, uvOrigin.w, 0, 0) {
+        const float sx = triangleX.x > 0 ? 1.0f : -1.0f;
+        const float sy = triangleY.y > 0 ? 1.0f : -1.0f;
+        uvPerX = perUnit(uvX, lenX) * sx;
+        uvPerY = perUnit(uvY, lenY) * sy;
+    }
+    void apply(UiVertex& vertex, float width) const {
+        const float dx = vertex.position.x > centre.x ? width : -width;
+        const float dy = vertex.position.y > centre.y ? width : -width;
+        vertex.position.x += dx;
+        vertex.position.y += dy;
+        const glm::vec2 move = uvPerX * dx + uvPerY * dy;
+        vertex.uv0.x += move.x;
+        vertex.uv0.y += move.y;
+        vertex.uv1 = uv1;
+        vertex.uv2 = uv2;
+    }
+};
 
 UiVertex SetOutlinePosAndUV(UiVertex vertex, float width, const glm::vec2& posCenter, const glm::vec2& triangleX,
                             const glm::vec2& triangleY, const glm::vec4& uvX, const glm::vec4& uvY,
                             const glm::vec4& uvOrigin) {
-    const float dx = vertex.position.x > posCenter.x ? width : -width;
-    const float dy = vertex.position.y > posCenter.y ? width : -width;
-    vertex.position.x += dx;
-    vertex.position.y += dy;
-    const float sx = glm::dot(triangleX, glm::vec2(1, 0)) > 0 ? 1.0f : -1.0f;
-    const float sy = glm::dot(triangleY, glm::vec2(0, 1)) > 0 ? 1.0f : -1.0f;
-    const glm::vec2 move = perUnit(uvX, triangleX) * dx * sx + perUnit(uvY, triangleY) * dy * sy;
-    vertex.uv0.x += move.x;
-    vertex.uv0.y += move.y;
-    vertex.uv1 = glm::vec4(uvOrigin.x, uvOrigin.y, 0, 0);
-    vertex.uv2 = glm::vec4(uvOrigin.z, uvOrigin.w, 0, 0);
+    TriangleMove(posCenter, triangleX, glm::length(triangleX), triangleY, glm::length(triangleY), uvX, uvY, uvOrigin)
+        .apply(vertex, width);
     return vertex;
 }
 
@@ -57,12 +72,12 @@ void ExpandOutlineTriangles(std::vector<UiVertex>& stream, float width) {
         UiVertex& b = stream[i + 1];
         UiVertex& c = stream[i + 2];
         const glm::vec2 pA(a.position), pB(b.position), pC(c.position);
-        const float minX = std::min({pA.x, pB.x, pC.x}), maxX = std::max({pA.x, pB.x, pC.x});
-        const float minY = std::min({pA.y, pB.y, pC.y}), maxY = std::max({pA.y, pB.y, pC.y});
+        const float minX = std::min(std::min(pA.x, pB.x), pC.x), maxX = std::max(std::max(pA.x, pB.x), pC.x);
+        const float minY = std::min(std::min(pA.y, pB.y), pC.y), maxY = std::max(std::max(pA.y, pB.y), pC.y);
         const glm::vec2 centre((minX + maxX) * 0.5f, (minY + maxY) * 0.5f);
         const glm::vec2 e1 = pB - pA, e2 = pC - pB;
-        const float h1 = std::abs(glm::dot(normalised(e1), glm::vec2(1, 0)));
-        const float h2 = std::abs(glm::dot(normalised(e2), glm::vec2(1, 0)));
+        const float len1 = glm::length(e1), len2 = glm::length(e2);
+        const float h1 = alongX(e1, len1), h2 = alongX(e2, len2);
         const glm::vec4 uv1 = glm::vec4(b.uv0.x - a.uv0.x, b.uv0.y - a.uv0.y, 0, 0);
         const glm::vec4 uv2 = glm::vec4(c.uv0.x - b.uv0.x, c.uv0.y - b.uv0.y, 0, 0);
         const bool firstPair = h1 > h2;
@@ -70,12 +85,12 @@ void ExpandOutlineTriangles(std::vector<UiVertex>& stream, float width) {
         const glm::vec4 uvX = firstPair ? uv1 : uv2, uvY = firstPair ? uv2 : uv1;
         const glm::vec4 uvOrigin(std::min({a.uv0.x, b.uv0.x, c.uv0.x}), std::min({a.uv0.y, b.uv0.y, c.uv0.y}),
                                  std::max({a.uv0.x, b.uv0.x, c.uv0.x}), std::max({a.uv0.y, b.uv0.y, c.uv0.y}));
-        const UiVertex na = SetOutlinePosAndUV(a, width, centre, triangleX, triangleY, uvX, uvY, uvOrigin);
-        const UiVertex nb = SetOutlinePosAndUV(b, width, centre, triangleX, triangleY, uvX, uvY, uvOrigin);
-        const UiVertex nc = SetOutlinePosAndUV(c, width, centre, triangleX, triangleY, uvX, uvY, uvOrigin);
-        a = na;
-        b = nb;
-        c = nc;
+        // All three from the triangle before any of its vertices moved.
+        const TriangleMove move(centre, triangleX, firstPair ? len1 : len2, triangleY, firstPair ? len2 : len1, uvX, uvY,
+                                uvOrigin);
+        move.apply(a, width);
+        move.apply(b, width);
+        move.apply(c, width);
     }
 }
 

@@ -80,8 +80,7 @@ void RenderTextureOutline::ModifyMesh(engine::ui::MeshBuilder& mesh) {
     auto& list = workingList();
     mesh.getTriangleStream(list);
     Client::Library::ExpandOutlineTriangles(list, OutlineWidth);
-    mesh.clear();
-    mesh.addTriangleStream(list);
+    mesh.takeTriangleStream(list);
 }
 
 void RenderTextureOutline::onDestroy() {

@@ -107,3 +107,53 @@ TEST_F(CanvasUpdate, DrawRecordTakesTheCanvasChannelsAndCull) {
     a->setCulled(true);
     EXPECT_TRUE(a->drawRecord().cull());
 }
+
+TEST_F(CanvasUpdate, DrawOrderFollowsEveryChangeThoughAQuietUpdateSkipsTheWalk) {
+    Canvas* c = overlayCanvas("Canvas");
+    Image* a = image("A", c->transform(), {10, 10});
+    Image* b = image("B", c->transform(), {10, 10});
+    Canvas::forceUpdateCanvases();
+    EXPECT_EQ(a->depth(), 0);
+    EXPECT_EQ(b->depth(), 1);
+    Canvas::forceUpdateCanvases();
+    EXPECT_EQ(b->depth(), 1);
+    // Sibling order.
+    b->transform()->setSiblingIndex(0);
+    Canvas::forceUpdateCanvases();
+    EXPECT_EQ(b->depth(), 0);
+    EXPECT_EQ(a->depth(), 1);
+    // A graphic going away and coming back.
+    b->setEnabled(false);
+    Canvas::forceUpdateCanvases();
+    EXPECT_EQ(b->depth(), -1);
+    EXPECT_EQ(a->depth(), 0);
+    b->setEnabled(true);
+    Canvas::forceUpdateCanvases();
+    EXPECT_EQ(b->depth(), 0);
+    // A nested canvas that starts sorting on its own numbers its graphics from 0.
+    SceneObject* inner = rectObject("Inner", c->transform());
+    auto* nested = inner->addComponent<Canvas>();
+    Image* n = image("N", inner->transform(), {10, 10});
+    Canvas::forceUpdateCanvases();
+    EXPECT_EQ(n->depth(), 2);
+    nested->setOverrideSorting(true);
+    Canvas::forceUpdateCanvases();
+    EXPECT_EQ(n->depth(), 0);
+}
+
+TEST(MeshBuilderStream, TakingAStreamEqualsClearingAndAdding) {
+    std::vector<UiVertex> stream(6);
+    for (int i = 0; i < 6; ++i) stream[static_cast<std::size_t>(i)].position.x = static_cast<float>(i);
+    MeshBuilder added, taken;
+    added.addVertex(UiVertex{});
+    taken.addVertex(UiVertex{});
+    added.clear();
+    added.addTriangleStream(stream);
+    auto moved = stream;
+    taken.takeTriangleStream(moved);
+    EXPECT_EQ(taken.vertices(), added.vertices());
+    EXPECT_EQ(taken.indices(), added.indices());
+    std::vector<UiVertex> bad(4);
+    EXPECT_THROW(taken.takeTriangleStream(bad), std::invalid_argument);
+    EXPECT_EQ(taken.vertexCount(), 6) << "a refused stream changes nothing";
+}
