@@ -11,6 +11,8 @@
 #include "engine/lua/Lua.h"
 #include "engine/render/Sprite.h"
 
+#include <functional>
+
 using namespace uitest;
 
 namespace {
@@ -75,19 +77,19 @@ TEST_F(RaycastTargets, PassThroughReSendsInOrderToTheOthersOnly) {
     EXPECT_TRUE(g_log.empty()) << "penetrat off swallows";
     catcher->penetrat = true;
     struct Case {
-        void (Penetrat4Raycast::*handler)(PointerEventData&);
+        std::function<void(Penetrat4Raycast&, PointerEventData&)> handler;
         std::vector<std::string> want;
     };
     const Case cases[] = {
-        {&Penetrat4Raycast::OnPointerDown, {"Button:enter", "Button:down"}},
-        {&Penetrat4Raycast::OnPointerUp, {"Button:up"}},
-        {&Penetrat4Raycast::OnPointerClick, {"Button:click"}},
-        {&Penetrat4Raycast::OnPointerEnter, {"Button:enter"}},
-        {&Penetrat4Raycast::OnPointerExit, {"Button:exit", "Button:up"}},
+        {[](Penetrat4Raycast& p, PointerEventData& ev) { p.OnPointerDown(ev); }, {"Button:enter", "Button:down"}},
+        {[](Penetrat4Raycast& p, PointerEventData& ev) { p.OnPointerUp(ev); }, {"Button:up"}},
+        {[](Penetrat4Raycast& p, PointerEventData& ev) { p.OnPointerClick(ev); }, {"Button:click"}},
+        {[](Penetrat4Raycast& p, PointerEventData& ev) { p.OnPointerEnter(ev); }, {"Button:enter"}},
+        {[](Penetrat4Raycast& p, PointerEventData& ev) { p.OnPointerExit(ev); }, {"Button:exit", "Button:up"}},
     };
     for (const Case& c : cases) {
         g_log.clear();
-        (catcher->*c.handler)(e);
+        c.handler(*catcher, e);
         EXPECT_EQ(g_log, c.want);
     }
     // Without a current target, the object under the catcher gets it too, in ranking order.
