@@ -1,6 +1,7 @@
 #include "support/engine/EngineFixture.h"
 
 #include "engine/async/Scheduler.h"
+#include "engine/physics2d/ContactWorld.h"
 #include "engine/render/Shader.h"
 #include "engine/resources/Resources.h"
 #include "engine/tween/TweenEngine.h"
@@ -25,6 +26,7 @@ void resetEngineState() {
     engine::async::Scheduler::instance().reset();
     engine::World::instance().reset();
     engine::ui::CanvasUpdateRegistry::reset();
+    engine::physics2d::ContactWorld::instance().reset();
     engine::SceneManager::reset();
     engine::Time::reset();
     engine::Application::reset();
