@@ -89,7 +89,7 @@ namespace {
 struct Effects {
     int cancels = 0;            // 0 CancelDownloading
     bool touchAction = false;   // 1 VESKTouch.OnRestart drops the swipe callbacks
-    int battleDeInits = 0;      // 2 BattlePerformanceMgr.OnRestart
+    bool battleHeld = false;    // 2 BattlePerformanceMgr.OnRestart (a playing step and its callback)
     bool receiverLive = false;  // 3 ClearAllReceiver
     int httpRestarts = 0;       // 4 and 10 HttpBehaviour.OnRestart
     bool timerNamed = false;    // 5 TimeManager.OnRestart stops every timer
@@ -113,7 +113,20 @@ TEST_F(BootTest, EachLeaveStepUndoesItsOwnPartInItsTurn) {
 
     // The lobby's state that the road must clear, one piece per step.
     VESKTouch::Instance()->UpAction = [] {};
-    const int battleBefore = BattlePerformanceMgr::Instance()->DeInitCount();
+    // A battle step that never completes, playing with its finish callback.
+    struct HeldStep : IPerformanceBase {
+        int RoundId() const override { return 0; }
+        void SetRoundId(int) override {}
+        bool IsCompleted() override { return false; }
+        bool IsNext() override { return false; }
+        void Start() override {}
+        void Cancel() override {}
+        void Quick() override {}
+        std::optional<std::string> ClazzName() const override { return "HeldStep"; }
+    };
+    BattlePerformanceMgr::Instance()->Enqueue(std::make_shared<HeldStep>());
+    BattlePerformanceMgr::Instance()->Enqueue(std::make_shared<HeldStep>());
+    BattlePerformanceMgr::Instance()->Execute([] {});
     std::weak_ptr<EventReceiver> receiver = EventReceiver::Create();
     TimeManager::Instance()->AddDelayedAction(600.0f, [] {}, std::string("leave-road-probe"));
     float value = 0.0f;
@@ -127,7 +140,8 @@ TEST_F(BootTest, EachLeaveStepUndoesItsOwnPartInItsTurn) {
         Effects e;
         e.cancels = cancels;
         e.touchAction = static_cast<bool>(VESKTouch::Instance()->UpAction);
-        e.battleDeInits = BattlePerformanceMgr::Instance()->DeInitCount() - battleBefore;
+        const auto battle = BattlePerformanceMgr::Instance();
+        e.battleHeld = battle->HasFinishCallback() || battle->CurrentPerformance() || !battle->Queue().empty();
         const auto live = EventReceiver::LiveReceivers();
         e.receiverLive = std::any_of(live.begin(), live.end(), [&](const auto& r) { return r == receiver.lock(); });
         e.httpRestarts = httpRestarts;
@@ -165,15 +179,14 @@ TEST_F(BootTest, EachLeaveStepUndoesItsOwnPartInItsTurn) {
     clearedBy("the tween", [](const Effects& e) { return e.tweenActive; }, 6);
     clearedBy("the SDK reply subscription", [](const Effects& e) { return e.sdkSubscribed; }, 7);
     clearedBy("the fitting room's asset", [](const Effects& e) { return e.roomAsset; }, 11);
+    clearedBy("the playing battle step", [](const Effects& e) { return e.battleHeld; }, 2);
     // Counts: each step adds its own call, at its turn.
-    std::vector<int> cancelsSeen, battleSeen, httpSeen;
+    std::vector<int> cancelsSeen, httpSeen;
     for (const auto& e : before) {
         cancelsSeen.push_back(e.cancels);
-        battleSeen.push_back(e.battleDeInits);
         httpSeen.push_back(e.httpRestarts);
     }
     EXPECT_EQ(cancelsSeen, (std::vector<int>{0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
-    EXPECT_EQ(battleSeen, (std::vector<int>{0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(httpSeen, (std::vector<int>{0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2}));
     // The two waits: Lua has ended before step 10, the bundle manager before the return.
     EXPECT_TRUE(before[8].luaInit);
