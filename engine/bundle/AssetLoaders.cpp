@@ -1,6 +1,7 @@
 #include "engine/bundle/AssetLoaders.h"
 
 #include "engine/bundle/BundleManifest.h"
+#include "engine/render/Shader.h"
 
 #include <nlohmann/json.hpp>
 
@@ -116,6 +117,70 @@ std::shared_ptr<Object> loadMaterial(AssetLoadContext& ctx) {
     return mat;
 }
 
+// A shader file (docs/shaders.md): a JSON object with its name, render
+// queue and properties. Every fault names the property it lies in.
+std::shared_ptr<Object> loadShader(AssetLoadContext& ctx) {
+    auto doc = nlohmann::ordered_json::parse(ctx.data);
+    if (!doc.is_object()) throw std::runtime_error("a shader is a JSON object");
+    if (!doc.contains("name") || !doc["name"].is_string() || doc["name"].get<std::string>().empty())
+        throw std::runtime_error("a shader has a name");
+    int queue = 3000;
+    if (doc.contains("queue")) {
+        if (!doc["queue"].is_number_integer()) throw std::runtime_error("a shader queue is an integer");
+        queue = doc["queue"].get<int>();
+    }
+    std::vector<ShaderProperty> props;
+    if (doc.contains("properties")) {
+        if (!doc["properties"].is_array()) throw std::runtime_error("shader properties are a list");
+        for (const auto& p : doc["properties"]) {
+            if (!p.is_object() || !p.contains("name") || !p["name"].is_string())
+                throw std::runtime_error("a shader property is an object with a name");
+            ShaderProperty prop;
+            prop.name = p["name"].get<std::string>();
+            std::string where = " (shader property " + prop.name + ")";
+            if (std::any_of(props.begin(), props.end(), [&](const ShaderProperty& q) { return q.name == prop.name; }))
+                throw std::runtime_error("a shader property is named twice" + where);
+            std::string type = p.contains("type") && p["type"].is_string() ? p["type"].get<std::string>() : "";
+            bool hasDefault = p.contains("default");
+            const auto& d = hasDefault ? p["default"] : p;
+            if (type == "Float" || type == "Range" || type == "Int") {
+                prop.type = type == "Float" ? ShaderPropertyType::Float
+                            : type == "Range" ? ShaderPropertyType::Range
+                                              : ShaderPropertyType::Int;
+                if (hasDefault) prop.floatValue = number(d, ("the default" + where).c_str());
+                if (prop.type == ShaderPropertyType::Int && prop.floatValue != static_cast<float>(static_cast<int>(prop.floatValue)))
+                    throw std::runtime_error("an Int default is a whole number" + where);
+                if (prop.type == ShaderPropertyType::Range) {
+                    if (!p.contains("range") || !p["range"].is_array() || p["range"].size() != 2)
+                        throw std::runtime_error("a Range property has \"range\": [minimum, maximum]" + where);
+                    prop.range = {number(p["range"][0], "range"), number(p["range"][1], "range")};
+                    if (prop.range.x > prop.range.y) throw std::runtime_error("a range's minimum exceeds its maximum" + where);
+                }
+            } else if (type == "Color") {
+                prop.type = ShaderPropertyType::Color;
+                prop.colorValue = hasDefault ? colorOf(d) : Color(0, 0, 0, 0);
+            } else if (type == "Vector") {
+                prop.type = ShaderPropertyType::Vector;
+                if (hasDefault) {
+                    if (!d.is_array() || d.size() != 4) throw std::runtime_error("a Vector default is [x, y, z, w]" + where);
+                    for (int i = 0; i < 4; ++i) prop.vectorValue[i] = number(d[static_cast<std::size_t>(i)], "vector");
+                }
+            } else if (type == "Texture") {
+                prop.type = ShaderPropertyType::Texture;
+                if (hasDefault) {
+                    if (!d.is_string()) throw std::runtime_error("a Texture default names a texture" + where);
+                    prop.textureName = d.get<std::string>();
+                }
+            } else {
+                throw std::runtime_error("a shader property type is Float, Range, Int, Color, Vector or Texture" + where);
+            }
+            props.push_back(std::move(prop));
+        }
+    }
+    auto shader = std::make_shared<Shader>(doc["name"].get<std::string>(), std::move(props), queue);
+    return shader;
+}
+
 // Template text through the template reader; the assets it names come from
 // the same bundle or folder.
 std::shared_ptr<Object> loadTemplate(AssetLoadContext& ctx) {
@@ -143,6 +208,7 @@ void addBuiltIns(Registry& r) {
     put(r, kindOf<Texture2D>(), [](AssetLoadContext& c) { return decode::png(c.name, c.data); }, {".png"}, false);
     put(r, kindOf<Sprite>(), loadSprite, {".sprite", ".png"}, false);
     put(r, kindOf<Material>(), loadMaterial, {".mat"}, false);
+    put(r, kindOf<Shader>(), loadShader, {".shader"}, false);
     put(r, kindOf<AudioClip>(), [](AssetLoadContext& c) { return decode::wav(c.name, c.data); }, {".wav"}, false);
     put(r, kindOf<ObjectTemplate>(), loadTemplate, {".prefab"}, false);
     put(r, kindOf<BundleManifest>(), [](AssetLoadContext& c) { return BundleManifest::parse(c.name, c.data); }, {}, false);

@@ -12,6 +12,7 @@
 //   Texture2D       .png
 //   Sprite          .sprite (JSON), .png (a sprite over the whole texture)
 //   Material        .mat (JSON)
+//   Shader          .shader (JSON, docs/shaders.md)
 //   AudioClip       .wav
 //   ObjectTemplate  .prefab (template text, engine/core/ObjectTemplate.h)
 //   BundleManifest  (written by the packer)

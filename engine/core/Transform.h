@@ -84,6 +84,8 @@ public:
     std::uint64_t subtreeStamp() const { return m_subtreeStamp; }
     // The newest stamp given so far; changes after this call get greater ones.
     static std::uint64_t observeChanges() { return s_observed = s_stamp; }
+    // The newest stamp given so far, without observing.
+    static std::uint64_t latestStamp() { return s_stamp; }
 
 protected:
     // Stamps this transform and its parents: for derived classes whose own

@@ -5,6 +5,7 @@
 // renderer draws nothing; these are the values draw order is decided by.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/render/MaterialPropertyBlock.h"
 
 #include <string>
 
@@ -22,6 +23,12 @@ public:
     int sortingOrder() const { return m_sortingOrder; }
     void setSortingOrder(int order) { m_sortingOrder = order; }
 
+    // Values drawn on top of the materials' own; an empty block removes them.
+    void setPropertyBlock(const MaterialPropertyBlock& block) { m_block = block; }
+    // Copies the renderer's values into block (empty when it has none).
+    void getPropertyBlock(MaterialPropertyBlock& block) const { block = m_block; }
+    bool hasPropertyBlock() const { return !m_block.isEmpty(); }
+
     // Set by static batching: the root the renderer was combined under.
     bool isPartOfStaticBatch() const { return static_cast<bool>(m_staticBatchRoot); }
     SceneObject* staticBatchRoot() const { return m_staticBatchRoot.get(); }
@@ -31,6 +38,7 @@ private:
     int m_sortingLayerID = 0;
     int m_sortingOrder = 0;
     Ref<SceneObject> m_staticBatchRoot;
+    MaterialPropertyBlock m_block;
 };
 
 class StaticBatching {

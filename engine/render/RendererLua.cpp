@@ -11,6 +11,9 @@ VESK_LUA_BINDINGS(bindEngineRenderer) {
         .property("sortingLayerID", &Renderer::sortingLayerID, &Renderer::setSortingLayerID)
         .property("sortingLayerName", &Renderer::sortingLayerName, &Renderer::setSortingLayerName)
         .property("sortingOrder", &Renderer::sortingOrder, &Renderer::setSortingOrder)
-        .property("isPartOfStaticBatch", &Renderer::isPartOfStaticBatch);
+        .property("isPartOfStaticBatch", &Renderer::isPartOfStaticBatch)
+        .method("SetPropertyBlock", &Renderer::setPropertyBlock)
+        .method("GetPropertyBlock", &Renderer::getPropertyBlock)
+        .method("HasPropertyBlock", &Renderer::hasPropertyBlock);
 }
 } // namespace

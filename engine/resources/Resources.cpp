@@ -5,6 +5,7 @@
 #include "engine/bundle/BundleFormat.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
+#include "engine/render/Shader.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Memory.h"
 
@@ -171,6 +172,21 @@ void Resources::unloadAll() { st().loaded.clear(); }
 namespace {
 // The engine's request to free unused assets reaches this folder and the bundles.
 const int g_unusedAssetsHandler = Memory::addUnusedAssetsHandler([] { Resources::unloadUnusedAssets(); });
+
+// Shaders not added to the registry are the files "Shaders/<name>.shader"
+// of this folder; a file that does not load gives none, with the reason logged.
+const bool g_shaderSource = [] {
+    ShaderRegistry::setSource([](const std::string& name) -> std::shared_ptr<Shader> {
+        if (name.empty() || !Resources::isSafePath(name)) return nullptr;
+        try {
+            return Resources::load<Shader>("Shaders/" + name);
+        } catch (const std::exception& e) {
+            Log::error("the shader " + name + " does not load: " + e.what());
+            return nullptr;
+        }
+    });
+    return true;
+}();
 } // namespace
 
 std::size_t Resources::unloadUnusedAssets() {

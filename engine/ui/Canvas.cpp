@@ -8,6 +8,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/GraphicRegistry.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/mesh/CanvasUpdateRegistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,10 +36,7 @@ void walkDepth(Transform* t, const Canvas* sortingRoot, int& counter, std::uint6
         return;
     }
     for (auto& comp : so->components())
-        if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->isActiveAndEnabled()) {
-            g->setDrawDepth(counter++, pass);
-            g->clearDirty();
-        }
+        if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->isActiveAndEnabled()) g->setDrawDepth(counter++, pass);
     for (Transform* ch : t->children()) walkDepth(ch, sortingRoot, counter, pass);
 }
 
@@ -108,15 +106,6 @@ void Canvas::driveRect() {
 }
 
 void Canvas::forceUpdateCanvases() {
-    // Graphics whose nearest canvas changed move to it.
-    auto graphics = GraphicRegistry::enabledGraphics();
-    for (Graphic* g : graphics) {
-        Canvas* now = g->findCanvas();
-        if (now != g->homeCanvas()) {
-            g->setHomeCanvas(now);
-            g->onCanvasHierarchyChanged();
-        }
-    }
     std::vector<Canvas*> roots;
     for (Canvas* c : enabledCanvases())
         if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
@@ -124,16 +113,33 @@ void Canvas::forceUpdateCanvases() {
         if (auto* scaler = c->getComponent<CanvasScaler>(); scaler && scaler->isActiveAndEnabled()) scaler->handle();
         c->driveRect();
     }
-    // Each graphic's depth is set once, to its new value: one that keeps its
-    // place is not touched. Graphics no canvas draws this pass get -1.
-    static std::uint64_t passes = 0;
-    const std::uint64_t pass = ++passes;
-    for (Canvas* c : roots) {
-        int counter = 0;
-        if (Transform* t = c->transform()) walkDepth(t, c, counter, pass);
+    // Homes and depths follow the hierarchy: while no transform changed and
+    // no graphic or canvas came, went or changed its sorting since the last
+    // pass, they are what that pass made, and the walk is left out.
+    static std::uint64_t seenTransforms = ~std::uint64_t{0}, seenStructure = ~std::uint64_t{0};
+    if (Transform::latestStamp() != seenTransforms || GraphicRegistry::structureStamp() != seenStructure) {
+        // Graphics whose nearest canvas changed move to it.
+        auto graphics = GraphicRegistry::enabledGraphics();
+        for (Graphic* g : graphics) {
+            Canvas* now = g->findCanvas();
+            if (now != g->homeCanvas()) {
+                g->setHomeCanvas(now);
+                g->onCanvasHierarchyChanged();
+            }
+        }
+        // Each graphic's depth is set once, to its new value: one that keeps
+        // its place is not touched. Graphics no canvas draws this pass get -1.
+        static std::uint64_t passes = 0;
+        const std::uint64_t pass = ++passes;
+        for (Canvas* c : roots) {
+            int counter = 0;
+            if (Transform* t = c->transform()) walkDepth(t, c, counter, pass);
+        }
+        for (Graphic* g : GraphicRegistry::enabledGraphics())
+            if (g->drawPass() != pass) g->setDepth(-1);
+        seenTransforms = Transform::latestStamp();
+        seenStructure = GraphicRegistry::structureStamp();
     }
-    for (Graphic* g : GraphicRegistry::enabledGraphics())
-        if (g->drawPass() != pass) g->setDepth(-1);
     std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
         float ka = orderKey(a), kb = orderKey(b);
         if (ka != kb) return ka < kb;
@@ -142,16 +148,25 @@ void Canvas::forceUpdateCanvases() {
         return a->sortingOrder() < b->sortingOrder();
     });
     for (std::size_t i = 0; i < roots.size(); ++i) roots[i]->m_renderOrder = static_cast<int>(i);
+    // Layout, then the meshes and materials of what is dirty.
+    CanvasUpdateRegistry::performUpdate();
 }
 
 const std::vector<Canvas*>& Canvas::allCanvases() { return enabledCanvases(); }
 
+void Canvas::setOverrideSorting(bool v) {
+    if (v != m_overrideSorting) GraphicRegistry::noteStructureChange();
+    m_overrideSorting = v;
+}
+
 void Canvas::onEnable() {
+    GraphicRegistry::noteStructureChange();
     enabledCanvases().push_back(this);
     driveRect();
 }
 
 void Canvas::onDisable() {
+    GraphicRegistry::noteStructureChange();
     auto& v = enabledCanvases();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }

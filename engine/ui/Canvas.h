@@ -6,8 +6,10 @@
 // rect transform of a root screen-space canvas is driven: size = pixels /
 // scaleFactor. The canvas update (once a frame in late update, or on
 // forceUpdateCanvases) applies the canvas scaler, drives the rectangles,
-// re-homes graphics whose canvas changed and gives every drawn graphic its
-// depth: its place in the draw order, depth first through the hierarchy.
+// re-homes graphics whose canvas changed, gives every drawn graphic its
+// depth (its place in the draw order, depth first through the hierarchy),
+// then runs the canvas update registry (engine/ui/mesh): the queued layout
+// and the dirty meshes and materials.
 #include "engine/core/Ref.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Rect.h"
@@ -41,7 +43,7 @@ public:
     void setSortingLayerName(const std::string& name);
     // A nested canvas with override sorting draws by its own layer and order.
     bool overrideSorting() const { return m_overrideSorting; }
-    void setOverrideSorting(bool v) { m_overrideSorting = v; }
+    void setOverrideSorting(bool v);
     int targetDisplay() const { return m_targetDisplay; }
     void setTargetDisplay(int d) { m_targetDisplay = d; }
     float scaleFactor() const { return m_scaleFactor; }

@@ -5,12 +5,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/GraphicRegistry.h"
+#include "engine/ui/mesh/MeshModifier.h"
 
 namespace engine::ui {
 
 Graphic::Graphic(const Graphic& o)
-    : UIBehaviour(o), m_color(o.m_color), m_material(o.m_material), m_raycastTarget(o.m_raycastTarget),
-      m_culled(o.m_culled) {}
+    : UIBehaviour(o), CanvasElement(o), m_color(o.m_color), m_material(o.m_material), m_raycastTarget(o.m_raycastTarget) {
+    m_record.setCull(o.m_record.cull());
+}
 
 void Graphic::setColor(const Color& c) {
     if (c == m_color) return;
@@ -46,9 +48,12 @@ void Graphic::setRaycastTarget(bool v) {
 }
 
 void Graphic::setCulled(bool v) {
-    if (v == m_culled) return;
-    m_culled = v;
+    if (v == m_record.cull()) return;
+    m_record.setCull(v);
     GraphicRegistry::graphicChanged(this);
+    // Changes made while culled are rebuilt once it shows again.
+    if (!v && (m_verticesDirty || m_materialDirty) && isActiveAndEnabled())
+        CanvasUpdateRegistry::registerForGraphicRebuild(this);
 }
 
 void Graphic::setDepth(int d) {
@@ -58,9 +63,81 @@ void Graphic::setDepth(int d) {
 }
 
 void Graphic::setAllDirty() {
+    setLayoutDirty();
+    setVerticesDirty();
+    setMaterialDirty();
+}
+
+void Graphic::setVerticesDirty() {
     m_verticesDirty = true;
+    if (isActiveAndEnabled()) CanvasUpdateRegistry::registerForGraphicRebuild(this);
+}
+
+void Graphic::setMaterialDirty() {
     m_materialDirty = true;
+    if (isActiveAndEnabled()) CanvasUpdateRegistry::registerForGraphicRebuild(this);
+}
+
+void Graphic::setLayoutDirty() {
     m_layoutDirty = true;
+    if (isActiveAndEnabled()) CanvasUpdateRegistry::registerForLayoutRebuild(this);
+}
+
+bool Graphic::isDestroyedElement() const { return isDestroyed() || !sceneObject(); }
+
+bool Graphic::canRebuild() const { return m_canvas && !m_record.cull() && isActiveAndEnabled(); }
+
+void Graphic::rebuild(CanvasUpdateStage stage) {
+    if (stage != CanvasUpdateStage::PreRender || !canRebuild()) return;
+    if (m_verticesDirty) {
+        m_verticesDirty = false;
+        updateGeometry();
+    }
+    if (m_materialDirty) {
+        m_materialDirty = false;
+        updateMaterial();
+    }
+}
+
+void Graphic::layoutComplete() { m_layoutDirty = false; }
+
+void Graphic::rebuildNow() { rebuild(CanvasUpdateStage::PreRender); }
+
+void Graphic::onPopulateMesh(MeshBuilder& mesh) {
+    mesh.clear();
+    const RectTransform* rt = rectTransform();
+    if (!rt) return;
+    const Rect r = rt->rect();
+    const Color32 c = toColor32(m_color);
+    const int start = mesh.vertexCount();
+    mesh.addVertex({r.xMin(), r.yMin(), 0}, c, {0, 0});
+    mesh.addVertex({r.xMin(), r.yMax(), 0}, c, {0, 1});
+    mesh.addVertex({r.xMax(), r.yMax(), 0}, c, {1, 1});
+    mesh.addVertex({r.xMax(), r.yMin(), 0}, c, {1, 0});
+    mesh.addTriangle(start, start + 1, start + 2);
+    mesh.addTriangle(start + 2, start + 3, start);
+}
+
+void Graphic::updateGeometry() {
+    // Built aside and swapped in: a build that fails leaves the last mesh.
+    static MeshBuilder scratch;
+    scratch.clear();
+    onPopulateMesh(scratch);
+    if (SceneObject* so = sceneObject())
+        for (const auto& comp : so->components()) {
+            if (comp->isDestroyed()) continue;
+            if (auto* modifier = dynamic_cast<MeshModifier*>(comp.get())) modifier->modifyMesh(scratch);
+        }
+    std::swap(m_mesh, scratch);
+    m_record.setMesh(m_mesh, m_canvas ? m_canvas->additionalShaderChannels() : 0);
+    ++m_geometryRebuilds;
+}
+
+void Graphic::updateMaterial() {
+    m_record.setMaterialCount(1);
+    m_record.setMaterial(materialForRendering(), 0);
+    m_record.setTexture(mainTexture());
+    ++m_materialRebuilds;
 }
 
 Canvas* Graphic::findCanvas() const {
@@ -76,6 +153,8 @@ Canvas* Graphic::findCanvas() const {
 void Graphic::onCanvasHierarchyChanged() {
     if (m_canvas && m_canvas != m_home) GraphicRegistry::unregisterGraphicForCanvas(m_canvas, this);
     if (m_home) GraphicRegistry::registerGraphicForCanvas(m_home, this);
+    // A new canvas passes other channels and may scale differently.
+    if (m_home) setAllDirty();
 }
 
 void Graphic::onEnable() {
@@ -91,6 +170,17 @@ void Graphic::onDisable() {
     m_canvas = nullptr;
     m_home = nullptr;
     setDepth(-1);
+    CanvasUpdateRegistry::unregister(this);
+    // Nothing is drawn for a disabled graphic; enabling rebuilds it whole.
+    m_record.clearMesh();
+}
+
+void Graphic::onDestroy() { CanvasUpdateRegistry::unregister(this); }
+
+void Graphic::onRectTransformDimensionsChange() {
+    if (!isActiveAndEnabled()) return;
+    setVerticesDirty();
+    setLayoutDirty();
 }
 
 bool Graphic::raycast(const glm::vec2& sp, const Camera* cam) const {

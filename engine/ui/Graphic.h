@@ -3,13 +3,23 @@
 // texts). Holds the colour and material, takes part in pointer raycasts
 // when raycastTarget is set, and gets its draw depth from its canvas.
 // Enabled graphics register with the nearest enabled canvas above them;
-// the canvas update re-homes graphics whose canvas changed. The headless
-// renderer draws no pixels: rebuilds only clear the dirty flags.
+// the canvas update re-homes graphics whose canvas changed.
+//
+// Meshes: marking the vertices, the material or the layout dirty queues
+// the graphic with the canvas update registry (engine/ui/mesh). At the
+// canvas update a graphic on a canvas, not culled, rebuilds what is dirty:
+// its geometry (populate step, then every mesh modifier on its object in
+// component order, enabled or not: each decides for itself) into its mesh
+// and its draw record, and its material and texture into the record. The
+// headless renderer draws no pixels: the record is what a draw would read.
 #include "engine/render/Camera.h"
 #include "engine/render/Color.h"
 #include "engine/render/Material.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIBehaviour.h"
+#include "engine/ui/mesh/CanvasDrawRecord.h"
+#include "engine/ui/mesh/CanvasUpdateRegistry.h"
+#include "engine/ui/mesh/MeshBuilder.h"
 
 #include <glm/glm.hpp>
 
@@ -28,7 +38,7 @@ public:
     virtual bool isRaycastLocationValid(const glm::vec2& screenPoint, const Camera* eventCamera) const = 0;
 };
 
-class Graphic : public UIBehaviour {
+class Graphic : public UIBehaviour, public CanvasElement {
 public:
     Graphic() = default;
     Graphic(const Graphic& other);
@@ -47,7 +57,7 @@ public:
     void setRaycastTarget(bool v);
     // Draw order within the canvas, from the last canvas update; -1 when not drawn.
     int depth() const { return m_depth; }
-    bool culled() const { return m_culled; }
+    bool culled() const { return m_record.cull(); }
     void setCulled(bool v);
 
     // Tint and alpha a transition or fade last set (state only: applied at once).
@@ -64,12 +74,36 @@ public:
     }
 
     void setAllDirty();
-    void setVerticesDirty() { m_verticesDirty = true; }
-    void setMaterialDirty() { m_materialDirty = true; }
-    void setLayoutDirty() { m_layoutDirty = true; }
+    void setVerticesDirty();
+    void setMaterialDirty();
+    void setLayoutDirty();
     bool isVerticesDirty() const { return m_verticesDirty; }
     bool isMaterialDirty() const { return m_materialDirty; }
     bool isLayoutDirty() const { return m_layoutDirty; }
+
+    // The mesh of the last geometry rebuild, every channel kept.
+    const MeshBuilder& mesh() const { return m_mesh; }
+    // What the canvas draws for this graphic.
+    const CanvasDrawRecord& drawRecord() const { return m_record; }
+    CanvasDrawRecord& drawRecord() { return m_record; }
+    // The material handed to the draw record (the material, by default).
+    virtual std::shared_ptr<Material> materialForRendering() const { return material(); }
+    // Geometry and material rebuilds so far.
+    int geometryRebuilds() const { return m_geometryRebuilds; }
+    int materialRebuilds() const { return m_materialRebuilds; }
+    // Rebuilds the dirty parts now (what the canvas update does).
+    void rebuildNow();
+
+    // Fills the mesh of this graphic before the mesh modifiers run. The
+    // default is one quad over the rectangle in the graphic's colour, uv 0..1.
+    virtual void onPopulateMesh(MeshBuilder& mesh);
+
+    // Canvas update registry.
+    void rebuild(CanvasUpdateStage stage) override;
+    void layoutComplete() override;
+    void graphicUpdateComplete() override {}
+    bool isDestroyedElement() const override;
+    Transform* elementTransform() const override { return transform(); }
 
     // Whether a raycast at the screen point counts: every raycast filter on
     // this object and above must accept it (a canvas group that ignores its
@@ -84,6 +118,8 @@ public:
 
     void onEnable() override;
     void onDisable() override;
+    void onDestroy() override;
+    void onRectTransformDimensionsChange() override;
 
     // Canvas bookkeeping.
     void setDepth(int d);
@@ -93,7 +129,6 @@ public:
         setDepth(d);
     }
     std::uint64_t drawPass() const { return m_drawPass; }
-    void clearDirty() { m_verticesDirty = m_materialDirty = m_layoutDirty = false; }
     // The nearest enabled canvas above (self included).
     Canvas* findCanvas() const;
     Canvas* homeCanvas() const { return m_home; }
@@ -101,6 +136,11 @@ public:
     void setCanvas(Canvas* c) { m_canvas = c; }
 
 protected:
+    void updateGeometry();
+    void updateMaterial();
+    // Whether the canvas update rebuilds this graphic now: on a canvas, not culled.
+    bool canRebuild() const;
+
     Color m_color = Color::white();
     std::shared_ptr<Material> m_material;
     bool m_raycastTarget = true;
@@ -108,7 +148,10 @@ protected:
 private:
     Color m_crossFadeColor = Color::white();
     float m_crossFadeAlpha = 1.0f;
-    bool m_culled = false;
+    CanvasDrawRecord m_record;
+    MeshBuilder m_mesh;
+    int m_geometryRebuilds = 0;
+    int m_materialRebuilds = 0;
     int m_depth = -1;
     std::uint64_t m_drawPass = 0;
     bool m_verticesDirty = true, m_materialDirty = true, m_layoutDirty = true;

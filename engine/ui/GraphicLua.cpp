@@ -21,6 +21,12 @@ VESK_LUA_BINDINGS(bindEngineUIGraphic) {
         .method("SetMaterialDirty", &Graphic::setMaterialDirty)
         .method("SetLayoutDirty", &Graphic::setLayoutDirty)
         .method("SetNativeSize", &Graphic::setNativeSize)
+        .property("materialForRendering", &Graphic::materialForRendering)
+        .property("mesh", [](const Graphic& g) { return g.mesh(); })
+        .property("drawRecord", [](Graphic& g) { return g.drawRecord(); })
+        .property("geometryRebuilds", &Graphic::geometryRebuilds)
+        .property("materialRebuilds", &Graphic::materialRebuilds)
+        .method("Rebuild", &Graphic::rebuildNow)
         .method("CrossFadeColor", [](Graphic& g, const engine::Color& c) { g.crossFadeColor(c); })
         .method("CrossFadeAlpha", [](Graphic& g, float a) { g.crossFadeAlpha(a); });
 }

@@ -17,6 +17,7 @@ struct Registry {
     std::vector<Graphic*> enabled;
     std::uint64_t stamps = 0; // never reset: a list made again gets a new stamp
 };
+std::uint64_t g_structure = 0; // never reset either
 Registry& reg() {
     static Registry r;
     return r;
@@ -27,7 +28,11 @@ const std::vector<Graphic*>& empty() {
 }
 } // namespace
 
+std::uint64_t GraphicRegistry::structureStamp() { return g_structure; }
+void GraphicRegistry::noteStructureChange() { ++g_structure; }
+
 void GraphicRegistry::registerGraphicForCanvas(Canvas* canvas, Graphic* graphic) {
+    ++g_structure;
     if (!canvas || !graphic) return;
     if (graphic->canvas() && graphic->canvas() != canvas) unregisterGraphicForCanvas(graphic->canvas(), graphic);
     auto& entry = reg().byCanvas[canvas];
@@ -40,6 +45,7 @@ void GraphicRegistry::registerGraphicForCanvas(Canvas* canvas, Graphic* graphic)
 }
 
 void GraphicRegistry::unregisterGraphicForCanvas(Canvas* canvas, Graphic* graphic) {
+    ++g_structure;
     if (!canvas || !graphic) return;
     auto it = reg().byCanvas.find(canvas);
     if (it != reg().byCanvas.end()) {
@@ -68,6 +74,7 @@ void GraphicRegistry::graphicChanged(const Graphic* graphic) {
 }
 
 void GraphicRegistry::canvasDestroyed(Canvas* canvas) {
+    ++g_structure;
     auto it = reg().byCanvas.find(canvas);
     if (it != reg().byCanvas.end()) {
         for (Graphic* g : it->second.graphics)
@@ -80,15 +87,20 @@ void GraphicRegistry::canvasDestroyed(Canvas* canvas) {
 
 const std::vector<Graphic*>& GraphicRegistry::enabledGraphics() { return reg().enabled; }
 
-void GraphicRegistry::graphicEnabled(Graphic* g) { reg().enabled.push_back(g); }
+void GraphicRegistry::graphicEnabled(Graphic* g) {
+    ++g_structure;
+    reg().enabled.push_back(g);
+}
 
 void GraphicRegistry::graphicDisabled(Graphic* g) {
+    ++g_structure;
     auto& v = reg().enabled;
     auto it = std::find(v.begin(), v.end(), g);
     if (it != v.end()) v.erase(it);
 }
 
 void GraphicRegistry::reset() {
+    ++g_structure;
     const std::uint64_t stamps = reg().stamps;
     reg() = Registry{};
     reg().stamps = stamps;

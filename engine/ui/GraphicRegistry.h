@@ -26,6 +26,13 @@ public:
     static void graphicEnabled(Graphic* g);
     static void graphicDisabled(Graphic* g);
 
+    // A number that changes whenever a graphic is enabled, disabled or moves
+    // between canvases, or a canvas changes what the draw order is made of
+    // (noteStructureChange): while it and the transforms' stamps stay, the
+    // canvases' draw order stays.
+    static std::uint64_t structureStamp();
+    static void noteStructureChange();
+
     static void reset();
 };
 

@@ -97,8 +97,24 @@ bool Image::isRaycastLocationValid(const glm::vec2& sp, const Camera* cam) const
     if (!s || !s->texture() || !rt) return true;
     auto local = RectGeometry::screenPointToLocalPointInRectangle(*rt, sp, cam);
     if (!local) return false;
+    const Rect r = drawingRect();
+    if (r.width <= 0 || r.height <= 0) return false;
+    const float u = (local->x - r.x) / r.width, v = (local->y - r.y) / r.height;
+    if (u < 0 || u > 1 || v < 0 || v > 1) return false;
+    const Rect& tr = s->textureRect();
+    const int px = std::clamp(static_cast<int>(std::floor(tr.x + u * tr.width)), static_cast<int>(tr.x),
+                              static_cast<int>(tr.xMax()) - 1);
+    const int py = std::clamp(static_cast<int>(std::floor(tr.y + v * tr.height)), static_cast<int>(tr.y),
+                              static_cast<int>(tr.yMax()) - 1);
+    return s->texture()->getPixel(px, py).a >= m_alphaThreshold;
+}
+
+Rect Image::drawingRect() const {
+    const RectTransform* rt = rectTransform();
+    if (!rt) return Rect();
     Rect r = rt->rect();
-    if (m_preserveAspect && s->rect().height > 0 && r.height > 0) {
+    auto s = activeSprite();
+    if (m_preserveAspect && s && s->rect().height > 0 && r.height > 0) {
         // The sprite fitted inside the rectangle around the pivot.
         const float spriteRatio = s->rect().width / s->rect().height, rectRatio = r.width / r.height;
         const glm::vec2 pivot = rt->pivot();
@@ -110,15 +126,48 @@ bool Image::isRaycastLocationValid(const glm::vec2& sp, const Camera* cam) const
             r = Rect(r.x + (r.width - w) * pivot.x, r.y, w, r.height);
         }
     }
-    if (r.width <= 0 || r.height <= 0) return false;
-    const float u = (local->x - r.x) / r.width, v = (local->y - r.y) / r.height;
-    if (u < 0 || u > 1 || v < 0 || v > 1) return false;
-    const Rect& tr = s->textureRect();
-    const int px = std::clamp(static_cast<int>(std::floor(tr.x + u * tr.width)), static_cast<int>(tr.x),
-                              static_cast<int>(tr.xMax()) - 1);
-    const int py = std::clamp(static_cast<int>(std::floor(tr.y + v * tr.height)), static_cast<int>(tr.y),
-                              static_cast<int>(tr.yMax()) - 1);
-    return s->texture()->getPixel(px, py).a >= m_alphaThreshold;
+    return r;
+}
+
+void Image::onPopulateMesh(MeshBuilder& mesh) {
+    mesh.clear();
+    if (!rectTransform()) return;
+    auto s = activeSprite();
+    const Color32 c = toColor32(m_color);
+    glm::vec4 outer(0, 0, 1, 1), inner(0, 0, 1, 1);
+    glm::vec4 border(0.0f);
+    if (s && s->texture() && s->texture()->width() > 0 && s->texture()->height() > 0) {
+        const float tw = static_cast<float>(s->texture()->width()), th = static_cast<float>(s->texture()->height());
+        const Rect& tr = s->textureRect();
+        border = s->border();
+        outer = {tr.xMin() / tw, tr.yMin() / th, tr.xMax() / tw, tr.yMax() / th};
+        inner = {(tr.xMin() + border.x) / tw, (tr.yMin() + border.y) / th, (tr.xMax() - border.z) / tw,
+                 (tr.yMax() - border.w) / th};
+    }
+    switch (m_type) {
+    case Type::Simple:
+    case Type::Tiled:
+        ImageMesh::simple(mesh, drawingRect(), outer, c);
+        return;
+    case Type::Sliced:
+        if (border == glm::vec4(0.0f)) {
+            ImageMesh::simple(mesh, rectTransform()->rect(), outer, c);
+            return;
+        }
+        ImageMesh::sliced(mesh, rectTransform()->rect(), border / pixelsPerUnit(), outer, inner, c, m_fillCenter);
+        return;
+    case Type::Filled:
+        ImageMesh::filled(mesh, drawingRect(), outer, c, m_fillMethod, m_fillAmount, m_fillOrigin, m_fillClockwise);
+        return;
+    }
+}
+
+void RawImage::onPopulateMesh(MeshBuilder& mesh) {
+    mesh.clear();
+    const RectTransform* rt = rectTransform();
+    if (!rt) return;
+    ImageMesh::simple(mesh, rt->rect(), {m_uvRect.xMin(), m_uvRect.yMin(), m_uvRect.xMax(), m_uvRect.yMax()},
+                      toColor32(m_color));
 }
 
 void RawImage::setTexture(std::shared_ptr<Texture> t) {

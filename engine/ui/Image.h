@@ -3,8 +3,18 @@
 // hit-test threshold above 0 it takes raycasts only where the sprite's pixel
 // alpha reaches the threshold (simple placement: the sprite stretched over
 // the rectangle, or fitted inside it with preserveAspect).
+//
+// Its mesh (engine/ui/mesh/ImageMesh.h), with the sprite's uv rectangle in
+// its texture (0..1 without a sprite or texture) and the graphic's colour:
+// Simple, and Tiled (drawn as simple: no tiling), over the drawing
+// rectangle (the rectangle, or the sprite fitted inside it with
+// preserveAspect); Sliced over the rectangle with the sprite's borders in
+// local units (pixels / pixelsPerUnit), as simple when the sprite has no
+// border; Filled over the drawing rectangle by fill method, amount, origin
+// and direction.
 #include "engine/render/Sprite.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/mesh/ImageMesh.h"
 
 #include <memory>
 
@@ -13,7 +23,7 @@ namespace engine::ui {
 class Image : public Graphic, public RaycastFilter {
 public:
     enum class Type { Simple, Sliced, Tiled, Filled };
-    enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+    using FillMethod = ImageFillMethod;
 
     Image() = default;
     Image(const Image&) = default;
@@ -49,6 +59,9 @@ public:
     // The sprite's pixel size over pixelsPerUnit.
     void setNativeSize() override;
     bool isRaycastLocationValid(const glm::vec2& screenPoint, const Camera* eventCamera) const override;
+    void onPopulateMesh(MeshBuilder& mesh) override;
+    // Where the sprite is drawn: the rectangle, or the sprite fitted inside it with preserveAspect.
+    Rect drawingRect() const;
 
 private:
     template <typename P>
@@ -76,6 +89,8 @@ public:
     std::shared_ptr<Texture> mainTexture() const override { return texture(); }
     // The texture's pixel size times the uv rectangle's size.
     void setNativeSize() override;
+    // One quad over the rectangle with the uv rectangle's corners.
+    void onPopulateMesh(MeshBuilder& mesh) override;
 
 private:
     std::shared_ptr<Texture> m_texture;

@@ -3,28 +3,12 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Serialized.h"
 #include "engine/core/Utf16.h"
+#include "engine/ui/Canvas.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace engine::ui {
-
-namespace {
-// Glyphs of a UTF-16 string: a surrogate pair is one glyph.
-char32_t glyphAt(const std::u16string& s, std::size_t i, std::size_t& len) {
-    char16_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-        len = 2;
-        return 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-    }
-    len = 1;
-    return c;
-}
-
-bool startsWith(const std::string& s, std::size_t at, const char* prefix) {
-    return s.compare(at, std::char_traits<char>::length(prefix), prefix) == 0;
-}
-} // namespace
 
 void Text::setText(const std::string& t) {
     if (t == m_text) return;
@@ -70,90 +54,17 @@ void Text::setFontSize(int s) {
     setLayoutDirty();
 }
 
-std::string Text::stripMarkup(const std::string& s) {
-    static const char* const plain[] = {"<b>", "</b>", "<i>", "</i>", "</color>", "</size>"};
-    static const char* const valued[] = {"<color=", "<size="};
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        if (s[i] == '<') {
-            bool skipped = false;
-            for (const char* tag : plain)
-                if (startsWith(s, i, tag)) {
-                    i += std::char_traits<char>::length(tag);
-                    skipped = true;
-                    break;
-                }
-            if (!skipped)
-                for (const char* tag : valued)
-                    if (startsWith(s, i, tag)) {
-                        auto end = s.find('>', i);
-                        if (end != std::string::npos) {
-                            i = end + 1;
-                            skipped = true;
-                        }
-                        break;
-                    }
-            if (skipped) continue;
-        }
-        out += s[i++];
-    }
-    return out;
-}
+std::string Text::stripMarkup(const std::string& s) { return TextGenerator::stripMarkup(s); }
 
 float Text::measure(const Font& font, const std::string& s, int fontSize) {
-    const std::u16string u = toUtf16(s);
-    float w = 0;
-    for (std::size_t i = 0, n; i < u.size(); i += n) w += font.glyphAdvance(glyphAt(u, i, n), fontSize);
-    return w;
+    return TextGenerator::measure(font, toUtf16(s), fontSize);
 }
-
-std::string Text::visibleText() const { return m_richText ? stripMarkup(m_text) : m_text; }
 
 float Text::lineHeight(int size) const { return font()->lineHeight(size) * m_lineSpacing; }
 
 std::vector<std::string> Text::layout(int size, float width, bool wrap) const {
     std::vector<std::string> out;
-    const std::string visible = visibleText();
-    if (visible.empty()) return out;
-    const Font& f = *font();
-    const std::u16string u = toUtf16(visible);
-    std::u16string line;
-    float lineWidth = 0;
-    long lastSpace = -1; // index in line of the last space
-    auto flush = [&] {
-        out.push_back(toUtf8(line));
-        line.clear();
-        lineWidth = 0;
-        lastSpace = -1;
-    };
-    for (std::size_t i = 0, n; i < u.size(); i += n) {
-        const char32_t c = glyphAt(u, i, n);
-        if (c == U'\n') {
-            flush();
-            continue;
-        }
-        const float adv = f.glyphAdvance(c, size);
-        if (wrap && !line.empty() && lineWidth + adv > width) {
-            if (c == U' ') { // the break eats the space
-                flush();
-                continue;
-            }
-            if (lastSpace >= 0) {
-                std::u16string rest = line.substr(static_cast<std::size_t>(lastSpace) + 1);
-                line.resize(static_cast<std::size_t>(lastSpace));
-                flush();
-                line = rest;
-                lineWidth = measure(f, toUtf8(rest), size);
-            } else {
-                flush();
-            }
-        }
-        if (c == U' ') lastSpace = static_cast<long>(line.size());
-        line.append(u, i, n);
-        lineWidth += adv;
-    }
-    flush();
+    for (auto& l : TextGenerator::layout(m_text, *font(), size, width, wrap, m_richText)) out.push_back(toUtf8(l.text));
     return out;
 }
 
@@ -175,18 +86,7 @@ int Text::fontSizeUsedForBestFit() const {
     if (!m_bestFit) return m_fontSize;
     const RectTransform* rt = rectTransform();
     if (!rt) return m_fontSize;
-    const Rect r = rt->rect();
-    const bool wrap = m_hOverflow == HorizontalWrapMode::Wrap;
-    const Font& f = *font();
-    const int lo = std::max(0, std::min(m_minSize, m_maxSize));
-    for (int size = std::max(m_minSize, m_maxSize); size > lo; --size) {
-        auto ls = layout(size, r.width, wrap);
-        bool fits = static_cast<float>(ls.size()) * lineHeight(size) <= r.height;
-        if (fits && !wrap)
-            for (const auto& l : ls) fits = fits && measure(f, l, size) <= r.width;
-        if (fits) return size;
-    }
-    return lo;
+    return TextGenerator::fitSize(m_text, generationSettings(rt->rect().size()));
 }
 
 std::vector<std::string> Text::lines() const {
@@ -194,12 +94,76 @@ std::vector<std::string> Text::lines() const {
     const Rect r = rt ? rt->rect() : Rect();
     const int size = fontSizeUsedForBestFit();
     auto ls = layout(size, r.width, m_hOverflow == HorizontalWrapMode::Wrap);
-    if (m_vOverflow == VerticalWrapMode::Truncate) {
-        const float lh = lineHeight(size);
-        std::size_t keep = lh > 0 ? static_cast<std::size_t>(std::floor(r.height / lh + 1e-4f)) : ls.size();
-        if (ls.size() > keep) ls.resize(keep);
-    }
+    if (m_vOverflow == VerticalWrapMode::Truncate) ls.resize(TextGenerator::keptLines(ls.size(), r.height, lineHeight(size)));
     return ls;
+}
+
+float Text::pixelsPerUnit() const {
+    const Canvas* c = canvas();
+    return c ? c->scaleFactor() : 1.0f;
+}
+
+TextGenerationSettings Text::generationSettings(const glm::vec2& extents) const {
+    TextGenerationSettings s;
+    s.font = font();
+    s.fontSize = m_fontSize;
+    s.fontStyle = m_fontStyle;
+    s.lineSpacing = m_lineSpacing;
+    s.richText = m_richText;
+    s.textAnchor = m_alignment;
+    s.horizontalOverflow = m_hOverflow;
+    s.verticalOverflow = m_vOverflow;
+    s.resizeTextForBestFit = m_bestFit;
+    s.resizeTextMinSize = m_minSize;
+    s.resizeTextMaxSize = m_maxSize;
+    s.generationExtents = extents;
+    const RectTransform* rt = rectTransform();
+    s.pivot = rt ? rt->pivot() : glm::vec2(0.5f);
+    s.scaleFactor = pixelsPerUnit();
+    s.color = m_color;
+    return s;
+}
+
+glm::vec2 Text::pixelAdjustPoint(const glm::vec2& p) const {
+    const Canvas* c = canvas();
+    const Transform* t = transform();
+    if (!c || !t || !c->pixelPerfect() || !c->actsAsOverlay()) return p;
+    // Overlay canvases: world x, y are screen pixels.
+    glm::vec3 w = t->transformPoint({p.x, p.y, 0.0f});
+    w.x = std::round(w.x);
+    w.y = std::round(w.y);
+    const glm::vec3 back = t->inverseTransformPoint(w);
+    return {back.x, back.y};
+}
+
+void Text::addGeneratedQuads(MeshBuilder& mesh) {
+    const auto& verts = m_generator.vertices();
+    const float unitsPerPixel = 1.0f / pixelsPerUnit();
+    if (verts.empty()) return;
+    const glm::vec2 first = glm::vec2(verts[0].position) * unitsPerPixel;
+    glm::vec2 offset = pixelAdjustPoint(first) - first;
+    const bool move = glm::dot(offset, offset) >= 9.99999944e-11f;
+    std::array<UiVertex, 4> quad;
+    for (std::size_t i = 0; i + 3 < verts.size(); i += 4) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            quad[k] = verts[i + k];
+            quad[k].position *= unitsPerPixel;
+            if (move) {
+                quad[k].position.x += offset.x;
+                quad[k].position.y += offset.y;
+            }
+        }
+        mesh.addQuad(quad);
+    }
+}
+
+void Text::onPopulateMesh(MeshBuilder& mesh) {
+    mesh.clear();
+    if (!font()) return;
+    const RectTransform* rt = rectTransform();
+    const glm::vec2 extents = rt ? rt->rect().size() : glm::vec2(0.0f);
+    m_generator.populate(m_text, generationSettings(extents));
+    addGeneratedQuads(mesh);
 }
 
 } // namespace engine::ui

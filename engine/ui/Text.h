@@ -6,19 +6,22 @@
 // <color=...>, <size=...> and their ends) take no room. Best fit picks the
 // largest size from resizeTextMinSize to resizeTextMaxSize at which the
 // text fits the rectangle.
+//
+// Its mesh comes from its cached text generator (engine/ui/mesh/
+// TextGenerator.h): generated in pixels (the rectangle times the canvas's
+// scale factor), scaled back by 1 / pixelsPerUnit, moved by the pixel
+// rounding of the first vertex on a pixel-perfect overlay canvas, and
+// added four vertices (one quad) per visible glyph: top-left, top-right,
+// bottom-right, bottom-left, triangles (0, 1, 2) and (2, 3, 0).
 #include "engine/render/Font.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/mesh/TextGenerator.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace engine::ui {
-
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
-enum class FontStyle { Normal, Bold, Italic, BoldAndItalic };
-enum class HorizontalWrapMode { Wrap, Overflow };
-enum class VerticalWrapMode { Truncate, Overflow };
 
 class Text : public Graphic {
 public:
@@ -69,10 +72,29 @@ public:
     // The text without markup tags.
     static std::string stripMarkup(const std::string& s);
 
+    // Canvas pixels per unit of this text: the canvas's scale factor, 1 without a canvas.
+    float pixelsPerUnit() const;
+    // Generator settings for a rectangle of that size (the text's own fields,
+    // the rect transform's pivot, pixelsPerUnit as scale factor).
+    TextGenerationSettings generationSettings(const glm::vec2& extents) const;
+    // The generator the mesh rebuild fills.
+    TextGenerator& cachedTextGenerator() { return m_generator; }
+    const TextGenerator& cachedTextGenerator() const { return m_generator; }
+    // The point moved to the nearest pixel on a pixel-perfect overlay canvas (else unchanged).
+    glm::vec2 pixelAdjustPoint(const glm::vec2& local) const;
+
+    void onPopulateMesh(MeshBuilder& mesh) override;
+
+protected:
+    // Adds the generator's vertices to the mesh (scaled by 1 / pixelsPerUnit,
+    // moved by the rounding offset of the first vertex), four at a time.
+    void addGeneratedQuads(MeshBuilder& mesh);
+
 private:
-    std::string visibleText() const;
     std::vector<std::string> layout(int size, float width, bool wrap) const;
     float lineHeight(int size) const;
+
+    TextGenerator m_generator;
 
     std::string m_text;
     std::shared_ptr<Font> m_font;

@@ -2,8 +2,10 @@
 
 #include "engine/async/Scheduler.h"
 #include "engine/physics2d/ContactWorld.h"
+#include "engine/render/Shader.h"
 #include "engine/resources/Resources.h"
 #include "engine/tween/TweenEngine.h"
+#include "engine/ui/mesh/CanvasUpdateRegistry.h"
 
 #include <filesystem>
 
@@ -23,6 +25,7 @@ void resetEngineState() {
     engine::tween::TweenEngine::instance().reset();
     engine::async::Scheduler::instance().reset();
     engine::World::instance().reset();
+    engine::ui::CanvasUpdateRegistry::reset();
     engine::physics2d::ContactWorld::instance().reset();
     engine::SceneManager::reset();
     engine::Time::reset();
@@ -30,6 +33,7 @@ void resetEngineState() {
     engine::Screen::reset();
     engine::Prefs::reset();
     engine::Resources::reset();
+    engine::ShaderRegistry::reset();
 }
 
 EngineTest::EngineTest() {

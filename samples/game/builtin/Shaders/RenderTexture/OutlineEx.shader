@@ -1,0 +1,9 @@
+{
+  "name": "RenderTexture/OutlineEx",
+  "queue": 3000,
+  "properties": [
+    { "name": "_MainTex", "type": "Texture", "default": "white" },
+    { "name": "_OutlineColor", "type": "Color", "default": [1, 1, 1, 1] },
+    { "name": "_OutlineWidth", "type": "Range", "range": [0, 6], "default": 0 }
+  ]
+}
