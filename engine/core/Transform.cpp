@@ -19,6 +19,7 @@ Transform::~Transform() {
     for (Transform* c : m_children) {
         c->m_parent = nullptr;
         c->markChanged();
+        if (auto* so = c->sceneObject()) so->updateActiveInHierarchy();
     }
     if (m_parent) m_parent->removeChild(this);
 }
@@ -197,7 +198,10 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         for (int i = 0; i < 3; ++i) m_localScale[i] = ps[i] != 0.0f ? ws[i] / ps[i] : ws[i];
     }
     markChanged();
-    if (so) so->refreshActiveRecursive();
+    if (so) {
+        so->updateActiveInHierarchy();
+        so->refreshActiveRecursive();
+    }
 }
 
 } // namespace engine
