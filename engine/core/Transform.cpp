@@ -151,7 +151,10 @@ void Transform::setSiblingIndex(int index) {
 
 void Transform::removeChild(Transform* t) {
     m_children.erase(std::remove(m_children.begin(), m_children.end(), t), m_children.end());
-    stampUp(++s_stamp); // the subtree lost a part
+    // The subtree lost a part.
+    const std::uint64_t s = ++s_stamp;
+    stampUp(s);
+    for (Transform* p = this; p; p = p->m_parent) p->m_lossStamp = s;
 }
 
 void Transform::detachChildren() {
