@@ -293,10 +293,10 @@ void Scheduler::pass() {
         // Fetch ahead. A job sits right behind its frame, whose start (the
         // resume address, the locals) is one or two cache lines before it.
         if (i + 8 < count) {
-            const char* ahead = reinterpret_cast<const char*>(jobs[i + 8]);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead - 64);
-            __builtin_prefetch(ahead - 128);
+            const auto ahead = reinterpret_cast<std::uintptr_t>(jobs[i + 8]); // (null when that one ended)
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead - 64));
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead - 128));
         }
         Job* j = jobs[i];
         if (!j) continue; // ended, resumed or stopped since it was listed
