@@ -1,12 +1,13 @@
 // MD5 of a 256 MB file: FileTools::GetMD5HashFromFile next to `md5sum` of
 // the same file in the same run. Counter "throughput_ratio" is ours / md5sum
 // (target >= 0.9).
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
+
+#include "support/engine/ChildProcess.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,13 +50,9 @@ Data& data() {
 }
 
 std::string md5sum(const std::string& file) {
-    std::string cmd = "md5sum '" + file + "'";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) throw std::runtime_error("cannot run md5sum");
-    char buf[128] = {0};
-    std::size_t n = std::fread(buf, 1, sizeof buf - 1, p);
-    ::pclose(p);
-    return std::string(buf, n).substr(0, 32);
+    std::string out;
+    if (vesk::testing::runProcess({"md5sum", file}, &out) != 0) throw std::runtime_error("md5sum: " + out);
+    return out.substr(0, 32);
 }
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }

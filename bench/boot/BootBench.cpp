@@ -11,18 +11,20 @@
 #include "core/VESKBaseComponent.h"
 #include "models/FittingRoom.h"
 #include "net/ChatManager.h"
-#include "platform/ConfigUtil.h"
-#include "platform/MemoryManager.h"
+#include "net/HttpBehaviour.h"
 #include "platform/NativeDataWrapper.h"
+#include "platform/RSADecoder.h"
 #include "platform/SDKHelper.h"
-#include "platform/TimeManager.h"
 #include "resources/AssetBundleManager.h"
 #include "resources/AssetManager.h"
+#include "resources/ConfigUtil.h"
 #include "resources/LocalResManager.h"
 #include "resources/ResourcesUIManager.h"
 #include "script/LuaBridge.h"
 #include "script/LuaHelper.h"
-#include "update/RSADecoder.h"
+#include "script/MemoryManager.h"
+#include "script/TimeManager.h"
+#include "update/UpdateManager.h"
 
 #include "engine/async/Scheduler.h"
 #include "engine/core/World.h"
@@ -69,6 +71,9 @@ void resetAll() {
     ResourcesUIManager::ResetSingletonForTests();
     NativeDataWrapper::ResetForTests();
     SDKHelper::ResetActivityForTests();
+    HttpBehaviour::ResetSingletonForTests();
+    DownLoader::UpdateManager::ResetSingletonForTests();
+    DownLoader::UpdateManager::ServerUrlSource = nullptr;
     Boot::BootServices::Instance().Clear();
 }
 
@@ -142,7 +147,10 @@ void BM_ColdBootToLobby(benchmark::State& state) {
         install(dir.file("run"));
         state.ResumeTiming();
         frames = bootOnce(dir.file("run"));
-        if (frames < 0) state.SkipWithError("the boot did not reach the lobby");
+        if (frames < 0) {
+            state.SkipWithError("the boot did not reach the lobby");
+            break; // no timing calls after an error
+        }
     }
     state.counters["frames"] = static_cast<double>(frames);
     state.counters["game_s"] = static_cast<double>(frames) / 60.0;

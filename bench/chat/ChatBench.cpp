@@ -16,6 +16,8 @@
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Runtime.h"
 
+#include "support/engine/ChildProcess.h"
+
 #include <asio/connect.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
@@ -24,9 +26,6 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -47,37 +46,16 @@ constexpr int kPings = 100000;
 
 // The devserver for the whole run.
 struct Devserver {
-    pid_t pid = -1;
+    vesk::testing::ChildProcess process;
     int port = 0;
     Devserver() {
-        int fds[2];
-        if (::pipe(fds) != 0) std::abort();
-        pid = ::fork();
-        if (pid == 0) {
-            ::dup2(fds[1], 1);
-            ::close(fds[0]);
-            ::close(fds[1]);
-            ::execl(VESK_DEVSERVER, VESK_DEVSERVER, "--port", "0", nullptr);
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string out;
-        for (int i = 0; i < 50 && out.find("bus port ") == std::string::npos; ++i) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (::poll(&p, 1, 100) != 1) continue;
-            char buf[256];
-            const ssize_t n = ::read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            out.append(buf, static_cast<std::size_t>(n));
-        }
-        const auto at = out.find("bus port ");
-        if (at == std::string::npos) std::abort();
-        port = std::atoi(out.c_str() + at + 9);
+        vesk::testing::ChildProcess::Options options;
+        options.mergeStderr = false;
+        if (!process.start({VESK_DEVSERVER, "--port", "0"}, options)) std::abort();
+        port = vesk::testing::waitForPortLine(process, "bus", 5);
+        if (port <= 0) std::abort();
     }
-    ~Devserver() {
-        ::kill(pid, SIGTERM);
-        ::waitpid(pid, nullptr, 0);
-    }
+    ~Devserver() { process.stop(20); }
 };
 
 Devserver& devserver() {

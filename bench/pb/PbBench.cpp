@@ -1,6 +1,9 @@
 // pb.decode of a 276-byte message (10 repeated sub-messages, 16 packed
 // integers) next to building the same table in Lua, and pb.encode of that
-// table next to the protoc-generated C++ encoder. Prints the ratios.
+// table next to the protoc-generated C++ encoder. Prints the ratios, and
+// the cost of building the table through the Lua C API from values at hand
+// (no wire reading) next to the Lua constructor: the part of pb.decode's
+// ratio that any C decoder pays.
 // Default options: the sub-messages' absent repeated field decodes as an
 // empty list (proto3 default values), and the Lua-built table has one too.
 #include "bench.pb.h"
@@ -41,6 +44,45 @@ vesk::bench::Batch makeBatch()
     return b;
 }
 
+// The decoded table built through the Lua C API from values at hand (no
+// wire reading): what any C decoder pays Lua for the table alone.
+int apiBuild(lua_State* L)
+{
+    static const char* const names[] = {"p-0", "p-1", "p-2", "p-3", "p-4", "p-5", "p-6", "p-7", "p-8", "p-9"};
+    lua_createtable(L, 0, 6);
+    lua_pushinteger(L, 7);
+    lua_setfield(L, -2, "id");
+    lua_pushliteral(L, "weekly ranking batch of players!");
+    lua_setfield(L, -2, "title");
+    lua_createtable(L, 10, 0);
+    for (int i = 0; i < 10; ++i) {
+        lua_createtable(L, 0, 5);
+        lua_pushinteger(L, 1000 + i);
+        lua_setfield(L, -2, "id");
+        lua_pushstring(L, names[i]);
+        lua_setfield(L, -2, "name");
+        lua_pushinteger(L, int64_t{123456789} * (i + 1));
+        lua_setfield(L, -2, "value");
+        lua_pushboolean(L, i % 3 != 0);
+        lua_setfield(L, -2, "active");
+        lua_createtable(L, 0, 0);
+        lua_setfield(L, -2, "tags");
+        lua_rawseti(L, -2, i + 1);
+    }
+    lua_setfield(L, -2, "items");
+    lua_createtable(L, 16, 0);
+    for (int i = 0; i < 16; ++i) {
+        lua_pushinteger(L, i * 37 - 100);
+        lua_rawseti(L, -2, i + 1);
+    }
+    lua_setfield(L, -2, "numbers");
+    lua_pushinteger(L, 1700000000123LL);
+    lua_setfield(L, -2, "stamp");
+    lua_pushnumber(L, 0.625);
+    lua_setfield(L, -2, "ratio");
+    return 1;
+}
+
 std::string readAll(const char* path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -66,6 +108,8 @@ struct LuaBench {
         lua_setglobal(L, "WIRE");
         lua_pushinteger(L, kPerCall);
         lua_setglobal(L, "N");
+        lua_pushcfunction(L, apiBuild);
+        lua_setglobal(L, "apiBuild");
         // The constructor is written out from the decoded table, so both sides build the same table.
         const char* setup = R"lua(
             pb = require 'pb'
@@ -90,6 +134,10 @@ struct LuaBench {
             pb.option 'no_encode_order'
             function decodeMany() local t for i = 1, N do t = pb.decode('vesk.bench.Batch', WIRE) end return t end
             function buildMany() local t for i = 1, N do t = build() end return t end
+            pb.option 'encode_order'
+            assert(pb.encode('vesk.bench.Batch', apiBuild()) == WIRE, 'the C API builds the same table')
+            pb.option 'no_encode_order'
+            function apiBuildMany() local t for i = 1, N do t = apiBuild() end return t end
             function encodeMany() local s for i = 1, N do s = pb.encode('vesk.bench.Batch', TABLE) end return s end
         )lua";
         if (luaL_dostring(L, setup) != LUA_OK)
@@ -201,8 +249,8 @@ int main(int argc, char** argv)
             std::printf("%-44s %6.2fx  (%s)\n", what, t[a] / t[b], target);
     };
     std::printf("\nbest of the repetitions above:\n");
-    ratio("BM_LuaDecode", "BM_LuaBuildTable", "pb.decode / building the table in Lua", "target <= 2x");
-    ratio("BM_LuaEncode", "BM_CppEncode", "pb.encode / protoc C++ SerializeAsString", "reported");
+    ratio("BM_LuaDecode", "BM_LuaBuildTable", "pb.decode / building the table in Lua", "target <= 1.5x");
+    ratio("BM_LuaEncode", "BM_CppEncode", "pb.encode / protoc C++ SerializeAsString", "target <= 5x");
     // The same pairs measured in alternation, round by round, so that load from
     // elsewhere hits both sides alike; the best round of each side counts.
     std::printf("paired rounds:\n");
@@ -215,9 +263,11 @@ int main(int argc, char** argv)
         }
     };
     const double decode = paired([&] { b.call("decodeMany"); }, [&] { b.call("buildMany"); });
-    std::printf("%-44s %6.2fx  (target <= 2x)\n", "pb.decode / building the table in Lua", decode);
+    std::printf("%-44s %6.2fx  (target <= 1.5x)\n", "pb.decode / building the table in Lua", decode);
+    const double floor = paired([&] { b.call("apiBuildMany"); }, [&] { b.call("buildMany"); });
+    std::printf("%-44s %6.2fx  (the C API's share of pb.decode)\n", "the table built through the C API / in Lua", floor);
     const double encode = paired([&] { b.call("encodeMany"); }, cppEncode);
-    std::printf("%-44s %6.2fx  (reported)\n", "pb.encode / protoc C++ SerializeAsString", encode);
+    std::printf("%-44s %6.2fx  (target <= 5x)\n", "pb.encode / protoc C++ SerializeAsString", encode);
     benchmark::Shutdown();
     return 0;
 }

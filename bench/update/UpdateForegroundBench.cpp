@@ -16,19 +16,18 @@
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Runtime.h"
 
+#include "support/engine/ChildProcess.h"
+#include "support/engine/Commands.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -42,7 +41,7 @@ constexpr int kFilesPerArchive = 10;
 constexpr int kFileMB = 1;
 
 void sh(const std::string& cmd) {
-    if (std::system(cmd.c_str()) != 0) throw std::runtime_error("failed: " + cmd);
+    if (vesk::testing::runCommand(cmd) != 0) throw std::runtime_error("failed: " + cmd);
 }
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -50,7 +49,7 @@ double seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 // The versions folder and the devserver serving it.
 struct Fixture {
     fs::path dir;
-    pid_t server = -1;
+    vesk::testing::ChildProcess server;
     int port = 0;
     std::string archiveBase;
 
@@ -74,37 +73,18 @@ struct Fixture {
         archiveBase = "http://127.0.0.1:" + std::to_string(port) + "/updates/archives/2.0.0/fore/";
     }
     ~Fixture() {
-        if (server > 0) {
-            ::kill(server, SIGTERM);
-            ::waitpid(server, nullptr, 0);
-        }
+        server.stop(20);
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
     void startServer() {
-        int fds[2];
-        if (::pipe(fds) != 0) throw std::runtime_error("pipe");
-        server = ::fork();
-        if (server == 0) {
-            ::dup2(fds[1], 1);
-            ::close(fds[0]);
-            ::close(fds[1]);
-            const std::string root = (dir / "versions").string();
-            ::execl(VESK_DEVSERVER, VESK_DEVSERVER, "--port", "0", "--updates-root", root.c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string text;
-        for (int i = 0; i < 300 && text.find('\n') == std::string::npos; ++i) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (::poll(&p, 1, 100) != 1) continue;
-            char buf[256];
-            const ssize_t n = ::read(fds[0], buf, sizeof buf);
-            if (n <= 0) break;
-            text.append(buf, static_cast<std::size_t>(n));
-        }
-        ::close(fds[0]);
-        if (std::sscanf(text.c_str(), "http port %d", &port) != 1) throw std::runtime_error("devserver: " + text);
+        const std::string root = (dir / "versions").string();
+        vesk::testing::ChildProcess::Options options;
+        options.mergeStderr = false;
+        if (!server.start({VESK_DEVSERVER, "--port", "0", "--updates-root", root}, options))
+            throw std::runtime_error("devserver: " + server.error());
+        port = vesk::testing::waitForPortLine(server, "http", 30);
+        if (port <= 0) throw std::runtime_error("devserver: " + server.output());
     }
 };
 

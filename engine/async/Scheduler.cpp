@@ -119,7 +119,7 @@ void Scheduler::attach(Runtime& runtime) {
     m_runtime = &runtime;
     m_mainThread = std::this_thread::get_id();
     m_hookStart = runtime.addHook(FramePhase::FrameStart, [this, token] { frameStart(); });
-    m_hookUpdate = runtime.addHook(FramePhase::AfterUpdate, [this, token] { pass(); });
+    m_hookUpdate = runtime.addHook(FramePhase::AfterUpdate, [this, token] { resumeDueWaits(); });
 }
 
 void Scheduler::ensureAttached() {
@@ -178,7 +178,7 @@ std::uint32_t Scheduler::suspendExternal(Job* job) {
     job->stamp = m_frame.load(std::memory_order_relaxed);
     // A routine's owner is still watched while it waits.
     if (job->owner) enqueue(job);
-    if (!m_inPass) ensureAttached();
+    if (!m_resuming) ensureAttached();
     return job->serial;
 }
 
@@ -261,27 +261,27 @@ bool Scheduler::settleWait(JobQueue& queue, std::size_t i, std::uint64_t now) {
     return ready;
 }
 
-void Scheduler::pass() {
-    if (m_inPass) return;
-    m_inPass = true;
+void Scheduler::resumeDueWaits() {
+    if (m_resuming) return;
+    m_resuming = true;
     // Waits that began before this pass; new ones go to the other queue.
     const std::uint8_t processing = m_current;
     m_current ^= 1;
     m_quickRoom = m_queues[m_current].capacity();
-    struct PassEnd {
+    struct ResumeEnd {
         Scheduler* s;
         std::uint8_t processing;
         bool finished = false;
-        ~PassEnd() {
+        ~ResumeEnd() {
             auto& q = s->m_queues[processing];
             if (!finished) // something threw: jobs not reached wait for the next pass
                 for (std::size_t i = 0; i < q.size(); ++i)
                     if (Job* j = q[i]) s->enqueue(j);
             q.clear();
             s->m_quickRoom = 0;
-            s->m_inPass = false;
+            s->m_resuming = false;
         }
-    } passEnd{this, processing};
+    } resumeEnd{this, processing};
     drainPosted();
     auto& queue = m_queues[processing];
     // Nothing adds to this queue during the pass (new waits go to the other),
@@ -312,7 +312,7 @@ void Scheduler::pass() {
         j->queueEntry = nullptr;
         resumeNow(j);
     }
-    passEnd.finished = true;
+    resumeEnd.finished = true;
 }
 
 // ---- routines ----
@@ -455,7 +455,7 @@ void Scheduler::unlinkOwner(Job* job) {
 }
 
 void Scheduler::reset() {
-    if (m_inPass) {
+    if (m_resuming) {
         Log::error("Scheduler::reset is not allowed while the scheduler runs.");
         return;
     }

@@ -242,14 +242,17 @@ private:
     };
 
     void frameStart();
-    void pass();
+    // Once per frame after the update phase: resumes every routine whose wait
+    // is over (frames counted, time reached, condition true, cancelled), after
+    // running the work posted to the main thread.
+    void resumeDueWaits();
     // Wait queues: a job waiting on the frame loop is listed in one of the
     // two, and knows where, so dropping it from the queue is one store.
     void enqueue(detail::Job* job) {
         auto& q = m_queues[m_current];
         if (q.full()) [[unlikely]] {
             q.grow();
-            if (m_inPass) m_quickRoom = q.capacity();
+            if (m_resuming) m_quickRoom = q.capacity();
         }
         q.pushUnchecked(job);
     }
@@ -277,7 +280,7 @@ private:
     std::weak_ptr<int> m_attachToken;
     int m_hookStart = 0;
     int m_hookUpdate = 0;
-    bool m_inPass = false;
+    bool m_resuming = false;
 
     // m_queues[m_current] takes new waits; a pass works through the other.
     detail::JobQueue m_queues[2];
@@ -309,7 +312,7 @@ inline void Scheduler::suspend(detail::Job* job, const WaitSpec& wait) {
     }
     job->stamp = m_frame.load(std::memory_order_relaxed);
     enqueue(job);
-    if (!m_inPass) ensureAttached();
+    if (!m_resuming) ensureAttached();
 }
 
 // A NextFrame wait begun during a pass is due at the next pass, which comes

@@ -49,16 +49,3 @@ void AudioListener::onDisable() {
 #include "engine/core/Serialized.h"
 
 VESK_SERIALIZED_COMPONENT(engine::AudioListener, "Engine.AudioListener") {}
-
-// ---- offered to Lua ----
-#include "engine/lua/Lua.h"
-
-namespace {
-VESK_LUA_BINDINGS(bindEngineAudioListener) {
-    using namespace engine;
-    lua.bindClass<AudioListener>("Engine.AudioListener")
-        .base<Component>()
-        .staticProperty("volume", &AudioListener::volume, &AudioListener::setVolume)
-        .staticProperty("pause", &AudioListener::pause, &AudioListener::setPause);
-}
-} // namespace

@@ -3,8 +3,8 @@
 // bundles and for the built-in resources folder alike. A bundle stores each
 // asset's kind; loading it runs the loader registered under that name. The
 // resources folder and the packer pick a kind by file extension, from the
-// extensions the kinds are registered with. Later subsystems add kinds (or
-// replace a loader) with registerLoader, without touching the containers.
+// extensions the kinds are registered with. Other code adds kinds (or
+// replaces a loader) with registerLoader, without touching the containers.
 // Bundle loaders run on worker threads: they must touch only their own data.
 //
 // Built-in kinds (extensions in lookup order):

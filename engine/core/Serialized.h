@@ -14,8 +14,8 @@
 // The name is the class's name in the type registry (and in templates). The
 // optional class after it is the direct base: its fields come first, and a
 // reference field typed as the base accepts the class. Fields are set in the
-// order they are declared, base fields first; a later issue adds a field by
-// adding one line here, and the template reader and writer pick it up.
+// order they are declared, base fields first. A field is one line here: the
+// template reader and writer take every field from this list.
 //
 // Field value kinds: bool, integers, float, double, std::string, enums (saved
 // by name, through enumeration()), glm vectors and quaternions and any type

@@ -9,8 +9,9 @@
 //   }
 //
 // Functions run in the order of their names; registration order between
-// classes does not matter. The macro goes into a .cpp file that the program
-// links in for other reasons too (a static library drops unused files).
+// classes does not matter. The macro goes into the class's own FooLua.cpp
+// beside Foo.cpp: programs link the engine and framework archives whole, so
+// the file needs no reference from anywhere else.
 #include <string>
 #include <vector>
 

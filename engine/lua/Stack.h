@@ -14,8 +14,8 @@
 // a weak reference; destroyed objects read as null and go to Lua as nil),
 // other classes through std::shared_ptr<T> (the userdata co-owns the object,
 // a T returned by value becomes a new object). The same object always comes
-// back as the same userdata. A later subsystem may specialise Stack for its
-// own types under the same contract.
+// back as the same userdata. Code outside this folder may specialise Stack
+// for its own types under the same contract.
 #include "engine/core/Ref.h"
 #include "engine/lua/Value.h"
 

@@ -149,9 +149,9 @@ inline void putRaw(lua_State* L, ByteBuf* b, const void* p, size_t n)
     b->len += n;
 }
 
-// The range an integer letter takes: 64 bits, a signed or unsigned 32-bit
-// value, or 32 raw bits (either reading).
-enum class Range { Any, Signed32, Unsigned32, Bits32 };
+// The range an integer letter takes: 64 bits, or 32 raw bits (either
+// reading: INT32_MIN .. UINT32_MAX).
+enum class Range { Any, Bits32 };
 
 uint64_t argInt(lua_State* L, int idx, char letter, Range range)
 {
@@ -165,14 +165,6 @@ uint64_t argInt(lua_State* L, int idx, char letter, Range range)
     const char* what = "";
     switch (range) {
     case Range::Any: break;
-    case Range::Signed32:
-        inside = s >= INT32_MIN && s <= INT32_MAX;
-        what = "int32";
-        break;
-    case Range::Unsigned32:
-        inside = v <= UINT32_MAX;
-        what = "uint32";
-        break;
     case Range::Bits32:
         inside = s >= INT32_MIN && s <= static_cast<int64_t>(UINT32_MAX);
         what = "32-bit";
@@ -182,6 +174,9 @@ uint64_t argInt(lua_State* L, int idx, char letter, Range range)
         packError(L, "integer %I out of %s range for '%c'", static_cast<lua_Integer>(s), what, letter);
     return v;
 }
+
+// 32 raw bits of an integer argument.
+uint32_t bits32(lua_State* L, int idx, char letter) { return static_cast<uint32_t>(argInt(L, idx, letter, Range::Bits32)); }
 
 double argNumber(lua_State* L, int idx, char letter)
 {
@@ -224,8 +219,7 @@ int packImpl(lua_State* L)
         case 'd':
         case 'x':
         case 'y': {
-            const Range r = ch == 'd' ? Range::Bits32 : ch == 'x' ? Range::Unsigned32 : Range::Signed32;
-            const auto u = static_cast<uint32_t>(argInt(L, arg++, ch, r));
+            const auto u = static_cast<uint32_t>(argInt(L, arg++, ch, Range::Bits32));
             putRaw(L, b, &u, 4);
             break;
         }
@@ -264,9 +258,11 @@ int packImpl(lua_State* L)
             putRaw(L, b, &u, 8);
             break;
         }
-        case 'i': putVar(L, b, argInt(L, arg++, ch, Range::Signed32)); break; // sign-extended
-        case 'j': putVar(L, b, zigzag32(static_cast<int32_t>(static_cast<int64_t>(argInt(L, arg++, ch, Range::Signed32))))); break;
-        case 'u': putVar(L, b, argInt(L, arg++, ch, Range::Unsigned32)); break;
+        // The 32-bit letters take either reading of 32 bits (a bit pattern):
+        // 'i' writes it sign-extended, 'j' zig-zagged, 'u' as unsigned.
+        case 'i': putVar(L, b, static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(bits32(L, arg++, ch))))); break;
+        case 'j': putVar(L, b, zigzag32(static_cast<int32_t>(bits32(L, arg++, ch)))); break;
+        case 'u': putVar(L, b, bits32(L, arg++, ch)); break;
         case 'I':
         case 'U': putVar(L, b, argInt(L, arg++, ch, Range::Any)); break;
         case 'J': putVar(L, b, zigzag64(static_cast<int64_t>(argInt(L, arg++, ch, Range::Any)))); break;
@@ -287,10 +283,13 @@ int packImpl(lua_State* L)
                 packError(L, "'#' inside '(' ... ')'");
             if (undo->count == 32)
                 packError(L, "too many '#' in one format");
+            // The number of bytes before the prefix (#b taken before the
+            // value was written); the prefix counts the bytes after it.
             const uint64_t off = argInt(L, arg++, ch, Range::Any);
-            if (off < 1 || off > b->len + 1)
-                packError(L, "offset %I out of range for '#'", static_cast<lua_Integer>(off));
-            const size_t at = static_cast<size_t>(off - 1);
+            if (off > b->len)
+                packError(L, "offset %I out of range for '#' (0 to %I)", static_cast<lua_Integer>(off),
+                    static_cast<lua_Integer>(b->len));
+            const auto at = static_cast<size_t>(off);
             char v[kMaxVarintBytes];
             const auto size = static_cast<size_t>(putVarint(v, b->len - at) - v);
             if (!byteBufInsert(b, at, v, size))

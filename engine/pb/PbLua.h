@@ -96,12 +96,23 @@ uint64_t checkInt64(lua_State* L, int idx, const char* what);
 
 // Pushes a 64-bit value following the int64 option (integer or "#" string).
 void pushInt64(lua_State* L, uint64_t v, bool isUnsigned, Int64Mode mode);
+// The same for a bit pattern (pb.conv results, enum numbers): under the
+// string options it stays an integer only when the unsigned 64-bit pattern
+// fits in 32 bits, else it becomes the unsigned "#" text.
+inline void pushInt64Bits(lua_State* L, uint64_t v, Int64Mode mode)
+{
+    if (mode == Int64Mode::Number || v <= UINT32_MAX)
+        lua_pushinteger(L, static_cast<lua_Integer>(v));
+    else
+        pushInt64(L, v, true, mode);
+}
 
 // Reads a whole file (standard input when name is null) into out; false
 // with a message in err.
 bool readFileBytes(const char* name, ByteBuf* out, char* err, size_t errSize) noexcept;
 
-// Codec entry points ("pb" functions implemented in PbCodec.cpp).
+// Codec entry points ("pb" functions implemented in PbEncode.cpp, PbDecode.cpp
+// and PbCodec.cpp).
 int luaEncode(lua_State* L);
 int luaDecode(lua_State* L);
 int luaPack(lua_State* L);

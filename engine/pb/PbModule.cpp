@@ -1,5 +1,5 @@
 // The "pb" module: schemas, type queries, options, hooks and states.
-// Encoding and decoding live in PbCodec.cpp.
+// Encoding and decoding live in PbEncode.cpp and PbDecode.cpp.
 #include "engine/pb/PbLua.h"
 #include "engine/pb/PbModules.h"
 
@@ -49,7 +49,10 @@ void unrefType(lua_State* L, int refs, PbType* t)
     luaL_unref(L, refs, t->decodeHook);
     luaL_unref(L, refs, t->encodeHook);
     luaL_unref(L, refs, t->defaults);
-    t->decodeHook = t->encodeHook = t->defaults = LUA_NOREF;
+    luaL_unref(L, refs, t->nameStrings);
+    t->decodeHook = t->encodeHook = t->defaults = t->nameStrings = LUA_NOREF;
+    t->nameStringsStale = true;
+    t->defaultsCleared = false;
 }
 
 // pb.clear([type[, field]])
@@ -275,28 +278,38 @@ int luaField(lua_State* L)
     return pushFieldInfo(L, S, t, f);
 }
 
-// pb.typefmt(field type name) -> format letter; pb.typefmt(letter) -> field
-// type name; '!' when it is neither. The type name of a loaded message or
-// enum (what pb.field answers) gives the letter of its kind.
+// pb.typefmt(name) -> format letter of a field type name or a wire type
+// name; pb.typefmt(letter) -> field type name; "message" for the name of a
+// loaded message type; '!' for anything else.
 int luaTypefmt(lua_State* L)
 {
     size_t n;
     const char* name = luaL_checklstring(L, 1, &n);
+    const std::string_view s(name, n);
     if (n == 1) {
         if (const char* type = formatTypeName(name[0])) {
             lua_pushstring(L, type);
             return 1;
         }
     }
-    uint8_t t = fieldTypeByName(std::string_view(name, n));
-    if (!t) {
-        const PbType* named = pushState(L)->find(std::string_view(name, n));
-        if (named)
-            t = named->kind == TypeKind::Enum ? kTypeEnum : kTypeMessage;
-    }
-    const char letter = t ? fieldTypeFormat(t) : 0;
-    if (letter)
+    if (const uint8_t t = fieldTypeByName(s)) {
+        const char letter = fieldTypeFormat(t);
         lua_pushlstring(L, &letter, 1);
+        return 1;
+    }
+    static const struct {
+        const char* name;
+        const char* letter;
+    } wires[] = {{"varint", "v"}, {"64bit", "q"}, {"32bit", "d"}, {"gstart", "!"}, {"gend", "!"}};
+    for (const auto& w : wires) {
+        if (s == w.name) {
+            lua_pushstring(L, w.letter);
+            return 1;
+        }
+    }
+    const PbType* named = pushState(L)->find(s);
+    if (named && named->kind != TypeKind::Enum)
+        lua_pushliteral(L, "message");
     else
         lua_pushliteral(L, "!");
     return 1;

@@ -132,11 +132,13 @@ int sliceEnter(lua_State* L)
     return 1;
 }
 
-// s:leave([n]) -> s, level
+// s:leave([n]) -> s, level. Without n one level is left, if any (at the
+// first level nothing changes); n levels that were not entered raise.
 int sliceLeave(lua_State* L)
 {
     LuaSlice* s = checkSlice(L, 1);
-    const lua_Integer n = luaL_optinteger(L, 2, 1);
+    const bool given = !lua_isnoneornil(L, 2);
+    const lua_Integer n = given ? luaL_checkinteger(L, 2) : (s->depth > 1 ? 1 : 0);
     if (n < 0 || n >= s->depth)
         return luaL_error(L, "pb.slice.leave: cannot leave %I level(s) from level %d", n, s->depth);
     s->depth -= static_cast<int>(n);
@@ -284,6 +286,21 @@ Int64Mode currentInt64Mode(lua_State* L)
     return S ? S->options.int64Mode : Int64Mode::Number;
 }
 
+// Letters that read a value from the view (not the cursor letters).
+bool readsValue(char ch) { return ch != 0 && std::strchr("vdqstcbfFijuxyIJUXY", ch) != nullptr; }
+
+bool atEnd(const LuaSlice* s)
+{
+    const SliceView& v = s->views[s->depth - 1];
+    return !s->base || v.pos >= v.end;
+}
+
+// 'c' with a count of 0 reads an empty string, even at the end.
+bool zeroCount(lua_State* L, int arg, int nargs)
+{
+    return arg <= nargs && lua_isinteger(L, arg) && lua_tointeger(L, arg) == 0;
+}
+
 // Protected part of s:unpack: 1 slice, 2 format, 3.. arguments.
 int unpackImpl(lua_State* L)
 {
@@ -300,6 +317,14 @@ int unpackImpl(lua_State* L)
         if (ch == ' ')
             continue;
         luaL_checkstack(L, 2, "pb.slice.unpack: too many results");
+        if (readsValue(ch) && atEnd(s) && !(ch == 'c' && zeroCount(L, arg, nargs))) {
+            // A read that starts at the end of the view: the clean end of data.
+            if (ch == 'c')
+                ++arg;
+            lua_pushnil(L);
+            ++results;
+            continue;
+        }
         switch (ch) {
         case 'v': pushInt64(L, takeVarint(L, s), true, mode); break;
         case 'd':
@@ -308,7 +333,8 @@ int unpackImpl(lua_State* L)
         case 'q':
         case 'X':
         case 'Y': pushInt64(L, loadFixed64(take(L, s, 8, "fixed64")), ch != 'Y', mode); break;
-        case 's': {
+        case 's':
+        case 't': {
             const uint64_t n = takeVarint(L, s);
             const SliceView& v = sliceTop(s);
             if (n > v.end - v.pos)

@@ -36,9 +36,9 @@ const TypeInfo kTypes[] = {
     {"fixed64", kWireFixed64, 'X'},
     {"fixed32", kWireFixed32, 'x'},
     {"bool", kWireVarint, 'b'},
-    {"string", kWireBytes, 's'},
-    {"group", kWireStartGroup, 0}, // no single letter reads a group
-    {"message", kWireBytes, 's'},
+    {"string", kWireBytes, 't'},
+    {"group", kWireStartGroup, 'g'},
+    {"message", kWireBytes, 'S'},
     {"bytes", kWireBytes, 's'},
     {"uint32", kWireVarint, 'u'},
     {"enum", kWireVarint, 'v'},
@@ -55,13 +55,8 @@ char fieldTypeFormat(uint8_t type) { return type <= kTypeSInt64 ? kTypes[type].f
 
 const char* formatTypeName(char letter)
 {
-    switch (letter) {
-    case 's': return "bytes"; // length-delimited: bytes, strings, messages
-    case 'v': return "enum";
-    default: break;
-    }
     for (uint8_t t = kTypeDouble; t <= kTypeSInt64; ++t)
-        if (kTypes[t].format == letter && t != kTypeString && t != kTypeMessage && t != kTypeBytes && t != kTypeEnum)
+        if (kTypes[t].format == letter)
             return kTypes[t].name;
     return nullptr;
 }
@@ -88,6 +83,9 @@ void PbType::reset()
     byNumber.clear();
     fieldNames = NameIndex();
     defaultable.clear();
+    proto3Extensions.clear();
+    defaultableBits = containerBits = 0;
+    wide = false;
     containers.clear();
     messages.clear();
     values.clear();
@@ -185,7 +183,8 @@ void PbState::removeFromOrder(PbType* type)
 void PbState::clearType(PbType* type) noexcept
 {
     type->reset();
-    type->decodeHook = type->encodeHook = type->defaults = LUA_NOREF;
+    type->decodeHook = type->encodeHook = type->defaults = type->nameStrings = LUA_NOREF;
+    type->nameStringsStale = true;
     type->defaultsFromUser = false;
     removeFromOrder(type);
     try {
@@ -258,6 +257,7 @@ bool walkWire(const gp::Descriptor* d, const char*& p, const char* end, int dept
         const uint32_t wire = tag & 7;
         const uint64_t number = tag >> 3;
         const gp::FieldDescriptor* f = d ? d->FindFieldByNumber(static_cast<int>(number)) : nullptr;
+        const char* value = p; // a bad length or value is reported where it starts
         bool ok = true;
         switch (wire) {
         case kWireVarint:
@@ -306,14 +306,16 @@ bool walkWire(const gp::Descriptor* d, const char*& p, const char* end, int dept
         case kWireEndGroup:
             if (endGroup && number == endGroup)
                 return true;
+            value = start; // the tag itself is wrong
             ok = false;
             break;
         default:
+            value = start;
             ok = false;
             break;
         }
         if (!ok) {
-            *bad = start;
+            *bad = value;
             return false;
         }
     }
@@ -641,11 +643,13 @@ private:
             if (named && fd.type_name().empty())
                 return false;
         } else {
-            // A type by name only: its kind is what the named type turns out to be.
-            if (fd.type_name().empty())
-                return false;
-            f->typeless = true;
-            f->ftype = kTypeMessage;
+            // A type by name only: its kind is what the named type turns out
+            // to be. Neither a type nor a name: the field loads with no type
+            // (ftype 0) and using it raises.
+            if (!fd.type_name().empty()) {
+                f->typeless = true;
+                f->ftype = kTypeMessage;
+            }
         }
         if (fd.has_oneof_index())
             f->oneofDecl = static_cast<int16_t>(fd.oneof_index() >= 0 && fd.oneof_index() < INT16_MAX ? fd.oneof_index() : -1);
@@ -775,6 +779,8 @@ void resolveField(PbField& f, const std::vector<int16_t>& realOneof)
         : int16_t{-1};
     f.presence = !repeated
         && (!f.proto3 || f.ftype == kTypeMessage || f.ftype == kTypeGroup || f.oneofDecl >= 0 || f.extension);
+    const bool scalar = f.ftype != 0 && f.ftype != kTypeMessage && f.ftype != kTypeGroup;
+    f.plainWire = !repeated && scalar && f.oneof < 0 ? static_cast<uint8_t>(fieldWireType(f.ftype)) : uint8_t{0xff};
     if (f.ftype == kTypeEnum && f.hasDefault && typeLoaded && f.type->kind == TypeKind::Enum) {
         if (const PbEnumValue* ev = f.type->valueByName(f.defString))
             f.def.i = ev->number;
@@ -791,6 +797,7 @@ struct Rebuilt {
     std::vector<int32_t> defaultable;
     std::vector<int32_t> containers;
     std::vector<int32_t> messages;
+    std::vector<int32_t> proto3Extensions;
 };
 
 void indexFields(Rebuilt& r, bool proto3)
@@ -817,13 +824,20 @@ void indexFields(Rebuilt& r, bool proto3)
         const auto k = static_cast<int32_t>(i);
         if (f.oneof >= 0)
             r.oneofMembers[static_cast<size_t>(f.oneof)].push_back(k);
-        if (f.label == kLabelRepeated)
+        // An extension follows the default rule of the file that declares it.
+        const bool zeroDefault = f.extension ? f.proto3 : proto3;
+        if (f.label == kLabelRepeated) {
             r.containers.push_back(k);
-        else if (f.ftype == kTypeMessage || f.ftype == kTypeGroup) {
+            if (f.extension && f.proto3 && !proto3)
+                r.proto3Extensions.push_back(k);
+        } else if (f.ftype == kTypeMessage || f.ftype == kTypeGroup) {
             if (f.oneof < 0)
                 r.messages.push_back(k);
-        } else if (f.oneof < 0 && (proto3 ? !f.presence : f.hasDefault))
+        } else if (f.ftype != 0 && f.oneof < 0 && (zeroDefault ? !f.presence || f.extension : f.hasDefault)) {
             r.defaultable.push_back(k); // proto3: the zero values; proto2: declared defaults only
+            if (f.extension && f.proto3 && !proto3)
+                r.proto3Extensions.push_back(k);
+        }
     }
 }
 
@@ -869,6 +883,16 @@ void PbState::rebuild()
         t.defaultable.swap(r.defaultable);
         t.containers.swap(r.containers);
         t.messages.swap(r.messages);
+        t.proto3Extensions.swap(r.proto3Extensions);
+        t.wide = t.fields.size() > 64;
+        t.defaultableBits = t.containerBits = 0;
+        if (!t.wide) {
+            for (int32_t k : t.defaultable)
+                t.defaultableBits |= uint64_t{1} << k;
+            for (int32_t k : t.containers)
+                t.containerBits |= uint64_t{1} << k;
+        }
+        t.nameStringsStale = true;
         t.defaultsFlags = 0xff;
     }
 }

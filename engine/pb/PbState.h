@@ -92,6 +92,7 @@ struct PbField {
     bool hasDefault = false;
     bool isMap = false;
     int16_t oneof = -1;     // index into the owner's oneofs
+    uint8_t plainWire = 0xff; // a singular scalar outside oneofs: its wire type (the decoder's short path)
     union {
         int64_t i;
         uint64_t u;
@@ -134,6 +135,11 @@ struct PbType {
     std::vector<int32_t> defaultable;    // singular scalar fields that go into the default table
     std::vector<int32_t> containers;     // repeated and map fields
     std::vector<int32_t> messages;       // singular message fields outside oneofs
+    std::vector<int32_t> proto3Extensions; // of a proto2 type: extensions declared in proto3 files (their defaults follow proto3)
+    // The same lists as bit sets of field positions, when every position is below 64 (else 0 and `wide`).
+    uint64_t defaultableBits = 0;
+    uint64_t containerBits = 0;
+    bool wide = false;
 
     // Enums
     std::vector<PbEnumValue> values;     // declaration order
@@ -144,7 +150,10 @@ struct PbType {
     int decodeHook = -2;
     int encodeHook = -2;
     int defaults = -2;
+    int nameStrings = -2;                 // array of the fields' names as Lua strings, in field order
+    bool nameStringsStale = true;         // the fields changed since it was made
     bool defaultsFromUser = false;
+    bool defaultsCleared = false;        // pb.defaults(type, nil) dropped the table
     uint8_t defaultsFlags = 0xff;        // option bits the generated table was made with
 
     std::string_view basename() const { return std::string_view(name).substr(baseOffset); }

@@ -28,12 +28,20 @@ inline constexpr int kMaxDepth = 100;
 
 // Reads a varint; returns the position after it, or nullptr when the input
 // ends inside it or it is longer than ten bytes.
+const char* readVarintSlow(const char* p, const char* end, uint64_t* out);
+
 inline const char* readVarint(const char* p, const char* end, uint64_t* out)
 {
     if (p < end && static_cast<unsigned char>(*p) < 0x80) {
         *out = static_cast<unsigned char>(*p);
         return p + 1;
     }
+    return readVarintSlow(p, end, out);
+}
+
+// The loop of readVarint for any length, to the end of the input.
+inline const char* readVarintLoop(const char* p, const char* end, uint64_t* out)
+{
     uint64_t v = 0;
     for (int shift = 0; shift < 64 && p < end; shift += 7) {
         const auto byte = static_cast<unsigned char>(*p++);

@@ -20,14 +20,3 @@ void RenderSettings::setSkybox(std::shared_ptr<Material> material) { sky() = std
 void RenderSettings::reset() { sky().reset(); }
 
 } // namespace engine
-
-// ---- offered to Lua ----
-#include "engine/lua/Lua.h"
-
-namespace {
-VESK_LUA_BINDINGS(bindEngineRenderSettings) {
-    using engine::RenderSettings;
-    lua.bindClass<RenderSettings>("Engine.RenderSettings")
-        .staticProperty("skybox", &RenderSettings::skybox, &RenderSettings::setSkybox);
-}
-} // namespace

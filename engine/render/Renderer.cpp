@@ -2,7 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Serialized.h"
-#include "engine/ui/SortingLayer.h"
+#include "engine/render/SortingLayer.h"
 
 #include <stdexcept>
 
@@ -22,18 +22,3 @@ VESK_SERIALIZED_COMPONENT(engine::Renderer, "Engine.Renderer") {
     fields.add("sortingLayerID", &engine::Renderer::sortingLayerID, &engine::Renderer::setSortingLayerID)
         .add("sortingOrder", &engine::Renderer::sortingOrder, &engine::Renderer::setSortingOrder);
 }
-
-// ---- offered to Lua ----
-#include "engine/lua/Lua.h"
-
-namespace {
-VESK_LUA_BINDINGS(bindEngineRenderer) {
-    using engine::Renderer;
-    lua.bindClass<Renderer>("Engine.Renderer")
-        .base<engine::Component>()
-        .property("sortingLayerID", &Renderer::sortingLayerID, &Renderer::setSortingLayerID)
-        .property("sortingLayerName", &Renderer::sortingLayerName, &Renderer::setSortingLayerName)
-        .property("sortingOrder", &Renderer::sortingOrder, &Renderer::setSortingOrder)
-        .property("isPartOfStaticBatch", &Renderer::isPartOfStaticBatch);
-}
-} // namespace

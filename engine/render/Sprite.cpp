@@ -21,19 +21,3 @@ std::shared_ptr<Sprite> Sprite::fromTexture(std::shared_ptr<Texture2D> texture) 
 }
 
 } // namespace engine
-
-// ---- offered to Lua ----
-#include "engine/lua/Lua.h"
-
-namespace {
-VESK_LUA_BINDINGS(bindEngineSprite) {
-    using namespace engine;
-    lua.bindClass<Sprite>("Engine.Sprite")
-        .base<Object>()
-        .property("name", [](const Sprite& s) { return s.name(); })
-        .property("texture", [](const Sprite& s) { return s.texture(); })
-        .property("rect", [](const Sprite& s) { return s.rect(); })
-        .property("pivot", &Sprite::pivot)
-        .property("pixelsPerUnit", &Sprite::pixelsPerUnit);
-}
-} // namespace

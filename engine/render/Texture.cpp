@@ -131,19 +131,3 @@ bool Texture2D::loadImage(const std::uint8_t* png, std::size_t size, std::string
 }
 
 } // namespace engine
-
-// ---- offered to Lua ----
-#include "engine/lua/Lua.h"
-
-namespace {
-VESK_LUA_BINDINGS(bindEngineTextures) {
-    using namespace engine;
-    lua.bindClass<Texture>("Engine.Texture")
-        .base<Object>()
-        .property("name", [](const Texture& t) { return t.name(); })
-        .property("width", &Texture::width)
-        .property("height", &Texture::height);
-    lua.bindClass<Texture2D>("Engine.Texture2D").base<Texture>();
-    lua.bindClass<RenderTexture>("Engine.RenderTexture").base<Texture>();
-}
-} // namespace

@@ -19,6 +19,7 @@ struct AppState {
     bool runInBackground = false;
     bool multiTouch = true;
     bool quit = false;
+    std::optional<int> exitCode;
     bool focused = true;
     bool paused = false;
     Signal<bool> focusChanged;
@@ -88,6 +89,11 @@ void Application::setPaused(bool paused) {
 }
 Signal<bool>& Application::pauseChanged() { return app().pauseChanged; }
 void Application::quit() { app().quit = true; }
+void Application::quit(int exitCode) {
+    app().quit = true;
+    app().exitCode = exitCode;
+}
+std::optional<int> Application::exitCode() { return app().exitCode; }
 bool Application::quitRequested() { return app().quit; }
 Signal<>& Application::quitting() { return app().quitting; }
 
@@ -108,10 +114,10 @@ int Screen::width() { return screen().width; }
 int Screen::height() { return screen().height; }
 bool Screen::fullScreen() { return screen().fullScreen; }
 void Screen::setResolution(int w, int h) { setResolution(w, h, screen().fullScreen); }
-void Screen::setResolution(int w, int h, bool full) {
+void Screen::setResolution(int w, int h, bool fullScreen) {
     screen().width = w;
     screen().height = h;
-    screen().fullScreen = full;
+    screen().fullScreen = fullScreen;
     ++screen().changes;
 }
 int Screen::resolutionChanges() { return screen().changes; }

@@ -140,18 +140,18 @@ int Tween::completedLoops() const {
     double d = loopDuration();
     int loops = effectiveLoops();
     if (d <= 0) return m_complete ? std::max(loops, 1) : 0;
-    if (loops >= 0 && m_full >= d * loops) return loops;
-    double q = std::floor(m_full / d);
+    if (loops >= 0 && m_position >= d * loops) return loops;
+    double q = std::floor(m_position / d);
     return q > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(q);
 }
 
 float Tween::elapsed(bool includeLoops) const {
-    if (includeLoops) return static_cast<float>(m_full);
+    if (includeLoops) return static_cast<float>(m_position);
     double d = loopDuration();
     if (d <= 0) return 0.0f;
     int loops = effectiveLoops();
-    if (loops >= 0 && m_full >= d * loops) return static_cast<float>(d);
-    return static_cast<float>(m_full - std::floor(m_full / d) * d);
+    if (loops >= 0 && m_position >= d * loops) return static_cast<float>(d);
+    return static_cast<float>(m_position - std::floor(m_position / d) * d);
 }
 
 // ---- controls ----
@@ -170,7 +170,7 @@ std::shared_ptr<Tween> keepAlive(Tween* t) {
 void Tween::play() {
     if (m_killed || m_parent) return;
     if (!m_backwards && m_complete) return;
-    if (m_backwards && m_full <= 0 && !m_complete) return;
+    if (m_backwards && m_position <= 0 && !m_complete) return;
     m_playing = true;
     TweenEngine::instance().ensureAttached();
 }
@@ -199,11 +199,11 @@ void Tween::rewind(bool includeDelay) {
     auto keep = keepAlive(this);
     if (m_startupDone) moveTo(-1.0, Mode::Silent);
     if (m_killed) return;
-    m_full = 0;
+    m_position = 0;
     m_complete = false;
     m_playing = false;
     m_backwards = false;
-    m_fresh = true;
+    m_nothingShown = true;
     m_started = false;
     if (includeDelay) {
         m_delayDone = false;
@@ -285,7 +285,8 @@ void Tween::markParentDirty() {
 
 bool Tween::targetGoneSlow() const { return m_guard.expired() || m_guardObject->isDestroyed(); }
 
-void Tween::renderLoops(double f0, double f1, double d, int loops, Mode mode, bool fresh, std::uint32_t move) {
+void Tween::renderLoops(double f0, double f1, double d, int loops, Mode mode, bool inclusiveStart,
+                        std::uint32_t move) {
     auto interrupted = [&] { return m_killed || m_moves != move; };
     const double total = loops < 0 ? std::numeric_limits<double>::infinity() : d * loops;
     auto loopOf = [&](double f, long& loop, double& local) {
@@ -305,10 +306,10 @@ void Tween::renderLoops(double f0, double f1, double d, int loops, Mode mode, bo
     loopOf(f0, l0, p0);
     loopOf(f1, l1, p1);
     if (l0 == l1) {
-        render(static_cast<int>(l1), at(l0, p0), at(l1, p1), mode, fresh);
+        render(static_cast<int>(l1), at(l0, p0), at(l1, p1), mode, inclusiveStart);
     } else if (f1 > f0) {
         // Finish this loop, then enter the last one at its start.
-        render(static_cast<int>(l0), at(l0, p0), at(l0, d), mode, fresh);
+        render(static_cast<int>(l0), at(l0, p0), at(l0, d), mode, inclusiveStart);
         if (interrupted()) return;
         if (firesSteps(mode)) {
             for (long k = 0, n = std::min(l1 - l0, kMaxStepCallbacks); k < n; ++k) {
@@ -343,13 +344,13 @@ bool Tween::reachedEnd(std::uint32_t move) {
     return !m_killed;
 }
 
-bool Tween::moveTo(double full, Mode mode) {
+bool Tween::moveTo(double position, Mode mode) {
     if (m_killed) return false;
     if (targetGone()) {
         killNow(true);
         return false;
     }
-    const bool before = full < 0;
+    const bool before = position < 0;
     if (!m_startupDone) {
         if (before) return true; // never reached: nothing to show
         startup();
@@ -366,39 +367,39 @@ bool Tween::moveTo(double full, Mode mode) {
 
     const double d = loopDuration();
     const int loops = effectiveLoops();
-    const bool fresh = m_fresh;
-    m_fresh = false;
+    const bool nothingShown = m_nothingShown;
+    m_nothingShown = false;
 
     if (d <= 0) {
         // No length: timeline position -1 is the start, 0 the end.
         const bool end = !before;
-        if (end == m_complete && !fresh) {
-            if (before) m_fresh = true;
+        if (end == m_complete && !nothingShown) {
+            if (before) m_nothingShown = true;
             return true;
         }
-        m_full = 0;
-        render(std::max(loops, 1) - 1, m_complete ? 0.0 : -1.0, end ? 0.0 : -1.0, mode, fresh);
+        m_position = 0;
+        render(std::max(loops, 1) - 1, m_complete ? 0.0 : -1.0, end ? 0.0 : -1.0, mode, nothingShown);
         if (interrupted()) return !m_killed;
     } else {
         const double total = loops < 0 ? std::numeric_limits<double>::infinity() : d * loops;
-        const double f1 = std::min(std::max(full, 0.0), total);
-        const double f0 = m_full;
-        if (f1 == f0 && !fresh) {
-            if (before) m_fresh = true;
+        const double f1 = std::min(std::max(position, 0.0), total);
+        const double f0 = m_position;
+        if (f1 == f0 && !nothingShown) {
+            if (before) m_nothingShown = true;
             return true;
         }
-        m_full = f1;
-        if (loops == 1) render(0, f0, f1, mode, fresh); // one loop forwards: no loop arithmetic
-        else renderLoops(f0, f1, d, loops, mode, fresh, move);
+        m_position = f1;
+        if (loops == 1) render(0, f0, f1, mode, nothingShown); // one loop forwards: no loop arithmetic
+        else renderLoops(f0, f1, d, loops, mode, nothingShown, move);
         if (interrupted()) return !m_killed;
     }
 
-    if (before) m_fresh = true;
+    if (before) m_nothingShown = true;
     if (mode != Mode::Silent) {
         fire(&Callbacks::update, "onUpdate");
         if (interrupted()) return !m_killed;
     }
-    const bool atEnd = !before && loops >= 0 && (d <= 0 || m_full >= d * loops);
+    const bool atEnd = !before && loops >= 0 && (d <= 0 || m_position >= d * loops);
     if (atEnd && !m_complete) {
         m_complete = true;
         if (firesSteps(mode)) {
@@ -425,19 +426,19 @@ void Tween::advanceScaled(double dt) {
             }
             m_delayDone = true;
         }
-        if (!moveTo(m_full + dt, Mode::Update)) return;
+        if (!moveTo(m_position + dt, Mode::Update)) return;
         if (m_complete && !m_backwards) {
             m_playing = false;
             if (m_autoKill) killNow(true);
         }
     } else {
-        if (!moveTo(m_full - dt, Mode::Update)) return;
-        if (m_backwards && m_full <= 0 && !m_complete) m_playing = false;
+        if (!moveTo(m_position - dt, Mode::Update)) return;
+        if (m_backwards && m_position <= 0 && !m_complete) m_playing = false;
     }
 }
 
 void Tween::resetForReuse() {
-    m_full = 0;
+    m_position = 0;
     m_delayElapsed = 0;
     m_delay = 0;
     m_timeScale = 1;
@@ -452,7 +453,7 @@ void Tween::resetForReuse() {
     m_delayDone = false;
     m_startupDone = false;
     m_started = false;
-    m_fresh = true;
+    m_nothingShown = true;
     m_unscaled = false;
     m_autoKill = true;
     m_guarded = false;
@@ -469,102 +470,3 @@ void Tween::resetForReuse() {
 }
 
 } // namespace engine::tween
-
-// ---- offered to Lua ----
-#include "engine/lua/Lua.h"
-#include "engine/tween/MotionTweens.h"
-
-namespace {
-using namespace engine::tween;
-using TweenPtr = std::shared_ptr<Tween>;
-
-template <typename V>
-void bindValueTween(engine::lua::State& lua, const char* name) {
-    using P = std::shared_ptr<ValueTween<V>>;
-    lua.bindClass<ValueTween<V>>(name)
-        .template base<Tween>()
-        .method("From", [](P t) { return t->from(false), t; })
-        .method("From", [](P t, bool relative) { return t->from(relative), t; })
-        .method("SetRelative", [](P t, bool relative) { return t->setRelative(relative), t; })
-        .method("SetSnapping", [](P t, bool snapping) { return t->setSnapping(snapping), t; });
-}
-
-VESK_LUA_BINDINGS(bindTween) {
-    lua.bindClass<Tween>("Engine.Tween")
-        .enumeration<LoopType>("LoopType", {{"Restart", LoopType::Restart},
-                                            {"Yoyo", LoopType::Yoyo},
-                                            {"Incremental", LoopType::Incremental}})
-        .method("Play", [](TweenPtr t) { return t->play(), t; })
-        .method("Pause", [](TweenPtr t) { return t->pause(), t; })
-        .method("TogglePause", [](TweenPtr t) { return t->togglePause(), t; })
-        .method("PlayForward", [](TweenPtr t) { return t->playForward(), t; })
-        .method("PlayBackwards", [](TweenPtr t) { return t->playBackwards(), t; })
-        .method("Restart", [](TweenPtr t) { t->restart(true); })
-        .method("Restart", [](TweenPtr t, bool includeDelay) { t->restart(includeDelay); })
-        .method("Rewind", [](TweenPtr t) { t->rewind(true); })
-        .method("Rewind", [](TweenPtr t, bool includeDelay) { t->rewind(includeDelay); })
-        .method("Complete", [](TweenPtr t, bool withCallbacks) { t->complete(withCallbacks); })
-        .method("Kill", [](TweenPtr t, bool complete) { t->kill(complete); })
-        .method("SetDelay", [](TweenPtr t, float s) { return t->setDelay(s), t; })
-        .method("SetLoops", [](TweenPtr t, int loops) { return t->setLoops(loops), t; })
-        .method("SetLoops", [](TweenPtr t, int loops, LoopType type) { return t->setLoops(loops, type), t; })
-        .method("SetEase", [](TweenPtr t, int code) { return t->setEase(easeFromCode(code)), t; })
-        .method("SetEase", [](TweenPtr t, int code, float p1) { return t->setEase(easeFromCode(code), p1), t; })
-        .method("SetEase",
-                [](TweenPtr t, int code, float p1, float p2) { return t->setEase(easeFromCode(code), p1, p2), t; })
-        .method("SetEase", [](TweenPtr t, EaseFunction f) { return t->setEase(std::move(f)), t; })
-        .method("SetTimeScale", [](TweenPtr t, float s) { return t->setTimeScale(s), t; })
-        .method("SetUpdate", [](TweenPtr t, UpdateType u) { return t->setUpdate(u, t->unscaledTime()), t; })
-        .method("SetUpdate", [](TweenPtr t, UpdateType u, bool unscaled) { return t->setUpdate(u, unscaled), t; })
-        .method("SetAutoKill", [](TweenPtr t, bool k) { return t->setAutoKill(k), t; })
-        .method("OnStart", [](TweenPtr t, TweenCallback f) { return t->onStart(std::move(f)), t; })
-        .method("OnUpdate", [](TweenPtr t, TweenCallback f) { return t->onUpdate(std::move(f)), t; })
-        .method("OnStepComplete", [](TweenPtr t, TweenCallback f) { return t->onStepComplete(std::move(f)), t; })
-        .method("OnComplete", [](TweenPtr t, TweenCallback f) { return t->onComplete(std::move(f)), t; })
-        .method("OnKill", [](TweenPtr t, TweenCallback f) { return t->onKill(std::move(f)), t; })
-        .method("IsActive", [](TweenPtr t) { return t->isActive(); })
-        .method("IsPlaying", [](TweenPtr t) { return t->isPlaying(); })
-        .method("IsComplete", [](TweenPtr t) { return t->isComplete(); })
-        .method("IsBackwards", [](TweenPtr t) { return t->isBackwards(); })
-        .method("Duration", [](TweenPtr t) { return t->duration(true); })
-        .method("Duration", [](TweenPtr t, bool includeLoops) { return t->duration(includeLoops); })
-        .method("Elapsed", [](TweenPtr t) { return t->elapsed(true); })
-        .method("Elapsed", [](TweenPtr t, bool includeLoops) { return t->elapsed(includeLoops); })
-        .method("CompletedLoops", [](TweenPtr t) { return t->completedLoops(); })
-        .method("Delay", [](TweenPtr t) { return t->delay(); })
-        .method("Loops", [](TweenPtr t) { return t->loops(); });
-    lua.enumeration<UpdateType>("Engine.UpdateType", {{"Normal", UpdateType::Normal},
-                                                      {"Late", UpdateType::Late},
-                                                      {"Fixed", UpdateType::Fixed},
-                                                      {"Manual", UpdateType::Manual}});
-    lua.enumeration<Ease>("Engine.Ease",
-                          {{"Unset", Ease::Unset},           {"Linear", Ease::Linear},
-                           {"InSine", Ease::InSine},         {"OutSine", Ease::OutSine},
-                           {"InOutSine", Ease::InOutSine},   {"InQuad", Ease::InQuad},
-                           {"OutQuad", Ease::OutQuad},       {"InOutQuad", Ease::InOutQuad},
-                           {"InCubic", Ease::InCubic},       {"OutCubic", Ease::OutCubic},
-                           {"InOutCubic", Ease::InOutCubic}, {"InQuart", Ease::InQuart},
-                           {"OutQuart", Ease::OutQuart},     {"InOutQuart", Ease::InOutQuart},
-                           {"InQuint", Ease::InQuint},       {"OutQuint", Ease::OutQuint},
-                           {"InOutQuint", Ease::InOutQuint}, {"InExpo", Ease::InExpo},
-                           {"OutExpo", Ease::OutExpo},       {"InOutExpo", Ease::InOutExpo},
-                           {"InCirc", Ease::InCirc},         {"OutCirc", Ease::OutCirc},
-                           {"InOutCirc", Ease::InOutCirc},   {"InElastic", Ease::InElastic},
-                           {"OutElastic", Ease::OutElastic}, {"InOutElastic", Ease::InOutElastic},
-                           {"InBack", Ease::InBack},         {"OutBack", Ease::OutBack},
-                           {"InOutBack", Ease::InOutBack},   {"InBounce", Ease::InBounce},
-                           {"OutBounce", Ease::OutBounce},   {"InOutBounce", Ease::InOutBounce},
-                           {"Flash", Ease::Flash},           {"InFlash", Ease::InFlash},
-                           {"OutFlash", Ease::OutFlash},     {"InOutFlash", Ease::InOutFlash},
-                           {"Zero", Ease::Zero},             {"Custom", Ease::Custom}});
-    bindValueTween<float>(lua, "Engine.FloatTween");
-    bindValueTween<int>(lua, "Engine.IntTween");
-    bindValueTween<glm::vec2>(lua, "Engine.Vector2Tween");
-    bindValueTween<glm::vec3>(lua, "Engine.Vector3Tween");
-    bindValueTween<glm::vec4>(lua, "Engine.Vector4Tween");
-    bindValueTween<glm::quat>(lua, "Engine.QuaternionTween");
-    lua.bindClass<RotationTween>("Engine.RotationTween").base<ValueTween<glm::vec3>>();
-    lua.bindClass<PathTween>("Engine.PathTween").base<Tween>();
-    lua.bindClass<ShakeTween>("Engine.ShakeTween").base<Tween>();
-}
-} // namespace

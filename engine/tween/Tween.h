@@ -149,11 +149,12 @@ protected:
     // Drops closures and state before the object goes back to a pool.
     virtual void resetForReuse();
 
-    // Moves the timeline (delay excluded) to `full` seconds; negative means
-    // "before the start" (used for nested tweens). Returns false once killed.
-    bool moveTo(double full, Mode mode);
-    // The part of moveTo for more than one loop (m_full already set).
-    void renderLoops(double f0, double f1, double d, int loops, Mode mode, bool fresh, std::uint32_t move);
+    // Moves the timeline (delay excluded) to `position` seconds; negative
+    // means "before the start" (used for nested tweens). Returns false once
+    // killed.
+    bool moveTo(double position, Mode mode);
+    // The part of moveTo for more than one loop (m_position already set).
+    void renderLoops(double f0, double f1, double d, int loops, Mode mode, bool inclusiveStart, std::uint32_t move);
     // One frame of playback at top level, of a tween that plays and is not
     // killed. The common step (a started, unguarded single loop playing
     // forwards after its delay) is done here; every other case in
@@ -164,13 +165,13 @@ protected:
         dt *= m_timeScale;
         // (The caller has seen it playing and alive; m_started is set only
         // once the start values are read.)
-        if (!m_backwards && m_delayDone && m_started && !m_fresh && !m_guarded && m_loops == 1) {
-            const double full = m_full + dt;
+        if (!m_backwards && m_delayDone && m_started && !m_nothingShown && !m_guarded && m_loops == 1) {
+            const double position = m_position + dt;
             double d;
             if constexpr (std::is_same_v<Self, Tween>) d = loopDuration();
             else d = static_cast<Self*>(this)->Self::loopDuration();
-            if (full >= 0 && d > 0) {
-                if (!stepOneLoop<Self>(full, d)) return;
+            if (position >= 0 && d > 0) {
+                if (!stepOneLoop<Self>(position, d)) return;
                 if (m_complete && !m_backwards) {
                     m_playing = false;
                     if (m_autoKill) killNow(true);
@@ -196,15 +197,15 @@ protected:
     void markParentDirty();
     bool targetGone() const { return m_guarded && targetGoneSlow(); }
     bool targetGoneSlow() const;
-    // What moveTo(full, Mode::Update) does for a started, unguarded single
-    // loop that has shown something, with full >= 0 and a length d > 0.
+    // What moveTo(position, Mode::Update) does for a started, unguarded single
+    // loop that has shown something, with position >= 0 and a length d > 0.
     template <typename Self>
-    [[gnu::always_inline]] bool stepOneLoop(double full, double d) {
+    [[gnu::always_inline]] bool stepOneLoop(double position, double d) {
         const std::uint32_t move = ++m_moves;
-        const double f1 = full < d ? full : d;
-        const double f0 = m_full;
+        const double f1 = position < d ? position : d;
+        const double f0 = m_position;
         if (f1 == f0) return true;
-        m_full = f1;
+        m_position = f1;
         if constexpr (std::is_same_v<Self, Tween>) render(0, f0, f1, Mode::Update, false);
         else static_cast<Self*>(this)->Self::render(0, f0, f1, Mode::Update, false);
         if (m_killed || m_moves != move) return !m_killed;
@@ -212,7 +213,7 @@ protected:
             fireIfSet(&Callbacks::update, "onUpdate");
             if (m_killed || m_moves != move) return !m_killed;
         }
-        const bool atEnd = m_full >= d;
+        const bool atEnd = m_position >= d;
         if (atEnd && !m_complete) return reachedEnd(move);
         if (!atEnd) m_complete = false;
         return true;
@@ -239,7 +240,7 @@ protected:
     void fireNow(std::shared_ptr<const TweenCallback> callback, const char* what);
 
     // Read by every step: kept together at the front.
-    double m_full = 0;            // timeline position, all loops
+    double m_position = 0;            // timeline position, all loops
     float m_timeScale = 1;
     int m_loops = 1;
     LoopType m_loopType = LoopType::Restart;
@@ -256,7 +257,7 @@ protected:
     bool m_delayDone = false;
     bool m_startupDone = false;
     bool m_started = false;
-    bool m_fresh = true; // nothing shown since creation, rewind or restart
+    bool m_nothingShown = true; // nothing shown since creation, rewind or restart
     bool m_unscaled = false;
     bool m_autoKill = true;
     bool m_guarded = false;

@@ -1,8 +1,8 @@
 #pragma once
 // The one-finger swipe module: the callbacks the scripts assign per
 // direction. Created by the launcher; leaving the game run restarts it,
-// which drops the callbacks. The touch detection lands with the action
-// scene.
+// which drops the callbacks. It holds the callbacks only: no touch input
+// reaches it, so nothing calls them.
 #include "core/Delegates.h"
 #include "core/Singleton.h"
 
@@ -19,15 +19,6 @@ public:
     float m_checkDis = 1;
 
     void Initialize() override {}
-    int Priority() const override { return 0; }
-    int ShutDownPriority() const override { return 0; }
-    int RestartPriority() const override { return 0; }
-    bool EnableUpdate() const override { return false; }
-    bool EnableRestart() const override { return false; }
-    void ModuleUpdate(float, float) override {}
-    void ModuleLateUpdate(float, float) override {}
-    void ModuleFixedUpdate(float, float) override {}
-    void OnShutdown() override {}
     void OnRestart() override { DeInit(); }
     void DeInit();
 

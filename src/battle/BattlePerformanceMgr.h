@@ -1,7 +1,7 @@
 #pragma once
 // The battle playback manager: a plain singleton and game module. Leaving
-// the game run restarts it (DeInit). The performance queue lands with the
-// battle playback; until then DeInit counts its calls only.
+// the game run restarts it (DeInit). It holds no performance queue: DeInit
+// only counts its calls.
 #include "core/Singleton.h"
 
 namespace Client::Library {
@@ -9,14 +9,7 @@ namespace Client::Library {
 class BattlePerformanceMgr : public Base::Singleton<BattlePerformanceMgr> {
 public:
     void Initialize() override {}
-    int Priority() const override { return 0; }
-    int ShutDownPriority() const override { return 0; }
-    int RestartPriority() const override { return 0; }
     bool EnableUpdate() const override { return true; }
-    bool EnableRestart() const override { return false; }
-    void ModuleUpdate(float, float) override {}
-    void ModuleLateUpdate(float, float) override {}
-    void ModuleFixedUpdate(float, float) override {}
     void OnShutdown() override { DeInit(); }
     void OnRestart() override { DeInit(); }
     void DeInit() { ++m_deInits; }

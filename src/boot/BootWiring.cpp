@@ -1,6 +1,6 @@
-// The boot's hooks filled with the classes of this build. The game-server
-// client and the hot update arrive as their own subsystems; until a build
-// has them their hooks keep the defaults BootServices.h gives.
+// The boot's hooks filled with the classes of this build. A build without
+// the game-server client or the hot update (their headers absent) keeps the
+// defaults BootServices.h gives for their hooks.
 #include "boot/BootServices.h"
 
 #include "resources/ResourcesUIManager.h"
@@ -52,6 +52,11 @@ void BootServices::WireDefaults() {
 #endif
     restartHttp = [] {
         if (HttpBehaviour::Inited() && !HttpBehaviour::Destroyed()) HttpBehaviour::Instance()->OnRestart();
+    };
+    connectFailureCause = [] {
+        if (!HttpBehaviour::Inited() || HttpBehaviour::Destroyed()) return std::string();
+        auto* login = HttpBehaviour::Instance()->LoginChannel();
+        return login ? login->LastCause() : std::string();
     };
 #endif
 #ifdef VESK_BOOT_HAS_UPDATE

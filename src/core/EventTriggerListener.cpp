@@ -15,19 +15,3 @@ EventTriggerListener* EventTriggerListener::Get(engine::SceneObject* go) {
 
 VESK_SERIALIZED_COMPONENT(Client::Library::EventTriggerListener, "Client.Library.EventTriggerListener",
                           engine::ui::EventTrigger) {}
-
-// ---- offered to Lua ----
-#include "engine/lua/Lua.h"
-
-namespace {
-using Client::Library::EventTriggerListener;
-VESK_LUA_BINDINGS(bindEventTriggerListener) {
-    lua.bindClass<EventTriggerListener>("Client.Library.EventTriggerListener")
-        .base<engine::ui::EventTrigger>()
-        .staticFunction("Get", &EventTriggerListener::Get)
-        .field("onPointerClick", &EventTriggerListener::onPointerClick)
-        .field("onPointerUp", &EventTriggerListener::onPointerUp)
-        .field("onPointerDown", &EventTriggerListener::onPointerDown);
-}
-} // namespace
-

@@ -15,9 +15,7 @@ class FsmManager : public Base::IGameModule, public IFsmManager {
 public:
     int Priority() const override { return 60; }
     int ShutDownPriority() const override { return -1; }
-    int RestartPriority() const override { return 0; }
     bool EnableUpdate() const override { return true; }
-    bool EnableRestart() const override { return false; }
 
     void ModuleUpdate(float _elapseSeconds, float _realElapseSeconds) override;
     void OnShutdown() override;

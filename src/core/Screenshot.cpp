@@ -59,13 +59,3 @@ std::string Screenshot::SaveScreenshot() {
 }
 
 VESK_SERIALIZED_COMPONENT(Screenshot, "Screenshot") { fields.add("_root", &Screenshot::_root); }
-
-// ---- offered to Lua ----
-#include "engine/lua/Lua.h"
-
-namespace {
-VESK_LUA_BINDINGS(bindScreenshot) {
-    lua.bindClass<Screenshot>("Screenshot").base<engine::Component>().field("_root", &Screenshot::_root);
-}
-} // namespace
-

@@ -4,7 +4,7 @@
 // data path, <a>_<b> being the first two parts of the name of the first
 // child of the object "Role". The headless renderer draws nothing, so the
 // image is the camera's cleared target. The keys 1 to 4 that play character
-// animations need the animation layer, which the engine does not have yet.
+// animations do nothing: the engine has no animation layer.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 

@@ -1,17 +1,3 @@
 #include "core/SignalEmitterWithParam.h"
 
-#include "engine/lua/Lua.h"
-
 SignalEmitterWithParam::~SignalEmitterWithParam() = default;
-
-namespace {
-VESK_LUA_BINDINGS(bindSignalEmitterWithParam) {
-    lua.bindClass<SignalEmitterWithParam>("SignalEmitterWithParam")
-        .field("param", &SignalEmitterWithParam::param)
-        .field("time", &SignalEmitterWithParam::time)
-        .field("retroactive", &SignalEmitterWithParam::retroactive)
-        .field("emitOnce", &SignalEmitterWithParam::emitOnce)
-        .field("asset", &SignalEmitterWithParam::asset);
-}
-} // namespace
-

@@ -1,6 +1,6 @@
 #pragma once
 // A sequencing-track signal that carries a text parameter; receivers read
-// param. The engine has no sequencing tracks yet, so it stands on its own
+// param. The engine has no sequencing tracks, so it stands on its own
 // marker fields (time on the track, retroactive, emit once, signal name).
 #include "engine/core/Object.h"
 

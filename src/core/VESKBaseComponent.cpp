@@ -1,8 +1,6 @@
 #include "core/VESKBaseComponent.h"
 
-#include "core/Launcher.h"
-#include "platform/ConfigUtil.h"
-#include "platform/MemoryManager.h"
+#include "core/IRootServices.h"
 
 #include "engine/async/Routine.h"
 #include "engine/core/World.h"
@@ -279,7 +277,7 @@ void VESKBaseComponent::GameStart() {
     auto* so = sceneObject();
     if (!so) return;
     m_launcherAdded = true;
-    so->addComponent<Launcher>();
+    if (auto* services = IRootServices::Installed()) services->AddLauncher(*so);
 }
 
 void VESKBaseComponent::awake() {
@@ -294,7 +292,7 @@ void VESKBaseComponent::awake() {
 }
 
 void VESKBaseComponent::start() {
-    ConfigUtil::instance()->LoadConfig();
+    if (auto* services = IRootServices::Installed()) services->LoadAppConfig();
     GameStart();
 }
 
@@ -311,7 +309,7 @@ void VESKBaseComponent::onDestroy() {
 
 void VESKBaseComponent::OnLowMemory() {
     LogUtils::LogWarning("Low memory reported...");
-    MemoryManager::FreeMemory(false, true);
+    if (auto* services = IRootServices::Installed()) services->FreeMemory();
 }
 
 void VESKBaseComponent::onNoticeOkBtnClicked() {
@@ -360,36 +358,3 @@ void VESKBaseComponent::ResetRegistry() {
 }
 
 } // namespace Client::Library::Base
-
-// ---- offered to Lua: everything but the module lookups ----
-#include "engine/lua/Lua.h"
-
-namespace {
-using Client::Library::Base::VESKBaseComponent;
-VESK_LUA_BINDINGS(bindVESKBaseComponent) {
-    lua.bindClass<VESKBaseComponent>("Client.Library.Base.VESKBaseComponent")
-        .base<engine::Component>()
-        .staticProperty("GetInstance", &VESKBaseComponent::GetInstance)
-        .staticFunction("ModuleUpdate", &VESKBaseComponent::ModuleUpdate)
-        .staticFunction("ModuleLateUpdate", &VESKBaseComponent::ModuleLateUpdate)
-        .staticFunction("ModuleFixedUpdate", &VESKBaseComponent::ModuleFixedUpdate)
-        .staticFunction("Restart", &VESKBaseComponent::Restart)
-        .staticFunction("ShutdownGame", &VESKBaseComponent::ShutdownGame)
-        .property("FrameRate", &VESKBaseComponent::FrameRate, &VESKBaseComponent::SetFrameRate)
-        .property("GameSpeed", &VESKBaseComponent::GameSpeed, &VESKBaseComponent::SetGameSpeed)
-        .property("IsGamePaused", &VESKBaseComponent::IsGamePaused)
-        .property("IsNormalGameSpeed", &VESKBaseComponent::IsNormalGameSpeed)
-        .property("RunInBackground", &VESKBaseComponent::RunInBackground, &VESKBaseComponent::SetRunInBackground)
-        .property("NeverSleep", &VESKBaseComponent::NeverSleep, &VESKBaseComponent::SetNeverSleep)
-        .method("PauseGame", &VESKBaseComponent::PauseGame)
-        .method("ResumeGame", &VESKBaseComponent::ResumeGame)
-        .method("ResetNormalGameSpeed", &VESKBaseComponent::ResetNormalGameSpeed)
-        .method("Shutdown", &VESKBaseComponent::Shutdown)
-        .method("GameStart", &VESKBaseComponent::GameStart)
-        .method("onNoticeOkBtnClicked", &VESKBaseComponent::onNoticeOkBtnClicked)
-        .method("onNoticeExitBtnClicked", &VESKBaseComponent::onNoticeExitBtnClicked)
-        .method("onNoticeUserUrlClicked", &VESKBaseComponent::onNoticeUserUrlClicked)
-        .method("onNoticeGameUrlClicked", &VESKBaseComponent::onNoticeGameUrlClicked);
-}
-} // namespace
-

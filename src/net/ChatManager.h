@@ -26,12 +26,6 @@ using OnRetryAction = std::function<void(int times, ActionDelegate onRetry)>;
 
 class ChatManager : public Base::SingletonComponent<ChatManager> {
 public:
-    int Priority() const override { return 0; }
-    int ShutDownPriority() const override { return 0; }
-    int RestartPriority() const override { return 0; }
-    bool EnableUpdate() const override { return false; }
-    bool EnableRestart() const override { return false; }
-
     void Initialize() override;
     // Takes the bridge component of this object, adding one when there is none.
     void Init();
@@ -60,12 +54,6 @@ public:
     void DeInit();
 
     VertxBehaviour* EventBus() const { return m_eventBus.get(); }
-
-    void ModuleUpdate(float, float) override {}
-    void ModuleLateUpdate(float, float) override {}
-    void ModuleFixedUpdate(float, float) override {}
-    void OnShutdown() override {}
-    void OnRestart() override {}
 
 private:
     VertxBehaviour& Bus(const char* operation);

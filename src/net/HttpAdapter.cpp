@@ -1,13 +1,14 @@
 #include "net/HttpAdapter.h"
 
 #include "core/LogUtils.h"
-#include "net/HttpHost.h"
+#include "net/HttpClientContext.h"
 #include "net/WWWAdapter.h"
 
 #include "engine/core/Ref.h"
 #include "engine/runtime/Time.h"
 
 #include <exception>
+#include <sstream>
 #include <stdexcept>
 
 namespace Client::Library {
@@ -47,6 +48,52 @@ void CallGuarded(const F& fn, const char* name, V&&... values) {
     } catch (const std::exception& e) {
         LogUtils::LogError(std::string("HttpAdapter: the ") + name + " callback failed: " + e.what());
     }
+}
+
+// What the transfer gave, kept for the words of a failure.
+struct Transfer {
+    bool timedOut = false;
+    double limit = 0;
+    engine::net::WebResult result = engine::net::WebResult::InProgress;
+    std::string error; // the web layer's text
+    long status = 0;
+    std::size_t bodySize = 0;
+};
+
+Transfer TransferOf(const WWWAdapter& www, bool timedOut, double limit) {
+    Transfer t;
+    t.timedOut = timedOut;
+    t.limit = limit;
+    if (const auto& req = www.request()) {
+        t.result = req->result();
+        t.error = req->error();
+        t.status = req->responseCode();
+    }
+    t.bodySize = www.body().size();
+    return t;
+}
+
+// The cause of a failed exchange in words.
+std::string CauseOf(const Transfer& t, int code, const std::string& serverText) {
+    using engine::net::WebResult;
+    const std::string http = "HTTP " + std::to_string(t.status);
+    if (t.timedOut) {
+        std::ostringstream seconds;
+        seconds << t.limit;
+        return "no answer within " + seconds.str() + " s";
+    }
+    if (t.result == WebResult::ConnectionError) return t.error.empty() ? "the connection failed" : t.error;
+    if (t.result == WebResult::ProtocolError && code == 503) return t.error.empty() ? http : t.error;
+    switch (code) {
+    case HttpAdapter::CODE_EMPTY: return http + " with an empty body";
+    case HttpAdapter::CODE_SHORT:
+        return http + " with a " + std::to_string(t.bodySize) + "-byte body, too short for an answer";
+    case HttpAdapter::CODE_DIGEST: return http + ": the answer's digest does not match its payload";
+    case HttpAdapter::CODE_BAD_PAYLOAD: return http + ": the answer's payload cannot be decrypted or decoded";
+    case HttpAdapter::CODE_TIMEOUT: return http + ": an error answer without a description";
+    default: break;
+    }
+    return "the server answered code " + std::to_string(code) + (serverText.empty() ? "" : ": " + serverText);
 }
 
 std::string NowMilliseconds() {
@@ -213,6 +260,7 @@ Task<void> HttpAdapter::Exchange(std::shared_ptr<HttpRequestRecord> record, Exch
         if (gone()) throw OperationCanceledError();
     }
 
+    const Transfer transfer = TransferOf(*www, timedOut, limit);
     Outcome outcome;
     if (timedOut) {
         outcome.code = CODE_TIMEOUT;
@@ -230,6 +278,10 @@ Task<void> HttpAdapter::Exchange(std::shared_ptr<HttpRequestRecord> record, Exch
     }
     www->Dispose();
     m_lastCode = outcome.code;
+    m_lastCause = outcome.code == 0 ? std::string() : CauseOf(transfer, outcome.code, outcome.text);
+    if (outcome.code != 0)
+        LogUtils::LogError("HttpAdapter: " + record->Url + " failed (code " + std::to_string(outcome.code) +
+                           "): " + m_lastCause);
 
     if (outcome.data) Emit(ServerDataReceived, "data", outcome.data);
     if (gone()) throw OperationCanceledError();
@@ -269,7 +321,7 @@ void HttpAdapter::Failed(const std::shared_ptr<HttpRequestRecord>& record, const
                          std::uint64_t holder) {
     if (const char* event = ClientWarningCode(record->Url)) {
         try {
-            HttpHost::UploadEvent({"ClientWarning", event});
+            HttpClientContext::UploadEvent({"ClientWarning", event});
         } catch (const std::exception& e) {
             LogUtils::LogError(std::string("HttpAdapter: UploadEvent failed: ") + e.what());
         }
@@ -293,7 +345,7 @@ void HttpAdapter::Failed(const std::shared_ptr<HttpRequestRecord>& record, const
     m_lastOffer = offer;
     if (m_isBackThread) {
         ClearFlag(holder);
-        std::string text = outcome.text.empty() ? HttpHost::ServerErrorStr(std::to_string(code)) : outcome.text;
+        std::string text = outcome.text.empty() ? HttpClientContext::ServerErrorStr(std::to_string(code)) : outcome.text;
         ReportToRecord(*record, code, action, text);
         return;
     }
@@ -314,7 +366,7 @@ void HttpAdapter::Failed(const std::shared_ptr<HttpRequestRecord>& record, const
 
 void HttpAdapter::NotifyError(const HttpRequestRecord& record, int code, int action, std::string text,
                               RetryAction retry) {
-    if (text.empty()) text = HttpHost::ServerErrorStr(std::to_string(code));
+    if (text.empty()) text = HttpClientContext::ServerErrorStr(std::to_string(code));
     if (code >= __CODE_MIN_SERVER) Emit(ServerException, "server exception", action, text, std::move(retry));
     else Emit(LocalException, "local exception", action, text, std::move(retry));
     ReportToRecord(record, code, action, text);

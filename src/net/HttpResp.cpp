@@ -1,6 +1,6 @@
 #include "net/HttpResp.h"
 
-#include "net/ProtoItems.h"
+#include "net/DataItemMessages.h"
 
 namespace Client::Library {
 
@@ -67,23 +67,3 @@ Bytes HttpResp::Serialize() const {
 }
 
 } // namespace Client::Library
-
-// ---- offered to Lua ----
-
-#include "engine/lua/Lua.h"
-
-
-namespace {
-using Client::Library::HttpResp;
-using Client::Library::IHttpResp;
-VESK_LUA_BINDINGS(bindHttpResp) {
-    lua.bindClass<HttpResp>("Client.Library.HttpResp")
-        .base<IHttpResp>()
-        .constructor<>()
-        .field("resp", &HttpResp::resp)
-        .field("datas", &HttpResp::datas)
-        .field("version", &HttpResp::version)
-        .field("serverTime", &HttpResp::serverTime)
-        .field("sysTblVersion", &HttpResp::sysTblVersion);
-}
-} // namespace

@@ -1,6 +1,6 @@
 #include "platform/LocalizationHelper.h"
 
-#include "platform/PlatformLinks.h"
+#include "platform/ILuaEntryCaller.h"
 
 #include "engine/core/Log.h"
 
@@ -10,7 +10,7 @@ namespace Client::Library {
 
 namespace {
 std::string firstText(const char* _action, const std::optional<std::string>& _arg) {
-    auto results = PlatformLinks::CallLua(_action, _arg);
+    auto results = ILuaEntryCaller::Call(_action, _arg);
     if (results.empty() || !results[0]) {
         engine::Log::error(std::string("LocalizationHelper: Lua entry ") + _action + " returned no value");
         return std::string();
@@ -28,17 +28,3 @@ std::string LocalizationHelper::GetServerErrorStr(const std::string& _key) {
 }
 
 } // namespace Client::Library
-
-// ---- offered to Lua ----
-#include "engine/lua/Lua.h"
-
-namespace {
-using Client::Library::LocalizationHelper;
-VESK_LUA_BINDINGS(bindLocalizationHelper) {
-    lua.bindClass<LocalizationHelper>("Client.Library.LocalizationHelper")
-        .staticProperty("Language", &LocalizationHelper::Language)
-        .staticFunction("GetLocalStr", &LocalizationHelper::GetLocalStr)
-        .staticFunction("GetServerErrorStr", &LocalizationHelper::GetServerErrorStr);
-}
-} // namespace
-

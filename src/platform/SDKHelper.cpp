@@ -1,6 +1,6 @@
 #include "platform/SDKHelper.h"
 
-#include "platform/PlatformLinks.h"
+#include "platform/ILuaEntryCaller.h"
 
 #include "engine/runtime/Messages.h"
 
@@ -130,7 +130,7 @@ void SDKHelper::OnNativeCall(const std::string& args) {
     std::string rest = at == std::string::npos ? std::string() : trimmed.substr(at + 1);
     if (!endsWith(head, POSTFIX_CALL)) return;
     head.resize(head.size() - 4);
-    PlatformLinks::CallLua("OnNativeCall", head + DELIMETER_DATA + rest);
+    ILuaEntryCaller::Call("OnNativeCall", head + DELIMETER_DATA + rest);
 }
 
 void SDKHelper::DeInit() {
@@ -154,33 +154,3 @@ std::string SDKHelper::Array2String(const std::vector<std::string>& _args) {
 }
 
 } // namespace Client::Library
-
-// ---- offered to Lua: the class, its three static entries and the inward entries ----
-#include "engine/lua/Lua.h"
-
-namespace {
-using Client::Library::SDKHelper;
-using Args = std::optional<std::vector<std::string>>;
-VESK_LUA_BINDINGS(bindSDKHelper) {
-    lua.bindClass<SDKHelper>("Client.Library.SDKHelper")
-        .base<engine::Component>()
-        .staticProperty("Instance", [] { return SDKHelper::Instance(); })
-        .constant("DELIMETER_DATA", std::string(1, SDKHelper::DELIMETER_DATA))
-        .constant("POSTFIX_MSG", std::string(SDKHelper::POSTFIX_MSG))
-        .constant("EMPTY_STRING", std::string(SDKHelper::EMPTY_STRING))
-        .constant("POSTFIX_CALL", std::string(SDKHelper::POSTFIX_CALL))
-        .staticFunction("GetProperty",
-                        [](const std::string& name, Args args) { return SDKHelper::GetProperty(name, args.value_or(std::vector<std::string>{})); })
-        .staticFunction("Call", [](const std::string& name, Args args) { SDKHelper::Call(name, args.value_or(std::vector<std::string>{})); })
-        .staticFunction("CallAsync",
-                        [](const std::string& name, SDKHelper::ReplyAction cb, Args args) {
-                            SDKHelper::CallAsync(name, std::move(cb), args.value_or(std::vector<std::string>{}));
-                        })
-        .method("OnNativeMsg", &SDKHelper::OnNativeMsg)
-        .method("OnNativeCall", &SDKHelper::OnNativeCall)
-        .method("DeInit", &SDKHelper::DeInit)
-        .method("OnRestart", &SDKHelper::OnRestart)
-        .method("OnShutdown", &SDKHelper::OnShutdown);
-}
-} // namespace
-

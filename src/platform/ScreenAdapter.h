@@ -1,9 +1,8 @@
 #pragma once
 // Screen adaptation: lowers the screen resolution of a display taller than
 // the design height of the game quality (1600 pixels for Low, 1920
-// otherwise) to that height, keeping the aspect ratio, and applies it. Only
-// the members the system settings and the boot use are here; the rest of
-// the class comes with the UI controls.
+// otherwise) to that height, keeping the aspect ratio, and applies it. It
+// holds the members the system settings and the boot use.
 #include <glm/glm.hpp>
 
 namespace Client::Library {

@@ -3,8 +3,8 @@
 #include "core/EventNames.h"
 #include "core/EventReceiver.h"
 #include "core/LogUtils.h"
+#include "platform/RSADecoder.h"
 #include "resources/ResourceSettings.h"
-#include "update/RSADecoder.h"
 
 #include "engine/async/Awaitables.h"
 #include "engine/async/Worker.h"
@@ -177,7 +177,7 @@ Task<void> AssetBundleManager::LoadBundlesTask(std::vector<BundleToLoad> _bundle
 
 std::uint64_t AssetBundleManager::DataOffset(const std::string& _bundleName) const {
     // No storage option reads as plain files.
-    if (!s_obfuscateOption || s_obfuscateOption->ObfuscateType() == ObfuscateType::None) return 0;
+    if (!GetObfuscateOption() || GetObfuscateOption()->ObfuscateType() == ObfuscateType::None) return 0;
     return engine::utf16Length(_bundleName) + MNSF;
 }
 
@@ -208,7 +208,8 @@ Task<void> AssetBundleManager::LoadOneBundleTask(std::string _bundleName, std::s
                 bundle = co_await LoadRSABundle(_bundleName, path, offset);
             } else {
                 bool fetchFailed = false;
-                const ObfuscateType mode = s_obfuscateOption ? s_obfuscateOption->ObfuscateType() : ObfuscateType::None;
+                const ObfuscateOptionPtr option = GetObfuscateOption();
+                const ObfuscateType mode = option ? option->ObfuscateType() : ObfuscateType::None;
                 try {
                     switch (mode) {
                     case ObfuscateType::None: bundle = co_await AssetBundle::loadFromFileAsync(path); break;
@@ -247,7 +248,7 @@ Task<void> AssetBundleManager::LoadOneBundleTask(std::string _bundleName, std::s
                     std::exception_ptr downloadError;
                     try {
                         auto got = co_await DownloadBundle(m_downloadPath + stored, ResourceSettings::GetBundlePath(stored),
-                                                           offset, s_obfuscateOption);
+                                                           offset, GetObfuscateOption());
                         bundle = got.Bundle;
                         stream = got.BundleStream;
                     } catch (...) {
@@ -305,7 +306,7 @@ Task<AssetBundleManager::Bundle> AssetBundleManager::LoadRSABundle(std::string _
     auto decode = [decoder, bytes] { return decoder->Decode(*bytes); };
     std::optional<RSADecoder::Bytes> plain = co_await engine::async::RunOnWorker(decode);
     if (!plain) throw std::runtime_error("script bundle " + _bundleName + " does not decrypt with the bundle key");
-    const ObfuscateType mode = s_obfuscateOption ? s_obfuscateOption->ObfuscateType() : ObfuscateType::None;
+    const ObfuscateType mode = GetObfuscateOption() ? GetObfuscateOption()->ObfuscateType() : ObfuscateType::None;
     AssetBundle::Bytes data;
     switch (mode) {
     case ObfuscateType::None: data = std::move(*plain); break;
@@ -345,9 +346,9 @@ AssetBundleManager::Names AssetBundleManager::GetDependencies(const Names& _bund
 }
 
 std::string AssetBundleManager::GetEncodedAssetsName(const std::string& _bundleName) {
-    if (!s_obfuscateOption || s_obfuscateOption->ObfuscateType() == ObfuscateType::None) return _bundleName;
+    if (!GetObfuscateOption() || GetObfuscateOption()->ObfuscateType() == ObfuscateType::None) return _bundleName;
     if (auto it = findKey(m_encodedAssetsMapping, _bundleName); it != m_encodedAssetsMapping.end()) return it->second;
-    std::string stored = ObfuscatedAssetBundleFile::ObfuscateString(_bundleName, s_obfuscateOption);
+    std::string stored = ObfuscatedAssetBundleFile::ObfuscateString(_bundleName, GetObfuscateOption());
     m_encodedAssetsMapping.emplace_back(_bundleName, stored);
     return stored;
 }
@@ -593,72 +594,3 @@ Task<AssetBundleManager::DownloadBundleTask> AssetBundleManager::DownloadBundle(
 }
 
 } // namespace Client::Library
-
-// ---- offered to Lua: every public member ----
-#include "engine/lua/Lua.h"
-#include "script/LuaCallbackGuard.h"
-
-namespace {
-// Lua handlers are guarded: an error is logged with its traceback and the load goes on.
-template <typename F>
-F guarded(F fn, const char* where) {
-    return Client::Library::LuaCallbackGuard::Wrap(std::move(fn), where);
-}
-using Client::Library::AssetBundleManager;
-using Client::Library::BoolObservable;
-using Client::Library::ConcreteDisposable;
-using Names = AssetBundleManager::Names;
-
-VESK_LUA_BINDINGS(bindAssetBundleManager) {
-    lua.bindClass<AssetBundleObservable>("AssetBundleObservable")
-        .method("Subscribe", [](const AssetBundleObservable& o, Client::Library::AssetBundleAction n,
-                                Client::Library::EmptyAction c, Client::Library::StringAction e) {
-            const char* where = "AssetBundleObservable handler";
-            return o.Subscribe(guarded(std::move(n), where), guarded(std::move(c), where), guarded(std::move(e), where));
-        });
-    using M = AssetBundleManager;
-    lua.bindClass<M>("Client.Library.AssetBundleManager")
-        .staticProperty("Instance", [] { return M::Instance(); })
-        .constant("__MNSF", M::MNSF)
-        .constant("__MAX_LIFE_TIME", M::MAX_LIFE_TIME)
-        .staticProperty("m_NeedSaveBundleNameList", [] { return M::NeedSaveBundleNameList(); },
-                        [](std::vector<std::string> v) { M::NeedSaveBundleNameList() = std::move(v); })
-        .method("LoadConfigAsync", &M::LoadConfigAsync)
-        .method("LoadConfig", [](M& m, Client::Library::EmptyAction f) {
-            m.LoadConfig(guarded(std::move(f), "AssetBundleManager.LoadConfig callback"));
-        })
-        .method("LoadBundles", [](M& m, const std::string& g, const Names& n) { return m.LoadBundles(g, n); })
-        .method("LoadBundles", [](M& m, const std::string& g, Client::Library::EmptyAction f, const Names& n) {
-            m.LoadBundles(g, guarded(std::move(f), "AssetBundleManager.LoadBundles callback"), n);
-        })
-        .method("IsInitialized", &M::IsInitialized)
-        .method("CheckRSABundles", &M::CheckRSABundles)
-        .method("GetCachedBundle", [](M& m, const std::string& b, const std::optional<std::string>& g) {
-            return m.GetCachedBundle(b, g.value_or(""));
-        })
-        .method("AddBundleGroup", &M::AddBundleGroup)
-        .method("AddDepsGroup", &M::AddDepsGroup)
-        .method("AddBundlesGroup", &M::AddBundlesGroup)
-        .method("UnloadBundles", &M::UnloadBundles)
-        .method("AddItemToZeroRefBundlesList", &M::AddItemToZeroRefBundlesList)
-        .method("RemoveItemFormZeroRefBundlesList", &M::RemoveItemFormZeroRefBundlesList)
-        .method("UnloadAssetBundle", &M::UnloadAssetBundle)
-        .method("UnloadZeroRefBundles", &M::UnloadZeroRefBundles)
-        .method("AutoReleaseLateUpdate", &M::AutoReleaseLateUpdate)
-        .method("ModuleUpdate", &M::ModuleUpdate)
-        .method("ModuleLateUpdate", &M::ModuleLateUpdate)
-        .method("ModuleFixedUpdate", &M::ModuleFixedUpdate)
-        .method("OnShutdown", &M::OnShutdown)
-        .method("OnRestart", &M::OnRestart)
-        .method("Initialize", &M::Initialize)
-        .method("DeInit", &M::DeInit)
-        .property("IsInit", &M::IsInit)
-        .property("Priority", &M::Priority)
-        .property("ShutDownPriority", &M::ShutDownPriority)
-        .property("RestartPriority", &M::RestartPriority)
-        .property("EnableUpdate", &M::EnableUpdate)
-        .property("EnableRestart", &M::EnableRestart)
-        .property("DownBundlePath", [](const M& m) { return m.DownBundlePath(); }, &M::SetDownBundlePath);
-}
-} // namespace
-

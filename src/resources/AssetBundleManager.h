@@ -8,6 +8,7 @@
 #include "core/Delegates.h"
 #include "core/Observables.h"
 #include "core/Singleton.h"
+#include "platform/NativeDataWrapper.h"
 #include "resources/CachedResource.h"
 #include "resources/ObfuscatedAssetBundleFile.h"
 
@@ -84,17 +85,10 @@ public:
 
     AssetBundleManager();
 
-    int Priority() const override { return 0; }
     int ShutDownPriority() const override { return 100; }
-    int RestartPriority() const override { return 0; }
     bool EnableUpdate() const override { return true; }
-    bool EnableRestart() const override { return false; }
-    void ModuleUpdate(float, float) override {}
     // The release pass, while IsInitialized().
     void ModuleLateUpdate(float _elapseSeconds, float _realElapseSeconds) override;
-    void ModuleFixedUpdate(float, float) override {}
-    void OnShutdown() override {}
-    void OnRestart() override {}
     void Initialize() override { Init(); }
     void Init() { m_isInit = true; }
 
@@ -141,8 +135,10 @@ public:
                                                            std::uint64_t _offset, ObfuscateOptionPtr _obfuscateOption);
 
     // The channel's storage mode (unset: bundles are read as plain files).
-    static ObfuscateOptionPtr GetObfuscateOption() { return s_obfuscateOption; }
-    static void SetObfuscateOption(ObfuscateOptionPtr _option) { s_obfuscateOption = std::move(_option); }
+    static ObfuscateOptionPtr GetObfuscateOption() { return NativeDataWrapper::ObfuscateOption(); }
+    static void SetObfuscateOption(ObfuscateOptionPtr _option) {
+        NativeDataWrapper::SetObfuscateOption(std::move(_option));
+    }
     static std::vector<std::string>& NeedSaveBundleNameList() { return s_needSaveBundleNameList; }
 
     // ---- inspection ----
@@ -175,7 +171,6 @@ private:
     std::vector<std::string> m_removeItemList;
     std::vector<CWait4DelBundleData> m_zeroRefBundles; // in listing order
 
-    static inline ObfuscateOptionPtr s_obfuscateOption;
     static inline std::vector<std::string> s_needSaveBundleNameList;
 };
 

@@ -60,14 +60,6 @@ public:
 
     AssetManager();
 
-    int Priority() const override { return 0; }
-    int ShutDownPriority() const override { return 0; }
-    int RestartPriority() const override { return 0; }
-    bool EnableUpdate() const override { return false; }
-    bool EnableRestart() const override { return false; }
-    void ModuleUpdate(float, float) override {}
-    void ModuleLateUpdate(float, float) override {}
-    void ModuleFixedUpdate(float, float) override {}
     void OnShutdown() override { DeInit(); }
     void OnRestart() override { DeInit(); }
     void Initialize() override { Init(); }

@@ -70,20 +70,3 @@ VESK_SERIALIZED_COMPONENT(Client::Library::EffectSound, "Client.Library.EffectSo
         .add("soundSpecialOffset", &EffectSound::soundSpecialOffset)
         .add("sources", &EffectSound::sources);
 }
-
-// ---- offered to Lua ----
-#include "engine/lua/Lua.h"
-
-namespace {
-using Client::Library::EffectSound;
-VESK_LUA_BINDINGS(bindEffectSound) {
-    lua.bindClass<EffectSound>("Client.Library.EffectSound")
-        .base<engine::Component>()
-        .field("isSkillSound", &EffectSound::isSkillSound)
-        .field("soundSpecialKey", &EffectSound::soundSpecialKey)
-        .field("soundSpecialOffset", &EffectSound::soundSpecialOffset)
-        .field("sources", &EffectSound::sources)
-        .method("PlayAudioClilp", &EffectSound::PlayAudioClilp);
-}
-} // namespace
-

@@ -1,11 +1,11 @@
 #include "resources/LocalResManager.h"
 
 #include "core/LogUtils.h"
-#include "platform/ConfigUtil.h"
+#include "platform/FileTools.h"
 #include "platform/NativeDataWrapper.h"
+#include "platform/RSADecoder.h"
 #include "platform/SDKHelper.h"
-#include "update/FileTools.h"
-#include "update/RSADecoder.h"
+#include "resources/ConfigUtil.h"
 
 #include "engine/core/FileUtil.h"
 #include "engine/resources/Resources.h"
@@ -98,18 +98,3 @@ std::string LocalResManager::TryGetLangStr(const std::string& _key) {
 }
 
 } // namespace Client::Library
-
-// ---- offered to Lua ----
-#include "engine/lua/Lua.h"
-
-namespace {
-using Client::Library::LocalResManager;
-VESK_LUA_BINDINGS(bindLocalResManager) {
-    lua.bindClass<LocalResManager>("Client.Library.LocalResManager")
-        .staticProperty("Instance", [] { return LocalResManager::Instance(); })
-        .constant("__LOCALRES_CFG", std::string(LocalResManager::LOCALRES_CFG))
-        .method("Init", &LocalResManager::Init)
-        .method("TryGetLangStr", &LocalResManager::TryGetLangStr);
-}
-} // namespace
-

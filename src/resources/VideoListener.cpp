@@ -3,10 +3,10 @@
 #include "core/EventNames.h"
 #include "core/EventReceiver.h"
 #include "core/LogUtils.h"
+#include "platform/FileTools.h"
 #include "platform/NativeDataWrapper.h"
 #include "resources/ObfuscatedAssetBundleFile.h"
 #include "resources/ResourceSettings.h"
-#include "update/FileTools.h"
 
 #include "engine/async/Async.h"
 #include "engine/core/FileUtil.h"
@@ -150,20 +150,3 @@ VESK_SERIALIZED_COMPONENT(Client::Library::VideoListener, "Client.Library.VideoL
         .add("m_Loop", &VideoListener::m_Loop)
         .add("m_mediaPlayer", &VideoListener::m_mediaPlayer);
 }
-
-// ---- offered to Lua ----
-#include "engine/lua/Lua.h"
-
-namespace {
-using Client::Library::VideoListener;
-VESK_LUA_BINDINGS(bindVideoListener) {
-    lua.bindClass<VideoListener>("Client.Library.VideoListener")
-        .base<engine::Component>()
-        .field("m_videoUrl", &VideoListener::m_videoUrl)
-        .field("m_Loop", &VideoListener::m_Loop)
-        .field("m_mediaPlayer", &VideoListener::m_mediaPlayer)
-        .field("_videoPath", &VideoListener::_videoPath)
-        .method("OnMediaPlayerEvent", &VideoListener::OnMediaPlayerEvent);
-}
-} // namespace
-

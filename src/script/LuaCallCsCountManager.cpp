@@ -2,8 +2,6 @@
 
 #include "engine/core/TypeRegistry.h"
 
-#include "engine/lua/Lua.h"
-
 namespace Client::Library {
 
 namespace {
@@ -42,18 +40,3 @@ int LuaCallCsCountManager::CountOf(const std::string& name) const {
 }
 
 } // namespace Client::Library
-
-// ---- offered to Lua ----
-namespace {
-VESK_LUA_BINDINGS(bindLuaCallCsCountManager) {
-    using Client::Library::LuaCallCsCountManager;
-    using M = LuaCallCsCountManager;
-    lua.bindClass<M>("Client.Library.LuaCallCsCountManager")
-        .base<engine::Component>()
-        .staticProperty("instance", [] { return M::instance(); })
-        .field("clear", &M::clear)
-        .field("luaCallCs", &M::luaCallCs)
-        .method("AddCount", &M::AddCount);
-}
-} // namespace
-

@@ -1,14 +1,13 @@
 #include "script/LuaHelper.h"
 
 #include "core/LogUtils.h"
-#include "platform/PlatformLinks.h"
 #include "resources/AssetManager.h"
-#include "script/LuaCallbackGuard.h"
 
 #include "engine/async/Awaitables.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/lua/CallbackGuard.h"
 #include "engine/pb/PbModules.h"
 
 #include <stdexcept>
@@ -19,6 +18,7 @@ VESK_REGISTER_CLASS(Client::Library::LuaHelper, "Client.Library.LuaHelper", Clie
 
 namespace Client::Library {
 
+using engine::lua::CallbackGuard;
 using engine::lua::LuaError;
 using engine::lua::LuaTable;
 using engine::lua::State;
@@ -66,11 +66,7 @@ end
 
 } // namespace
 
-LuaHelper::LuaHelper() {
-    PlatformLinks::LuaGCLink = [] {
-        if (Inited()) Instance()->LuaGC();
-    };
-}
+LuaHelper::LuaHelper() = default;
 
 LuaHelper::~LuaHelper() {
     if (m_disposeHandle) m_disposeHandle->dispose();
@@ -96,13 +92,7 @@ void LuaHelper::Init() {
     m_isInit = true;
 }
 
-void LuaHelper::LoadProtoBuffLibs() {
-    m_luaEnv->preload("pb", &luaopen_pb);
-    m_luaEnv->preload("pb.io", &luaopen_pb_io);
-    m_luaEnv->preload("pb.conv", &luaopen_pb_conv);
-    m_luaEnv->preload("pb.buffer", &luaopen_pb_buffer);
-    m_luaEnv->preload("pb.slice", &luaopen_pb_slice);
-}
+void LuaHelper::LoadProtoBuffLibs() { engine::pb::preloadModules(m_luaEnv->luaState()); }
 
 void LuaHelper::MakeChunksTextOnly() { m_luaEnv->run(kTextOnly, "=LuaHelper"); }
 
@@ -138,15 +128,15 @@ void LuaHelper::LoadFile(const LuaTable& _scriptEnv, const std::string& _fileNam
     std::optional<Bytes> bytes;
     try {
         bytes = ReadFile(_fileName);
-    } catch (const LuaError& e) {
-        LuaCallbackGuard::LogLuaError("LuaHelper.LoadFile " + _fileName, e);
+    } catch (const LuaError&) {
+        CallbackGuard::logError("LuaHelper.LoadFile " + _fileName, std::current_exception());
         return;
     }
     if (!bytes) {
         LogUtils::LogError("bytes is null.");
         return;
     }
-    auto finished = LuaCallbackGuard::Wrap(std::move(_onFinished), "LuaHelper.LoadFile " + _fileName + " callback");
+    auto finished = CallbackGuard::wrap(std::move(_onFinished), "LuaHelper.LoadFile " + _fileName + " callback");
     if (bytes->empty()) {
         if (finished) finished(false, std::nullopt);
         return;
@@ -155,8 +145,8 @@ void LuaHelper::LoadFile(const LuaTable& _scriptEnv, const std::string& _fileNam
     try {
         const std::string_view chunk(reinterpret_cast<const char*>(bytes->data()), bytes->size());
         results = env->run(chunk, _chunkName, _scriptEnv);
-    } catch (const LuaError& e) {
-        LuaCallbackGuard::LogLuaError("LuaHelper.LoadFile " + _fileName, e);
+    } catch (const LuaError&) {
+        CallbackGuard::logError("LuaHelper.LoadFile " + _fileName, std::current_exception());
         return;
     }
     if (finished) finished(true, std::move(results));
@@ -263,41 +253,3 @@ void LuaHelper::ResetForTests() {
 }
 
 } // namespace Client::Library
-
-// ---- offered to Lua ----
-namespace {
-VESK_LUA_BINDINGS(bindLuaHelper) {
-    using Client::Library::LuaHelper;
-    using engine::lua::LuaTable;
-    using Finished = LuaHelper::FinishedAction;
-    lua.bindClass<LuaHelper>("Client.Library.LuaHelper")
-        .staticProperty("Instance", [] { return LuaHelper::Instance(); })
-        .method("Init", &LuaHelper::Init)
-        .method("DeInit", &LuaHelper::DeInit)
-        .method("LoadFile", [](LuaHelper& h, const LuaTable& env, const std::string& file) { h.LoadFile(env, file); })
-        .method("LoadFile", [](LuaHelper& h, const LuaTable& env, const std::string& file, Finished done) {
-            h.LoadFile(env, file, std::move(done));
-        })
-        .method("LoadFile",
-                [](LuaHelper& h, const LuaTable& env, const std::string& file, Finished done, const std::string& chunk) {
-                    h.LoadFile(env, file, std::move(done), chunk);
-                })
-        .method("ReadFile", &LuaHelper::ReadFile)
-        .method("LuaGC", &LuaHelper::LuaGC)
-        .property("NewTable", &LuaHelper::NewTable)
-        .property("Global", &LuaHelper::Global)
-        .property("IsInit", &LuaHelper::IsInit)
-        .field("m_loadLuaFunc", &LuaHelper::m_loadLuaFunc)
-        .method("Initialize", &LuaHelper::Initialize)
-        .method("ModuleUpdate", &LuaHelper::ModuleUpdate)
-        .method("ModuleLateUpdate", &LuaHelper::ModuleLateUpdate)
-        .method("ModuleFixedUpdate", &LuaHelper::ModuleFixedUpdate)
-        .method("OnShutdown", &LuaHelper::OnShutdown)
-        .method("OnRestart", &LuaHelper::OnRestart)
-        .property("Priority", &LuaHelper::Priority)
-        .property("ShutDownPriority", &LuaHelper::ShutDownPriority)
-        .property("RestartPriority", &LuaHelper::RestartPriority)
-        .property("EnableUpdate", &LuaHelper::EnableUpdate)
-        .property("EnableRestart", &LuaHelper::EnableRestart);
-}
-} // namespace

@@ -38,7 +38,6 @@ public:
 
     static constexpr const char* DefaultChunkName = "chunk";
 
-    // Fills the platform services' link to LuaGC.
     LuaHelper();
     ~LuaHelper() override;
     LuaHelper(const LuaHelper&) = delete;
@@ -46,15 +45,9 @@ public:
 
     // ---- module ----
     void Initialize() override {}
-    int Priority() const override { return 0; }
-    int ShutDownPriority() const override { return 0; }
-    int RestartPriority() const override { return 0; }
     bool EnableUpdate() const override { return true; }
-    bool EnableRestart() const override { return false; }
     // The per-frame tick of the environment, while initialised.
     void ModuleUpdate(float _elapseSeconds, float _realElapseSeconds) override;
-    void ModuleLateUpdate(float, float) override {}
-    void ModuleFixedUpdate(float, float) override {}
     void OnShutdown() override { DeInit(); }
     void OnRestart() override { DeInit(); }
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/Layers.h"
 #include "engine/render/Renderer.h"
-#include "engine/ui/SortingLayer.h"
+#include "engine/render/SortingLayer.h"
 
 #include <stdexcept>
 
@@ -81,25 +81,3 @@ void OrluExtension::MoveBackFromFarAwayPos(SceneObject* target) {
 }
 
 } // namespace Client::Library
-
-// ---- offered to Lua: methods of the scene object (and of the transform) ----
-#include "engine/lua/Lua.h"
-
-namespace {
-VESK_LUA_BINDINGS(bindOrluExtension) {
-    using E = Client::Library::OrluExtension;
-    using engine::SceneObject;
-    using engine::Transform;
-    lua.extension("DestroyAllChildren", [](SceneObject* p) { E::DestroyAllChildren(p); })
-        .extension("DestroyAllChildren", [](Transform* t) { E::DestroyAllChildren(t); })
-        .extension("ChangeAllChildrenLayer", &E::ChangeAllChildrenLayer)
-        .extension("ChangeAllChildrenSorting", [](SceneObject* p, const std::string& layer) { E::ChangeAllChildrenSorting(p, layer); })
-        .extension("ChangeAllChildrenSorting", [](SceneObject* p, int order) { E::ChangeAllChildrenSorting(p, order); })
-        .extension("ChangeAllChildrenSorting", [](SceneObject* p, const std::string& layer, int order) {
-            E::ChangeAllChildrenSorting(p, layer, order);
-        })
-        .extension("MoveToFarAwayPos", &E::MoveToFarAwayPos)
-        .extension("MoveBackFromFarAwayPos", &E::MoveBackFromFarAwayPos);
-}
-} // namespace
-

@@ -74,7 +74,6 @@ DateTime OrluHelperTime::ConvertTimestamp(double timestamp) {
     return DateTime::FromReadingMs(utcMs + static_cast<std::int64_t>(local.tm_gmtoff) * 1000);
 }
 
-
 namespace {
 // Offset of local time from UTC at an instant, in seconds.
 long offsetAt(std::int64_t utcMs) {
@@ -243,27 +242,3 @@ std::string OrluHelperTime::FormatTime(std::int64_t timeStamp, const std::string
 }
 
 } // namespace Client::Library
-
-#include "engine/lua/Lua.h"
-
-namespace {
-using Client::Library::DateTime;
-using Client::Library::OrluHelper;
-VESK_LUA_BINDINGS(bindOrluHelperTime) {
-    lua.bindClass<DateTime>("System.DateTime")
-        .property("Year", &DateTime::Year)
-        .property("Month", &DateTime::Month)
-        .property("Day", &DateTime::Day)
-        .property("Hour", &DateTime::Hour)
-        .property("Minute", &DateTime::Minute)
-        .property("Second", &DateTime::Second)
-        .property("Millisecond", &DateTime::Millisecond)
-        .property("DayOfWeek", &DateTime::DayOfWeek)
-        .method("ToString", &DateTime::ToString);
-    lua.bindClass<OrluHelper>("Client.Library.OrluHelper")
-        .staticFunction("ConvertTimestamp", &OrluHelper::ConvertTimestamp)
-        .staticFunction("GetTimestamp", &OrluHelper::GetTimestamp)
-        .staticFunction("FormatTime", &OrluHelper::FormatTime);
-}
-} // namespace
-

@@ -29,19 +29,3 @@ void UtilsTime::SetTimeScale(float scale) {
 }
 
 } // namespace Client::Library
-
-// ---- offered to Lua ----
-#include "script/Utils.h"
-
-#include "engine/lua/Lua.h"
-
-namespace {
-VESK_LUA_BINDINGS(bindUtilsTime) {
-    using Client::Library::Utils;
-    using T = Client::Library::UtilsTime;
-    lua.bindClass<Utils>("Client.Library.Utils")
-        .staticFunction("AlphaBydeltaTime", &T::AlphaBydeltaTime)
-        .staticFunction("SetTimeScale", &T::SetTimeScale);
-}
-} // namespace
-

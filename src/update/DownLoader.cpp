@@ -1,7 +1,7 @@
 #include "update/DownLoader.h"
 
-#include "update/FileTools.h"
-#include "update/UpdateNames.h"
+#include "platform/FileTools.h"
+#include "update/UpdateInputChecks.h"
 
 #include "core/LogUtils.h"
 
@@ -114,7 +114,7 @@ void DownLoader::OnCompleted(const ActionDelegate& _callback) {
             Fail();
             return;
         }
-        if (!UpdateNames::SameDigest(FileTools::GetMD5HashFromFile(m_saveFilePath), m_checkMd5)) {
+        if (!UpdateInputChecks::SameDigest(FileTools::GetMD5HashFromFile(m_saveFilePath), m_checkMd5)) {
             LogUtils::Log("url:" + m_srcUrl + ". md5 check fail.");
             Fail();
             return;
@@ -188,18 +188,3 @@ void DownLoader::Destroy() {
 }
 
 } // namespace Client::Library::DownLoader
-
-// ---- offered to Lua ----
-#include "engine/lua/Lua.h"
-
-namespace {
-VESK_LUA_BINDINGS(bindDownLoader) {
-    using Client::Library::DownLoader::AppUpdateInfo;
-    lua.bindClass<AppUpdateInfo>("Client.Library.DownLoader.AppUpdateInfo")
-        .constructor<>()
-        .field("m_curVersion", &AppUpdateInfo::m_curVersion)
-        .field("m_updateUrl", &AppUpdateInfo::m_updateUrl)
-        .field("m_needUpdate", &AppUpdateInfo::m_needUpdate);
-}
-} // namespace
-

@@ -2,7 +2,7 @@
 
 #include "script/LuaHelper.h"
 
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
 #include "update/UpdateManager.h"
 
 #include "core/LogUtils.h"
@@ -135,29 +135,3 @@ void HotfixPatchManager::LoadPatchInEditor() {
 }
 
 } // namespace Client::Library
-
-// ---- offered to Lua ----
-#include "engine/lua/Lua.h"
-
-namespace {
-VESK_LUA_BINDINGS(bindHotfixPatchManager) {
-    using Client::Library::HotfixPatchManager;
-    using H = HotfixPatchManager;
-    lua.bindClass<H>("Client.Library.HotfixPatchManager")
-        .staticProperty("Instance", [] { return H::Instance(); })
-        .method("Patch", &H::Patch)
-        .method("CleanPatches", &H::CleanPatches)
-        .method("Initialize", &H::Initialize)
-        .method("ModuleUpdate", &H::ModuleUpdate)
-        .method("ModuleLateUpdate", &H::ModuleLateUpdate)
-        .method("ModuleFixedUpdate", &H::ModuleFixedUpdate)
-        .method("OnShutdown", &H::OnShutdown)
-        .method("OnRestart", &H::OnRestart)
-        .property("Priority", &H::Priority)
-        .property("ShutDownPriority", &H::ShutDownPriority)
-        .property("RestartPriority", &H::RestartPriority)
-        .property("EnableUpdate", &H::EnableUpdate)
-        .property("EnableRestart", &H::EnableRestart);
-}
-} // namespace
-

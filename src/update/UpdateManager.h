@@ -100,7 +100,6 @@ public:
     // ---- module ----
     void Initialize() override;
     bool EnableUpdate() const override { return true; }
-    bool EnableRestart() const override { return false; }
     int Priority() const override { return m_priority; }
     void SetPriority(int v) { m_priority = v; }
     int ShutDownPriority() const override { return m_shutDownPriority; }

@@ -17,17 +17,3 @@ void ButtonZuzeva::OnPointerUp(engine::ui::PointerEventData& e) {
 VESK_SERIALIZED_COMPONENT(Client::UI::ButtonZuzeva, "Client.UI.ButtonZuzeva") {
     fields.add("m_nameText", &Client::UI::ButtonZuzeva::m_nameText);
 }
-
-// ---- offered to Lua ----
-#include "engine/lua/Lua.h"
-
-namespace {
-VESK_LUA_BINDINGS(bindButtonZuzeva) {
-    using Client::UI::ButtonZuzeva;
-    lua.bindClass<ButtonZuzeva>("Client.UI.ButtonZuzeva")
-        .base<engine::ui::UIBehaviour>()
-        .property("NameText", &ButtonZuzeva::NameText, &ButtonZuzeva::SetNameText)
-        .field("PointerUp", &ButtonZuzeva::PointerUp);
-}
-} // namespace
-

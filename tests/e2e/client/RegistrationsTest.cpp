@@ -3,7 +3,7 @@
 // a file that nothing else refers to, so only the way the client is linked
 // keeps it. The test reads the sources, asks the client what it registered
 // and compares the two lists.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
 

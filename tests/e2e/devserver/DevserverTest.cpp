@@ -1,82 +1,36 @@
 // Runs the real devserver process.
-#include "support/EngineFixture.h"
+#include "support/engine/ChildProcess.h"
+#include "support/engine/EngineFixture.h"
 
 #include <arpa/inet.h>
 #include <csignal>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
-#include <thread>
 
 using vesk::testing::runCommand;
 
 namespace {
 
 // The devserver with its output on a pipe; killed at the end if still running.
-struct Server {
-    pid_t pid = -1;
-    int out = -1;
-    std::string text;
+struct Server : vesk::testing::ChildProcess {
     explicit Server(const std::string& args) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::dup2(fds[1], 1);
-            ::close(fds[0]);
-            ::close(fds[1]);
-            ::execl("/bin/sh", "sh", "-c", ("exec " + std::string(VESK_DEVSERVER) + " " + args).c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        out = fds[0];
+        Options options;
+        options.mergeStderr = false;
+        start({"/bin/sh", "-c", "exec " + std::string(VESK_DEVSERVER) + " " + args}, options);
     }
-    ~Server() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        if (out >= 0) ::close(out);
-    }
-    // Reads until the text holds every wanted line (at most 30 s: CI machines are busy).
-    bool waitFor(const std::string& needle) {
-        for (int i = 0; i < 300 && text.find(needle) == std::string::npos; ++i) {
-            pollfd p{out, POLLIN, 0};
-            if (::poll(&p, 1, 100) != 1) continue;
-            char buf[512];
-            const ssize_t n = ::read(out, buf, sizeof buf);
-            if (n <= 0) break;
-            text.append(buf, static_cast<std::size_t>(n));
-        }
-        return text.find(needle) != std::string::npos;
-    }
-    int port(const std::string& name) {
-        const std::string key = name + " port ";
-        if (!waitFor(key) || !waitFor("\n")) return -1;
-        const auto at = text.find(key);
-        return std::atoi(text.c_str() + at + key.size());
-    }
+    int port(const std::string& name) { return vesk::testing::waitForPortLine(*this, name, 30); }
     // Exit status after SIGTERM (at most 20 s).
     int terminate() {
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 400; ++i) {
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -2;
+        signal(SIGTERM);
+        return exitCode(20);
     }
 };
 
@@ -124,8 +78,8 @@ TEST(Devserver, PrintsItsPortsAndItsBusAnswers) {
     Server s("--port 0");
     const int http = s.port("http");
     const int bus = s.port("bus");
-    ASSERT_GT(http, 0) << s.text;
-    ASSERT_GT(bus, 0) << s.text;
+    ASSERT_GT(http, 0) << s.output();
+    ASSERT_GT(bus, 0) << s.output();
     EXPECT_NE(http, bus);
     const int fd = connectTo(bus);
     ASSERT_GE(fd, 0);
@@ -158,13 +112,29 @@ TEST(Devserver, TakesTheBusPortItIsGiven) {
         ::close(fd);
     }
     Server s("--port 0 --bus-port " + std::to_string(port));
-    EXPECT_EQ(s.port("bus"), port) << s.text;
+    EXPECT_EQ(s.port("bus"), port) << s.output();
 }
 
 TEST(Devserver, RefusesBadArguments) {
-    const char* bad[] = {"--port", "--port -1", "--port 70000", "--port 12x", "--bogus 1", "--bus-port x"};
-    for (const char* args : bad)
-        EXPECT_EQ(runCommand(std::string(VESK_DEVSERVER) + " " + args + " >/dev/null 2>&1"), 2) << args;
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    const Case bad[] = {{"--port", "missing value after --port"},
+                        {"--port -1", "bad port -1"},
+                        {"--port 70000", "bad port 70000"},
+                        {"--port 12x", "bad port 12x"},
+                        {"--bogus 1", "unknown option --bogus"},
+                        {"--bogus", "unknown option --bogus"},
+                        {"--port 0 --bogus", "unknown option --bogus"},
+                        {"--bus-port x", "bad port x"},
+                        {"--updates-root /nonexistent/versions", "is not a folder"}};
+    for (const auto& c : bad) {
+        const std::string out = vesk::testing::commandOutput("timeout 20 " + std::string(VESK_DEVSERVER) + " " + c.args +
+                                                             " 2>&1 >/dev/null; echo \"rc=$?\"");
+        EXPECT_NE(out.find("rc=2"), std::string::npos) << c.args << ": " << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << c.args << ": " << out;
+    }
     EXPECT_EQ(runCommand(std::string(VESK_DEVSERVER) + " --help >/dev/null 2>&1"), 0);
 }
 
@@ -180,7 +150,7 @@ TEST(Devserver, ServesAnUpdateFolderGivenOnTheCommandLine) {
               0);
     Server s("--port 0 --updates-root " + root);
     const int http = s.port("http");
-    ASSERT_GT(http, 0) << s.text;
+    ASSERT_GT(http, 0) << s.output();
     const std::string base = "http://127.0.0.1:" + std::to_string(http);
     const std::string answer = dir.str() + "/answer.json";
     ASSERT_EQ(runCommand("curl -sf -X POST -d '{\"version\":\"1.0.0\",\"hasBackUpdated\":false}' " + base +

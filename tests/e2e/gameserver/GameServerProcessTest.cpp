@@ -1,13 +1,11 @@
 // The devserver as a process with a game configuration file, and the client
 // front connecting to it and sending requests over loopback.
-#include "support/FrameworkFixture.h"
+#include "support/engine/ChildProcess.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "net/HttpBehaviour.h"
 
 #include <csignal>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -19,60 +17,15 @@ using namespace Client::Library;
 namespace {
 
 // The devserver with its output on a pipe; killed at the end if still running.
-struct Process {
-    pid_t pid = -1;
-    int out = -1;
-    std::string text;
+struct Process : vesk::testing::ChildProcess {
     explicit Process(const std::string& args) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid = ::fork();
-        if (pid == 0) {
-            ::dup2(fds[1], 1);
-            ::dup2(fds[1], 2);
-            ::close(fds[0]);
-            ::close(fds[1]);
-            ::execl("/bin/sh", "sh", "-c", ("exec " + std::string(VESK_DEVSERVER) + " " + args).c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        out = fds[0];
+        start({"/bin/sh", "-c", "exec " + std::string(VESK_DEVSERVER) + " " + args});
     }
-    ~Process() {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        if (out >= 0) ::close(out);
-    }
+    int httpPort() { return vesk::testing::waitForPortLine(*this, "http", 30); }
     // Reads output until the needle shows or the output ends (at most 30 s).
-    bool waitFor(const std::string& needle) {
-        for (int i = 0; i < 300 && text.find(needle) == std::string::npos; ++i) {
-            pollfd p{out, POLLIN, 0};
-            if (::poll(&p, 1, 100) != 1) continue;
-            char buf[512];
-            const ssize_t n = ::read(out, buf, sizeof buf);
-            if (n <= 0) break;
-            text.append(buf, static_cast<std::size_t>(n));
-        }
-        return text.find(needle) != std::string::npos;
-    }
-    int httpPort() {
-        if (!waitFor("http port ") || !waitFor("\n")) return -1;
-        return std::atoi(text.c_str() + text.find("http port ") + 10);
-    }
+    bool waitFor(const std::string& needle) { return waitForText(needle, 30); }
     // Exit status (at most 20 s).
-    int exitStatus() {
-        int status = 0;
-        for (int i = 0; i < 400; ++i) {
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -2;
-    }
+    int exitStatus() { return exitCode(20); }
 };
 
 class GameServerProcessTest : public vesk::testing::FrameworkTest {
@@ -101,7 +54,7 @@ protected:
 TEST_F(GameServerProcessTest, ShippedConfigurationConnectsAndAnswersEnterGame) {
     Process server("--port 0 --game-config '" + std::string(VESK_SOURCE_DIR) + "/tools/devserver/game-config.json'");
     const int port = server.httpPort();
-    ASSERT_GT(port, 0) << server.text;
+    ASSERT_GT(port, 0) << server.output();
     HttpBehaviour* http = HttpBehaviour::Instance();
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/game";
     http->SetServerURL(url);
@@ -119,8 +72,8 @@ TEST_F(GameServerProcessTest, ShippedConfigurationConnectsAndAnswersEnterGame) {
         false, false, 0);
     ASSERT_TRUE(pumpUntil([&] { return !echoed.empty(); }));
     EXPECT_EQ(echoed, "\x01\x02\x03");
-    EXPECT_EQ(server.text.find(http->Cookie()), std::string::npos) << "the server prints no cookie";
-    ::kill(server.pid, SIGTERM);
+    EXPECT_EQ(server.output().find(http->Cookie()), std::string::npos) << "the server prints no cookie";
+    server.signal(SIGTERM);
     EXPECT_EQ(server.exitStatus(), 0);
 }
 
@@ -134,7 +87,7 @@ TEST_F(GameServerProcessTest, ConfiguredFaultsAndOperations) {
     })");
     Process server("--port 0 --game-config '" + config + "'");
     const int port = server.httpPort();
-    ASSERT_GT(port, 0) << server.text;
+    ASSERT_GT(port, 0) << server.output();
     HttpBehaviour* http = HttpBehaviour::Instance();
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/api/game";
     http->SetServerURL(url);
@@ -192,7 +145,7 @@ TEST_F(GameServerProcessTest, BadConfigurationsStopTheServerWithTheirReason) {
         Process server("--port 0 --game-config '" + writeConfig(json) + "'");
         EXPECT_EQ(server.exitStatus(), 2) << json;
         server.waitFor(reason);
-        EXPECT_NE(server.text.find(reason), std::string::npos) << server.text;
+        EXPECT_NE(server.output().find(reason), std::string::npos) << server.output();
     }
     Process missing("--port 0 --game-config /no/such/file.json");
     EXPECT_EQ(missing.exitStatus(), 2);

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/async/Async.h"
 #include "engine/core/SceneObject.h"
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "engine/async/Observable.h"
 
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include <memory>
 #include <vector>

@@ -9,7 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/lua/Lua.h"
 #include "engine/runtime/Time.h"
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
 

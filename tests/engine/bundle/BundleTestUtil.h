@@ -1,7 +1,8 @@
 #pragma once
 // Helpers of the bundle tests: source files made by real tools (Python's
 // zlib and wave modules), and frame pumping while workers run.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
+#include "support/engine/Files.h"
 
 #include "engine/async/Task.h"
 
@@ -13,17 +14,9 @@
 
 namespace bundle_test {
 
-inline std::string quote(const std::string& s) { return "'" + s + "'"; }
-
-inline void writeText(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using vesk::testing::quote;
+using vesk::testing::readText;
+using vesk::testing::writeText;
 
 // An RGBA PNG whose pixel (x, y) is (x, y, x ^ y, 255), written by Python's zlib.
 inline void makePng(const std::string& path, int w, int h) {

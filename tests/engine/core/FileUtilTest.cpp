@@ -1,6 +1,6 @@
 // Atomic file writes, with a failing flush injected at the system call.
 #include "engine/core/FileUtil.h"
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The frame loop's lists (a component is visited only in the passes it has a
 // hook for) and the active-in-hierarchy flags every pass reads.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"

@@ -1,4 +1,4 @@
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"

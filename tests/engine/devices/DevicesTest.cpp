@@ -1,5 +1,5 @@
 // Device facts, device services and the device options of the command line.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/devices/DeviceOptions.h"

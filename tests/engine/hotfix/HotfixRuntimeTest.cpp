@@ -1,7 +1,7 @@
 // The hot-fix patch runtime: the file format (also as Python's struct and
 // hashlib write it), its refusals, and marked points patched and withdrawn
 // in a Lua environment.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "engine/hotfix/HotfixRuntime.h"
 #include "engine/lua/Lua.h"

@@ -2,7 +2,7 @@
 // methods, overloads, static members, enums, inheritance, extension methods,
 // identity, reference semantics.
 #include "engine/lua/Lua.h"
-#include "LuaCheck.h"
+#include "support/engine/LuaScripts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@ using engine::lua::LuaError;
 using engine::lua::State;
 
 namespace {
-using lua_check::check;
-using lua_check::checkError;
+using vesk::testing::luaCheck;
+using vesk::testing::luaCheckError;
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;
@@ -110,7 +110,7 @@ TEST(LuaClass, ValueWrappersAreMutableReferenceObjects) {
     bindVec3(lua);
     auto shared = std::make_shared<Vec3>(1, 2, 2);
     lua.setGlobal("v", shared);
-    check(lua, R"(
+    luaCheck(lua, R"(
         local V = Client.Library.Vec3
         assert(v:Length() == 3)
         v.x = 10                        -- changes the C++ object
@@ -128,11 +128,11 @@ TEST(LuaClass, ValueWrappersAreMutableReferenceObjects) {
     )");
     EXPECT_EQ(shared->x, 20);
     EXPECT_EQ(shared->y, 4);
-    checkError(lua, "v.w = 1", "Client.Library.Vec3 has no member 'w'");
-    checkError(lua, "v.Length = 1", "cannot assign to method 'Length'");
-    checkError(lua, "v.x = 'a'", "bad value for 'x' (number expected, got string)");
-    checkError(lua, "Client.Library.Vec3.Create(1, 2)", "no overload of 'Client.Library.Vec3.Create' takes (number, number)");
-    checkError(lua, "v.Length(5)", "bad self for 'Client.Library.Vec3:Length' (Client.Library.Vec3 expected, got number)");
+    luaCheckError(lua, "v.w = 1", "Client.Library.Vec3 has no member 'w'");
+    luaCheckError(lua, "v.Length = 1", "cannot assign to method 'Length'");
+    luaCheckError(lua, "v.x = 'a'", "bad value for 'x' (number expected, got string)");
+    luaCheckError(lua, "Client.Library.Vec3.Create(1, 2)", "no overload of 'Client.Library.Vec3.Create' takes (number, number)");
+    luaCheckError(lua, "v.Length(5)", "bad self for 'Client.Library.Vec3:Length' (Client.Library.Vec3 expected, got number)");
     EXPECT_TRUE(lua.run("return v.nothing")[0].isNil());
 }
 
@@ -142,7 +142,7 @@ TEST(LuaClass, SameObjectSameUserdata) {
     auto obj = std::make_shared<Vec3>();
     lua.function("get", [&] { return obj; });
     lua.function("other", [] { return std::make_shared<Vec3>(); });
-    check(lua, R"(
+    luaCheck(lua, R"(
         local seen = {}
         seen[get()] = true
         collectgarbage()
@@ -167,7 +167,7 @@ TEST(LuaClass, HeldByValueFieldsAreReferencesIntoTheOwner) {
         .field("ca", &ColorPair::ca)
         .field("cb", &ColorPair::cb)
         .field("inline", &ColorPair::inline_);
-    check(lua, R"(
+    luaCheck(lua, R"(
         local p = ColorPair()
         assert(p.ca == nil)
         p.ca = Client.Library.Vec3(1, 0, 0)
@@ -190,7 +190,7 @@ TEST(LuaClass, MemberAtOffsetZeroKeepsItsOwnersIdentity) {
     auto owner = std::make_shared<Anchored>();
     ASSERT_EQ(static_cast<void*>(owner.get()), static_cast<void*>(&owner->first));
     lua.function("get", [&] { return owner; });
-    check(lua, R"(
+    luaCheck(lua, R"(
         local h = get()
         local v = h.first
         assert(rawequal(h, get()), 'the owner stays the same userdata')
@@ -226,7 +226,7 @@ TEST(LuaClass, PropertiesStaticsEnumsAndOverloads) {
         .staticProperty("Instances", [] { return Counter::s_instances; })
         .staticProperty("Label", [] { return Counter::s_label; }, [](const std::string& s) { Counter::s_label = s; });
     Counter::s_instances = 3;
-    check(lua, R"(
+    luaCheck(lua, R"(
         local c = Counter()
         assert(c.Value == 0 and c.Name == 'counter')
         c.Value = 5
@@ -249,12 +249,12 @@ TEST(LuaClass, PropertiesStaticsEnumsAndOverloads) {
         assert(c:Pick(nil, 'x') == 'opt,string')
     )");
     EXPECT_EQ(Counter::s_label, "changed");
-    checkError(lua, "Counter().Name = 'x'", "property 'Name' of Counter is read-only");
-    checkError(lua, "Counter.Instances = 1", "property 'Instances' of Counter is read-only");
-    checkError(lua, "Counter():Pick({})", "no overload of 'Counter:Pick' takes (table)");
-    checkError(lua, "Counter():Step('a')", "no overload of 'Counter:Step' takes (string)");
-    checkError(lua, "Counter():SetMode('Up')", "bad argument #1 to 'Counter:SetMode' (number expected, got string)");
-    checkError(lua, "Client.Library.Vec3(1, 2, 'z')", "no overload of 'Client.Library.Vec3' takes");
+    luaCheckError(lua, "Counter().Name = 'x'", "property 'Name' of Counter is read-only");
+    luaCheckError(lua, "Counter.Instances = 1", "property 'Instances' of Counter is read-only");
+    luaCheckError(lua, "Counter():Pick({})", "no overload of 'Counter:Pick' takes (table)");
+    luaCheckError(lua, "Counter():Step('a')", "no overload of 'Counter:Step' takes (string)");
+    luaCheckError(lua, "Counter():SetMode('Up')", "bad argument #1 to 'Counter:SetMode' (number expected, got string)");
+    luaCheckError(lua, "Client.Library.Vec3(1, 2, 'z')", "no overload of 'Client.Library.Vec3' takes");
 }
 
 TEST(LuaClass, InheritanceAndDynamicTypes) {
@@ -277,7 +277,7 @@ TEST(LuaClass, InheritanceAndDynamicTypes) {
     lua.function("takeDog", [](std::shared_ptr<Dog> d) { return d ? d->Fetch() : std::string("none"); });
     lua.function("takeAnimal", [](Animal* a) { return a->Sound(); });
     lua.function("makeAnimal", [] { return std::make_shared<Animal>(); });
-    check(lua, R"(
+    luaCheck(lua, R"(
         assert(tostring(pet):find('^Puppy: '))
         assert(pet:Describe() == 'I say yip')
         assert(pet:Fetch() == 'stick' and pet:Sound() == 'yip')
@@ -294,9 +294,63 @@ TEST(LuaClass, InheritanceAndDynamicTypes) {
     auto describe = lua.run("return function(a) return (rawequal(a, pet) and 'same ' or 'other ') .. a:Sound() end")[0]
                         .as<std::function<std::string(Animal&)>>();
     EXPECT_EQ(describe(*puppy), "same yip");
-    checkError(lua, "takeDog(makeAnimal())", "bad argument #1 to 'takeDog' (Dog expected, got Animal)");
-    checkError(lua, "pet:Repeat('x')", "bad argument #1 to 'Animal:Repeat' (number expected, got string)");
-    checkError(lua, "takeAnimal(io.stdout)", "Animal expected, got userdata");
+    luaCheckError(lua, "takeDog(makeAnimal())", "bad argument #1 to 'takeDog' (Dog expected, got Animal)");
+    luaCheckError(lua, "pet:Repeat('x')", "bad argument #1 to 'Animal:Repeat' (number expected, got string)");
+    luaCheckError(lua, "takeAnimal(io.stdout)", "Animal expected, got userdata");
+}
+
+namespace {
+// An interface whose members have defaults, bound once; the classes below
+// derive from it in the ways the framework's modules do.
+struct IModule {
+    virtual ~IModule() = default;
+    virtual int Order() const { return 0; }
+    virtual bool Ticks() const { return false; }
+    virtual std::string Step(float dt) { return "idle " + std::to_string(static_cast<int>(dt * 10)); }
+};
+// Single inheritance; overrides one property and the method.
+struct Clock : IModule {
+    bool Ticks() const override { return true; }
+    std::string Step(float dt) override { return "tick " + std::to_string(static_cast<int>(dt * 10)); }
+};
+// The interface as the second base: it sits behind the first base's data.
+struct Payload {
+    virtual ~Payload() = default;
+    double weight = 2.5;
+    std::string label = "payload";
+};
+struct Carrier : Payload, IModule {
+    int Order() const override { return 40; }
+};
+// Declares its own writable Order, which must win over the interface's.
+struct Tunable : IModule {
+    int Order() const override { return m_order; }
+    void SetOrder(int v) { m_order = v; }
+    int m_order = -3;
+};
+} // namespace
+
+TEST(LuaClass, MembersBoundOnAnInterfaceAnswerForEachDerivedClass) {
+    State lua;
+    lua.bindClass<Clock>("Clock").base<IModule>().constructor<>();
+    lua.bindClass<Carrier>("Carrier").base<IModule>().constructor<>().field("label", &Carrier::label);
+    lua.bindClass<Tunable>("Tunable")
+        .base<IModule>()
+        .constructor<>()
+        .property("Order", &Tunable::Order, &Tunable::SetOrder);
+    lua.bindClass<IModule>("IModule")
+        .property("Order", &IModule::Order)
+        .property("Ticks", &IModule::Ticks)
+        .method("Step", &IModule::Step);
+    luaCheck(lua, R"(
+        local c, k, t = Clock(), Carrier(), Tunable()
+        assert(c.Order == 0 and c.Ticks == true and c:Step(0.5) == 'tick 5')
+        assert(k.Order == 40 and k.Ticks == false and k:Step(0.25) == 'idle 2' and k.label == 'payload')
+        assert(t.Order == -3 and t.Ticks == false)
+        t.Order = 7
+        assert(t.Order == 7)
+    )");
+    luaCheckError(lua, "Carrier().Order = 1", "property 'Order' of Carrier is read-only");
 }
 
 VESK_LUA_BINDINGS(bindRegisteredCounter) {
@@ -309,7 +363,7 @@ TEST(LuaClass, RegisteredBindingsApplyToEachNewState) {
     for (int i = 0; i < 2; ++i) {
         State lua;
         lua.applyBindings();
-        check(lua, "local c = RegisteredCounter(); c.Value = 3; assert(c.Value == 3)");
+        luaCheck(lua, "local c = RegisteredCounter(); c.Value = 3; assert(c.Value == 3)");
     }
 }
 

@@ -1,6 +1,6 @@
 // Errors in both directions and Lua functions as std::function delegates.
 #include "engine/lua/Lua.h"
-#include "LuaCheck.h"
+#include "support/engine/LuaScripts.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@ using engine::lua::LuaFunction;
 using engine::lua::State;
 
 namespace {
-using lua_check::check;
-using lua_check::checkError;
+using vesk::testing::luaCheck;
+using vesk::testing::luaCheckError;
 
 using ActionDelegate = std::function<void()>;
 using BoolAction = std::function<void(bool)>;
@@ -56,7 +56,7 @@ TEST(LuaDelegates, LuaFunctionsBecomeCallbacks) {
     bindButton(lua);
     auto button = std::make_shared<Button>();
     lua.setGlobal("button", button);
-    check(lua, R"(
+    luaCheck(lua, R"(
         clicks = 0
         button.onClick = function() clicks = clicks + 1 end
         button:SetListener(function(v) last = v end)
@@ -70,7 +70,7 @@ TEST(LuaDelegates, LuaFunctionsBecomeCallbacks) {
     EXPECT_EQ(lua.global<bool>("last"), true);
     EXPECT_EQ(button->Format(7), "#7");
     // The original function comes back, and nil clears the callback.
-    check(lua, R"(
+    luaCheck(lua, R"(
         local f = button.onClick
         f()
         assert(clicks == 3)
@@ -81,7 +81,7 @@ TEST(LuaDelegates, LuaFunctionsBecomeCallbacks) {
     // A C++ callback reaches Lua as a function and comes back unchanged.
     int cppCalls = 0;
     button->onClick = [&] { ++cppCalls; };
-    check(lua, "local f = button.onClick; f(); button.onClick = f");
+    luaCheck(lua, "local f = button.onClick; f(); button.onClick = f");
     button->onClick();
     EXPECT_EQ(cppCalls, 2);
     EXPECT_EQ(button->onClick.target<std::function<void()>>(), nullptr); // not wrapped in Lua again
@@ -125,7 +125,7 @@ TEST(LuaDelegates, CppExceptionsBecomeLuaErrorsAfterCleanup) {
         return lua.call<int>("dive", n);
     });
     lua.run("function dive(n) if n == 0 then error('bottom') end return depth(n - 1) end");
-    check(lua, R"(
+    luaCheck(lua, R"(
         local ok, msg = pcall(explode, 'why')
         assert(not ok and msg == 'exploded: why', msg)
         ok, msg = pcall(strange)
@@ -168,7 +168,7 @@ TEST(LuaDelegates, ErrorsCrossingSeveralTimesKeepMessageAndOneTraceback) {
         EXPECT_EQ(count(e.what(), "stack traceback:"), 1) << e.what();
     }
     // Caught in Lua, the message is the original one too.
-    check(lua, R"(
+    luaCheck(lua, R"(
         local ok, msg = pcall(depth, 2)
         assert(not ok and msg == 'Dive:1: bottom', msg)
     )");
@@ -237,7 +237,7 @@ TEST(LuaDelegates, CallsFromCoroutines) {
     bindButton(lua);
     auto button = std::make_shared<Button>();
     lua.setGlobal("button", button);
-    check(lua, R"(
+    luaCheck(lua, R"(
         button.onClick = function() hits = (hits or 0) + 1 end
         local co = coroutine.create(function()
             local f = button.onClick

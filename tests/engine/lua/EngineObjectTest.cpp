@@ -2,7 +2,8 @@
 // dynamic types, destroyed objects, extension methods on any engine object.
 #include "engine/core/SceneObject.h"
 #include "engine/lua/Lua.h"
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
+#include "support/engine/LuaScripts.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@ using engine::Object;
 using engine::Ref;
 using engine::SceneObject;
 using engine::Transform;
-using engine::lua::LuaError;
 using engine::lua::State;
 
 namespace {
@@ -66,18 +66,8 @@ protected:
         lua.function("keepRef", [this](Ref<SceneObject> r) { m_kept = r; });
     }
 
-    void check(const std::string& script) {
-        try {
-            lua.run(script, "check");
-        } catch (const LuaError& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
-    std::string errorOf(const std::string& call) {
-        auto r = lua.run("return pcall(function() " + call + " end)", "errorOf");
-        EXPECT_FALSE(r[0].as<bool>()) << call;
-        return r[1].toText().value_or("");
-    }
+    void check(const std::string& script) { vesk::testing::luaCheck(lua, script); }
+    std::string errorOf(const std::string& call) { return vesk::testing::luaErrorOf(lua, call); }
 
     State lua;
     Ref<SceneObject> m_kept;

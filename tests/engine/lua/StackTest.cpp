@@ -1,7 +1,7 @@
 // Push and get of plain values: Lua scripts hand values to bound functions and
 // check what comes back.
 #include "engine/lua/Lua.h"
-#include "LuaCheck.h"
+#include "support/engine/LuaScripts.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@ using engine::lua::LuaTable;
 using engine::lua::State;
 
 namespace {
-using lua_check::check;
-using lua_check::checkError;
+using vesk::testing::luaCheck;
+using vesk::testing::luaCheckError;
 
 enum class Kind { Zero = 0, One = 1, Big = 1000 };
 
@@ -35,7 +35,7 @@ TEST(LuaStack, NumbersKeepTheirKindAndRange) {
     lua.function("f32", [](float v) { return v; });
     lua.function("f64", [](double v) { return v; });
     lua.function("flag", [](bool v) { return !v; });
-    check(lua, R"(
+    luaCheck(lua, R"(
         assert(math.type(i64(5)) == 'integer')
         assert(i64(math.maxinteger) == math.maxinteger)
         assert(i64(math.mininteger) == math.mininteger)
@@ -47,14 +47,14 @@ TEST(LuaStack, NumbersKeepTheirKindAndRange) {
         assert(f64(1e300) == 1e300)
         assert(flag(false) == true and flag(true) == false and flag(nil) == true)
     )");
-    checkError(lua, "i32(2147483648)", "bad argument #1 to 'i32' (integer 2147483648 out of range)");
-    checkError(lua, "u8(-1)", "out of range");
-    checkError(lua, "i64(1.5)", "number has no integer representation");
-    check(lua, "assert(i64('12') == 12 and f64('0.5') == 0.5)"); // numeric strings, as in the Lua library
-    checkError(lua, "i64('twelve')", "number expected, got string");
-    checkError(lua, "f64({})", "number expected, got table");
-    checkError(lua, "f64()", "number expected, got no value");
-    checkError(lua, "flag(1)", "boolean expected, got number");
+    luaCheckError(lua, "i32(2147483648)", "bad argument #1 to 'i32' (integer 2147483648 out of range)");
+    luaCheckError(lua, "u8(-1)", "out of range");
+    luaCheckError(lua, "i64(1.5)", "number has no integer representation");
+    luaCheck(lua, "assert(i64('12') == 12 and f64('0.5') == 0.5)"); // numeric strings, as in the Lua library
+    luaCheckError(lua, "i64('twelve')", "number expected, got string");
+    luaCheckError(lua, "f64({})", "number expected, got table");
+    luaCheckError(lua, "f64()", "number expected, got no value");
+    luaCheckError(lua, "flag(1)", "boolean expected, got number");
 }
 
 TEST(LuaStack, SixtyFourBitValuesRoundTripFromCpp) {
@@ -62,7 +62,7 @@ TEST(LuaStack, SixtyFourBitValuesRoundTripFromCpp) {
     lua.setGlobal("big", std::numeric_limits<std::int64_t>::max());
     lua.setGlobal("small", std::numeric_limits<std::int64_t>::min());
     lua.setGlobal("ubig", std::numeric_limits<std::uint64_t>::max());
-    check(lua, "assert(big == math.maxinteger and small == math.mininteger and ubig == -1)");
+    luaCheck(lua, "assert(big == math.maxinteger and small == math.mininteger and ubig == -1)");
     EXPECT_EQ(lua.global<std::uint64_t>("ubig"), std::numeric_limits<std::uint64_t>::max());
     EXPECT_EQ(lua.global<std::int64_t>("small"), std::numeric_limits<std::int64_t>::min());
 }
@@ -83,7 +83,7 @@ TEST(LuaStack, StringsAndBytes) {
         if (!give) return std::nullopt;
         return std::vector<std::uint8_t>{0, 255, 10};
     });
-    check(lua, R"(
+    luaCheck(lua, R"(
         assert(upper('abc') == 'ABC')
         assert(upper(12) == '12')                -- numbers read as text
         assert(length('a\0b') == 3)
@@ -92,8 +92,8 @@ TEST(LuaStack, StringsAndBytes) {
         assert(maybeBytes(false) == nil)
         assert(maybeBytes(true) == '\0\255\n')
     )");
-    checkError(lua, "reverse(5)", "string expected, got number");
-    checkError(lua, "upper(true)", "string expected, got boolean");
+    luaCheckError(lua, "reverse(5)", "string expected, got number");
+    luaCheckError(lua, "upper(true)", "string expected, got boolean");
 }
 
 TEST(LuaStack, OptionalsArraysAndMaps) {
@@ -120,7 +120,7 @@ TEST(LuaStack, OptionalsArraysAndMaps) {
         for (const auto& x : v) out += x ? std::to_string(*x) : std::string("_");
         return out;
     });
-    check(lua, R"(
+    luaCheck(lua, R"(
         assert(describe() == 'none' and describe(nil) == 'none' and describe(4) == '4')
         assert(sum({1, 2, 3, 4}) == 10 and sum({}) == 0)
         local r = range(3)
@@ -130,17 +130,17 @@ TEST(LuaStack, OptionalsArraysAndMaps) {
         assert(c.a == 1.5 and c.b == 2)
         assert(holes({1, nil, 3}) == '1_3')
     )");
-    checkError(lua, "sum({1, 'x'})", "bad argument #1 to 'sum' (element [2]: number expected, got string)");
-    checkError(lua, "sum(3)", "table expected, got number");
-    checkError(lua, "keys({1, 2})", "string key expected, got number");
-    checkError(lua, "keys({a = 'x'})", "field 'a': number expected, got string");
+    luaCheckError(lua, "sum({1, 'x'})", "bad argument #1 to 'sum' (element [2]: number expected, got string)");
+    luaCheckError(lua, "sum(3)", "table expected, got number");
+    luaCheckError(lua, "keys({1, 2})", "string key expected, got number");
+    luaCheckError(lua, "keys({a = 'x'})", "field 'a': number expected, got string");
 }
 
 TEST(LuaStack, EnumsTravelAsNumbers) {
     State lua;
     lua.enumeration<Kind>("Game.Kind", {{"Zero", Kind::Zero}, {"One", Kind::One}, {"Big", Kind::Big}});
     lua.function("next", [](Kind k) { return k == Kind::Zero ? Kind::One : Kind::Big; });
-    check(lua, R"(
+    luaCheck(lua, R"(
         assert(Game.Kind.Big == 1000 and math.type(Game.Kind.One) == 'integer')
         assert(next(Game.Kind.Zero) == Game.Kind.One)
         assert(next(1) == 1000)
@@ -157,7 +157,7 @@ TEST(LuaStack, AnyValueAsLuaRefWithLenientReads) {
     lua.fullGc();
     EXPECT_TRUE(kept.isTable());
     EXPECT_EQ(kept.asTable().get<std::string>("tag"), "kept table");
-    check(lua, "assert(give().tag == 'kept table')");
+    luaCheck(lua, "assert(give().tag == 'kept table')");
 
     auto r = lua.run("return 42, 2.5, '17', 'text', nil, false, {}");
     EXPECT_EQ(r[0].toInteger(), 42);

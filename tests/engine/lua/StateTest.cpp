@@ -215,6 +215,15 @@ TEST(LuaState, LoaderReceivesRewritesAndFeedsModules) {
     }
 }
 
+// The binding layer knows no protobuf modules; the Lua host opens them.
+TEST(LuaState, APlainStateHasNoProtobufModules) {
+    State lua;
+    auto r = lua.run("return pcall(require, 'pb'), package.preload['pb.slice'] == nil");
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_FALSE(r[0].as<bool>());
+    EXPECT_TRUE(r[1].as<bool>());
+}
+
 TEST(LuaState, LoadersRunAfterPreloadInTheOrderAdded) {
     State lua;
     lua.preload("greeter", &openGreeter);
@@ -291,17 +300,3 @@ TEST(LuaStateDeathTest, UseFromAnotherThreadAborts) {
         "thread other than the one that created it");
 }
 
-TEST(LuaState, ProtobufModulesAreBuiltIn) {
-    State lua;
-    auto r = lua.run(R"(
-        local pb, conv, buffer, slice = require "pb", require "pb.conv", require "pb.buffer", require "pb.slice"
-        local b = buffer.new()
-        b:pack("v", 300)
-        return #b:result(), slice.new(b:result()):unpack("v"), conv.encode_sint32(-1), type(pb.encode)
-    )");
-    ASSERT_EQ(r.size(), 4u);
-    EXPECT_EQ(r[0].as<int>(), 2);
-    EXPECT_EQ(r[1].as<int>(), 300);
-    EXPECT_EQ(r[2].as<int>(), 1);
-    EXPECT_EQ(r[3].as<std::string>(), "function");
-}

@@ -1,5 +1,5 @@
 // The native host stand-in and the by-name message delivery.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "engine/async/Scheduler.h"
 #include "engine/core/SceneObject.h"

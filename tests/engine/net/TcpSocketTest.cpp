@@ -2,7 +2,7 @@
 #include "engine/async/Scheduler.h"
 #include "engine/net/IoThread.h"
 #include "engine/net/TcpSocket.h"
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include <asio/error.hpp>
 

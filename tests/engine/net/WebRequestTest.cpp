@@ -1,8 +1,8 @@
 // WebRequest against real peers on loopback: a cpp-httplib server and a raw
 // socket server, plus files on disk.
-#include "LoopbackServers.h"
+#include "support/engine/LoopbackServers.h"
 
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "engine/net/WebRequest.h"
 
@@ -13,9 +13,9 @@
 #include <thread>
 
 using namespace engine::net;
-using net_test::Gate;
-using net_test::HttpServer;
-using net_test::RawServer;
+using vesk::testing::Gate;
+using vesk::testing::HttpServer;
+using vesk::testing::RawServer;
 
 namespace {
 

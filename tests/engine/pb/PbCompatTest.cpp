@@ -4,7 +4,7 @@
 // entry points such scripts call.
 #include "PbTestSupport.h"
 
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "common.pb.h"
 #include "ext.pb.h"
@@ -242,30 +242,31 @@ TEST_F(PbCompat, CustomOptionsOfDescriptorsDecode)
 TEST_F(PbCompat, Int64OptionsApplyEverywhere)
 {
     EXPECT_EQ(run(R"(
-        local big = buffer.pack('vU', (12 << 3) | 0, 1 << 40) -- an enum number no enum has
+        local big = buffer.pack('vU', (12 << 3) | 0, (1 << 40) - 7) -- an enum number no enum has: int32 -7
         local small = buffer.pack('vv', (12 << 3) | 0, 42)
         local wide = buffer.pack('I U J X Y q v', math.mininteger, -1, math.mininteger, -1, math.mininteger, -1, -1)
         local function readAll()
           return {slice.unpack(wide, 'I U J X Y q v')}
         end
         pb.option 'int64_as_string'
-        eq(pb.decode('vesk.test3.Scalars', big).color, '#1099511627776')
+        eq(pb.decode('vesk.test3.Scalars', big).color, '#18446744073709551609')
         eq(pb.decode('vesk.test3.Scalars', small).color, 42)
         eq(conv.decode_sint64('#0xFFFFFFFFFFFFFFFE'), '#9223372036854775807')
         eq(conv.encode_sint64(math.mininteger), '#18446744073709551615')
         eq(conv.encode_sint64(-1), 1, 'small values stay integers')
         eq(conv.encode_double(-2.0), '#13835058055282163712')
-        eq(conv.decode_sint32(3), -2, '32-bit conversions are not affected')
+        eq(conv.decode_sint32(3), '#18446744073709551614', 'a negative 32-bit result too')
+        eq(conv.decode_sint32(4), 2)
         eq(readAll(), {'#-9223372036854775808', '#18446744073709551615', '#-9223372036854775808',
                        '#18446744073709551615', '#-9223372036854775808', '#18446744073709551615',
                        '#18446744073709551615'})
         eq(slice.unpack(buffer.pack('I', 5), 'I'), 5)
         pb.option 'int64_as_hexstring'
-        eq(pb.decode('vesk.test3.Scalars', big).color, '#0x10000000000')
+        eq(pb.decode('vesk.test3.Scalars', big).color, '#0xFFFFFFFFFFFFFFF9')
         eq(conv.encode_double(-2.0), '#0xC000000000000000')
         eq(readAll()[1], '#0x8000000000000000')
         pb.option 'int64_as_number'
-        eq(pb.decode('vesk.test3.Scalars', big).color, 1 << 40)
+        eq(pb.decode('vesk.test3.Scalars', big).color, -7)
         eq(readAll(), {math.mininteger, -1, math.mininteger, -1, math.mininteger, -1, -1})
         -- every call accepts the "#" forms
         eq(conv.encode_int32('#-1'), -1)
@@ -355,7 +356,7 @@ TEST_F(PbCompat, EntryPointsScriptsUse)
         pb.state(nil)
         eq({pb.loadfile(SCHEMA_FILE)}, {true, #SCHEMA + 1})
         eq(pb.decode('vesk.common.Point', '\8\1').x, 1)
-        eq({pb.loadfile(BROKEN_FILE)}, {false, 1})
+        eq({pb.loadfile(BROKEN_FILE)}, {false, 2})
         fails('missing.pb', pb.loadfile, MISSING_FILE)
         -- pb.fromhex, the inverse of pb.tohex
         local all = {}

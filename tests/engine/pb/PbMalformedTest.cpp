@@ -37,24 +37,24 @@ TEST_F(PbMalformed, BadBytesRaiseErrors)
         return s;
     }();
     const Case cases[] = {
-        {"truncated varint", "vesk.test3.Scalars", "\x28\x96", "truncated or invalid varint at offset 1"},
-        {"truncated tag", "vesk.test3.Scalars", "\x28\x01\x96", "truncated or invalid varint at offset 2"},
+        {"truncated varint", "vesk.test3.Scalars", "\x28\x96", "truncated or invalid varint at offset 2"},
+        {"truncated tag", "vesk.test3.Scalars", "\x28\x01\x96", "truncated or invalid varint at offset 3"},
         {"eleven-byte varint", "vesk.test3.Scalars", "\x28" + std::string(10, '\xff') + "\x01", "invalid varint"},
         {"wire type mismatch", "vesk.test3.Scalars", "\x2d\x01\x02\x03\x04", "wire type mismatch for field 'i32'"},
         {"string as varint", "vesk.test3.Scalars", "\x48\x01", "bytes expected for string, got varint"},
-        {"length past the end", "vesk.test3.Scalars", "\x4a\x05" "ab", "length 5 past the end at offset 1"},
+        {"length past the end", "vesk.test3.Scalars", "\x4a\x05" "ab", "length 5 past the end at offset 2"},
         {"huge length", "vesk.test3.Scalars", "\x4a\xff\xff\xff\xff\x0f", "past the end"},
-        {"truncated fixed64", "vesk.test3.Scalars", "\x09\x01\x02\x03", "truncated fixed64 value at offset 1"},
+        {"truncated fixed64", "vesk.test3.Scalars", "\x09\x01\x02\x03", "truncated fixed64 value at offset 2"},
         {"truncated fixed32", "vesk.test3.Scalars", "\x3d\x01", "truncated fixed32 value"},
-        {"invalid wire type", "vesk.test3.Scalars", "\x0e", "invalid wire type 6 at offset 0"},
+        {"invalid wire type", "vesk.test3.Scalars", "\x0e", "invalid wire type 6 at offset 1"},
         {"field number zero", "vesk.test3.Scalars", std::string("\x00\x01", 2), "invalid field number 0"},
         {"stray end group", "vesk.test3.Scalars", "\x0c", "unexpected end group"},
         {"unterminated unknown group", "vesk.test3.Scalars", "\xa3\x01\x08\x01", "unterminated group"},
         {"mismatched group end", "vesk.test3.Scalars", "\xa3\x01\xac\x01", "unexpected end group"},
         {"unknown field cut", "vesk.test3.Scalars", "\xa2\x01\x09", "past the end"},
-        {"nested truncation", "vesk.test3.Tree", "\x22\x02\x28\x96", "truncated or invalid varint at offset 3"},
-        {"nested length beyond parent", "vesk.test3.Tree", "\x22\x02\x4a\x05" "abcde", "length 5 past the end at offset 3"},
-        {"packed element cut", "vesk.test3.Repeats", "\x0a\x02\x01\x96", "truncated or invalid varint at offset 3"},
+        {"nested truncation", "vesk.test3.Tree", "\x22\x02\x28\x96", "truncated or invalid varint at offset 4"},
+        {"nested length beyond parent", "vesk.test3.Tree", "\x22\x02\x4a\x05" "abcde", "length 5 past the end at offset 4"},
+        {"packed element cut", "vesk.test3.Repeats", "\x0a\x02\x01\x96", "truncated or invalid varint at offset 4"},
         {"packed fixed cut", "vesk.test3.Repeats", "\x22\x03\x01\x02\x03", "truncated fixed32"},
         {"map entry bad wire", "vesk.test3.Maps", "\x0a\x02\x0d\x01", "wire type mismatch for field 'key'"},
         {"map as varint", "vesk.test3.Maps", "\x08\x01", "wire type mismatch for field 'counts'"},
@@ -107,7 +107,8 @@ TEST_F(PbMalformed, WrongLuaValuesRaiseErrors)
 {
     EXPECT_EQ(run(R"(
         local S = 'vesk.test3.Scalars'
-        fails("integer expected for field 'i32' (int32) of .vesk.test3.Scalars, got string", pb.encode, S, {i32 = 'abc'})
+        fails("integer expected for field 'i32', got string", pb.encode, S, {i32 = 'abc'})
+        fails("(int32 field of .vesk.test3.Scalars", pb.encode, S, {i32 = 'abc'})
         fails('integer expected', pb.encode, S, {i32 = 1.5})
         fails('out of range', pb.encode, S, {i32 = 1 << 40})
         fails('out of range', pb.encode, S, {u32 = -(1 << 31) - 1})
@@ -124,8 +125,9 @@ TEST_F(PbMalformed, WrongLuaValuesRaiseErrors)
         local loop = {name = 'a'}
         loop.parent = loop
         fails('nesting too deep', pb.encode, 'vesk.test3.Tree', loop)
-        -- accepted conversions: integral floats, numeric strings, numbers as strings
-        eq(pb.decode(S, pb.encode(S, {i32 = 3.0, u32 = '7', s = 12, b = 1})), pb.decode(S, pb.encode(S, {i32 = 3, u32 = 7, s = '12', b = true})))
+        -- accepted conversions: integral floats, numeric strings; a number is no string
+        eq(pb.decode(S, pb.encode(S, {i32 = 3.0, u32 = '7', b = 1})), pb.decode(S, pb.encode(S, {i32 = 3, u32 = 7, b = true})))
+        fails("string expected for field 's', got number", pb.encode, S, {s = 12})
         -- keys that are not fields are ignored
         eq(pb.encode('vesk.common.Point', {x = 1, z = 5, [1] = 2}), '\8\1')
     )"), "");

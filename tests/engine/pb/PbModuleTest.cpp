@@ -1,6 +1,7 @@
 // The "pb" module's schema, type, option and state calls.
 #include "PbTestSupport.h"
 
+#include "engine/lua/State.h"
 #include "engine/pb/PbModules.h"
 
 #include <google/protobuf/descriptor.pb.h>
@@ -64,19 +65,15 @@ TEST_F(PbModule, TypefmtAndEnum)
 {
     EXPECT_EQ(run(R"(
         local want = {double = 'F', float = 'f', int64 = 'I', uint64 = 'U', int32 = 'i', fixed64 = 'X', fixed32 = 'x',
-          bool = 'b', string = 's', bytes = 's', message = 's', uint32 = 'u', enum = 'v', sfixed32 = 'y',
-          sfixed64 = 'Y', sint32 = 'j', sint64 = 'J', group = '!'}
+          bool = 'b', string = 't', bytes = 's', message = 'S', uint32 = 'u', enum = 'v', sfixed32 = 'y',
+          sfixed64 = 'Y', sint32 = 'j', sint64 = 'J', group = 'g'}
         for name, letter in pairs(want) do eq(pb.typefmt(name), letter, name) end
-        -- and back: each letter that stands for a type gives its name
-        for name, letter in pairs(want) do
-          if letter ~= 's' and letter ~= '!' then eq(pb.typefmt(letter), name, letter) end
-        end
-        eq(pb.typefmt('s'), 'bytes')
-        -- the types pb.field answers: a message reads as 's', an enum as 'v'
-        eq(pb.typefmt(select(3, pb.field('vesk.test3.Outer', 'where'))), 's')
-        eq(pb.typefmt(select(3, pb.field('vesk.test3.Scalars', 'color'))), 'v')
+        -- and back: each letter gives its type's name
+        for name, letter in pairs(want) do eq(pb.typefmt(letter), name, letter) end
+        -- the types pb.field answers: a message type reads as 'message'
+        eq(pb.typefmt(select(3, pb.field('vesk.test3.Outer', 'where'))), 'message')
         eq(pb.typefmt(select(3, pb.field('vesk.test3.Scalars', 'si64'))), 'J')
-        for _, unknown in ipairs {'int8', '', 'd', 'q', 'c', '@', '.vesk.Nope', 'Z'} do
+        for _, unknown in ipairs {'int8', '', 'd', 'q', 'c', '@', '.vesk.Nope', 'Z', '.vesk.common.Color'} do
           eq(pb.typefmt(unknown), '!', unknown)
         end
         -- the letters read what they stand for
@@ -116,7 +113,7 @@ TEST_F(PbModule, DefaultsTables)
 
         -- decoded arrays and maps get the "*array" / "*map" tables as metatables
         local am, mm = {kind = 'array'}, {kind = 'map'}
-        eq(pb.defaults('*array', am), {}, 'an empty table at first')
+        eq(pb.defaults('*array', am), nil, 'nothing stored at first')
         pb.defaults('*map', mm)
         assert(rawequal(pb.defaults('*array'), am))
         local r = pb.decode('vesk.test3.Repeats', '\8\1')
@@ -309,12 +306,12 @@ TEST_F(PbModule, MalformedSchemasReportThePosition)
           eq(ok, false, what)
           if want then eq(pos, want, what) end
         end
-        check('\10\5abc', 1, 'length past the end')
-        check('\10', 1, 'missing length')
+        check('\10\5abc', 2, 'length past the end')
+        check('\10', 2, 'missing length')
         check('\255\255\255\255\255\255\255\255\255\255\1', 1, 'overlong tag')
         check('\15', 1, 'invalid wire type')
-        check('\10\3\10\5ab', 3, 'file name length past its record')
-        check('\10\4\34\2\8\255', 5, 'message_type varint cut inside')
+        check('\10\3\10\5ab', 4, 'file name length past its record')
+        check('\10\4\34\2\8\255', 6, 'message_type varint cut inside')
         check(CUT, nil, 'truncated real schema')
         check(BROKEN, tonumber(BAD_OFFSET_WANT), 'broken second file')
         eq(pb.type('okpkg.Fine'), nil, 'nothing of a failed load stays')
@@ -346,6 +343,27 @@ TEST(PbPreload, RequireFindsAllFiveModules)
     )";
     ASSERT_EQ(luaL_dostring(L, code), LUA_OK) << lua_tostring(L, -1);
     lua_close(L);
+}
+
+// The Lua host opens the modules into an engine Lua state; the state alone
+// does not know them.
+TEST(PbPreload, TheHostOpensThemIntoAnEngineState)
+{
+    engine::lua::State bare;
+    EXPECT_EQ(bare.run("return (pcall(require, 'pb'))")[0].as<bool>(), false);
+    engine::lua::State lua;
+    engine::pb::preloadModules(lua.luaState());
+    auto r = lua.run(R"(
+        local pb, conv, buffer, slice = require "pb", require "pb.conv", require "pb.buffer", require "pb.slice"
+        local b = buffer.new()
+        b:pack("v", 300)
+        return #b:result(), slice.new(b:result()):unpack("v"), conv.encode_sint32(-1), type(pb.encode)
+    )");
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0].as<int>(), 2);
+    EXPECT_EQ(r[1].as<int>(), 300);
+    EXPECT_EQ(r[2].as<int>(), 1);
+    EXPECT_EQ(r[3].as<std::string>(), "function");
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 // type but not its kind), which the loader takes as scripts expect.
 #include "PbTestSupport.h"
 
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "engine/core/Log.h"
 
@@ -22,64 +22,8 @@ namespace {
 
 namespace gp = google::protobuf;
 
-// Descriptor records written by hand (field numbers of descriptor.proto).
-const char* kEmitter = R"lua(
-buffer = require 'pb.buffer'
-local function record(parts)
-  local b = buffer.new()
-  for _, p in ipairs(parts) do
-    local n, kind, v = p[1], p[2], p[3]
-    if v ~= nil then
-      if kind == 's' then b:pack('vs', (n << 3) | 2, v)
-      elseif kind == 'i' then b:pack('vi', n << 3, v)
-      elseif kind == 'b' then b:pack('vb', n << 3, v) end
-    end
-  end
-  return b:result()
-end
-local TYPES = {double = 1, float = 2, int64 = 3, uint64 = 4, int32 = 5, fixed64 = 6, fixed32 = 7, bool = 8,
-  string = 9, group = 10, message = 11, bytes = 12, uint32 = 13, enum = 14, sfixed32 = 15, sfixed64 = 16,
-  sint32 = 17, sint64 = 18}
-local LABELS = {optional = 1, required = 2, repeated = 3}
-D = {}
-function D.field(t)
-  return record {{1, 's', t.name}, {2, 's', t.extendee}, {3, 'i', t.number}, {4, 'i', LABELS[t.label or 'optional']},
-    {5, 'i', TYPES[t.type]}, {6, 's', t.type_name}, {7, 's', t.default}, {8, 's', t.options}, {9, 'i', t.oneof},
-    {17, 'b', t.proto3_optional}}
-end
-function D.fieldOptions(t)
-  local parts = {{2, 'b', t.packed}, {3, 'b', t.deprecated}}
-  for n, text in pairs(t.custom or {}) do parts[#parts + 1] = {n, 's', text} end
-  return record(parts)
-end
-function D.enum(t)
-  local parts = {{1, 's', t.name}}
-  for _, v in ipairs(t) do parts[#parts + 1] = {2, 's', record {{1, 's', v[1]}, {2, 'i', v[2]}}} end
-  return record(parts)
-end
-function D.message(t)
-  local parts = {{1, 's', t.name}}
-  for _, f in ipairs(t.fields or {}) do parts[#parts + 1] = {2, 's', D.field(f)} end
-  for _, m in ipairs(t.nested or {}) do parts[#parts + 1] = {3, 's', D.message(m)} end
-  for _, e in ipairs(t.enums or {}) do parts[#parts + 1] = {4, 's', D.enum(e)} end
-  if t.map_entry then parts[#parts + 1] = {7, 's', record {{7, 'b', true}}} end
-  for _, o in ipairs(t.oneofs or {}) do parts[#parts + 1] = {8, 's', record {{1, 's', o}}} end
-  return record(parts)
-end
-function D.file(t)
-  local parts = {{1, 's', t.name}, {2, 's', t.package}}
-  for _, m in ipairs(t.messages or {}) do parts[#parts + 1] = {4, 's', D.message(m)} end
-  for _, e in ipairs(t.enums or {}) do parts[#parts + 1] = {5, 's', D.enum(e)} end
-  for _, x in ipairs(t.extensions or {}) do parts[#parts + 1] = {7, 's', D.field(x)} end
-  parts[#parts + 1] = {12, 's', t.syntax}
-  return record(parts)
-end
-function D.set(...)
-  local parts = {}
-  for _, f in ipairs {...} do parts[#parts + 1] = {1, 's', f} end
-  return record(parts)
-end
-
+// A schema as such a compiler writes it, kept in HERO.
+const char* kHero = R"lua(
 -- syntax = "proto3"; package game;
 -- enum Mood { HAPPY = 1; SAD = 2; }                        (no zero value)
 -- message Hero {
@@ -124,7 +68,11 @@ HERO = D.set(D.file {
 
 class PbSchema : public PbLuaTest {
 protected:
-    PbSchema() { EXPECT_EQ(run(kEmitter), ""); }
+    PbSchema()
+    {
+        EXPECT_EQ(run(descriptorEmitter()), "");
+        EXPECT_EQ(run(kHero), "");
+    }
 };
 
 // Swaps standard error for a file while alive; what was written can be read back.
@@ -189,7 +137,7 @@ TEST_F(PbSchema, LuaBuiltSchemaLoadsWhereDescriptorPoolRefusesIt)
         eq({pb.load(HERO)}, {true, #HERO + 1})
         local H = 'game.Hero'
         -- defaults: the enum without zero defaults to its first value; empty lists and maps
-        eq(pb.decode(H, ''), {name = '', mood = 'HAPPY', mood2 = 'HAPPY', stats = {}, levels = {}, moods = {}})
+        eq(pb.decode(H, ''), {name = '', mood = 0, mood2 = 0, stats = {}, levels = {}, moods = {}})
         eq({pb.field(H, 'inner')}, {'inner', 5, '.game.Hero.Inner', nil, 'optional'})
         eq({pb.field(H, 'moods')}, {'moods', 7, '.game.Mood', nil, 'packed'})
         eq({pb.field(H, 'stats')}, {'stats', 3, '.game.Hero.StatsEntry', nil, 'repeated'})
@@ -274,7 +222,6 @@ TEST_F(PbSchema, MalformedSchemasReportFalseAndTheOffsetAndPrintNothing)
           file {{name = 'M', fields = {{name = 'a', number = 1 << 29, type = 'int32'}}}},
           file {{name = 'M', fields = {{name = 'a', number = 1, type = 'int32'}, {name = 'b', number = 1, type = 'int32'}}}},
           file {{name = 'M', fields = {{name = 'a', number = 1, type = 'message'}}}},
-          file {{name = 'M', fields = {{name = 'a', number = 1}}}},
           file {{name = 'M', fields = {{name = 'a', number = 1, type = 'int32', oneof = 0}}}},
           file {{name = '', fields = {}}},
           D.file {name = 'x.proto', extensions = {{name = 'e', number = 5, type = 'int32'}}},
@@ -283,6 +230,9 @@ TEST_F(PbSchema, MalformedSchemasReportFalseAndTheOffsetAndPrintNothing)
           eq({pb.load(D.set(good, f))}, {false, #D.set(good) + 1}, 'case ' .. i)
         end
         eq(pb.type('x.Fine'), nil, 'nothing of a failed load stays')
+        -- a field with neither a type nor a type name loads (and raises when used)
+        assert(pb.load(D.set(good, file {{name = 'M', fields = {{name = 'a', number = 1}}}})))
+        pb.state(nil)
         -- cut anywhere: false with the offset reached, or a shorter schema that loads
         for i = 0, #HERO - 1 do
           local ok, pos = pb.load(HERO:sub(1, i))

@@ -9,6 +9,10 @@
 
 namespace vesk::testing {
 
+// A Lua chunk defining D.field / D.message / D.enum / D.file / D.set, which
+// write descriptor records byte by byte (field numbers of descriptor.proto).
+const char* descriptorEmitter();
+
 class PbLuaTest : public ::testing::Test {
 protected:
     PbLuaTest();

@@ -1,7 +1,7 @@
 // "pb.buffer", "pb.slice", "pb.conv" and "pb.io".
 #include "PbTestSupport.h"
 
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 #include "test3.pb.h"
 
 #include <fcntl.h>
@@ -84,10 +84,10 @@ TEST_F(PbWire, BufferNestingInsertionAndRanges)
         eq(select(2, s:leave(2)), 1)
         eq(s:unpack('v'), 0x18)
 
-        -- '#': a length inserted in front of what follows an offset
+        -- '#': a length inserted after the first n bytes, counting what follows
         local m = buffer.new('\10')
         m:pack('vv', 8, 150)
-        m:pack('#', 2)
+        m:pack('#', 1)
         eq(m:tohex(), '0A 03 08 96 01')
         eq(#m, 5)
         eq(m:result(2, 3), '\3\8')
@@ -118,9 +118,9 @@ TEST_F(PbWire, FailedPackLeavesBufferAsItWas)
         fails("unmatched '('", b.pack, b, 'v(v', 1, 2)
         eq(b:result(), 'abc')
         fails("unmatched ')'", b.pack, b, ')')
-        fails('offset 9 out of range', b.pack, b, '#', 9)
+        fails('offset 4 out of range', b.pack, b, '#', 4)
         fails("invalid format letter 'z'", b.pack, b, 'vz', 1)
-        fails('out of int32 range', b.pack, b, 'v#i', 5, 1, 1 << 33)
+        fails('out of 32-bit range', b.pack, b, 'v#i', 5, 1, 1 << 33)
         eq(b:result(), 'abc', 'an insertion before the failure is undone too')
         fails("missing value #2 for 'v'", b.pack, b, 'vv', 1)
         eq(b:tohex(), '61 62 63')
@@ -171,7 +171,7 @@ TEST_F(PbWire, SliceViewsAndPositions)
         eq(#e, 0)
         e:delete()
         eq(#e, 0)
-        fails('truncated or invalid varint', e.unpack, e, 'v')
+        eq(e:unpack('v'), nil, 'an empty view is at its end')
         -- many levels grow the view stack
         local deep = buffer.new():pack(string.rep('(', 30) .. string.rep(')', 30)):result()
         local d = slice.new(deep)
@@ -180,7 +180,8 @@ TEST_F(PbWire, SliceViewsAndPositions)
         fails('cannot leave 31 level(s) from level 31', d.leave, d, 31)
         eq(d:level(), 31, 'a refused leave changes nothing')
         eq(select(2, d:leave(30)), 1)
-        fails('cannot leave 1 level(s) from level 1', d.leave, d)
+        eq(select(2, d:leave()), 1, 'leave() at the first level stays there')
+        fails('cannot leave 1 level(s) from level 1', d.leave, d, 1)
     )"), "");
 }
 
@@ -241,12 +242,13 @@ TEST_F(PbWire, HugeMovesAreRefusedWithoutOverflow)
 TEST_F(PbWire, BufferLettersCheckTheirOwnRange)
 {
     EXPECT_EQ(run(R"(
+        -- each 32-bit letter takes either reading of 32 bits, nothing wider
         local bad = {
-          {'i', 2147483648}, {'i', -2147483649}, {'i', 3000000000},
-          {'j', 2147483648}, {'j', -2147483649},
-          {'y', 2147483648}, {'y', -2147483649},
-          {'u', -1}, {'u', 4294967296},
-          {'x', -5}, {'x', 4294967296},
+          {'i', 4294967296}, {'i', -2147483649},
+          {'j', 4294967296}, {'j', -2147483649},
+          {'y', 4294967296}, {'y', -2147483649},
+          {'u', -2147483649}, {'u', 4294967296},
+          {'x', -2147483649}, {'x', 4294967296},
           {'d', 4294967296}, {'d', -2147483649},
         }
         for _, c in ipairs(bad) do
@@ -257,6 +259,9 @@ TEST_F(PbWire, BufferLettersCheckTheirOwnRange)
           {'j', -2147483648, 'FF FF FF FF 0F'}, {'y', -2147483648, '00 00 00 80'},
           {'u', 4294967295, 'FF FF FF FF 0F'}, {'x', 4294967295, 'FF FF FF FF'}, {'x', 0, '00 00 00 00'},
           {'d', -1, 'FF FF FF FF'}, {'d', 4294967295, 'FF FF FF FF'},
+          -- bit patterns: the other reading of the same 32 bits
+          {'i', 2147483648, '80 80 80 80 F8 FF FF FF FF 01'}, {'j', 2147483648, 'FF FF FF FF 0F'},
+          {'y', 2147483648, '00 00 00 80'}, {'u', -1, 'FF FF FF FF 0F'}, {'x', -5, 'FB FF FF FF'},
         }
         for _, c in ipairs(good) do
           eq(buffer.tohex(buffer.pack(c[1], c[2])), c[3], c[1] .. ' ' .. c[2])

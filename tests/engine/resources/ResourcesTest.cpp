@@ -2,7 +2,7 @@
 // extension through the asset loaders, loaded assets kept, templates with
 // the pictures they show, assets found beside the file that names them, and
 // names that would leave the folder.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "engine/bundle/AssetLoaders.h"
 #include "engine/bundle/BundleFormat.h"

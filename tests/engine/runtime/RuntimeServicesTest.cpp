@@ -1,6 +1,6 @@
 // The process memory figures and the release hook, focus and pause
 // notifications, and the calendar clock.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "engine/runtime/Memory.h"
 

@@ -2,6 +2,8 @@
 // manual clock.
 #include "TweenFixture.h"
 
+#include "support/engine/LuaScripts.h"
+
 #include "engine/lua/Lua.h"
 
 #include <gtest/gtest.h>
@@ -11,33 +13,24 @@ using tween_test::TweenTest;
 
 namespace {
 
-class LuaTweens : public TweenTest {
+class LuaTweens : public TweenTest, public vesk::testing::LuaStateScripts {
 protected:
     LuaTweens() {
-        lua.applyBindings();
-        lua.function("newFloat", [this](float end, float duration) -> std::shared_ptr<Tween> {
+        lua().function("newFloat", [this](float end, float duration) -> std::shared_ptr<Tween> {
             return to<float>([this] { return m_value; }, [this](float v) { m_value = v; }, end, duration);
         });
-        lua.function("newOther", [this](float end, float duration) -> std::shared_ptr<Tween> {
+        lua().function("newOther", [this](float end, float duration) -> std::shared_ptr<Tween> {
             return to<float>([this] { return m_other; }, [this](float v) { m_other = v; }, end, duration);
         });
-        lua.function("newSequence", [] { return sequence(); });
-        lua.function("value", [this] { return m_value; });
-        lua.function("other", [this] { return m_other; });
+        lua().function("newSequence", [] { return sequence(); });
+        lua().function("value", [this] { return m_value; });
+        lua().function("other", [this] { return m_other; });
     }
-    void run(const std::string& script) {
-        try {
-            lua.run(script, "script");
-        } catch (const engine::lua::LuaError& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
-    engine::lua::State lua;
     float m_other = 0;
 };
 
 TEST_F(LuaTweens, ScriptBuildsAndControlsTweens) {
-    run(R"(
+    check(R"(
         t = newFloat(8, 1):SetEase(Engine.Ease.Linear):SetLoops(2, Engine.Tween.LoopType.Yoyo)
         steps, done = 0, false
         t:OnStepComplete(function() steps = steps + 1 end):OnComplete(function() done = true end)
@@ -46,17 +39,17 @@ TEST_F(LuaTweens, ScriptBuildsAndControlsTweens) {
     )");
     ticks(2);
     EXPECT_FLOAT_EQ(m_value, 4.0f);
-    run("t:Pause(); assert(not t:IsPlaying())");
+    check("t:Pause(); assert(not t:IsPlaying())");
     tick(0.25);
     EXPECT_FLOAT_EQ(m_value, 4.0f);
-    run("t:Play()");
+    check("t:Play()");
     ticks(6);
     EXPECT_FLOAT_EQ(m_value, 0.0f);
-    run("assert(steps == 2 and done and not t:IsActive(), 'callbacks')");
+    check("assert(steps == 2 and done and not t:IsActive(), 'callbacks')");
 }
 
 TEST_F(LuaTweens, SequencesFromLua) {
-    run(R"(
+    check(R"(
         calls = 0
         s = newSequence()
         s:Append(newFloat(4, 0.5):SetEase(Engine.Ease.Linear))
@@ -76,11 +69,11 @@ TEST_F(LuaTweens, SequencesFromLua) {
     EXPECT_FLOAT_EQ(m_other, 0.0f);
     EXPECT_FLOAT_EQ(m_value, 0.0f);
     ticks(5);
-    run("assert(calls == 2, 'calls ' .. calls); assert(not s:IsActive())");
+    check("assert(calls == 2, 'calls ' .. calls); assert(not s:IsActive())");
 }
 
 TEST_F(LuaTweens, EaseCodesAndCustomCurvesFromLua) {
-    run(R"(
+    check(R"(
         a = newFloat(100, 1):SetEase(27)
         b = newOther(100, 1):SetEase(function(t, d, overshoot, period)
             seen = {t, d, overshoot, period}
@@ -90,12 +83,12 @@ TEST_F(LuaTweens, EaseCodesAndCustomCurvesFromLua) {
     ticks(2);
     EXPECT_NEAR(m_value, 100 * evaluateEase(Ease::OutBack, 0.5f), 1e-3);
     EXPECT_FLOAT_EQ(m_other, 25.0f);
-    run("assert(seen[1] == 0.5 and seen[2] == 1 and math.abs(seen[3] - 1.70158) < 1e-6 and seen[4] == 0)");
+    check("assert(seen[1] == 0.5 and seen[2] == 1 and math.abs(seen[3] - 1.70158) < 1e-6 and seen[4] == 0)");
 }
 
 TEST_F(LuaTweens, ValueTweenMembersAndKillFromLua) {
     m_value = 3;
-    run(R"(
+    check(R"(
         f = newFloat(10, 1):SetEase(Engine.Ease.Linear):From()
         assert(value() == 10)
         killed = false
@@ -103,20 +96,20 @@ TEST_F(LuaTweens, ValueTweenMembersAndKillFromLua) {
     )");
     ticks(2);
     EXPECT_FLOAT_EQ(m_value, 6.5f);
-    run("g:Kill(false); assert(killed and not g:IsActive())");
-    run("f:Complete(false); assert(value() == 3)");
+    check("g:Kill(false); assert(killed and not g:IsActive())");
+    check("f:Complete(false); assert(value() == 3)");
     EXPECT_FLOAT_EQ(m_value, 3.0f);
-    run(R"(
+    check(R"(
         r = newFloat(1, 1):SetDelay(-0.5):SetEase(Engine.Ease.Linear):SetUpdate(Engine.UpdateType.Late, true)
         r:SetAutoKill(false)
     )");
     tick(0.25);
     EXPECT_FLOAT_EQ(m_value, 3.0f + (1.0f - 3.0f) * 0.75f);
-    run("r:Restart(); assert(r:IsPlaying()); r:Rewind(); assert(not r:IsPlaying())");
+    check("r:Restart(); assert(r:IsPlaying()); r:Rewind(); assert(not r:IsPlaying())");
 }
 
 TEST_F(LuaTweens, EveryTweenMemberIsReachable) {
-    run(R"(
+    check(R"(
         local function members(obj, names, what)
             for _, n in ipairs(names) do assert(obj[n] ~= nil, what .. ' has no member ' .. n) end
         end
@@ -137,7 +130,7 @@ TEST_F(LuaTweens, EveryTweenMemberIsReachable) {
         assert(s:StepCount() == 2, tostring(s:StepCount())) -- intervals are not steps
     )");
     ticks(6); // 1.5 s: the delay and the whole tween
-    run(R"(
+    check(R"(
         assert(started and updates > 0 and inserted)
         assert(t:Elapsed() == 1 and t:CompletedLoops() == 1 and not t:IsBackwards())
         u = newFloat(2, 1)

@@ -1,7 +1,7 @@
 #pragma once
 // A fresh tween engine per test on the manual clock.
 #include "engine/tween/Tweens.h"
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include <string>
 #include <vector>

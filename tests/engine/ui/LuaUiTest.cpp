@@ -2,6 +2,8 @@
 // buttons with ordered listeners, toggles, canvases and raycasts.
 #include "UiTestSupport.h"
 
+#include "support/engine/LuaScripts.h"
+
 #include "engine/lua/Lua.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -12,18 +14,7 @@
 using namespace uitest;
 
 namespace {
-class LuaUi : public UiTest {
-protected:
-    LuaUi() { lua.applyBindings(); }
-    void check(const std::string& script) {
-        try {
-            lua.run(script, "check");
-        } catch (const lua::LuaError& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
-    lua::State lua;
-};
+class LuaUi : public UiTest, public vesk::testing::LuaStateScripts {};
 } // namespace
 
 TEST_F(LuaUi, ScriptsDriveRectTransformsGraphicsAndControls) {
@@ -34,11 +25,11 @@ TEST_F(LuaUi, ScriptsDriveRectTransformsGraphicsAndControls) {
     auto* text = rectObject("Label", img->transform())->addComponent<Text>();
     auto* toggle = rectObject("Check", c->transform())->addComponent<Toggle>();
     tick();
-    lua.setGlobal("img", img);
-    lua.setGlobal("button", button);
-    lua.setGlobal("text", text);
-    lua.setGlobal("toggle", toggle);
-    lua.setGlobal("canvas", c);
+    lua().setGlobal("img", img);
+    lua().setGlobal("button", button);
+    lua().setGlobal("text", text);
+    lua().setGlobal("toggle", toggle);
+    lua().setGlobal("canvas", c);
     check(R"(
         local V2 = Engine.Vector2
         local rt = img.rectTransform
@@ -76,8 +67,8 @@ TEST_F(LuaUi, ScriptsDriveRectTransformsGraphicsAndControls) {
         local e = Engine.UI.EventSystem.current
         assert(e ~= nil and e.pixelDragThreshold == 10)
     )");
-    EXPECT_EQ(lua.run("return table.concat(order, ',')")[0].as<std::string>(), "first,second,second");
-    EXPECT_EQ(lua.run("return table.concat(changes, ',')")[0].as<std::string>(), "false");
+    EXPECT_EQ(lua().run("return table.concat(order, ',')")[0].as<std::string>(), "first,second,second");
+    EXPECT_EQ(lua().run("return table.concat(changes, ',')")[0].as<std::string>(), "false");
     EXPECT_EQ(c->sortingOrder(), 3);
     EXPECT_EQ(img->color(), Color(1, 0, 0, 0.5f));
 }
@@ -87,11 +78,11 @@ TEST_F(LuaUi, ButtonClicksByTapReachScriptListenersInOrder) {
     Canvas* c = overlayCanvas("Canvas");
     Image* img = image("Img", c->transform(), {200, 100});
     auto* button = img->sceneObject()->addComponent<Button>();
-    button->onClick()->addListener([this] { lua.run("order[#order + 1] = 'native'"); });
+    button->onClick()->addListener([this] { lua().run("order[#order + 1] = 'native'"); });
     tick();
-    lua.setGlobal("button", button);
-    lua.setGlobal("buttonObject", button->sceneObject());
-    lua.function("pointerAt", [](float x, float y) {
+    lua().setGlobal("button", button);
+    lua().setGlobal("buttonObject", button->sceneObject());
+    lua().function("pointerAt", [](float x, float y) {
         auto e = std::make_shared<PointerEventData>();
         e->position = {x, y};
         return e;
@@ -100,13 +91,13 @@ TEST_F(LuaUi, ButtonClicksByTapReachScriptListenersInOrder) {
     Input::injectTouch(0, TouchPhase::Began, {540, 960});
     Input::injectTouch(0, TouchPhase::Ended, {540, 960});
     ticks(2);
-    EXPECT_EQ(lua.run("return table.concat(order, ',')")[0].as<std::string>(), "native,script");
+    EXPECT_EQ(lua().run("return table.concat(order, ',')")[0].as<std::string>(), "native,script");
     // Not interactable: no click.
     button->setInteractable(false);
     Input::injectTouch(0, TouchPhase::Began, {540, 960});
     Input::injectTouch(0, TouchPhase::Ended, {540, 960});
     ticks(2);
-    EXPECT_EQ(lua.run("return #order")[0].as<int>(), 2);
+    EXPECT_EQ(lua().run("return #order")[0].as<int>(), 2);
     // Raycasts from scripts.
     check(R"(
         local e = Engine.UI.EventSystem.current
@@ -121,9 +112,9 @@ TEST_F(LuaUi, ButtonClicksByTapReachScriptListenersInOrder) {
 TEST_F(LuaUi, EveryUiMemberIsReachable) {
     eventSystem();
     Canvas* c = overlayCanvas("Canvas");
-    lua.setGlobal("scaler", c->sceneObject()->addComponent<CanvasScaler>());
-    lua.setGlobal("cg", c->sceneObject()->addComponent<CanvasGroup>());
-    lua.setGlobal("gr", c->sceneObject()->getComponent<GraphicRaycaster>());
+    lua().setGlobal("scaler", c->sceneObject()->addComponent<CanvasScaler>());
+    lua().setGlobal("cg", c->sceneObject()->addComponent<CanvasGroup>());
+    lua().setGlobal("gr", c->sceneObject()->getComponent<GraphicRaycaster>());
     Image* img = image("Img", c->transform(), {200, 100});
     auto* button = img->sceneObject()->addComponent<Button>();
     auto* raw = rectObject("Raw", c->transform())->addComponent<RawImage>();
@@ -131,14 +122,14 @@ TEST_F(LuaUi, EveryUiMemberIsReachable) {
     auto* toggle = rectObject("Check", c->transform())->addComponent<Toggle>();
     auto* group = rectObject("Group", c->transform())->addComponent<ToggleGroup>();
     tick();
-    lua.setGlobal("canvas", c);
-    lua.setGlobal("img", img);
-    lua.setGlobal("button", button);
-    lua.setGlobal("raw", raw);
-    lua.setGlobal("text", text);
-    lua.setGlobal("toggle", toggle);
-    lua.setGlobal("group", group);
-    lua.function("pointerAt", [](float x, float y) {
+    lua().setGlobal("canvas", c);
+    lua().setGlobal("img", img);
+    lua().setGlobal("button", button);
+    lua().setGlobal("raw", raw);
+    lua().setGlobal("text", text);
+    lua().setGlobal("toggle", toggle);
+    lua().setGlobal("group", group);
+    lua().function("pointerAt", [](float x, float y) {
         auto e = std::make_shared<PointerEventData>();
         e->position = {x, y};
         return e;

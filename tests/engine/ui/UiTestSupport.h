@@ -2,6 +2,7 @@
 // Shared set-up of the UI tests: a fresh engine with a 1080 x 1920 screen,
 // and builders for canvases and graphics.
 #include "engine/input/Input.h"
+#include "engine/render/SortingLayer.h"
 #include "engine/render/Texture.h"
 #include "engine/runtime/Application.h"
 #include "engine/ui/Canvas.h"
@@ -11,8 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputModule.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/SortingLayer.h"
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 // MP4 files for the video tests, written by Python's struct module: a
 // "ftyp" box, a "moov" box holding a 100-byte "mvhd" (version 0 or 1) and a
 // track header, and a "mdat" box of zero bytes, in one of a few layouts.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
+#include "support/engine/Files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,7 +11,7 @@
 
 namespace video_test {
 
-inline std::string quote(const std::string& s) { return "'" + s + "'"; }
+using vesk::testing::quote;
 
 // layout: "faststart" (ftyp moov mdat), "moovlast" (ftyp, mdat with a 64-bit
 // size, moov), "tail" (ftyp moov, then a mdat of size 0 reaching the end),

@@ -8,7 +8,7 @@
 #include "engine/runtime/Application.h"
 #include "engine/video/Mp4Info.h"
 #include "engine/video/VideoPlayer.h"
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "support/FrameworkFixture.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "core/EventReceiver.h"
 

@@ -1,12 +1,13 @@
 // The core framework as Lua scripts see it, walked from a script in the Lua
 // host's environment: the root component, named events (with the writable
-// m_id and argument arrays both ways), the state machines and the
-// observables. A missing or misnamed member fails a test.
-#include "support/FrameworkFixture.h"
-#include "support/LuaSurface.h"
+// m_id and argument arrays both ways), the state machines, the observables
+// and the module interface. A missing or misnamed member fails a test.
+#include "support/framework/LuaHostFixture.h"
+#include "support/engine/LuaSurface.h"
 
 #include "core/EventReceiver.h"
 #include "core/FsmComponent.h"
+#include "core/IGameModule.h"
 #include "core/Observables.h"
 #include "core/VESKBaseComponent.h"
 #include "script/LuaHelper.h"
@@ -19,6 +20,8 @@
 
 #include <any>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace Client::Library;
 using engine::LogLevel;
@@ -32,27 +35,19 @@ struct Busy : Fsm::FsmState<Owner> {};
 // Checks that each named member answers (a missing one reads as nil).
 const char* const kMembers = vesk::testing::kLuaMembersCheck;
 
-class LuaSurfaceCoreTest : public vesk::testing::FrameworkTest {
+class LuaSurfaceCoreTest : public vesk::testing::LuaHostTest {
 protected:
     LuaSurfaceCoreTest() {
         EventReceiver::ResetForTests();
         Fsm::FsmComponent::ResetSingletonForTests();
-        LuaHelper::ResetForTests();
-        LuaHelper::Instance()->Init();
-        lua().run(kMembers, "members");
+        m_chunkName = "surface";
+        startHost();
+        check(kMembers);
     }
     ~LuaSurfaceCoreTest() override {
-        LuaHelper::ResetForTests();
+        resetHost();
         EventReceiver::ResetForTests();
         Fsm::FsmComponent::ResetSingletonForTests();
-    }
-    engine::lua::State& lua() { return *LuaHelper::Instance()->Env(); }
-    void check(const std::string& code) {
-        try {
-            lua().run(code, "surface");
-        } catch (const engine::lua::LuaError& e) {
-            ADD_FAILURE() << e.what();
-        }
     }
 };
 
@@ -201,6 +196,42 @@ TEST_F(LuaSurfaceCoreTest, ObservablesDeliverToLua) {
         sub2:Dispose()
     )");
     EXPECT_EQ(m_log->count(LogLevel::Error, "text handler fails"), 1);
+}
+
+// A module that overrides some of the interface's members and keeps the
+// defaults of the others; its binding declares only the base.
+struct Ticker : Base::IGameModule {
+    int Priority() const override { return 7; }
+    int RestartPriority() const override { return -2; }
+    bool EnableRestart() const override { return true; }
+    void ModuleLateUpdate(float _elapseSeconds, float _realElapseSeconds) override {
+        late.emplace_back(_elapseSeconds, _realElapseSeconds);
+    }
+    void OnRestart() override { ++restarts; }
+    std::vector<std::pair<float, float>> late;
+    int restarts = 0;
+};
+
+TEST_F(LuaSurfaceCoreTest, ModuleMembersComeFromTheInterfaceAndAnswerWithTheModulesOwnValues) {
+    lua().bindClass<Ticker>("core_surface.Ticker").base<Base::IGameModule>();
+    auto ticker = std::make_shared<Ticker>();
+    lua().setGlobal("ticker", ticker);
+    check(R"(
+        members(ticker, {'Priority', 'ShutDownPriority', 'RestartPriority', 'EnableUpdate', 'EnableRestart',
+                         'ModuleUpdate', 'ModuleLateUpdate', 'ModuleFixedUpdate', 'OnShutdown', 'OnRestart'},
+                'Ticker')
+        assert(ticker.Priority == 7 and ticker.ShutDownPriority == 0 and ticker.RestartPriority == -2)
+        assert(ticker.EnableUpdate == false and ticker.EnableRestart == true)
+        ticker:ModuleUpdate(1, 1)
+        ticker:ModuleLateUpdate(0.5, 0.25)
+        ticker:ModuleFixedUpdate(1, 1)
+        ticker:OnShutdown()
+        ticker:OnRestart()
+        assert(type(Client.Library.Base.IGameModule) == 'table')
+    )");
+    ASSERT_EQ(ticker->late.size(), 1u);
+    EXPECT_EQ(ticker->late[0], std::make_pair(0.5f, 0.25f));
+    EXPECT_EQ(ticker->restarts, 1);
 }
 
 } // namespace core_surface

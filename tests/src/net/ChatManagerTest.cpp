@@ -2,6 +2,8 @@
 // framework's bindings, against the real peers and a scripted one.
 #include "NetTestSupport.h"
 
+#include "support/engine/LuaScripts.h"
+
 #include "net/ChatManager.h"
 
 #include "engine/core/SceneObject.h"
@@ -18,37 +20,18 @@ using chat_test::ScriptedPeer;
 using Client::Library::ChatManager;
 using Client::Library::OnMsgReceivedAction;
 using Client::Library::VertxBehaviour;
-using engine::lua::LuaError;
 using nlohmann::json;
 
 namespace {
 
-class ChatManagerTest : public NetTest {
+class ChatManagerTest : public NetTest, public vesk::testing::LuaStateScripts {
 protected:
-    ChatManagerTest() {
-        ChatManager::ResetSingletonForTests();
-        lua.applyBindings();
-    }
+    ChatManagerTest() { ChatManager::ResetSingletonForTests(); }
     ~ChatManagerTest() override { ChatManager::ResetSingletonForTests(); }
 
-    void run(const std::string& script) {
-        try {
-            lua.run(script, "chat");
-        } catch (const LuaError& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
-    bool luaTrue(const std::string& expression) { return lua.run("return " + expression, "check")[0].as<bool>(); }
     // Frames until the Lua expression holds.
     bool pumpUntilLua(const std::string& expression) {
         return pumpUntil([&] { return luaTrue(expression); });
-    }
-    void advance(double seconds) {
-        while (seconds > 1e-9) {
-            const double dt = std::min(0.25, seconds);
-            tick(dt);
-            seconds -= dt;
-        }
     }
     // A second client in C++, on its own object.
     VertxBehaviour* otherClient(int port) {
@@ -57,8 +40,6 @@ protected:
         EXPECT_TRUE(pumpUntil([&] { return c->IsConnected() && c->Pinged(); }));
         return c;
     }
-
-    engine::lua::State lua;
 };
 
 class ChatRoomTest : public ChatManagerTest, public ::testing::WithParamInterface<PeerProcess::Kind> {};
@@ -88,7 +69,7 @@ TEST_F(ChatManagerTest, Base64FollowsRfc4648) {
     EXPECT_EQ(chat->DecodeFromBase64("Zm9v\nYmFy").size(), 6u) << "line breaks are skipped";
 
     // From Lua: bytes travel as strings; bad text is a Lua error.
-    run(R"(
+    check(R"(
         local chat = Client.Library.ChatManager.Instance
         local bytes = "\0\1\2\255 binary"
         local text = chat:EncodeToBase64(bytes)
@@ -101,7 +82,7 @@ TEST_F(ChatManagerTest, Base64FollowsRfc4648) {
 }
 
 TEST_F(ChatManagerTest, AModuleThatNeitherTicksNorRestarts) {
-    run(R"(
+    check(R"(
         local chat = Client.Library.ChatManager.Instance
         assert(chat.Priority == 0 and chat.ShutDownPriority == 0 and chat.RestartPriority == 0)
         assert(chat.EnableUpdate == false and chat.EnableRestart == false)
@@ -117,16 +98,16 @@ TEST_F(ChatManagerTest, AModuleThatNeitherTicksNorRestarts) {
 TEST_P(ChatRoomTest, ALuaScriptJoinsTheRoomAndTalksWithAnotherClient) {
     PeerProcess peer(GetParam());
     ASSERT_TRUE(peer.start()) << peer.output();
-    lua.setGlobal("port", peer.port());
-    run(R"(
+    lua().setGlobal("port", peer.port());
+    check(R"(
         local chat = Client.Library.ChatManager.Instance
         heard = {}
         answers = {}
         result = chat:Connect("127.0.0.1", port, 4096, 5000, 30000, 3, 1000, function(times, onRetry) end)
     )");
-    EXPECT_EQ(lua.global<int>("result"), 2) << "Ok";
+    EXPECT_EQ(lua().global<int>("result"), 2) << "Ok";
     ASSERT_TRUE(pumpUntilLua("Client.Library.ChatManager.Instance:IsConnected()"));
-    run(R"(
+    check(R"(
         local chat = Client.Library.ChatManager.Instance
         chat:Register("chat.room", function(content) heard[#heard + 1] = content end)
         chat:Request("echo", {lang = "lua"}, "joined", function(err, content) answers[#answers + 1] = {err, content} end)
@@ -142,7 +123,7 @@ TEST_P(ChatRoomTest, ALuaScriptJoinsTheRoomAndTalksWithAnotherClient) {
     other->Request("echo", {}, "sync", [&](auto&, auto&) { synced = true; });
     ASSERT_TRUE(pumpUntil([&] { return synced; }));
 
-    run(R"(
+    check(R"(
         local chat = Client.Library.ChatManager.Instance
         local payload = chat:EncodeToBase64("\0\1 bytes from lua")
         chat:Publish("chat.room", nil, payload)
@@ -158,10 +139,10 @@ TEST_P(ChatRoomTest, ALuaScriptJoinsTheRoomAndTalksWithAnotherClient) {
     EXPECT_EQ(otherHeard[1], "hello from C++");
 
     // Connect while connected answers Connected and changes nothing.
-    run(R"(again = Client.Library.ChatManager.Instance:Connect("127.0.0.1", port, 0, 5000, 0, 3, 0, nil))");
-    EXPECT_EQ(lua.global<int>("again"), 0);
+    check(R"(again = Client.Library.ChatManager.Instance:Connect("127.0.0.1", port, 0, 5000, 0, 3, 0, nil))");
+    EXPECT_EQ(lua().global<int>("again"), 0);
     // A game restart leaves the connection open.
-    run("Client.Library.ChatManager.Instance:OnRestart()");
+    check("Client.Library.ChatManager.Instance:OnRestart()");
     settle();
     EXPECT_TRUE(luaTrue("Client.Library.ChatManager.Instance:IsConnected()"));
 }
@@ -171,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Chat, ChatRoomTest, ::testing::Values(PeerProcess::Kind
 
 TEST_F(ChatManagerTest, TheSameLuaCallbackRegisteredTwiceIsCalledTwice) {
     ScriptedPeer peer;
-    lua.setGlobal("port", peer.port());
-    run(R"(
+    lua().setGlobal("port", peer.port());
+    check(R"(
         local chat = Client.Library.ChatManager.Instance
         chat:Connect("127.0.0.1", port, 0, 5000, 0, 3, 0, nil)
         count = 0
@@ -199,7 +180,7 @@ TEST_F(ChatManagerTest, TheSameLuaCallbackRegisteredTwiceIsCalledTwice) {
 
 // Every member offered to scripts answers under its name.
 TEST_F(ChatManagerTest, EveryOfferedMemberIsReachable) {
-    run(R"(
+    check(R"(
         local C = Client.Library.ChatManager
         local chat = C.Instance
         for _, n in ipairs({'Priority', 'ShutDownPriority', 'RestartPriority', 'EnableUpdate', 'EnableRestart', 'Init',
@@ -217,8 +198,8 @@ TEST_F(ChatManagerTest, EveryOfferedMemberIsReachable) {
 TEST_F(ChatManagerTest, OnRetryGetsTheCountAndAnActionThatReconnects) {
     auto peer = std::make_unique<ScriptedPeer>();
     const int port = peer->port();
-    lua.setGlobal("port", port);
-    run(R"(
+    lua().setGlobal("port", port);
+    check(R"(
         Client.Library.ChatManager.Instance:Connect("127.0.0.1", port, 0, 60000, 0, 1, 0,
             function(times, onRetry) retries = times; again = onRetry end)
     )");
@@ -232,13 +213,13 @@ TEST_F(ChatManagerTest, OnRetryGetsTheCountAndAnActionThatReconnects) {
     }
     ASSERT_TRUE(luaTrue("retries == 1")) << "one reconnect per series, then onRetry";
     ScriptedPeer back(16, port);
-    run("again()");
+    check("again()");
     EXPECT_GE(back.accept(), 0) << "the action reconnects";
     EXPECT_TRUE(pumpUntilLua("Client.Library.ChatManager.Instance:IsConnected()"));
 }
 
 TEST_F(ChatManagerTest, WithoutABridgeTheForwardingCallsRaiseErrors) {
-    run(R"(
+    check(R"(
         local chat = Client.Library.ChatManager.Instance
         chat:Clear()
         local ok, err = pcall(function() chat:Publish("room", nil, "x") end)
@@ -249,15 +230,15 @@ TEST_F(ChatManagerTest, WithoutABridgeTheForwardingCallsRaiseErrors) {
     tick(0); // the bridge component is destroyed at the end of the frame
     ChatManager* chat = ChatManager::Instance();
     EXPECT_EQ(chat->EventBus(), nullptr);
-    run("Client.Library.ChatManager.Instance:Init()");
+    check("Client.Library.ChatManager.Instance:Init()");
     ASSERT_NE(chat->EventBus(), nullptr) << "Init attaches a new bridge";
     EXPECT_TRUE(luaTrue("Client.Library.ChatManager.Instance:IsConnected() == false"));
 }
 
 TEST_F(ChatManagerTest, ClearUnregistersAndClosesTheLink) {
     ScriptedPeer peer;
-    lua.setGlobal("port", peer.port());
-    run(R"(
+    lua().setGlobal("port", peer.port());
+    check(R"(
         local chat = Client.Library.ChatManager.Instance
         chat:Connect("127.0.0.1", port, 0, 5000, 0, 3, 0, nil)
         chat:Register("room", function() end)
@@ -267,7 +248,7 @@ TEST_F(ChatManagerTest, ClearUnregistersAndClosesTheLink) {
     EXPECT_EQ(parse(peer.readFrame(c))["type"], "register");
     tick(0);
     EXPECT_EQ(parse(peer.readFrame(c)).value("address", ""), "p") << "the ping";
-    run("Client.Library.ChatManager.Instance:DeInit()");
+    check("Client.Library.ChatManager.Instance:DeInit()");
     tick(0);
     EXPECT_EQ(parse(peer.readFrame(c)), json::parse(R"({"type":"unregister","address":"room"})"));
     EXPECT_TRUE(peer.seesEnd(c));

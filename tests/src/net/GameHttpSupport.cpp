@@ -1,10 +1,12 @@
 #include "GameHttpSupport.h"
 
-#include "update/Md5Digest.h"
-#include "platform/ConfigUtil.h"
+#include "support/engine/Files.h"
+#include "support/framework/InstalledFakes.h"
+
+#include "platform/Md5Digest.h"
 #include "platform/NativeDataWrapper.h"
-#include "platform/PlatformLinks.h"
 #include "platform/SDKHelper.h"
+#include "resources/ConfigUtil.h"
 
 #include "engine/devices/Devices.h"
 #include "engine/native/NativeHost.h"
@@ -26,35 +28,19 @@ using Client::Library::HttpBehaviour;
 using Client::Library::LuaHttpParam;
 
 GameServer::GameServer(devserver::GameConfig config) : m_service(std::move(config)) {
-    m_service.addRoutes(m_http);
-    // One request per connection: a kept-alive connection would hold the
-    // server's stop for its whole keep-alive time.
-    m_http.set_keep_alive_max_count(1);
-    m_port = m_http.bind_to_any_port("127.0.0.1");
-    m_thread = std::thread([this] { m_http.listen_after_bind(); });
-    for (int i = 0; i < 5000 && !m_http.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_service.addRoutes(m_http.server);
+    m_http.start();
 }
 
 GameServer::~GameServer() {
     m_service.stop();
     m_http.stop();
-    if (m_thread.joinable()) m_thread.join();
 }
 
 std::string GameServer::url() const { return base() + m_service.Config().path; }
 
 RawHttpCapture::RawHttpCapture() {
-    m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-    int on = 1;
-    ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(m_listen, 16);
-    socklen_t n = sizeof a;
-    ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &n);
-    m_port = ntohs(a.sin_port);
+    m_listen = vesk::testing::listenOnLoopback(16, 0, m_port);
     m_thread = std::thread([this] { serve(); });
 }
 
@@ -143,10 +129,6 @@ std::string frame(std::uint8_t status, const std::string& payload) {
 }
 
 namespace {
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 const std::string kProtoDir = std::string(VESK_SOURCE_DIR) + "/proto";
 const std::string kProtos = "game_http.proto connect.proto gm_pay.proto";
 } // namespace
@@ -156,7 +138,7 @@ std::string protocEncode(const std::string& type, const std::string& text, const
     const std::string cmd = "cd '" + kProtoDir + "' && protoc --encode=" + type + " " + kProtos + " < '" +
                             dir.file("in.txt") + "' > '" + dir.file("out.bin") + "'";
     if (vesk::testing::runCommand(cmd) != 0) return "<protoc failed>";
-    return readFile(dir.file("out.bin"));
+    return vesk::testing::readText(dir.file("out.bin"));
 }
 
 std::string protocDecode(const std::string& type, const std::string& bytes, const vesk::testing::TempDir& dir) {
@@ -164,7 +146,7 @@ std::string protocDecode(const std::string& type, const std::string& bytes, cons
     const std::string cmd = "cd '" + kProtoDir + "' && protoc --decode=" + type + " " + kProtos + " < '" +
                             dir.file("in.bin") + "' > '" + dir.file("out.txt") + "'";
     if (vesk::testing::runCommand(cmd) != 0) return "<protoc failed>";
-    return readFile(dir.file("out.txt"));
+    return vesk::testing::readText(dir.file("out.txt"));
 }
 
 std::vector<std::vector<std::string>> ScriptedSdk::callsOf(const std::string& action) const {
@@ -176,7 +158,7 @@ std::vector<std::vector<std::string>> ScriptedSdk::callsOf(const std::string& ac
 
 void GameHttpTest::resetPlatform() {
     using namespace Client::Library;
-    PlatformLinks::Reset();
+    vesk::testing::withdrawInstalledServices();
     ConfigUtil::ResetSingletonForTests();
     SDKHelper::ResetSingletonForTests();
     SDKHelper::ResetActivityForTests();
@@ -214,14 +196,6 @@ bool GameHttpTest::pumpUntil(const std::function<bool()>& pred, int maxFrames) {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     return pred();
-}
-
-void GameHttpTest::advance(double seconds) {
-    while (seconds > 1e-9) {
-        const double dt = std::min(0.25, seconds);
-        tick(dt);
-        seconds -= dt;
-    }
 }
 
 HttpBehaviour* GameHttpTest::front() { return HttpBehaviour::Instance(); }

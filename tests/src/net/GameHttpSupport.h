@@ -3,7 +3,8 @@
 // in-process on a loopback port, a raw HTTP capture peer that keeps the
 // request bytes exactly as they came, and a fixture that pumps frames until
 // loopback transfers and worker jobs have come back (bounded).
-#include "support/FrameworkFixture.h"
+#include "support/engine/LoopbackServers.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "GameService.h"
 
@@ -37,17 +38,15 @@ public:
     GameServer& operator=(const GameServer&) = delete;
 
     devserver::GameService& service() { return m_service; }
-    int port() const { return m_port; }
+    int port() const { return m_http.port(); }
     std::string url() const;
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::string base() const { return m_http.base(); }
     // Another route on the same server (e.g. a path that answers 500).
-    httplib::Server& http() { return m_http; }
+    httplib::Server& http() { return m_http.server; }
 
 private:
     devserver::GameService m_service;
-    httplib::Server m_http;
-    std::thread m_thread;
-    int m_port = 0;
+    vesk::testing::HttpServer m_http;
 };
 
 // A loopback HTTP peer that records each request's raw bytes (request line,
@@ -102,8 +101,6 @@ protected:
     // Frames without game time passing until pred holds; between frames the
     // loopback peer and the workers get a moment (bounded: about 10 s).
     bool pumpUntil(const std::function<bool()>& pred, int maxFrames = 5000);
-    // Game (and real) time forward in steps of at most 0.25 s, a frame each.
-    void advance(double seconds);
 
     Client::Library::HttpBehaviour* front();
     // The front pointed at the server (login, game and info channels).

@@ -4,6 +4,9 @@
 // devserver's game service.
 #include "GameHttpSupport.h"
 
+#include "support/engine/Files.h"
+#include "support/framework/LuaHostFixture.h"
+
 #include "net/ExceptionDesp.h"
 #include "script/LuaBridge.h"
 #include "script/LuaHelper.h"
@@ -19,25 +22,17 @@
 using namespace Client::Library;
 using devserver::AnswerSpec;
 using devserver::FaultSpec;
-using engine::lua::LuaError;
 using game_test::GameHttpTest;
 using game_test::GameServer;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class HttpLuaTest : public GameHttpTest {
+class HttpLuaTest : public GameHttpTest, public vesk::testing::LuaHost {
 protected:
     void SetUp() override {
-        LuaHelper::ResetForTests();
-        LuaBridge::ResetSingletonForTests();
-        LuaHelper::Instance()->Init();
+        startHost();
         ASSERT_NE(LuaHelper::Instance()->Env(), nullptr);
-        lua().setGlobal("SCHEMA", readFile(VESK_PROTO_DESCRIPTOR_SET));
+        lua().setGlobal("SCHEMA", vesk::testing::readText(VESK_PROTO_DESCRIPTOR_SET));
         ASSERT_EQ(run(R"(
             pb = require "pb"
             assert(pb.load(SCHEMA), "the game-server schema loads")
@@ -49,34 +44,14 @@ protected:
         http = frontAt(server.url());
         ASSERT_TRUE(connect(http));
     }
-    std::string run(const std::string& script) {
-        try {
-            lua().run(script, "test");
-        } catch (const LuaError& e) {
-            return e.what();
-        }
-        return "";
-    }
-    bool luaTrue(const std::string& expression) {
-        try {
-            return lua().run("return " + expression, "check")[0].as<bool>();
-        } catch (const LuaError& e) {
-            ADD_FAILURE() << e.what();
-            return false;
-        }
-    }
+    // Runs a script; its error message, "" when it ran.
+    std::string run(const std::string& script) { return vesk::testing::luaRunError(lua(), script); }
     bool pumpUntilLua(const std::string& expression) {
         return pumpUntil([&] { return luaTrue(expression); });
     }
 
-    void TearDown() override {
-        LuaHelper::ResetForTests();
-        LuaBridge::ResetSingletonForTests();
-    }
-
     GameServer server;
     HttpBehaviour* http = nullptr;
-    engine::lua::State& lua() { return *LuaHelper::Instance()->Env(); }
 };
 
 } // namespace

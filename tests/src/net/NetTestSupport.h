@@ -2,7 +2,9 @@
 // Test support of the chat tests: a scripted loopback TCP peer, the real
 // peers as child processes (the devserver's bus, the JVM bridge), and a
 // fixture that runs frames until the I/O thread has delivered.
-#include "support/FrameworkFixture.h"
+#include "support/engine/ChildProcess.h"
+#include "support/engine/LoopbackServers.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "engine/net/IoThread.h"
 
@@ -14,40 +16,14 @@
 
 namespace chat_test {
 
-// A listening socket of the test and the connections it accepted. Every
-// wait is bounded (a few seconds at most).
-class ScriptedPeer {
+// A loopback peer that also speaks the bridge's frames (a 4-byte big-endian
+// length, then the JSON payload). Every wait is bounded (a few seconds at most).
+class ScriptedPeer : public vesk::testing::LoopbackPeer {
 public:
-    explicit ScriptedPeer(int backlog = 16, int port = 0);
-    ~ScriptedPeer();
-    ScriptedPeer(const ScriptedPeer&) = delete;
-    ScriptedPeer& operator=(const ScriptedPeer&) = delete;
-
-    int port() const { return m_port; }
-    // Accepts one connection; its index, or -1 when none came in time.
-    int accept(double maxSeconds = 5);
-    // True when a connection waits to be accepted.
-    bool pending(double maxSeconds = 0) const;
-    void closeListener();
-
-    void sendRaw(int conn, const std::string& bytes);
+    using LoopbackPeer::LoopbackPeer;
     void sendFrame(int conn, const std::string& payload);
     // One frame's payload; nothing on time-out or end of stream.
     std::optional<std::string> readFrame(int conn, double maxSeconds = 5);
-    // Exactly n bytes, or fewer on time-out or end of stream.
-    std::string readRaw(int conn, std::size_t n, double maxSeconds = 5);
-    // True when the connection has ended (end of stream or reset) in time;
-    // frames still coming are skipped.
-    bool seesEnd(int conn, double maxSeconds = 5);
-    // True when nothing arrives within the time.
-    bool silent(int conn, double maxSeconds);
-    void close(int conn);
-    int fd(int conn) const { return m_conns.at(static_cast<std::size_t>(conn)); }
-
-private:
-    int m_listen = -1;
-    int m_port = 0;
-    std::vector<int> m_conns;
 };
 
 std::string frameBytes(const std::string& payload);
@@ -76,8 +52,7 @@ public:
 
 private:
     Kind m_kind;
-    int m_pid = -1;
-    int m_out = -1;
+    vesk::testing::ChildProcess m_process;
     int m_port = 0;
     std::string m_output;
     vesk::testing::TempDir m_dir;

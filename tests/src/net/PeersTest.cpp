@@ -48,13 +48,6 @@ protected:
         EXPECT_TRUE(pumpUntil([&] { return done; })) << "echo answered";
         return got;
     }
-    void advance(double seconds) {
-        while (seconds > 1e-9) {
-            const double dt = std::min(0.25, seconds);
-            tick(dt);
-            seconds -= dt;
-        }
-    }
     static VertxBehaviour::Handler into(std::vector<std::string>& v) {
         return std::make_shared<const OnMsgReceivedAction>([&v](const std::string& s) { v.push_back(s); });
     }

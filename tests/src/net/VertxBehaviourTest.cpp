@@ -68,13 +68,6 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return bus->Pinged(); }));
     }
     // Scaled and real time move on together, in frames of at most 0.25 s.
-    void advance(double seconds) {
-        while (seconds > 1e-9) {
-            const double dt = std::min(0.25, seconds);
-            tick(dt);
-            seconds -= dt;
-        }
-    }
     static VertxBehaviour::Handler handler(std::vector<std::string>& into) {
         return std::make_shared<const OnMsgReceivedAction>([&into](const std::string& s) { into.push_back(s); });
     }

@@ -13,7 +13,7 @@ class ApplicationHelperTest : public PlatformTest {
 protected:
     ApplicationHelperTest() {
         helper = ApplicationHelper::Instance();
-        run(R"(
+        resultText(R"(
             events = {}
             local function add(e) events[#events + 1] = e end
             Client.Library.ApplicationHelper.Instance:SetListeners(true,
@@ -23,7 +23,7 @@ protected:
                 function() add("back") end)
         )");
     }
-    std::string events() { return run("return table.concat(events, ',')"); }
+    std::string events() { return resultText("return table.concat(events, ',')"); }
     ApplicationHelper* helper = nullptr;
 };
 
@@ -61,7 +61,7 @@ TEST_F(ApplicationHelperTest, BackKeyCallsOncePerReleaseInTheFrameOfTheRelease) 
 }
 
 TEST_F(ApplicationHelperTest, UnsubscribingClearsAllFourWhateverIsPassed) {
-    run(R"(
+    resultText(R"(
         local h = Client.Library.ApplicationHelper.Instance
         h:SetListeners(false, function() error("x") end, function() error("x") end,
             function() error("x") end, function() error("x") end)
@@ -83,7 +83,7 @@ TEST_F(ApplicationHelperTest, UnsubscribingClearsAllFourWhateverIsPassed) {
 }
 
 TEST_F(ApplicationHelperTest, FieldsAreSetDirectlyAndAFailingCallbackIsLogged) {
-    run(R"(
+    resultText(R"(
         local h = Client.Library.ApplicationHelper.Instance
         h.ApplicationFocus = nil
         h.ApplicationPause = function(p) error("pause handler broke") end

@@ -2,12 +2,13 @@
 // whole; good, bad and absent files.
 #include "PlatformTestUtil.h"
 
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
 #include "resources/AssetBundleManager.h"
 
 using namespace Client::Library;
 using engine::LogLevel;
 using platform_test::PlatformTest;
+using vesk::testing::writeText;
 using platform_test::ScriptedBackend;
 
 namespace {
@@ -113,7 +114,7 @@ TEST_F(ChannelManagerTest, NoFileOrAnEmptyOneChangesNothing) {
 
 TEST_F(ChannelManagerTest, OfferedToLua) {
     builtin("channel", R"({"m_zoneTag":"lua-zone","m_channel":"store"})");
-    EXPECT_EQ(run(R"(
+    EXPECT_EQ(resultText(R"(
         local M = Client.Library.ChannelManager.Instance
         M:Init()
         local c = M.ChannelConfig

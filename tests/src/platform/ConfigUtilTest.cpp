@@ -5,6 +5,7 @@
 using namespace Client::Library;
 using engine::LogLevel;
 using platform_test::PlatformTest;
+using vesk::testing::writeText;
 
 namespace {
 
@@ -176,7 +177,7 @@ TEST_F(ConfigUtilTest, WithoutBuiltInResourcesNothingLoads) {
 TEST_F(ConfigUtilTest, OfferedToLua) {
     appConfig(R"({"server":"http://lua.test","n":4,"f":0.5,"b":true})");
     builtin("thirdpartyConfig", base64Of(R"({"k":"v"})"));
-    EXPECT_EQ(run(R"(
+    EXPECT_EQ(resultText(R"(
         local C = Client.Library.ConfigUtil.instance
         C:LoadConfig()
         C:LoadLanguageConfig()
@@ -189,7 +190,7 @@ TEST_F(ConfigUtilTest, OfferedToLua) {
     auto r = lua().run(R"(return pcall(function() return Client.Library.ConfigUtil.instance:LoadIntValue("server") end))");
     EXPECT_FALSE(r[0].as<bool>());
     EXPECT_NE(r[1].toString().find("Specified cast is not valid"), std::string::npos) << r[1].toString();
-    run("Client.Library.ConfigUtil.instance:Clear()");
+    resultText("Client.Library.ConfigUtil.instance:Clear()");
     EXPECT_FALSE(cfg().m_loaded);
 }
 

@@ -19,9 +19,9 @@ class DesktopSDKTest : public PlatformTest {
 protected:
     DesktopSDKTest() {
         lua().run("calls = {} Bridge = { OnNativeCall = function(a) calls[#calls + 1] = a end }");
-        platform_test::linkBridge(lua());
+        linkBridge();
     }
-    std::string luaCalls() { return run("local s = table.concat(calls, '|') calls = {} return s"); }
+    std::string luaCalls() { return resultText("local s = table.concat(calls, '|') calls = {} return s"); }
 };
 
 // A payment text as the game builds it: '*'-fields and ';'-fields.
@@ -90,10 +90,10 @@ TEST_F(DesktopSDKTest, GameUpdateOpensWebAddressesOnly) {
 TEST_F(DesktopSDKTest, TestPaymentSendsTheNoticeAndRepliesWithTheOrder) {
     std::vector<GmPayFields> sent;
     std::vector<std::function<void()>> answers;
-    PlatformLinks::SendGmPay = [&](const GmPayFields& f, std::function<void()> onAnswered) {
+    vesk::testing::FakeGmPaySender sender([&](const GmPayFields& f, std::function<void()> onAnswered) {
         sent.push_back(f);
         answers.push_back(std::move(onAnswered));
-    };
+    });
     DevSDKHelper::InstallAsBackend();
     std::vector<Fields> got;
     SDKHelper::CallAsync("Pay", [&](const Fields& f) { got.push_back(f); }, {PAY});
@@ -121,7 +121,7 @@ TEST_F(DesktopSDKTest, TestPaymentWithoutAnHttpServiceSendsNothing) {
 }
 
 TEST_F(DesktopSDKTest, OfferedToLua) {
-    EXPECT_EQ(run(R"(
+    EXPECT_EQ(resultText(R"(
         local D, W = Client.Library.DevSDKHelper, Client.Library.WindowsSDKHelper
         return D.Call("zoneTag", {}) .. "," .. W.Call("InfoGetFreeDiskSpace") .. "," .. D.Call(nil) .. "," ..
             W.Call("ShowExitDialog", {})
@@ -158,10 +158,10 @@ TEST_F(DesktopSDKTest, TestWebViewShowsWebPagesOnly) {
     auto* go = engine::SceneObject::create("lua-web");
     auto* view = go->addComponent<TestWebView>();
     lua().setGlobal("view", view);
-    run(R"(view.m_url = "https://from.lua/")");
+    resultText(R"(view.m_url = "https://from.lua/")");
     tick();
     EXPECT_EQ(view->m_webViewObject->loadedUrls(), (std::vector<std::string>{"https://from.lua/"}));
-    run(R"(
+    resultText(R"(
         local web = view.m_webViewObject
         assert(web.visible == true)
         assert(#web.loadedUrls == 1 and web.loadedUrls[1] == "https://from.lua/")

@@ -2,14 +2,14 @@
 // with their one argument, the first result as text, and the empty text
 // before the bridge exists, for a missing entry, a Lua error, and an entry
 // that answers nothing.
-#include "src/script/LuaHostFixture.h"
+#include "support/framework/LuaHostFixture.h"
 
 #include "platform/LocalizationHelper.h"
-#include "platform/PlatformLinks.h"
 
 #include "engine/core/Log.h"
 
-using namespace lua_host_test;
+using namespace Client::Library;
+using vesk::testing::LuaHostTest;
 using engine::LogLevel;
 
 namespace {
@@ -32,9 +32,8 @@ protected:
 };
 
 TEST_F(LocalizationHelperTest, BeforeTheLuaEnvironmentExistsEveryQueryIsTheEmptyText) {
-    PlatformLinks::Reset();
     EXPECT_EQ(LocalizationHelper::Language(), "");
-    LuaBridge::Instance(); // the bridge links itself but loads nothing
+    LuaBridge::Instance(); // the bridge installs itself but loads nothing
     EXPECT_EQ(LocalizationHelper::Language(), "");
     EXPECT_EQ(LocalizationHelper::GetLocalStr("hello"), "");
     EXPECT_EQ(LocalizationHelper::GetServerErrorStr("404"), "");

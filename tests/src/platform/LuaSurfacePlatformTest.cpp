@@ -2,22 +2,22 @@
 // Lua host's environment: scaled time and the gates, frame windows, the
 // frame-rate meter, the timers, the thread pool (whose Lua jobs run on the
 // main thread) and the JSON values. A missing or misnamed member fails a test.
-#include "support/FrameworkFixture.h"
-#include "support/LuaSurface.h"
+#include "support/framework/LuaHostFixture.h"
+#include "support/engine/LuaSurface.h"
 
 #include "platform/ApplicationHelper.h"
-#include "platform/ChannelManager.h"
-#include "platform/ConfigUtil.h"
 #include "platform/InternalTime.h"
-#include "platform/MemoryManager.h"
+#include "platform/LuaMainThreadCallback.h"
 #include "platform/SDKHelper.h"
+#include "platform/ShowFPS_OnGUI.h"
 #include "platform/SystemConfig.h"
 #include "resources/AssetBundleManager.h"
+#include "resources/ChannelManager.h"
+#include "resources/ConfigUtil.h"
 #include "resources/ObfuscatedAssetBundleFile.h"
-#include "platform/ShowFPS_OnGUI.h"
-#include "platform/TimeManager.h"
 #include "script/LuaHelper.h"
-#include "script/LuaMainThreadCallback.h"
+#include "script/MemoryManager.h"
+#include "script/TimeManager.h"
 
 #include "engine/async/Scheduler.h"
 #include "engine/core/Log.h"
@@ -35,30 +35,21 @@ namespace {
 
 const char* const kMembers = vesk::testing::kLuaMembersCheck;
 
-class LuaSurfacePlatformTest : public vesk::testing::FrameworkTest {
+class LuaSurfacePlatformTest : public vesk::testing::LuaHostTest {
 protected:
     LuaSurfacePlatformTest() {
         TimeManager::ResetSingletonForTests();
         InternalTime::ResetForTests();
-        LuaHelper::ResetForTests();
-        LuaHelper::Instance()->Init();
-        lua().run(kMembers, "members");
+        m_chunkName = "surface";
+        startHost();
+        check(kMembers);
         lua().function("onMainThread", [] { return engine::async::Scheduler::instance().isMainThread(); });
     }
     ~LuaSurfacePlatformTest() override {
         if (TimeManager::Inited()) TimeManager::Instance()->StopAll();
-        LuaHelper::ResetForTests();
+        resetHost();
         TimeManager::ResetSingletonForTests();
         InternalTime::ResetForTests();
-    }
-    engine::lua::State& lua() { return *LuaHelper::Instance()->Env(); }
-    engine::lua::LuaTable globals() { return LuaHelper::Instance()->Global(); }
-    void check(const std::string& code) {
-        try {
-            lua().run(code, "surface");
-        } catch (const engine::lua::LuaError& e) {
-            ADD_FAILURE() << e.what();
-        }
     }
     // Frames on a still clock until pred holds (worker threads need real time).
     bool pump(const std::function<bool()>& pred, int maxFrames = 200000) {

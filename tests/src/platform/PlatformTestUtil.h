@@ -1,19 +1,22 @@
 #pragma once
 // Shared set-up of the platform service tests: a fresh engine, the
-// platform singletons and links forgotten, built-in resources read from a
-// temporary folder, and a Lua state with every binding applied.
-#include "support/FrameworkFixture.h"
+// platform singletons and installed services forgotten, built-in resources
+// read from a temporary folder, and a Lua state with every binding applied.
+#include "support/engine/Files.h"
+#include "support/engine/LuaScripts.h"
+#include "support/engine/NativeRecorder.h"
+#include "support/framework/FrameworkFixture.h"
+#include "support/framework/InstalledFakes.h"
 
 #include "platform/ApplicationHelper.h"
-#include "platform/ChannelManager.h"
-#include "platform/ConfigUtil.h"
-#include "platform/MemoryManager.h"
 #include "platform/NativeDataWrapper.h"
-#include "platform/PlatformLinks.h"
-#include "platform/ScreenAdapter.h"
 #include "platform/SDKHelper.h"
+#include "platform/ScreenAdapter.h"
 #include "platform/SystemConfig.h"
+#include "resources/ChannelManager.h"
+#include "resources/ConfigUtil.h"
 #include "resources/ResourceSettings.h"
+#include "script/MemoryManager.h"
 #include "script/UtilsFiles.h"
 
 #include "core/EventReceiver.h"
@@ -36,6 +39,8 @@
 
 namespace platform_test {
 
+using vesk::testing::writeText;
+
 // The bundle manager's state and the built-in resources folder.
 void resetResourceLayer();
 void setBuiltinResourcesRoot(const std::string& folder);
@@ -43,7 +48,7 @@ void setBuiltinResourcesRoot(const std::string& folder);
 inline void resetPlatform() {
     using namespace Client::Library;
     resetResourceLayer();
-    PlatformLinks::Reset();
+    vesk::testing::withdrawInstalledServices();
     ConfigUtil::ResetSingletonForTests();
     SystemConfig::ResetSingletonForTests();
     ChannelManager::ResetSingletonForTests();
@@ -62,7 +67,7 @@ inline void resetPlatform() {
     engine::Input::reset();
 }
 
-class PlatformTest : public vesk::testing::FrameworkTest {
+class PlatformTest : public vesk::testing::FrameworkTest, public vesk::testing::LuaStateScripts {
 protected:
     PlatformTest() {
         resetPlatform();
@@ -71,33 +76,11 @@ protected:
         setBuiltinResourcesRoot(m_dir.file("builtin"));
     }
     ~PlatformTest() override {
-        m_lua.reset();
+        m_bridge.reset();
+        closeState();
         resetPlatform();
     }
 
-    engine::lua::State& lua() {
-        if (!m_lua) {
-            m_lua = std::make_unique<engine::lua::State>();
-            m_lua->applyBindings();
-        }
-        return *m_lua;
-    }
-    // Runs a script that must succeed; returns its first result as text ("" when none).
-    std::string run(const std::string& script) {
-        try {
-            auto r = lua().run(script, "test");
-            if (r.empty()) return "";
-            return r[0].toText().value_or(r[0].toString());
-        } catch (const engine::lua::LuaError& e) {
-            ADD_FAILURE() << e.what();
-            return "<error>";
-        }
-    }
-
-    static void writeText(const std::string& path, const std::string& text) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << text;
-    }
     // The text encoded by the system's base64 tool (with its line breaks).
     std::string base64Of(const std::string& text) {
         std::string in = m_dir.file("b64-in");
@@ -107,57 +90,38 @@ protected:
     // A built-in text resource; the folder forgets what it loaded (another install).
     void builtin(const std::string& name, const std::string& content);
 
-    std::unique_ptr<engine::lua::State> m_lua;
+    // The Lua bridge as the Lua host offers it: the functions of the global
+    // table "Bridge" of the test's Lua state, called by name with one argument.
+    void linkBridge();
+
+    std::unique_ptr<vesk::testing::FakeLuaEntries> m_bridge;
 };
 
-// A native backend answering from a table, recording every call.
-struct ScriptedBackend {
-    struct Call {
-        std::string method;
-        std::vector<std::string> args;
-    };
-    std::vector<Call> calls;
-    std::function<std::optional<std::string>(const std::string&, const std::vector<std::string>&)> answer;
-    std::shared_ptr<engine::native::FunctionBackend> backend;
-
-    ScriptedBackend() {
-        backend = std::make_shared<engine::native::FunctionBackend>(
-            [this](const std::string& m, const std::vector<std::string>& a) -> std::optional<std::string> {
-                calls.push_back({m, a});
-                if (!answer) return std::string();
-                return answer(m, a);
-            });
-        engine::native::NativeHost::setBackend(backend);
-    }
-    ~ScriptedBackend() { engine::native::NativeHost::setBackend(nullptr); }
-    int count(const std::string& method) const {
-        int n = 0;
-        for (auto& c : calls) n += c.method == method;
-        return n;
-    }
-};
+// A native backend answering from a function, recording every call.
+using ScriptedBackend = vesk::testing::NativeRecorder;
 
 } // namespace platform_test
 
 namespace platform_test {
 
-// The Lua bridge as the Lua host will offer it: the functions of the global
-// table "Bridge" of the test's Lua state, called by name with one argument.
-inline void linkBridge(engine::lua::State& lua) {
-    Client::Library::PlatformLinks::CallLuaLink = [&lua](const std::string& name, const std::optional<std::string>& arg) {
-        Client::Library::PlatformLinks::LuaResults out;
-        auto bridge = lua.global<engine::lua::LuaRef>("Bridge");
-        if (!bridge.isTable()) return Client::Library::PlatformLinks::LuaResults{std::string()};
-        auto fn = bridge.asTable().get<engine::lua::LuaRef>(name);
-        if (!fn.isFunction()) return Client::Library::PlatformLinks::LuaResults{std::string()};
-        std::vector<engine::lua::LuaRef> results =
-            arg ? fn.asFunction().callMulti(*arg) : fn.asFunction().callMulti();
-        for (auto& r : results) {
-            if (r.isNil()) out.push_back(std::nullopt);
-            else out.push_back(r.toText().value_or(r.toString()));
-        }
-        return out;
-    };
+inline void PlatformTest::linkBridge() {
+    using TextResults = Client::Library::ILuaEntryCaller::TextResults;
+    m_bridge.reset();
+    m_bridge = std::make_unique<vesk::testing::FakeLuaEntries>(
+        [&lua = lua()](const std::string& name, const std::optional<std::string>& arg) {
+            TextResults out;
+            auto bridge = lua.global<engine::lua::LuaRef>("Bridge");
+            if (!bridge.isTable()) return TextResults{std::string()};
+            auto fn = bridge.asTable().get<engine::lua::LuaRef>(name);
+            if (!fn.isFunction()) return TextResults{std::string()};
+            std::vector<engine::lua::LuaRef> results =
+                arg ? fn.asFunction().callMulti(*arg) : fn.asFunction().callMulti();
+            for (auto& r : results) {
+                if (r.isNil()) out.push_back(std::nullopt);
+                else out.push_back(r.toText().value_or(r.toString()));
+            }
+            return out;
+        });
 }
 
 } // namespace platform_test

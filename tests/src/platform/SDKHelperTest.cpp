@@ -150,11 +150,11 @@ TEST_F(SDKHelperTest, CallsFromTheSDKReachTheLuaEntry) {
     ScriptedBackend sdk;
     SDKHelper::Instance();
     lua().run("calls = {} Bridge = { OnNativeCall = function(a) calls[#calls + 1] = a end }");
-    platform_test::linkBridge(lua());
+    linkBridge();
     const char* inputs[] = {"LocalAccountLoginCall", "ExitCall", "**PayCall*a*b**", "Call", "ExitCal", "Exit*Call", "",
                             "***"};
     for (const char* in : inputs) sdkCall(in);
-    EXPECT_EQ(run("return table.concat(calls, '|')"), "LocalAccountLogin*|Exit*|Pay*a*b|*");
+    EXPECT_EQ(resultText("return table.concat(calls, '|')"), "LocalAccountLogin*|Exit*|Pay*a*b|*");
     EXPECT_EQ(m_log->count(LogLevel::Error), 0);
 }
 
@@ -181,7 +181,7 @@ TEST_F(SDKHelperTest, OfferedToLua) {
     sdk.answer = [](const std::string& m, const Fields& args) -> std::optional<std::string> {
         return m + "(" + std::to_string(args.size()) + ")";
     };
-    EXPECT_EQ(run(R"(
+    EXPECT_EQ(resultText(R"(
         local S = Client.Library.SDKHelper
         got = nil
         S.CallAsync("VerifyRealName", function(fields) got = fields end, {})
@@ -189,8 +189,8 @@ TEST_F(SDKHelperTest, OfferedToLua) {
     )"),
               "channel(2),x(0),Finished");
     reply("VerifyRealNameFinished*18*1");
-    EXPECT_EQ(run("return table.concat(got, ',')"), "18,1");
-    run(R"(
+    EXPECT_EQ(resultText("return table.concat(got, ',')"), "18,1");
+    resultText(R"(
         Client.Library.SDKHelper.Call("UploadEvent", {"e"})
         local inst = Client.Library.SDKHelper.Instance
         inst:OnNativeMsg("")

@@ -1,6 +1,6 @@
 // Utils.ScreenShotToPNG: the screen (or the active render target) scaled
 // down by its power, written as a PNG inside the app's folders.
-#include "support/FrameworkFixture.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "script/Utils.h"
 #include "script/UtilsFiles.h"

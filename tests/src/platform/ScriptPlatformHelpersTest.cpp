@@ -18,6 +18,7 @@
 using namespace Client::Library;
 using engine::LogLevel;
 using platform_test::PlatformTest;
+using vesk::testing::writeText;
 namespace fs = std::filesystem;
 
 namespace {
@@ -152,7 +153,7 @@ TEST_F(ScriptPlatformHelpersTest, DeepJsonFilesAndTextsAreRefused) {
     Utils::SaveText(nested(JsonUtil::MaxDepth), limit);
     EXPECT_THROW(Utils::LoadJson<J>(deep), JsonDepthError);
     EXPECT_TRUE(Utils::LoadJson<J>(limit).is_array());
-    EXPECT_EQ(run(R"(
+    EXPECT_EQ(resultText(R"(
         local U = Client.Library.Utils
         local text = string.rep('[', 200000) .. string.rep(']', 200000)
         local ok1 = pcall(U.FromJson, text)
@@ -231,7 +232,7 @@ TEST_F(ScriptPlatformHelpersTest, LoadSceneGoesThroughTheFadeObject) {
     auto* fade = go->addComponent<FadeScene>();
     Utils::LoadScene("Game", std::any(5));
     EXPECT_EQ(fade->loads, (std::vector<std::string>{"Game|2"}));
-    run(R"(Client.Library.Utils.LoadScene("InitScene", {x = 1}))");
+    resultText(R"(Client.Library.Utils.LoadScene("InitScene", {x = 1}))");
     EXPECT_EQ(fade->loads.back(), "InitScene|2");
 }
 
@@ -270,7 +271,7 @@ TEST_F(ScriptPlatformHelpersTest, TimestampsBecomeLocalDateTimes) {
         auto d = OrluHelper::ConvertTimestamp(1700000000000.0);
         EXPECT_EQ(d.Day(), 15);
         EXPECT_EQ(d.Hour(), 6);
-        EXPECT_EQ(run("local d = Client.Library.OrluHelper.ConvertTimestamp(86400000 * 31) return d.Year .. '-' .. "
+        EXPECT_EQ(resultText("local d = Client.Library.OrluHelper.ConvertTimestamp(86400000 * 31) return d.Year .. '-' .. "
                       "d.Month .. '-' .. d.Day .. ' ' .. d.Hour"),
                   "1970-2-1 8");
     }
@@ -282,7 +283,7 @@ TEST_F(ScriptPlatformHelpersTest, OfferedToLua) {
     writeText(persistent("lua/a.json"), R"({"list":[1,2,{"k":"v"}],"flag":true,"none":null,"f":1.5})");
     std::string dir = m_dir.file("persistent/lua");
     lua().setGlobal("dir", dir);
-    EXPECT_EQ(run(R"(
+    EXPECT_EQ(resultText(R"(
         local O, U = Client.Library.OrluHelper, Client.Library.Utils
         O.SetString("k", "v")
         O.SetInt("i", 3)
@@ -310,7 +311,7 @@ TEST_F(ScriptPlatformHelpersTest, OfferedToLua) {
     EXPECT_EQ(engine::devices::Clipboard::text(), "copied");
     auto r = lua().run(R"(return pcall(function() return Client.Library.Utils.ToJson({f = print}) end))");
     EXPECT_FALSE(r[0].as<bool>());
-    run(R"(
+    resultText(R"(
         local O = Client.Library.OrluHelper
         O.RemoveString("k")
         O.DeleteDirectory(dir)

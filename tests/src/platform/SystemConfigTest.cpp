@@ -110,7 +110,7 @@ TEST_F(SystemConfigTest, FullScreenUiMovesBelowTheTopInset) {
     EXPECT_THROW(c->FitUIScreen(engine::SceneObject::create("plain")), std::runtime_error) << "no rectangle transform";
     lua().setGlobal("panel", panel);
     c->SetCurScreenTypeForTests(SystemConfig::ScreenTopType::Android);
-    run("Client.Library.SystemConfig.Instance:FitUIScreen(panel)");
+    resultText("Client.Library.SystemConfig.Instance:FitUIScreen(panel)");
     EXPECT_EQ(rect->offsetMax(), glm::vec2(3.0f, -75.0f));
 }
 
@@ -184,7 +184,7 @@ TEST_F(SystemConfigTest, FirstAdaptationStoresLowForAnUnsetQuality) {
 
 TEST_F(SystemConfigTest, OfferedToLua) {
     Screen::setDisplayResolution(2560, 1600);
-    EXPECT_EQ(run(R"(
+    EXPECT_EQ(resultText(R"(
         local C = Client.Library.SystemConfig.Instance
         local A = Client.Library.ScreenAdapter
         local q1 = C.GameQuality

@@ -4,6 +4,8 @@
 
 #include "ScriptKeys.h"
 
+#include "support/engine/LuaScripts.h"
+
 #include "engine/lua/Lua.h"
 
 using namespace res_test;
@@ -12,18 +14,8 @@ namespace {
 
 const std::string kKeyHex = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
 
-class AssetLuaTest : public AssetTest {
+class AssetLuaTest : public AssetTest, public vesk::testing::LuaStateScripts {
 protected:
-    static void SetUpTestSuite() {
-        s_dir = new vesk::testing::TempDir();
-        s_key = new BundleKey(makeBundleKey(*s_dir, kKeyHex));
-    }
-    static void TearDownTestSuite() {
-        delete s_key;
-        delete s_dir;
-        s_key = nullptr;
-        s_dir = nullptr;
-    }
     // The game's bundles plus the script bundles, and the key installed.
     void packWithScripts() {
         gameSources(std::string(kAssetMap) + "main.lua,,0,sources/product/lua/luacode\n"
@@ -38,22 +30,11 @@ protected:
                  "\nfile lua/main.lua.bytes\nfile lua/empty.lua.bytes\nfile lua/pic.png\n"
                  "bundle " + ResourceSettings::LuaBundleNames::DATA + "\nfile lua/data.lua.bytes\n",
              "--mode none --script-key-hex " + kKeyHex);
-        RSADecoder::Instance()->ResetXxKey(s_key->privateKeyXml, s_key->encryptedKey);
-    }
-    void run(engine::lua::State& lua, const std::string& script) {
-        try {
-            lua.run(script, "test");
-        } catch (const engine::lua::LuaError& e) {
-            ADD_FAILURE() << e.what();
-        }
+        const BundleKey& key = sharedBundleKey(kKeyHex);
+        RSADecoder::Instance()->ResetXxKey(key.privateKeyXml, key.encryptedKey);
     }
     static std::string text(const std::optional<AssetManager::Bytes>& b) { return b ? std::string(b->begin(), b->end()) : "<none>"; }
-
-    static vesk::testing::TempDir* s_dir;
-    static BundleKey* s_key;
 };
-vesk::testing::TempDir* AssetLuaTest::s_dir = nullptr;
-BundleKey* AssetLuaTest::s_key = nullptr;
 
 TEST_F(AssetLuaTest, LuaSourcesComeFromTheLuaGroupsBundlesAndMissingOnesAreNotFound) {
     packWithScripts();
@@ -79,9 +60,7 @@ TEST_F(AssetLuaTest, ScriptsLoadByGroupAndReachEveryOfferedMember) {
     packWithScripts();
     boot();
     ASSERT_TRUE(load("lua", std::vector<std::string>{ResourceSettings::LuaBundleNames::CODE})->completed);
-    engine::lua::State lua;
-    lua.applyBindings();
-    run(lua, R"(
+    check(R"(
         local AM = Client.Library.AssetManager
         assert(AM.__DELIMITER_MAP == "," and AM.__FOLDER_BUILD_BY_FILE == "/bg")
         assert(AM.__EXTENSTION_TXT == ".txt" and AM.__EXTENSTION_PB == ".bytes")
@@ -107,11 +86,11 @@ TEST_F(AssetLuaTest, ScriptsLoadByGroupAndReachEveryOfferedMember) {
         am:RecycleTaskID(id)
     )");
     ASSERT_TRUE(pump([&] {
-        return lua.global<bool>("done") && lua.global<bool>("finished") && lua.global<bool>("curDone") &&
-               lua.global<std::optional<std::string>>("failure").has_value();
+        return lua().global<bool>("done") && lua().global<bool>("finished") && lua().global<bool>("curDone") &&
+               lua().global<std::optional<std::string>>("failure").has_value();
     }));
-    EXPECT_EQ(lua.global<std::string>("failure"), "Asset map record not found:nope");
-    run(lua, R"(
+    EXPECT_EQ(lua().global<std::string>("failure"), "Asset map record not found:nope");
+    check(R"(
         local am = Client.Library.AssetManager.Instance
         table.sort(got)
         assert(#got == 3 and got[1] == "Panel" and got[2] == "click" and got[3] == "hello", table.concat(got, ","))
@@ -145,11 +124,11 @@ TEST_F(AssetLuaTest, ScriptsLoadByGroupAndReachEveryOfferedMember) {
         assert(am:IsAtlasBundle("sources/product/solo.asset"))
         am:LoadConfig():Subscribe(function(v) mapped = v end, nil, nil)
     )");
-    ASSERT_TRUE(pump([&] { return lua.global<bool>("mapped"); }));
+    ASSERT_TRUE(pump([&] { return lua().global<bool>("mapped"); }));
     EXPECT_EQ(am->GetAssetBundleName("hello"), bundleOf("misc/text"));
     EXPECT_EQ(assetHolders("glow"), std::vector<std::string>{"cb"});
     EXPECT_EQ(assetHolders("frame"), std::vector<std::string>{"cur"});
-    run(lua, "Client.Library.AssetManager.Instance:DeInit()");
+    check("Client.Library.AssetManager.Instance:DeInit()");
     EXPECT_TRUE(am->IsDeIniting());
     ASSERT_TRUE(pump([&] { return !am->IsDeIniting(); }, 10));
     EXPECT_EQ(am->AssetMapSize(), 0u);

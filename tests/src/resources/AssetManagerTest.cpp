@@ -4,7 +4,7 @@
 // failures reaching the caller, task ids and deinitialisation.
 #include "AssetTestUtil.h"
 
-#include "LoopbackServers.h"
+#include "support/engine/LoopbackServers.h"
 
 #include "engine/bundle/AssetLoaders.h"
 #include "engine/core/Log.h"
@@ -12,8 +12,8 @@
 #include "engine/resources/Resources.h"
 #include "engine/runtime/Memory.h"
 #include "engine/ui/Image.h"
+#include "platform/FileTools.h"
 #include "resources/AssetWatcher.h"
-#include "update/FileTools.h"
 
 #include <fstream>
 
@@ -416,8 +416,8 @@ TEST_F(AssetTest, LoadsThatOutliveTheDeinitialisationAreDroppedOnArrival) {
     gameSources(std::string(kAssetMap) + "slow,.txt,0,sources/product/slow/slow\nslowk,.txt,0,sources/product/slow/slowk\n"
                                          "slow2,.txt,0,sources/product/slow/slow2\n");
     pack(kGameLayout);
-    net_test::Gate first, second;
-    net_test::HttpServer server;
+    vesk::testing::Gate first, second;
+    vesk::testing::HttpServer server;
     server.server.Get(R"(/(.*))", [&](const httplib::Request& req, httplib::Response& res) {
         std::string name = req.matches[1];
         (name.find("slow2") != std::string::npos ? second : first).wait();
@@ -425,7 +425,7 @@ TEST_F(AssetTest, LoadsThatOutliveTheDeinitialisationAreDroppedOnArrival) {
     });
     server.start();
     struct Opener {
-        net_test::Gate &a, &b;
+        vesk::testing::Gate &a, &b;
         ~Opener() {
             a.open();
             b.open();

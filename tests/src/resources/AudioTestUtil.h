@@ -2,7 +2,7 @@
 // Fixture of the sound tests: a fresh sound manager on the manual clock with
 // fixed steps as long as the frames (1/8 s, exact in binary), clips of given
 // lengths, and a recorder of completion callbacks.
-#include "support/FrameworkFixture.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "resources/AudioManager.h"
 

@@ -4,7 +4,7 @@
 // Before httplib.h: <resolv.h> defines a macro _res, a parameter name of CachedResource.h.
 #include "ResourceTestUtil.h"
 
-#include "LoopbackServers.h"
+#include "support/engine/LoopbackServers.h"
 
 #include "update/UpdateManager.h"
 
@@ -16,8 +16,8 @@
 
 using namespace res_test;
 using engine::LogLevel;
-using net_test::Gate;
-using net_test::HttpServer;
+using vesk::testing::Gate;
+using vesk::testing::HttpServer;
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The in-app string table: Base64 files made by the base64 tool, the
 // downloaded copy against the built-in one, corrupt files, the choice of
 // language, and scripts.
-#include "support/FrameworkFixture.h"
+#include "support/framework/FrameworkFixture.h"
 
-#include "platform/ConfigUtil.h"
+#include "platform/FileTools.h"
 #include "platform/NativeDataWrapper.h"
 #include "platform/SDKHelper.h"
+#include "resources/ConfigUtil.h"
 #include "resources/LocalResManager.h"
-#include "update/FileTools.h"
 
 #include "engine/lua/Lua.h"
 #include "engine/native/NativeHost.h"

@@ -5,6 +5,8 @@
 #include "resources/CachedBundleInfo.h"
 #include "resources/LoaderWatch.h"
 
+#include "support/engine/LuaScripts.h"
+
 #include "engine/lua/Lua.h"
 
 using namespace res_test;
@@ -12,24 +14,13 @@ using Client::Library::VESKUtility::LoaderWatch;
 
 namespace {
 
-class LuaAndRecordsTest : public ResourceTest {
-protected:
-    void run(engine::lua::State& lua, const std::string& script) {
-        try {
-            lua.run(script, "test");
-        } catch (const engine::lua::LuaError& e) {
-            ADD_FAILURE() << e.what();
-        }
-    }
-};
+class LuaAndRecordsTest : public ResourceTest, public vesk::testing::LuaStateScripts {};
 
 TEST_F(LuaAndRecordsTest, ScriptsReachTheSettingsAndTheBundleManager) {
     source("lone/lone.txt", "lonely");
     pack("bundle sources/product/lone.asset\nfile lone/lone.txt\n");
-    engine::lua::State lua;
-    lua.applyBindings();
-    lua.setGlobal("persistent", engine::Application::persistentDataPath());
-    run(lua, R"(
+    lua().setGlobal("persistent", engine::Application::persistentDataPath());
+    check(R"(
         local RS = Client.Library.ResourceSettings
         assert(RS.__SINGLE_BUILD_DIR_CONF == "single_build_directory.txt")
         assert(RS.MARK_ATLAS == "1" and RS.LINE_SPERATOR == "\r\n" and RS.LineDelimiters[3] == "\n")
@@ -60,12 +51,12 @@ TEST_F(LuaAndRecordsTest, ScriptsReachTheSettingsAndTheBundleManager) {
         mgr:LoadBundles("g3", {"sources/product/nothing.asset"}):Subscribe(nil, nil, function(e) failure = e end)
     )");
     ASSERT_TRUE(pump([&] {
-        return lua.global<bool>("done") && lua.global<bool>("finished") && lua.global<std::optional<std::string>>("failure").has_value();
+        return lua().global<bool>("done") && lua().global<bool>("finished") && lua().global<std::optional<std::string>>("failure").has_value();
     }));
-    EXPECT_EQ(lua.global<std::string>("text"), "lonely");
-    EXPECT_EQ(lua.global<std::string>("failure"), "Can't load and download assetBundle:sources/product/nothing.asset");
+    EXPECT_EQ(lua().global<std::string>("text"), "lonely");
+    EXPECT_EQ(lua().global<std::string>("failure"), "Can't load and download assetBundle:sources/product/nothing.asset");
     EXPECT_EQ(AssetBundleManager::NeedSaveBundleNameList(), std::vector<std::string>{"keep.asset"});
-    run(lua, R"(
+    check(R"(
         local mgr = Client.Library.AssetBundleManager.Instance
         assert(#loaded == 1 and loaded[1] == "sources/product/lone.asset")
         local b = mgr:GetCachedBundle("sources/product/lone.asset", nil)
@@ -77,7 +68,7 @@ TEST_F(LuaAndRecordsTest, ScriptsReachTheSettingsAndTheBundleManager) {
         assert(mgr:GetCachedBundle("sources/product/lone.asset", "") == nil)
         mgr:LoadConfig(function() configured = true end)
     )");
-    ASSERT_TRUE(pump([&] { return lua.global<bool>("configured"); }));
+    ASSERT_TRUE(pump([&] { return lua().global<bool>("configured"); }));
     EXPECT_TRUE(mgr->IsInitialized());
 }
 
@@ -100,13 +91,11 @@ TEST_F(LuaAndRecordsTest, LoaderWatchTimesOnEngineRealTime) {
     EXPECT_EQ(LoaderWatch::GetWatch("StartDownloadAotRes"), nullptr);
     EXPECT_EQ(LoaderWatch::End("StartDownloadAotRes"), nullptr);
 
-    engine::lua::State lua;
-    lua.applyBindings();
-    run(lua, "W = Client.Library.VESKUtility.LoaderWatch; W.Begin('lua')");
+    check("W = Client.Library.VESKUtility.LoaderWatch; W.Begin('lua')");
     tick(0.5);
-    run(lua, "ms = W.GetWatchTotalMillisecondsAndEnd('lua'); gone = W.GetWatch('lua') == nil");
-    EXPECT_NEAR(lua.global<double>("ms"), 500.0, 1e-6);
-    EXPECT_TRUE(lua.global<bool>("gone"));
+    check("ms = W.GetWatchTotalMillisecondsAndEnd('lua'); gone = W.GetWatch('lua') == nil");
+    EXPECT_NEAR(lua().global<double>("ms"), 500.0, 1e-6);
+    EXPECT_TRUE(lua().global<bool>("gone"));
     LoaderWatch::Begin("x");
     LoaderWatch::Clear();
     EXPECT_EQ(LoaderWatch::GetWatch("x"), nullptr);
@@ -132,9 +121,7 @@ TEST_F(LuaAndRecordsTest, CachedBundleInfoRecordsHoldersAndPermanence) {
     EXPECT_TRUE(info.IsPermanet());
     EXPECT_FALSE(info.canClear());
 
-    engine::lua::State lua;
-    lua.applyBindings();
-    run(lua, R"(
+    check(R"(
         local i = Client.Library.CachedBundleInfo()
         i:addModule("A"); i:addModule("B"); i:addModule("A")
         assert(i:modules() == "A,B" and i:belongModule("B"))

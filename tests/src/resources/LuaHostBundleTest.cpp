@@ -7,6 +7,8 @@
 
 #include "ScriptKeys.h"
 
+#include "support/framework/LuaHostFixture.h"
+
 #include "script/LuaBridge.h"
 #include "script/LuaHelper.h"
 
@@ -48,26 +50,8 @@ message Hero {
 }
 )";
 
-class LuaHostBundleTest : public AssetTest {
+class LuaHostBundleTest : public AssetTest, public vesk::testing::LuaHost {
 protected:
-    static void SetUpTestSuite() {
-        s_dir = new vesk::testing::TempDir();
-        s_key = new BundleKey(makeBundleKey(*s_dir, kKeyHex));
-    }
-    static void TearDownTestSuite() {
-        delete s_key;
-        delete s_dir;
-        s_key = nullptr;
-        s_dir = nullptr;
-    }
-    LuaHostBundleTest() {
-        LuaHelper::ResetForTests();
-        LuaBridge::ResetSingletonForTests();
-    }
-    ~LuaHostBundleTest() override {
-        LuaHelper::ResetForTests();
-        LuaBridge::ResetSingletonForTests();
-    }
 
     // The game's bundles plus the scripts in the encrypted script bundles;
     // the schema compiled by protoc. Then the boot's loads: manifest, map,
@@ -92,17 +76,14 @@ protected:
                  "file scripts/login.lua.bytes as ui/main/login.lua\nfile scripts/odd.lua.bytes as x/lua.lua\n" +
                  "bundle " + data + "\nfile proto/game.pb.bytes as proto/game.pb\n",
              "--mode none --script-key-hex " + kKeyHex);
-        RSADecoder::Instance()->ResetXxKey(s_key->privateKeyXml, s_key->encryptedKey);
+        const BundleKey& key = sharedBundleKey(kKeyHex);
+        RSADecoder::Instance()->ResetXxKey(key.privateKeyXml, key.encryptedKey);
         boot();
         ASSERT_TRUE(load("lua", std::vector<std::string>{code, data})->completed);
     }
     engine::lua::LuaTable scriptEnv() { return LuaBridge::Instance()->ScriptEnv(); }
 
-    static vesk::testing::TempDir* s_dir;
-    static BundleKey* s_key;
 };
-vesk::testing::TempDir* LuaHostBundleTest::s_dir = nullptr;
-BundleKey* LuaHostBundleTest::s_key = nullptr;
 
 TEST_F(LuaHostBundleTest, TheGameRunStateEntersAndLeavesThroughTheBridge) {
     packAndBoot();

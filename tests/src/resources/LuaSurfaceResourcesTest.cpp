@@ -4,7 +4,8 @@
 // in-app string table, load stopwatches and the cached bundle record. A
 // missing or misnamed member fails a test.
 #include "AssetTestUtil.h"
-#include "support/LuaSurface.h"
+#include "support/engine/LuaSurface.h"
+#include "support/framework/LuaHostFixture.h"
 
 #include <algorithm>
 
@@ -20,22 +21,12 @@ namespace {
 
 const char* const kMembers = vesk::testing::kLuaMembersCheck;
 
-class LuaSurfaceResourcesTest : public AssetTest {
+class LuaSurfaceResourcesTest : public AssetTest, public vesk::testing::LuaHost {
 protected:
     LuaSurfaceResourcesTest() {
-        LuaHelper::ResetForTests();
-        LuaHelper::Instance()->Init();
-        lua().run(kMembers, "members");
-    }
-    ~LuaSurfaceResourcesTest() override { LuaHelper::ResetForTests(); }
-    engine::lua::State& lua() { return *LuaHelper::Instance()->Env(); }
-    engine::lua::LuaTable globals() { return LuaHelper::Instance()->Global(); }
-    void check(const std::string& code) {
-        try {
-            lua().run(code, "surface");
-        } catch (const engine::lua::LuaError& e) {
-            ADD_FAILURE() << e.what();
-        }
+        m_chunkName = "surface";
+        startHost();
+        check(kMembers);
     }
 };
 

@@ -4,11 +4,12 @@
 // way a script does it (clip loaded by group, source from the pool, played
 // and pooled again at its end). A missing or misnamed member fails a test.
 #include "AssetTestUtil.h"
-#include "support/LuaSurface.h"
+#include "support/engine/LuaSurface.h"
+#include "support/framework/LuaHostFixture.h"
 
-#include "platform/GameSceneManager.h"
 #include "resources/AudioManager.h"
 #include "resources/EffectSound.h"
+#include "resources/GameSceneManager.h"
 #include "resources/VideoListener.h"
 #include "script/LuaHelper.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 const char* const kMembers = vesk::testing::kLuaMembersCheck;
 
-class MediaLuaSurfaceTest : public AssetTest {
+class MediaLuaSurfaceTest : public AssetTest, public vesk::testing::LuaHost {
 protected:
     MediaLuaSurfaceTest() {
         static bool hooked = false;
@@ -37,22 +38,14 @@ protected:
         engine::Time::setFixedDeltaTime(0.125f);
         AudioManager::ResetSingletonForTests();
         GameSceneManager::ResetSingletonForTests();
-        LuaHelper::ResetForTests();
-        LuaHelper::Instance()->Init();
+        m_chunkName = "surface";
+        startHost();
         check(kMembers);
     }
     ~MediaLuaSurfaceTest() override {
-        LuaHelper::ResetForTests();
+        resetHost();
         AudioManager::ResetSingletonForTests();
         GameSceneManager::ResetSingletonForTests();
-    }
-    engine::lua::LuaTable globals() { return LuaHelper::Instance()->Global(); }
-    void check(const std::string& code) {
-        try {
-            LuaHelper::Instance()->Env()->run(code, "surface");
-        } catch (const engine::lua::LuaError& e) {
-            ADD_FAILURE() << e.what();
-        }
     }
 };
 

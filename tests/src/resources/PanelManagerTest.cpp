@@ -1,7 +1,7 @@
 // The built-in panel manager over object templates in a temporary built-in
 // resources folder: the default canvas, panels shown, hidden, reused and
 // closed in hook order, missing and broken templates, and scripts.
-#include "support/FrameworkFixture.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "resources/ResourcesUIManager.h"
 

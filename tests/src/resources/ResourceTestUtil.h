@@ -2,13 +2,14 @@
 // Fixture of the resource tests: a fresh bundle manager, bundles made by the
 // packer tool into the streaming folder, frames with the module's late
 // phase, and a recorder of the download-mask events.
-#include "support/FrameworkFixture.h"
+#include "support/engine/Files.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "core/EventNames.h"
 #include "core/EventReceiver.h"
+#include "platform/RSADecoder.h"
 #include "resources/AssetBundleManager.h"
 #include "resources/ResourceSettings.h"
-#include "update/RSADecoder.h"
 
 #include "engine/bundle/AssetBundle.h"
 #include "engine/core/Random.h"
@@ -26,17 +27,9 @@ namespace res_test {
 
 using namespace Client::Library;
 
-inline std::string quote(const std::string& s) { return "'" + s + "'"; }
-
-inline void writeText(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using vesk::testing::quote;
+using vesk::testing::readText;
+using vesk::testing::writeText;
 
 // The outcome of one load run.
 struct LoadRun {

@@ -3,7 +3,7 @@
 // memory in every storage mode.
 #include "ResourceTestUtil.h"
 
-#include "LoopbackServers.h"
+#include "support/engine/LoopbackServers.h"
 #include "ScriptKeys.h"
 
 #include "engine/core/Log.h"
@@ -18,16 +18,6 @@ const std::string kKeyHex = "00112233445566778899aabbccddeeff";
 
 class ScriptBundleTest : public ResourceTest {
 protected:
-    static void SetUpTestSuite() {
-        s_dir = new vesk::testing::TempDir();
-        BundleKey k = makeBundleKey(*s_dir, kKeyHex);
-        s_xml = k.privateKeyXml;
-        s_encryptedKey = k.encryptedKey;
-    }
-    static void TearDownTestSuite() {
-        delete s_dir;
-        s_dir = nullptr;
-    }
     void packScripts(const std::string& modeArgs, const std::string& keyHex = kKeyHex, std::string out = {}) {
         source("lua/main.lua.bytes", "return 'hello from lua'");
         source("lua/pb.bytes", "pb schema");
@@ -35,14 +25,11 @@ protected:
                  "\nfile lua/pb.bytes\n",
              modeArgs + " --script-key-hex " + keyHex, out);
     }
-    void installKey() { RSADecoder::Instance()->ResetXxKey(s_xml, s_encryptedKey); }
-
-    static vesk::testing::TempDir* s_dir;
-    static std::string s_xml, s_encryptedKey;
+    void installKey() {
+        const BundleKey& key = sharedBundleKey(kKeyHex);
+        RSADecoder::Instance()->ResetXxKey(key.privateKeyXml, key.encryptedKey);
+    }
 };
-vesk::testing::TempDir* ScriptBundleTest::s_dir = nullptr;
-std::string ScriptBundleTest::s_xml;
-std::string ScriptBundleTest::s_encryptedKey;
 
 struct Mode {
     const char* name;

@@ -4,9 +4,10 @@
 // (PKCS#1 v1.5, Base64), as the game server hands them out.
 #include "ResourceTestUtil.h"
 
-#include "support/EngineFixture.h"
-#include "support/RsaXml.h"
+#include "support/engine/EngineFixture.h"
+#include "support/engine/RsaXml.h"
 
+#include <map>
 #include <string>
 
 namespace res_test {
@@ -36,6 +37,16 @@ inline BundleKey makeBundleKey(vesk::testing::TempDir& dir, const std::string& k
     out.encryptedKey = vesk::testing::commandOutput("openssl base64 -A -in " + quote(enc));
     while (!out.encryptedKey.empty() && out.encryptedKey.back() == '\n') out.encryptedKey.pop_back();
     return out;
+}
+
+// The key of makeBundleKey made once per raw key for the whole test program
+// (openssl takes a while), its files in a folder that lasts as long.
+inline const BundleKey& sharedBundleKey(const std::string& keyHex) {
+    static vesk::testing::TempDir dir;
+    static std::map<std::string, BundleKey> keys;
+    auto it = keys.find(keyHex);
+    if (it == keys.end()) it = keys.emplace(keyHex, makeBundleKey(dir, keyHex)).first;
+    return it->second;
 }
 
 } // namespace res_test

@@ -3,11 +3,11 @@
 // file, replaced when its size differs), fetched over loopback HTTP when the
 // streaming folder is a URL, opened with automatic start, the end announced
 // with "VIDEO_PLAY_FINISH", failures announced too, and reopening on enable.
-#include "LoopbackServers.h"
+#include "support/engine/LoopbackServers.h"
 
 #include "engine/video/Mp4TestUtil.h"
 
-#include "support/FrameworkFixture.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "core/EventReceiver.h"
 #include "platform/NativeDataWrapper.h"
@@ -129,7 +129,7 @@ TEST_F(VideoListenerTest, ACopyOfAnotherSizeIsReplaced) {
 TEST_F(VideoListenerTest, AStreamingFolderOnAUrlIsFetchedOverHttpAndCopied) {
     ship("web", 1000);
     const std::string shipped = *engine::readFile(shippedPath("web"));
-    net_test::HttpServer http;
+    vesk::testing::HttpServer http;
     std::atomic<int> requests{0};
     http.server.Get("/stream/sources/product/movies/web", [&](const httplib::Request&, httplib::Response& res) {
         ++requests;
@@ -151,7 +151,7 @@ TEST_F(VideoListenerTest, AStreamingFolderOnAUrlIsFetchedOverHttpAndCopied) {
 // A failed fetch leaves no copy: the player is pointed at the shipped name
 // in the streaming folder, and its error is still announced.
 TEST_F(VideoListenerTest, AFailedFetchFallsBackToTheStreamingFolderAndTheErrorIsAnnounced) {
-    net_test::HttpServer http;
+    vesk::testing::HttpServer http;
     http.start();
     engine::Application::setStreamingAssetsPath(http.url("/nothing"));
     VideoListener* l = screen("gone");

@@ -1,7 +1,7 @@
 // The scene, transform and subtree helpers of OrluHelper, OrluExtension and
 // Utils called from Lua scripts in the Lua host's environment: static
 // functions of the class tables and methods of their first argument.
-#include "LuaHostFixture.h"
+#include "support/framework/LuaHostFixture.h"
 
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
@@ -9,7 +9,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
 
-using namespace lua_host_test;
+using namespace Client::Library;
+using vesk::testing::LuaHostTest;
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(HelpersFromLuaTest, SubtreeExtensions) {
     auto* kid = engine::SceneObject::create("kid");
     kid->transform()->setParent(root->transform());
     auto* r = kid->addComponent<engine::Renderer>();
-    env().setGlobal("root", root);
+    lua().setGlobal("root", root);
     check(R"(
         root:ChangeAllChildrenLayer("UI")
         assert(root.layer == 5)

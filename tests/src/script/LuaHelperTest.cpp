@@ -1,7 +1,7 @@
 // The Lua host: the loader's name mapping and byte cache, LoadFile with its
 // callbacks and failures, text-only chunks, the tick and the collection, and
 // the delayed disposal on the manual clock.
-#include "LuaHostFixture.h"
+#include "support/framework/LuaHostFixture.h"
 
 #include "core/VESKBaseComponent.h"
 
@@ -9,7 +9,8 @@
 
 #include <algorithm>
 
-using namespace lua_host_test;
+using namespace Client::Library;
+using vesk::testing::LuaHostTest;
 using engine::LogLevel;
 using engine::lua::LuaError;
 using engine::lua::LuaRef;
@@ -22,6 +23,24 @@ int count(const std::vector<std::string>& v, const std::string& s) {
 }
 
 // ---- loader and cache ----
+
+TEST_F(LuaHostTest, TheEnvironmentHasTheProtobufModulesBuiltIn) {
+    initHost();
+    auto r = run(R"(
+        local pb, conv, buffer, slice = require "pb", require "pb.conv", require "pb.buffer", require "pb.slice"
+        local io = require "pb.io"
+        local b = buffer.new()
+        b:pack("v", 300)
+        return #b:result(), slice.new(b:result()):unpack("v"), conv.encode_sint32(-1), type(pb.encode), type(io.read)
+    )");
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[0].as<int>(), 2) << "300 is two varint bytes";
+    EXPECT_EQ(r[1].as<int>(), 300);
+    EXPECT_EQ(r[2].as<int>(), 1) << "zigzag of -1";
+    EXPECT_EQ(r[3].as<std::string>(), "function");
+    EXPECT_EQ(r[4].as<std::string>(), "function");
+    EXPECT_TRUE(asked.empty()) << "built in, not read through the script loader";
+}
 
 TEST_F(LuaHostTest, RequireMapsEveryDotToASlashAndAppendsLua) {
     initHost();
@@ -238,8 +257,8 @@ TEST_F(LuaHostTest, BytecodeIsRefusedOnEveryRoad) {
     const std::string dumped = run("return string.dump(function() return 'from bytecode' end)")[0].as<std::string>();
     script("compiled.lua", dumped);
     script("compiled/mod.lua", dumped);
-    writeFile(m_dir.file("disk/compiled.luac"), dumped);
-    writeFile(m_dir.file("disk/diskonly.luac"), dumped);
+    vesk::testing::writeText(m_dir.file("disk/compiled.luac"), dumped);
+    vesk::testing::writeText(m_dir.file("disk/diskonly.luac"), dumped);
     host->Global().set("dumped", dumped);
     host->Global().set("diskFile", m_dir.file("disk/compiled.luac"));
     host->Global().set("diskPath", m_dir.file("disk/?.luac"));
@@ -418,7 +437,7 @@ TEST_F(LuaHostTest, AFailedDisposalIsRetriedOneSecondLater) {
     auto host = initHost();
     // A script that keeps a call into its environment running across the
     // first attempt: the environment cannot be closed then.
-    env().function("frames", [this](double seconds) { advance(seconds); });
+    lua().function("frames", [this](double seconds) { advance(seconds); });
     check(R"(
         local H = Client.Library.LuaHelper.Instance
         H:DeInit()
@@ -433,7 +452,7 @@ TEST_F(LuaHostTest, AFailedDisposalIsRetriedOneSecondLater) {
 
 TEST_F(LuaHostTest, AfterTwoFailedAttemptsTheHostStillEndsAndClosesTheEnvironmentLater) {
     auto host = initHost();
-    env().function("frames", [this](double seconds) { advance(seconds); });
+    lua().function("frames", [this](double seconds) { advance(seconds); });
     check(R"(
         gone = false
         setmetatable({}, { __gc = function() end })

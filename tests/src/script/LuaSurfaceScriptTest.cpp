@@ -3,8 +3,8 @@
 // the value utilities of Utils, the weighted choice, the tween registry, the
 // value wrappers and the call counter, and scene objects, components and
 // transforms. A missing or misnamed member fails a test.
-#include "LuaHostFixture.h"
-#include "support/LuaSurface.h"
+#include "support/framework/LuaHostFixture.h"
+#include "support/engine/LuaSurface.h"
 
 #include "script/LuaCallCsCountManager.h"
 #include "script/Utils.h"
@@ -15,7 +15,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Color.h"
 
-using namespace lua_host_test;
+using namespace Client::Library;
+using vesk::testing::LuaHostTest;
 using engine::LogLevel;
 
 namespace script_surface {
@@ -116,7 +117,7 @@ TEST_F(LuaSurfaceScriptTest, ValueUtilitiesOfUtils) {
 
 TEST_F(LuaSurfaceScriptTest, SendCallsAMethodByName) {
     Utils::RegisterMessage("Knock", &Door::Knock);
-    env().bindClass<Door>("Door").base<engine::Component>();
+    lua().bindClass<Door>("Door").base<engine::Component>();
     auto* door = engine::SceneObject::create("door")->addComponent<Door>();
     LuaHelper::Instance()->Global().set("door", door);
     check(R"(
@@ -167,7 +168,7 @@ TEST_F(LuaSurfaceScriptTest, SceneObjectsComponentsAndTransforms) {
     auto* child = engine::SceneObject::create("Child");
     child->transform()->setParent(parent->transform());
     child->addComponent<Door>();
-    env().bindClass<Door>("Door").base<engine::Component>();
+    lua().bindClass<Door>("Door").base<engine::Component>();
     check(R"(
         local SO = Engine.SceneObject
         members(Engine.Object, {'Destroy', 'DontDestroyOnLoad', 'Instantiate'}, 'Engine.Object')

@@ -1,6 +1,6 @@
 // The Lua value wrappers from Lua (factories, fields, conversions, reference
 // semantics) and the Lua-to-native call counter.
-#include "LuaHostFixture.h"
+#include "support/framework/LuaHostFixture.h"
 
 #include "script/Color2ForLua.h"
 #include "script/Color32ForLua.h"
@@ -14,7 +14,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
-using namespace lua_host_test;
+using namespace Client::Library;
+using vesk::testing::LuaHostTest;
 
 namespace {
 
@@ -24,10 +25,10 @@ protected:
         (void)engine::toColor32(engine::Color()); // links the render layer's value types
         initHost();
         // Framework operations that take and return wrappers.
-        env().function("nudge", [](const std::shared_ptr<Vector3ForLua>& v) { v->x += 1; });
-        env().function("echo", [](const std::shared_ptr<Vector3ForLua>& v) { return v; });
-        env().function("readBack", [this](const std::shared_ptr<Vector3ForLua>& v) { kept = v->ToVector3(); });
-        env().function("pair", [] {
+        lua().function("nudge", [](const std::shared_ptr<Vector3ForLua>& v) { v->x += 1; });
+        lua().function("echo", [](const std::shared_ptr<Vector3ForLua>& v) { return v; });
+        lua().function("readBack", [this](const std::shared_ptr<Vector3ForLua>& v) { kept = v->ToVector3(); });
+        lua().function("pair", [] {
             return Color2{engine::Color(1, 0, 0, 1), engine::Color(0, 0, 1, 0.5f)};
         });
     }

@@ -1,11 +1,11 @@
 // Subtree extension routines of OrluExtension.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "script/OrluExtension.h"
 
 #include "engine/core/Layers.h"
 #include "engine/render/Renderer.h"
-#include "engine/ui/SortingLayer.h"
+#include "engine/render/SortingLayer.h"
 
 #include <gtest/gtest.h>
 

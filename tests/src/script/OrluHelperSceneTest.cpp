@@ -1,5 +1,5 @@
 // Scene-graph and component helpers of OrluHelper.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "script/OrluHelper.h"
 

@@ -1,5 +1,5 @@
 // Transform and layout property bridge of OrluHelper.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "script/OrluHelper.h"
 

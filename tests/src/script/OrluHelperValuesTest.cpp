@@ -1,7 +1,7 @@
 // Value utilities of OrluHelper: colour texts, text lengths and pieces,
 // abbreviations, flooring and random integers, timestamps and date-time
 // texts under set time zones, and the same from a Lua script.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "script/OrluHelper.h"
 

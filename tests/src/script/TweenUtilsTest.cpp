@@ -1,6 +1,7 @@
 // The tween-sequence registry and the tween controls of TweenUtils, in C++
 // and from a Lua script.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
+#include "support/engine/LuaScripts.h"
 
 #include "script/TweenUtils.h"
 
@@ -248,13 +249,7 @@ TEST_F(TweenUtilsTest, FromLua) {
     lua.setGlobal("transform", go->transform());
     lua.setGlobal("object", go);
     tweenLocalScale(go->transform(), {3, 3, 3}, 1);
-    auto run = [&](const std::string& script) {
-        try {
-            lua.run(script, "script");
-        } catch (const engine::lua::LuaError& e) {
-            ADD_FAILURE() << e.what();
-        }
-    };
+    auto run = [&](const std::string& script) { vesk::testing::luaCheck(lua, script); };
     run(R"(
         local TU = Client.Library.TweenUtils
         local s = TU.CreateSequence("lua")

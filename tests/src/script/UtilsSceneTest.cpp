@@ -1,5 +1,5 @@
 // Scene-graph helpers of Utils and ViewUtility.AttachComponent.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "script/Utils.h"
 #include "script/ViewUtility.h"

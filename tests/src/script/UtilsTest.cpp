@@ -1,6 +1,6 @@
 // Value utilities of Utils and the weighted random choice.
 #include "engine/core/Random.h"
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "script/Utility.h"
 #include "script/Utils.h"

@@ -1,5 +1,5 @@
 // Frame-stepped waits and interpolations of Utils, stepped on the manual clock.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
 
 #include "script/Utils.h"
 

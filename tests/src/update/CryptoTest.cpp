@@ -1,13 +1,13 @@
 // MD5, XXTEA and the bundle key decoder against md5sum, a Python reference
 // of the published XXTEA algorithm and keys made by openssl.
 #include "TestHelpers.h"
-#include "support/RsaXml.h"
+#include "support/engine/RsaXml.h"
 
-#include "support/FrameworkFixture.h"
+#include "support/framework/FrameworkFixture.h"
 
-#include "update/FileTools.h"
-#include "update/RSADecoder.h"
-#include "update/XXTEA.h"
+#include "platform/FileTools.h"
+#include "platform/RSADecoder.h"
+#include "platform/XXTEA.h"
 
 #include "engine/async/Worker.h"
 

@@ -4,7 +4,8 @@
 #include "TestHelpers.h"
 #include "WriteFaults.h"
 
-#include "support/FrameworkFixture.h"
+#include "support/engine/LoopbackServers.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "update/DownLoader.h"
 
@@ -30,8 +31,8 @@ protected:
         body = randomText(100000, 7);
         writeText(m_dir.file("src.bin"), body);
         md5 = md5sumOf(m_dir.file("src.bin"));
-        http.Get("/f.zip", [this](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/zip"); });
-        http.Get("/stall.zip", [this](const httplib::Request&, httplib::Response& res) {
+        http.server.Get("/f.zip", [this](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/zip"); });
+        http.server.Get("/stall.zip", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(body.size(), "application/zip",
                                      [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                                          if (offset == 0) return sink.write(body.data(), body.size() / 2);
@@ -41,10 +42,8 @@ protected:
                                          return false;
                                      });
         });
-        http.set_keep_alive_max_count(1);
-        port = http.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { http.listen_after_bind(); });
-        while (!http.is_running()) std::this_thread::yield();
+        http.start();
+        port = http.port();
         folder = m_dir.file("persistent/Temp/zips/foredownload/");
         Loader::MaxNoByteChecks = 900;
         Loader::StallTimeoutSeconds = 0;
@@ -53,7 +52,6 @@ protected:
     ~DownLoaderTest() override {
         release();
         http.stop();
-        m_thread.join();
         Loader::NoticeFullDisk = nullptr;
         Loader::StallTimeoutSeconds = 60;
     }
@@ -83,13 +81,12 @@ protected:
         m_wake.notify_all();
     }
 
-    httplib::Server http;
+    HttpServer http;
     int port = 0;
     std::string body, md5, folder;
     int successes = 0, failures = 0, notices = 0;
 
 private:
-    std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     int m_stalled = 0;

@@ -4,14 +4,14 @@
 // files, zips made by zip, and the bundle key made with openssl. A missing
 // or misnamed member fails a test.
 #include "TestHelpers.h"
-#include "support/LuaSurface.h"
+#include "support/engine/LuaSurface.h"
 
-#include "support/FrameworkFixture.h"
-#include "support/RsaXml.h"
+#include "support/framework/LuaHostFixture.h"
+#include "support/engine/RsaXml.h"
 
+#include "platform/RSADecoder.h"
+#include "platform/XXTEA.h"
 #include "script/LuaHelper.h"
-#include "update/RSADecoder.h"
-#include "update/XXTEA.h"
 
 #include "engine/async/Scheduler.h"
 #include "engine/core/Log.h"
@@ -37,29 +37,20 @@ std::string trimmed(std::string s) {
     return s;
 }
 
-class LuaSurfaceUpdateTest : public vesk::testing::FrameworkTest {
+class LuaSurfaceUpdateTest : public vesk::testing::LuaHostTest {
 protected:
     LuaSurfaceUpdateTest() {
         RSADecoder::ResetSingletonForTests();
-        LuaHelper::ResetForTests();
-        LuaHelper::Instance()->Init();
-        lua().run(kMembers, "members");
+        m_chunkName = "surface";
+        startHost();
+        check(kMembers);
         lua().function("onMainThread", [] { return engine::async::Scheduler::instance().isMainThread(); });
         globals().set("dir", m_dir.str());
         globals().set("persistent", engine::Application::persistentDataPath());
     }
     ~LuaSurfaceUpdateTest() override {
-        LuaHelper::ResetForTests();
+        resetHost();
         RSADecoder::ResetSingletonForTests();
-    }
-    engine::lua::State& lua() { return *LuaHelper::Instance()->Env(); }
-    engine::lua::LuaTable globals() { return LuaHelper::Instance()->Global(); }
-    void check(const std::string& code) {
-        try {
-            lua().run(code, "surface");
-        } catch (const engine::lua::LuaError& e) {
-            ADD_FAILURE() << e.what();
-        }
     }
     bool pump(const std::function<bool()>& pred, int maxFrames = 400000) {
         for (int i = 0; i < maxFrames; ++i) {
@@ -127,6 +118,10 @@ TEST_F(LuaSurfaceUpdateTest, SaveFolderFiles) {
         local O = Client.Library.FileOperator
         local op = O.Instance
         members(op, {'Init', 'FilePath', 'HasSavedFile', 'DeleteFile', 'ReadFileBytes', 'SaveLimitedLineData'})
+        -- The one object made its save folder when an earlier test of this
+        -- program first used it, under that test's persistent folder: Init
+        -- makes the folder under this test's.
+        op:Init()
         assert(O.SaveRoot == persistent .. '/Saved/', O.SaveRoot)
         assert(op:FilePath('s.txt') == O.SaveRoot .. '/s.txt', op:FilePath('s.txt'))
         for i = 1, 4 do op:SaveLimitedLineData('s.txt', 'line' .. i, 2) end

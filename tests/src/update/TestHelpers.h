@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the update tests: files, real tools, Python.
-#include "support/EngineFixture.h"
+#include "support/engine/EngineFixture.h"
+#include "support/engine/Files.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,15 +14,8 @@ namespace vesk::testing::update {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void writeText(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using vesk::testing::readText;
+using vesk::testing::writeText;
 
 inline Bytes toBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
@@ -32,7 +26,7 @@ inline std::string randomText(std::size_t n, unsigned seed) {
     return s;
 }
 
-inline std::string quote(const std::string& s) { return "'" + s + "'"; }
+using vesk::testing::quote;
 
 // First field of `md5sum FILE`.
 inline std::string md5sumOf(const std::string& path) {

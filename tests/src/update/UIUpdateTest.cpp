@@ -2,7 +2,7 @@
 // built-in resources folder, shown by the panel manager, driven through the
 // update-screen contract from C++ and from a Lua script, buttons pressed
 // through their release handler.
-#include "support/FrameworkFixture.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "platform/NativeDataWrapper.h"
 #include "resources/ResourcesUIManager.h"

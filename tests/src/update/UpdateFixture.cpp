@@ -1,11 +1,11 @@
 #include "UpdateFixture.h"
 
 #include "core/EventReceiver.h"
-#include "platform/ConfigUtil.h"
 #include "platform/NativeDataWrapper.h"
-#include "platform/PlatformLinks.h"
+#include "support/framework/InstalledFakes.h"
 #include "platform/SDKHelper.h"
 #include "resources/AssetBundleManager.h"
+#include "resources/ConfigUtil.h"
 #include "resources/LoaderWatch.h"
 #include "resources/LocalResManager.h"
 #include "update/DownLoader.h"
@@ -24,34 +24,10 @@ using vesk::testing::update::md5sumOf;
 using vesk::testing::update::quote;
 using vesk::testing::update::writeText;
 
-SdkRecorder::SdkRecorder() {
-    backend = std::make_shared<engine::native::FunctionBackend>(
-        [this](const std::string& m, const std::vector<std::string>& a) -> std::optional<std::string> {
-            calls.push_back({m, a});
-            if (!answer) return std::string();
-            return answer(m, a);
-        });
-    engine::native::NativeHost::setBackend(backend);
-}
-
-SdkRecorder::~SdkRecorder() { engine::native::NativeHost::setBackend(nullptr); }
-
-int SdkRecorder::count(const std::string& method) const {
-    int n = 0;
-    for (auto& c : calls) n += c.method == method;
-    return n;
-}
-
 std::vector<std::string> SdkRecorder::uploads() const {
     std::vector<std::string> out;
     for (auto& c : calls)
         if (c.method == "UploadEvent") out.push_back((c.args.size() > 0 ? c.args[0] : "") + "|" + (c.args.size() > 1 ? c.args[1] : ""));
-    return out;
-}
-
-std::vector<std::string> SdkRecorder::methods() const {
-    std::vector<std::string> out;
-    for (auto& c : calls) out.push_back(c.method);
     return out;
 }
 
@@ -65,21 +41,16 @@ void FakeUI::press(ActionDelegate CMessageBoxInfo::*which) {
 
 void UpdateServer::start() {
     stop();
-    http = std::make_unique<httplib::Server>();
-    service.addRoutes(*http);
-    http->set_keep_alive_max_count(1);
-    http->set_tcp_nodelay(true);
-    m_port = http->bind_to_any_port("127.0.0.1");
-    m_thread = std::thread([this] { http->listen_after_bind(); });
-    while (!http->is_running()) std::this_thread::yield();
+    // A server of its own each time: a stopped server does not listen again.
+    http = std::make_unique<vesk::testing::HttpServer>();
+    service.addRoutes(http->server);
+    http->start();
+    m_port = http->port();
 }
 
 void UpdateServer::stop() {
     service.stop();
-    if (m_thread.joinable()) {
-        http->stop();
-        m_thread.join();
-    }
+    if (http) http->stop();
 }
 
 namespace {
@@ -95,7 +66,7 @@ void resetUpdateLayer() {
     ConfigUtil::ResetSingletonForTests();
     AssetBundleManager::ResetSingletonForTests();
     AssetBundleManager::SetObfuscateOption(nullptr);
-    PlatformLinks::Reset();
+    vesk::testing::withdrawInstalledServices();
     VESKUtility::LoaderWatch::Clear();
     Loader::MaxNoByteChecks = 900;
     Loader::StallTimeoutSeconds = 60;

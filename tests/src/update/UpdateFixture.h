@@ -6,7 +6,9 @@
 // it (DownLoadingRes, then the module update).
 #include "TestHelpers.h"
 
-#include "support/FrameworkFixture.h"
+#include "support/engine/LoopbackServers.h"
+#include "support/engine/NativeRecorder.h"
+#include "support/framework/FrameworkFixture.h"
 
 #include "UpdateService.h"
 
@@ -32,21 +34,9 @@ using namespace Client::Library::DownLoader;
 using Loader = Client::Library::DownLoader::DownLoader;
 
 // The native SDK layer: records every call, answers from a function.
-struct SdkRecorder {
-    struct Call {
-        std::string method;
-        std::vector<std::string> args;
-    };
-    std::vector<Call> calls;
-    std::function<std::optional<std::string>(const std::string&, const std::vector<std::string>&)> answer;
-    std::shared_ptr<engine::native::FunctionBackend> backend;
-
-    SdkRecorder();
-    ~SdkRecorder();
-    int count(const std::string& method) const;
+struct SdkRecorder : vesk::testing::NativeRecorder {
     // Calls of UploadEvent, as "arg0|arg1".
     std::vector<std::string> uploads() const;
-    std::vector<std::string> methods() const;
 };
 
 // An update screen that records what the manager asks of it.
@@ -94,7 +84,7 @@ public:
 class UpdateServer {
 public:
     devserver::UpdateService service;
-    std::unique_ptr<httplib::Server> http;
+    std::unique_ptr<vesk::testing::HttpServer> http;
 
     // Starts (again, after stop) on a new port.
     void start();
@@ -105,7 +95,6 @@ public:
 
 private:
     int m_port = 0;
-    std::thread m_thread;
 };
 
 // One archive: entries (path -> content) zipped by the zip tool.

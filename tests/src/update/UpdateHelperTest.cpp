@@ -2,6 +2,8 @@
 // forms, and the update records as Lua scripts reach them.
 #include "UpdateFixture.h"
 
+#include "support/engine/LuaScripts.h"
+
 #include "update/UpdateHelper.h"
 
 #include "core/EventNames.h"
@@ -9,7 +11,6 @@
 #include "script/LuaHelper.h"
 
 #include "platform/NativeDataWrapper.h"
-#include "platform/PlatformLinks.h"
 #include "resources/ObfuscatedAssetBundleFile.h"
 #include "resources/ResourceSettings.h"
 
@@ -179,15 +180,7 @@ TEST_F(UpdateHelperTest, TheHostEnvironmentFollowsABackgroundDownload) {
     LuaHelper::ResetForTests();
     LuaHelper::Instance()->Init();
     auto& lua = *LuaHelper::Instance()->Env();
-    auto run = [&](const std::string& code) {
-        try {
-            auto r = lua.run(code, "host");
-            return r.empty() ? std::string() : r[0].toString();
-        } catch (const engine::lua::LuaError& e) {
-            ADD_FAILURE() << e.what();
-            return std::string();
-        }
-    };
+    auto run = [&](const std::string& code) { return vesk::testing::luaText(lua, code); };
     run(R"(
         local L = Client.Library
         for _, c in ipairs({L.DownLoader.UpdateManager, L.DownLoader.UpdateHelper, L.DownLoader.CMessageBoxInfo,

@@ -5,6 +5,8 @@
 // with the child test below enabled.
 #include "UpdateFixture.h"
 
+#include "support/engine/ChildProcess.h"
+
 #include "engine/resources/Resources.h"
 #include "engine/runtime/Application.h"
 
@@ -12,12 +14,7 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace update_test;
 using vesk::testing::update::readText;
@@ -46,38 +43,29 @@ protected:
 
     // Runs the client on the device folder dir; its output goes to a log file.
     Run runClient(const std::string& dir, const std::string& mode, const std::string& killAt) {
-        std::vector<std::string> vars;
-        for (char** e = environ; *e; ++e) {
-            const std::string v = *e;
-            if (v.rfind("VESK_UPDATE_CHILD_", 0) != 0 && v.rfind("GTEST_", 0) != 0) vars.push_back(v);
-        }
-        vars.push_back(std::string(kDirVar) + "=" + dir);
-        vars.push_back(std::string(kUrlVar) + "=" + server.base());
-        vars.push_back(std::string(kModeVar) + "=" + mode);
-        vars.push_back(std::string(kKillVar) + "=" + killAt);
-        std::vector<char*> envp;
-        for (auto& v : vars) envp.push_back(v.data());
-        envp.push_back(nullptr);
-        std::string exe = fs::read_symlink("/proc/self/exe").string();
-        std::string filter = "--gtest_filter=UpdateKillTest.DISABLED_Client";
-        std::string disabled = "--gtest_also_run_disabled_tests";
-        char* argv[] = {exe.data(), filter.data(), disabled.data(), nullptr};
-        const std::string logPath = dir + "/client-" + mode + "-" + killAt + ".log";
-        const int out = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        vesk::testing::ChildProcess::Options options;
+        options.dropEnvPrefixes = {"VESK_UPDATE_CHILD_", "GTEST_"};
+        options.env = {std::string(kDirVar) + "=" + dir, std::string(kUrlVar) + "=" + server.base(),
+                       std::string(kModeVar) + "=" + mode, std::string(kKillVar) + "=" + killAt};
+        options.outputFile = dir + "/client-" + mode + "-" + killAt + ".log";
+        const std::string exe = fs::read_symlink("/proc/self/exe").string();
         Run r;
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-            ::execve(exe.c_str(), argv, envp.data());
-            ::_exit(127);
+        vesk::testing::ChildProcess client;
+        if (!client.start({exe, "--gtest_filter=UpdateKillTest.DISABLED_Client", "--gtest_also_run_disabled_tests"},
+                          options)) {
+            r.log = client.error();
+            return r;
         }
-        ::close(out);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        r.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.log = readText(logPath);
+        // One run updates a few small archives on loopback: seconds at most.
+        const auto end = client.wait(300);
+        r.log = readText(options.outputFile);
+        if (!end) {
+            client.kill();
+            r.log += "\n(still running after 300 s: killed by the test)";
+            return r;
+        }
+        r.killed = !end->exited && end->signal == SIGKILL;
+        r.exitCode = end->exited ? end->code : -1;
         return r;
     }
 

@@ -1,0 +1,13 @@
+#include "ui/controls/ButtonZuzeva.h"
+
+#include "engine/lua/Lua.h"
+
+namespace {
+VESK_LUA_BINDINGS(bindButtonZuzeva) {
+    using Client::UI::ButtonZuzeva;
+    lua.bindClass<ButtonZuzeva>("Client.UI.ButtonZuzeva")
+        .base<engine::ui::UIBehaviour>()
+        .property("NameText", &ButtonZuzeva::NameText, &ButtonZuzeva::SetNameText)
+        .field("PointerUp", &ButtonZuzeva::PointerUp);
+}
+} // namespace
