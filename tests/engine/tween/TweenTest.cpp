@@ -510,6 +510,19 @@ TEST_F(Tweens, ClearFromACallbackDuringAPass) {
 
 TEST_F(Tweens, ASetterMayCompleteItsTweenOrMakeManyMoreDuringThePass) {
     float a = 0, b = 0;
+    // B, listed before A, makes 3,000 tweens at its first write: the list
+    // they join grows (and moves) while the pass walks it, before it reaches
+    // A; they wait for the next pass.
+    std::vector<float> made(3000, 0.0f);
+    auto tweenB = to<float>(
+        [&] { return b; },
+        [&](float v) {
+            b = v;
+            if (engine().activeCount() > 2) return;
+            for (float& m : made) to<float>([&m] { return m; }, [&m](float x) { m = x; }, 8.0f, 1.0f);
+        },
+        2.0f, 1.0f);
+    tweenB->setEase(Ease::Linear);
     int aWrites = 0;
     std::shared_ptr<Tween> selfA;
     auto tweenA = to<float>(
@@ -522,18 +535,6 @@ TEST_F(Tweens, ASetterMayCompleteItsTweenOrMakeManyMoreDuringThePass) {
     tweenA->setEase(Ease::Linear);
     record(*tweenA, "a");
     selfA = tweenA;
-    // B's first write makes 3,000 tweens: the list they join grows (and
-    // moves) while the pass walks it; they wait for the next pass.
-    std::vector<float> made(3000, 0.0f);
-    auto tweenB = to<float>(
-        [&] { return b; },
-        [&](float v) {
-            b = v;
-            if (engine().activeCount() > 2) return;
-            for (float& m : made) to<float>([&m] { return m; }, [&m](float x) { m = x; }, 8.0f, 1.0f);
-        },
-        2.0f, 1.0f);
-    tweenB->setEase(Ease::Linear);
     ticks(1);
     EXPECT_FLOAT_EQ(a, 1.0f);
     EXPECT_FLOAT_EQ(b, 0.5f);
