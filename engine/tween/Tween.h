@@ -28,6 +28,8 @@
 // for good; its handle stays valid and reads isActive() false.
 #include "engine/tween/Ease.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -171,7 +173,13 @@ protected:
             if constexpr (std::is_same_v<Self, Tween>) d = loopDuration();
             else d = static_cast<Self*>(this)->Self::loopDuration();
             if (position >= 0 && d > 0) {
-                if (!stepOneLoop<Self>(position, d)) return;
+                // snapToLoopEnd(position) within the one loop: the nearer
+                // boundary is the start below half the loop, else the end
+                // (or a later one, which the loop's end stands for).
+                double to;
+                if (position + position < d) to = position <= endTolerance(0.0) ? 0.0 : position;
+                else to = position >= d - endTolerance(d) ? d : position;
+                if (!stepOneLoop<Self>(to, d)) return;
                 if (m_complete && !m_backwards) {
                     m_playing = false;
                     if (m_autoKill) killNow(true);
@@ -182,6 +190,11 @@ protected:
         advanceScaled(dt);
     }
     void advanceScaled(double dt);
+    // Lengths are floats, so a position within a float's rounding of a
+    // loop's end (or of the delay's) counts as that end: 0.3 s is a hair
+    // over 18 frames of 1/60 s, and still ends on the 18th.
+    static double endTolerance(double seconds) { return std::max(1e-9, std::fabs(seconds) * 0x1p-23); }
+    double snapToLoopEnd(double full) const;
 
     // Runs a callback under the engine's error guard.
     static void invoke(const TweenCallback& callback, const char* what);
@@ -197,12 +210,12 @@ protected:
     void markParentDirty();
     bool targetGone() const { return m_guarded && targetGoneSlow(); }
     bool targetGoneSlow() const;
-    // What moveTo(position, Mode::Update) does for a started, unguarded single
-    // loop that has shown something, with position >= 0 and a length d > 0.
+    // What moveTo(to, Mode::Update) does for a started, unguarded single
+    // loop that has shown something, with 0 <= to <= d and a length d > 0.
     template <typename Self>
-    [[gnu::always_inline]] bool stepOneLoop(double position, double d) {
+    [[gnu::always_inline]] bool stepOneLoop(double to, double d) {
         const std::uint32_t move = ++m_moves;
-        const double f1 = position < d ? position : d;
+        const double f1 = to;
         const double f0 = m_position;
         if (f1 == f0) return true;
         m_position = f1;
