@@ -171,6 +171,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     SceneObject* so = sceneObject();
     glm::vec3 wp = position(), ws = lossyScale();
     glm::quat wr = rotation();
+    parentChanging();
 
     if (m_parent) m_parent->removeChild(this);
     else if (so && so->scene()) so->scene()->removeRoot(so);
@@ -201,10 +202,10 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         for (int i = 0; i < 3; ++i) m_localScale[i] = ps[i] != 0.0f ? ws[i] / ps[i] : ws[i];
     }
     markChanged();
-    if (so) {
-        so->updateActiveInHierarchy();
-        so->refreshActiveRecursive();
-    }
+    // Every active-in-hierarchy flag of the subtree is right before anything is called.
+    if (so) so->updateActiveInHierarchy();
+    parentChanged(worldPositionStays);
+    if (so) so->refreshActiveRecursive();
 }
 
 } // namespace engine

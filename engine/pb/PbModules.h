@@ -19,8 +19,4 @@ namespace engine::pb {
 // if Lua runs out of memory.
 void preloadModules(lua_State* L);
 
-// Sends libprotobuf's own log lines to the engine log instead of standard
-// error (once per process; preloadModules does it).
-void routeProtobufLogs();
-
 } // namespace engine::pb
