@@ -23,6 +23,16 @@ constexpr int kRoutines = 10000;
 
 class Owner : public Component {};
 
+// A component with an update callback that does a little work.
+class Ticker : public Component {
+public:
+    void update() override { ++m_ticks; }
+    long ticks() const { return m_ticks; }
+
+private:
+    long m_ticks = 0;
+};
+
 // A frame loop on a manual clock with no fixed steps in the way.
 struct Loop {
     ManualClock clock;
@@ -77,16 +87,49 @@ void RoutineResume(benchmark::State& state) {
 }
 BENCHMARK(RoutineResume)->Arg(100)->Arg(kRoutines);
 
-// The same frames without routines: what the frame loop itself costs.
+// The same frames without routines: what the frame loop itself costs with
+// components that have no update callback (never visited).
 void EmptyFrame(benchmark::State& state) {
     const int owners = static_cast<int>(state.range(0));
     Loop loop;
     for (int i = 0; i < owners; ++i) SceneObject::create("o")->addComponent<Owner>();
     loop.frame();
     for (auto _ : state) loop.frame();
-    state.SetItemsProcessed(state.iterations() * kRoutines);
+    state.SetItemsProcessed(state.iterations() * owners);
 }
 BENCHMARK(EmptyFrame)->Arg(100)->Arg(kRoutines);
+
+// Frames with components whose update callback counts.
+void UpdateFrame(benchmark::State& state) {
+    const int owners = static_cast<int>(state.range(0));
+    Loop loop;
+    std::vector<Ticker*> tickers;
+    for (int i = 0; i < owners; ++i) tickers.push_back(SceneObject::create("o")->addComponent<Ticker>());
+    loop.frame();
+    for (auto _ : state) loop.frame();
+    benchmark::DoNotOptimize(tickers.back()->ticks());
+    state.SetItemsProcessed(state.iterations() * owners);
+}
+BENCHMARK(UpdateFrame)->Arg(kRoutines);
+
+// Baselines: a bare loop of virtual update calls over the same components.
+template <typename T>
+void bareUpdateLoop(benchmark::State& state) {
+    const int owners = static_cast<int>(state.range(0));
+    Loop loop;
+    std::vector<Component*> comps;
+    for (int i = 0; i < owners; ++i) comps.push_back(SceneObject::create("o")->addComponent<T>());
+    benchmark::DoNotOptimize(comps.data());
+    for (auto _ : state) {
+        for (Component* c : comps) c->update();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * owners);
+}
+void BareVirtualUpdate(benchmark::State& state) { bareUpdateLoop<Owner>(state); }
+BENCHMARK(BareVirtualUpdate)->Arg(kRoutines);
+void BareVirtualUpdateTicker(benchmark::State& state) { bareUpdateLoop<Ticker>(state); }
+BENCHMARK(BareVirtualUpdateTicker)->Arg(kRoutines);
 
 void BareFunctionCallSingle(benchmark::State& state) {
     long counter = 0;

@@ -58,7 +58,24 @@ void BM_BareVirtualLoop(benchmark::State& state) {
     state.counters["ns_per_module"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+// The same loop with the check every pass makes: EnableUpdate() read by a
+// virtual call before each ModuleUpdate (a second baseline: what the pass
+// cannot do without).
+void BM_BareLoopWithEnableCheck(benchmark::State& state) {
+    int n = static_cast<int>(state.range(0));
+    auto mods = modules(n);
+    std::vector<IGameModule*> raw;
+    for (auto& m : mods) raw.push_back(m.get());
+    for (auto _ : state) {
+        for (IGameModule* m : raw)
+            if (m->EnableUpdate()) m->ModuleUpdate(0.016f, 0.016f);
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_module"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 } // namespace
 
 BENCHMARK(BM_RegistryPass)->Arg(64)->Arg(1024);
 BENCHMARK(BM_BareVirtualLoop)->Arg(64)->Arg(1024);
+BENCHMARK(BM_BareLoopWithEnableCheck)->Arg(64)->Arg(1024);

@@ -43,10 +43,19 @@ double realTimeNow();
 struct NextFrame : detail::WaitBase {
     NextFrame() = default;
     explicit NextFrame(CancellationToken token) : WaitBase(std::move(token)) {}
-    bool await_ready() const { return m_token.isCancellationRequested(); }
+    // A token canceled already ends the wait at once, with its error.
+    bool await_ready() const {
+        m_token.throwIfCancellationRequested();
+        return false;
+    }
     template <typename P>
     void await_suspend(std::coroutine_handle<P> h) {
-        suspendOn(h, {detail::WaitKind::NextFrame});
+        m_job = detail::jobOf(h);
+        Scheduler::instance().suspendNextFrame(m_job, m_token);
+    }
+    void await_resume() {
+        if (m_job->resumeError) [[unlikely]]
+            std::rethrow_exception(std::exchange(m_job->resumeError, nullptr));
     }
 };
 

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace engine::async {
@@ -31,9 +32,36 @@ bool isCanceledError(std::exception_ptr error);
 namespace detail {
 struct CancelState {
     std::atomic<bool> canceled{false};
+    std::atomic<int> refs{1};
     std::mutex mutex;
     std::vector<std::pair<int, std::function<void()>>> callbacks;
     int lastId = 0;
+};
+
+// Shared ownership of a CancelState in one pointer (a token sits inside
+// every wait, so it is kept small).
+class CancelRef {
+public:
+    CancelRef() = default;
+    static CancelRef make() { return CancelRef(new CancelState()); }
+    CancelRef(const CancelRef& o) noexcept : m_state(o.m_state) {
+        if (m_state) m_state->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    CancelRef(CancelRef&& o) noexcept : m_state(std::exchange(o.m_state, nullptr)) {}
+    CancelRef& operator=(CancelRef o) noexcept {
+        std::swap(m_state, o.m_state);
+        return *this;
+    }
+    ~CancelRef() {
+        if (m_state && m_state->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete m_state;
+    }
+    CancelState* operator->() const { return m_state; }
+    explicit operator bool() const { return m_state != nullptr; }
+    friend bool operator==(const CancelRef& a, const CancelRef& b) { return a.m_state == b.m_state; }
+
+private:
+    explicit CancelRef(CancelState* s) : m_state(s) {}
+    CancelState* m_state = nullptr;
 };
 } // namespace detail
 
@@ -59,13 +87,13 @@ public:
 
 private:
     friend class CancellationSource;
-    explicit CancellationToken(std::shared_ptr<detail::CancelState> s) : m_state(std::move(s)) {}
-    std::shared_ptr<detail::CancelState> m_state;
+    explicit CancellationToken(detail::CancelRef s) : m_state(std::move(s)) {}
+    detail::CancelRef m_state;
 };
 
 class CancellationSource {
 public:
-    CancellationSource() : m_state(std::make_shared<detail::CancelState>()) {}
+    CancellationSource() : m_state(detail::CancelRef::make()) {}
 
     CancellationToken token() const { return CancellationToken(m_state); }
     bool isCancellationRequested() const { return m_state->canceled.load(std::memory_order_acquire); }
@@ -76,7 +104,7 @@ public:
     friend bool operator==(const CancellationSource& a, const CancellationSource& b) { return a.m_state == b.m_state; }
 
 private:
-    std::shared_ptr<detail::CancelState> m_state;
+    detail::CancelRef m_state;
 };
 
 } // namespace engine::async

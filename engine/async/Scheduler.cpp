@@ -34,9 +34,11 @@ constexpr std::size_t jobOffset(std::size_t frameSize) {
 }
 } // namespace
 
+constexpr std::align_val_t kBlockAlign{alignof(Job)};
+
 void* PromiseBase::operator new(std::size_t size) {
     const std::size_t off = jobOffset(size);
-    char* block = static_cast<char*>(::operator new(off + sizeof(Job)));
+    char* block = static_cast<char*>(::operator new(off + sizeof(Job), kBlockAlign));
     Job* j = new (block + off) Job;
     j->block = block;
     t_frameJob = j;
@@ -47,19 +49,20 @@ void PromiseBase::operator delete(void* block, std::size_t size) noexcept {
     Job* j = std::launder(reinterpret_cast<Job*>(static_cast<char*>(block) + jobOffset(size)));
     if (t_frameJob == j) t_frameJob = nullptr; // the promise was never built
     j->frameFreed = true;
-    if (j->refs == 0) {
+    if (j->refs == 0 && !j->running) { // a running job is freed once its resume returns
         j->~Job();
-        ::operator delete(block);
+        ::operator delete(block, kBlockAlign);
     }
 }
 
 void releaseJob(Job* job) {
+    if (job->running) return; // freed once its resume returns
     if (!job->block) {
         delete job;
     } else if (job->frameFreed) {
         void* block = job->block;
         job->~Job();
-        ::operator delete(block);
+        ::operator delete(block, kBlockAlign);
     }
 }
 
@@ -75,6 +78,7 @@ double realTimeNow() { return Time::state().realtimeSinceStartup; }
 } // namespace detail
 
 using detail::Job;
+using detail::JobQueue;
 using detail::JobPtr;
 using detail::OwnerRecord;
 using detail::WaitKind;
@@ -84,14 +88,10 @@ namespace {
 constexpr double kTimeEpsilon = 1e-6;
 
 // Whether a routine's owner still lets it run: component and scene object
-// not destroyed, object active in the hierarchy. The owner record keeps
-// both in memory, so they are read directly.
+// not destroyed, object active in the hierarchy (a flag the object keeps up
+// to date). The owner record keeps both in memory, so they are read directly.
 inline bool ownerAlive(const Job* j) {
-    const Component* c = j->ownerComponent;
-    const SceneObject* so = j->ownerObject;
-    if (c->isDestroyed() || so->isDestroyed() || !so->activeSelf()) return false;
-    // A root object needs no walk up the hierarchy.
-    return !so->transform()->parent() || so->activeInHierarchy();
+    return !j->ownerComponent->isDestroyed() && j->ownerObject->activeInHierarchy();
 }
 } // namespace
 
@@ -173,10 +173,11 @@ std::uint32_t Scheduler::suspendExternal(Job* job) {
     ++job->serial;
     job->kind = WaitKind::External;
     job->token = nullptr;
+    job->quickWait = false;
     job->predicate = nullptr;
     job->stamp = m_frame.load(std::memory_order_relaxed);
     // A routine's owner is still watched while it waits.
-    if (job->owner) m_waiting.push_back({JobPtr(job), job->serial});
+    if (job->owner) enqueue(job);
     if (!m_resuming) ensureAttached();
     return job->serial;
 }
@@ -188,87 +189,130 @@ void Scheduler::resume(Job* job, std::uint32_t serial, std::exception_ptr error)
         stopOwner(job->owner);
         return;
     }
-    resumeNow(job, std::move(error));
+    if (error) job->resumeError = std::move(error);
+    resumeNow(job);
 }
 
-inline void Scheduler::resumeNow(Job* job, std::exception_ptr error) {
+inline void Scheduler::resumeNow(Job* job) {
     // The wait fields are read only while suspended; the next wait sets them.
+    dequeue(job);
     job->suspended = false;
-    if (error) job->resumeError = std::move(error);
-    job->running = true;
-    std::coroutine_handle<> h = job->handle;
-    h.resume();
+    job->running = true; // keeps the job's memory while the frame may end
+    job->handle.resume();
     job->running = false;
-    if (job->stopRequested && job->handle) destroyFrame(job);
+    if (!job->handle || job->stopRequested) [[unlikely]]
+        afterResume(job);
+}
+
+void Scheduler::afterResume(Job* job) {
+    if (job->handle) destroyFrame(job); // stopped while it ran (may free the job)
+    else if (job->refs == 0) releaseJob(job); // the frame ended while it ran
+}
+
+void detail::JobQueue::grow() {
+    const std::size_t capacity = m_capacity ? m_capacity * 2 : 64;
+    auto data = std::make_unique_for_overwrite<Job*[]>(capacity);
+    for (std::size_t i = 0; i < m_size; ++i) {
+        data[i] = m_data[i];
+        if (data[i]) data[i]->queueEntry = &data[i];
+    }
+    m_data = std::move(data);
+    m_capacity = capacity;
+}
+
+void Scheduler::suspendNextFrameSlow(Job* job, const CancellationToken& token) {
+    suspend(job, WaitSpec{WaitKind::NextFrame, &token});
+}
+
+bool Scheduler::settleWait(JobQueue& queue, std::size_t i, std::uint64_t now) {
+    Job* j = queue[i];
+    if (j->stamp >= now || j->kind == WaitKind::External) {
+        queue[i] = nullptr;
+        enqueue(j);
+        return false;
+    }
+    if (j->token && j->token->isCancellationRequested()) {
+        j->resumeError = std::make_exception_ptr(OperationCanceledError());
+        return true;
+    }
+    const TimeState& t = Time::state();
+    bool ready = true;
+    switch (j->kind) {
+    case WaitKind::Frames: ready = --j->framesLeft <= 0; break;
+    case WaitKind::ScaledTime: ready = t.time + kTimeEpsilon >= j->until; break;
+    case WaitKind::Realtime: ready = t.realtimeSinceStartup + kTimeEpsilon >= j->until; break;
+    case WaitKind::Until: {
+        std::exception_ptr error;
+        try {
+            ready = (*j->predicate)();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (queue[i] != j) return false; // the predicate stopped it
+        if (error) j->resumeError = std::move(error);
+        break;
+    }
+    default: break;
+    }
+    if (!ready) {
+        queue[i] = nullptr;
+        enqueue(j);
+    }
+    return ready;
 }
 
 void Scheduler::resumeDueWaits() {
     if (m_resuming) return;
     m_resuming = true;
+    // Waits that began before this pass; new ones go to the other queue.
+    const std::uint8_t processing = m_current;
+    m_current ^= 1;
+    m_quickRoom = m_queues[m_current].capacity();
     struct ResumeEnd {
         Scheduler* s;
-        // Entries not reached (only when something threw) wait for the next pass.
+        std::uint8_t processing;
+        bool finished = false;
         ~ResumeEnd() {
-            for (auto& e : s->m_processing)
-                if (e.job) s->m_waiting.push_back(std::move(e));
-            s->m_processing.clear();
+            auto& q = s->m_queues[processing];
+            if (!finished) // something threw: jobs not reached wait for the next pass
+                for (std::size_t i = 0; i < q.size(); ++i)
+                    if (Job* j = q[i]) s->enqueue(j);
+            q.clear();
+            s->m_quickRoom = 0;
             s->m_resuming = false;
         }
-    } resumeEnd{this};
-    // Waits that began before this pass; new ones go to m_waiting.
-    m_processing.swap(m_waiting);
+    } resumeEnd{this, processing};
     drainPosted();
+    auto& queue = m_queues[processing];
+    // Nothing adds to this queue during the pass (new waits go to the other),
+    // so its storage stays where it is.
+    Job** const jobs = queue.data();
+    const std::size_t count = queue.size();
     const std::uint64_t now = m_frame.load(std::memory_order_relaxed);
-    const TimeState& t = Time::state();
-    const std::size_t count = m_processing.size();
     for (std::size_t i = 0; i < count; ++i) {
-        // The jobs and their coroutine frames lie apart in memory: fetch ahead.
+        // Fetch ahead. A job sits right behind its frame, whose start (the
+        // resume address, the locals) is one or two cache lines before it.
         if (i + 8 < count) {
-            Job* ahead = m_processing[i + 8].job.get();
-            __builtin_prefetch(ahead);
-            if (i + 4 < count) __builtin_prefetch(m_processing[i + 4].job.get()->handle.address());
+            const auto ahead = reinterpret_cast<std::uintptr_t>(jobs[i + 8]); // (null when that one ended)
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead - 64));
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead - 128));
         }
-        Entry& e = m_processing[i];
-        Job* j = e.job.get();
-        if (!j->handle || !j->suspended || j->serial != e.serial) {
-            e.job = JobPtr();
-            continue;
-        }
-        if (j->owner && !ownerAlive(j)) {
-            e.job = JobPtr();
+        Job* j = jobs[i];
+        if (!j) continue; // ended, resumed or stopped since it was listed
+        if (j->ownerComponent && !ownerAlive(j)) {
+            jobs[i] = nullptr;
+            j->queueEntry = nullptr;
             stopOwner(j->owner);
             continue;
         }
-        if (j->stamp >= now || j->kind == WaitKind::External) {
-            m_waiting.push_back(std::move(e));
-            continue;
-        }
-        std::exception_ptr error;
-        if (j->token && j->token->isCancellationRequested()) {
-            error = std::make_exception_ptr(OperationCanceledError());
-        } else {
-            bool ready = true;
-            switch (j->kind) {
-            case WaitKind::Frames: ready = --j->framesLeft <= 0; break;
-            case WaitKind::ScaledTime: ready = t.time + kTimeEpsilon >= j->until; break;
-            case WaitKind::Realtime: ready = t.realtimeSinceStartup + kTimeEpsilon >= j->until; break;
-            case WaitKind::Until:
-                try {
-                    ready = (*j->predicate)();
-                } catch (...) {
-                    error = std::current_exception();
-                }
-                break;
-            default: break;
-            }
-            if (!ready) {
-                m_waiting.push_back(std::move(e));
-                continue;
-            }
-        }
-        resumeNow(j, std::move(error));
-        e.job = JobPtr(); // let go while the job is still in cache
+        // A wait for the next frame that began in an earlier one: resume.
+        if (!j->quickWait && !settleWait(queue, i, now)) continue;
+        jobs[i] = nullptr;
+        j->queueEntry = nullptr;
+        resumeNow(j);
     }
+    resumeEnd.finished = true;
 }
 
 // ---- routines ----
@@ -313,7 +357,7 @@ RoutineHandle Scheduler::startRoutine(Component* owner, Routine routine) {
     linkLive(j);
 
     RoutineHandle handle(j);
-    resumeNow(j, nullptr); // the first step
+    resumeNow(j); // the first step
     return handle;
 }
 
@@ -355,6 +399,7 @@ void Scheduler::destroyFrame(Job* job) {
     }
     std::coroutine_handle<> h = job->handle;
     job->handle = nullptr;
+    dequeue(job);
     unlinkLive(job);
     unlinkOwner(job);
     h.destroy();
@@ -363,6 +408,7 @@ void Scheduler::destroyFrame(Job* job) {
 void Scheduler::frameGone(Job* job) {
     job->handle = nullptr;
     job->suspended = false;
+    dequeue(job);
     unlinkLive(job);
     unlinkOwner(job);
 }
@@ -433,12 +479,16 @@ void Scheduler::reset() {
         posted.clear();
         m_postedLater.clear();
         m_drain.clear();
-        m_waiting.clear();
-        m_processing.clear();
+        for (auto& q : m_queues) {
+            for (std::size_t i = 0; i < q.size(); ++i)
+                if (Job* j = q[i]) j->queueEntry = nullptr;
+            q.clear();
+        }
         if (!m_liveHead) break;
     }
     for (auto& [key, rec] : m_owners) delete rec;
     m_owners.clear();
+    for (auto& q : m_queues) q.release();
 }
 
 } // namespace engine::async

@@ -47,37 +47,76 @@ enum class WaitKind : std::uint8_t { None, NextFrame, Frames, ScaledTime, Realti
 
 // One coroutine (a routine or a task body) as the scheduler sees it. Lives
 // as long as its frame or anything that refers to it; main thread only.
-struct Job {
-    // Read on every resume: kept together at the front.
-    std::coroutine_handle<> handle; // null once the frame is gone
-    OwnerRecord* owner = nullptr;   // routines only
-    Component* ownerComponent = nullptr; // kept alive by the owner record
+struct alignas(64) Job {
+    // Read on every resume: kept together in the first 64 bytes (one cache
+    // line; the frame and the job share one allocation, the job behind the
+    // frame).
+    std::coroutine_handle<> handle;      // null once the frame is gone
+    Component* ownerComponent = nullptr; // routines only; kept alive by the owner record
     SceneObject* ownerObject = nullptr;
-    std::uint32_t serial = 0;       // bumped at every suspension; stale wake-ups carry an old one
+    std::uint64_t stamp = 0;             // frame in which the wait began
+    std::exception_ptr resumeError;      // thrown where the coroutine resumes
+    Job** queueEntry = nullptr;          // the wait queue entry that lists it, if any
+    std::uint32_t serial = 0;            // bumped at every suspension; stale wake-ups carry an old one
     int refs = 0;
-    std::uint64_t stamp = 0; // frame in which the wait began
     WaitKind kind = WaitKind::None;
+    bool quickWait = false;              // NextFrame without a token begun in a pass: due at the next pass
     bool suspended = false;
-    bool running = false;
+    bool running = false;                // its frame is not freed meanwhile
     bool stopRequested = false;
-    bool live = false;
-    bool isRoutine = false;
+    // Read by the waits that need them.
     const CancellationToken* token = nullptr;
     double until = 0;
     long framesLeft = 0;
     const std::function<bool()>* predicate = nullptr;
     // Bookkeeping.
+    OwnerRecord* owner = nullptr; // routines only
     Job* ownerPrev = nullptr;
     Job* ownerNext = nullptr;
     Job* livePrev = nullptr;
     Job* liveNext = nullptr;
     std::uint64_t id = 0;
-    std::exception_ptr resumeError; // thrown where the coroutine resumes
-    void* block = nullptr;          // the allocation shared with the frame, if any
+    void* block = nullptr; // the allocation shared with the frame, if any
+    bool isRoutine = false;
+    bool live = false;
     bool frameFreed = false;
 };
 
 void releaseJob(Job* job);
+
+// A list of waiting jobs: a plain growable array whose push never
+// reallocates inline (the growth is out of line).
+class JobQueue {
+public:
+    JobQueue() = default;
+    JobQueue(const JobQueue&) = delete;
+    JobQueue& operator=(const JobQueue&) = delete;
+    std::size_t size() const { return m_size; }
+    bool full() const { return m_size == m_capacity; }
+    std::size_t capacity() const { return m_capacity; }
+    Job** data() { return m_data.get(); }
+    Job*& operator[](std::size_t i) { return m_data[i]; }
+    // Appends and tells the job where; the caller has made room (see full()
+    // and grow()).
+    void pushUnchecked(Job* job) {
+        Job** at = m_data.get() + m_size++;
+        *at = job;
+        job->queueEntry = at;
+    }
+    // More room; the listed jobs learn their new entries.
+    void grow();
+    void clear() { m_size = 0; }
+    // Empties it and gives its storage back.
+    void release() {
+        m_data.reset();
+        m_size = m_capacity = 0;
+    }
+
+private:
+    std::unique_ptr<Job*[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
 
 // Intrusive, non-atomic reference to a Job.
 class JobPtr {
@@ -165,8 +204,9 @@ public:
     // Frames counted since the scheduler was created.
     std::uint64_t frame() const { return m_frame.load(std::memory_order_acquire); }
 
-    // Destroys every suspended routine and task, drops queued work, and waits
-    // for running worker jobs (for tests and shutdown; not from a coroutine).
+    // Destroys every suspended routine and task, drops queued work, frees the
+    // wait queues, and waits for running worker jobs (for tests and
+    // shutdown; not from a coroutine).
     void reset();
 
     // --- used by the awaitables ---
@@ -179,6 +219,8 @@ public:
     };
     // Suspends a job on a frame-loop wait.
     void suspend(detail::Job* job, const WaitSpec& wait);
+    // The same for a NextFrame wait (the common case, kept short).
+    void suspendNextFrame(detail::Job* job, const CancellationToken& token);
     // Suspends a job until resume() is called with the returned serial.
     std::uint32_t suspendExternal(detail::Job* job);
     // Resumes a job suspended with that serial (stale calls do nothing).
@@ -194,10 +236,6 @@ private:
     Scheduler();
     static Scheduler& create();
     static inline std::atomic<Scheduler*> s_instance{nullptr};
-    struct Entry {
-        detail::JobPtr job;
-        std::uint32_t serial;
-    };
     struct Posted {
         std::function<void()> fn;
         std::uint64_t tag; // frame of posting; 0 for the main thread
@@ -208,8 +246,28 @@ private:
     // is over (frames counted, time reached, condition true, cancelled), after
     // running the work posted to the main thread.
     void resumeDueWaits();
+    // Wait queues: a job waiting on the frame loop is listed in one of the
+    // two, and knows where, so dropping it from the queue is one store.
+    void enqueue(detail::Job* job) {
+        auto& q = m_queues[m_current];
+        if (q.full()) [[unlikely]] {
+            q.grow();
+            if (m_resuming) m_quickRoom = q.capacity();
+        }
+        q.pushUnchecked(job);
+    }
+    void dequeue(detail::Job* job) {
+        if (!job->queueEntry) return;
+        *job->queueEntry = nullptr;
+        job->queueEntry = nullptr;
+    }
+    // The checks of a pass for waits other than a plain NextFrame: true
+    // when the job at queue[i] is to resume now (else it is dealt with).
+    bool settleWait(detail::JobQueue& queue, std::size_t i, std::uint64_t now);
+    [[gnu::noinline]] void suspendNextFrameSlow(detail::Job* job, const CancellationToken& token);
     void drainPosted();
-    void resumeNow(detail::Job* job, std::exception_ptr error);
+    void resumeNow(detail::Job* job);
+    void afterResume(detail::Job* job);
     void destroyFrame(detail::Job* job);
     void stopOwner(detail::OwnerRecord* rec);
     void linkLive(detail::Job* job);
@@ -224,8 +282,10 @@ private:
     int m_hookUpdate = 0;
     bool m_resuming = false;
 
-    std::vector<Entry> m_waiting;
-    std::vector<Entry> m_processing;
+    // m_queues[m_current] takes new waits; a pass works through the other.
+    detail::JobQueue m_queues[2];
+    std::uint8_t m_current = 0;
+    std::size_t m_quickRoom = 0; // during a pass: the capacity of m_queues[m_current]; else 0
     detail::Job* m_liveHead = nullptr;
     std::unordered_map<int, detail::OwnerRecord*> m_owners;
     std::uint64_t m_lastRoutineId = 0;
@@ -242,6 +302,7 @@ inline void Scheduler::suspend(detail::Job* job, const WaitSpec& wait) {
     ++job->serial;
     job->kind = wait.kind;
     job->token = wait.token && wait.token->canBeCanceled() ? wait.token : nullptr;
+    job->quickWait = false; // the next pass checks the stamp
     switch (wait.kind) { // only what the kind reads
     case detail::WaitKind::Frames: job->framesLeft = wait.frames; break;
     case detail::WaitKind::ScaledTime:
@@ -250,8 +311,24 @@ inline void Scheduler::suspend(detail::Job* job, const WaitSpec& wait) {
     default: break;
     }
     job->stamp = m_frame.load(std::memory_order_relaxed);
-    m_waiting.push_back({detail::JobPtr(job), job->serial});
+    enqueue(job);
     if (!m_resuming) ensureAttached();
+}
+
+// A NextFrame wait begun during a pass is due at the next pass, which comes
+// in a later frame: no stamp to compare. Anything else takes the full path.
+[[gnu::noinline]] inline void Scheduler::suspendNextFrame(detail::Job* job, const CancellationToken& token) {
+    auto& q = m_queues[m_current];
+    // m_quickRoom is 0 outside a pass (the scheduler may need attaching there).
+    if (q.size() >= m_quickRoom || token.canBeCanceled()) [[unlikely]] {
+        suspendNextFrameSlow(job, token);
+        return;
+    }
+    job->kind = detail::WaitKind::NextFrame;
+    job->quickWait = true; // neither stamp nor token is read
+    job->suspended = true;
+    ++job->serial;
+    q.pushUnchecked(job);
 }
 
 // Runs fn on the main thread in a later drain (any thread may call it).

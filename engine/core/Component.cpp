@@ -38,9 +38,16 @@ std::string Component::toString() const {
 void Component::invokeGuarded(void (Component::*hook)(), const char* hookName) {
     try {
         (this->*hook)();
+    } catch (...) {
+        reportHookError(hookName);
+    }
+}
+
+void Component::reportHookError(const char* hookName) const {
+    try {
+        throw;
     } catch (const std::exception& e) {
-        Log::exception(typeNameOf(typeid(e)), e.what(),
-                       std::string("  at ") + typeNameOf(typeid(*this)) + "." + hookName);
+        Log::exception(typeNameOf(typeid(e)), e.what(), std::string("  at ") + typeNameOf(typeid(*this)) + "." + hookName);
     } catch (...) {
         Log::exception("unknown", "unknown exception", std::string("  at ") + typeNameOf(typeid(*this)) + "." + hookName);
     }

@@ -23,6 +23,9 @@ public:
 
     // True once the object has been destroyed for good.
     bool isDestroyed() const { return m_destroyed; }
+    // The flag isDestroyed() reads, for loops that keep its address (valid
+    // while the object's memory is).
+    const bool& destroyedFlag() const { return m_destroyed; }
 
     // Text form used in logs: "name (TypeName)".
     virtual std::string toString() const;
@@ -36,8 +39,8 @@ public:
 
 private:
     int m_instanceId;
+    bool m_destroyed = false; // beside the vtable pointer: liveness checks read one cache line
     std::string m_name;
-    bool m_destroyed = false;
 };
 
 // Demangled C++ type name of a value's dynamic type.

@@ -45,6 +45,7 @@ public:
     }
 
     const serial::Target* target(long long id) const override {
+        m_readReference = true;
         auto it = m_ids.find(id);
         return it == m_ids.end() ? nullptr : &it->second;
     }
@@ -190,12 +191,14 @@ private:
 
     void readFields(const Pending& p) {
         const SerializedType* type = p.record->type;
+        m_readReference = false;
         for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
             m_where = p.where + " (" + type->name() + ") field \"" + it.key() + "\"";
             const FieldInfo* f = type->field(it.key());
             if (!f) fail("unknown field of " + type->name());
             p.record->values.emplace_back(f, f->read(*it, *this));
         }
+        p.record->refersToObjects = m_readReference;
         // Fields are set in declaration order, whatever the order in the file.
         const auto& order = type->fields();
         std::stable_sort(p.record->values.begin(), p.record->values.end(), [&](const auto& a, const auto& b) {
@@ -218,6 +221,7 @@ private:
     std::map<long long, serial::Target> m_ids;
     std::vector<PendingRaw> m_pendingRaw;
     std::vector<Pending> m_pending;
+    mutable bool m_readReference = false; // a reference was read since readFields began
 };
 
 std::shared_ptr<ObjectTemplate> ObjectTemplate::read(std::string_view text, const AssetResolver& assets,
@@ -251,8 +255,15 @@ SceneObject* ObjectTemplate::instantiate(Transform* parent) const {
     serial::ApplyContext ctx;
     ctx.objects.assign(static_cast<std::size_t>(m_slots), nullptr);
     std::vector<SceneObject*> made(m_objects.size(), nullptr);
+    std::vector<char> late(m_objects.size(), 0); // transform fields applied in the second pass
     SceneObject* root = nullptr;
     const ComponentRecord* current = nullptr;
+    auto apply = [&](const ComponentRecord& c) {
+        current = &c;
+        auto* comp = static_cast<Component*>(ctx.objects[static_cast<std::size_t>(c.slot)]);
+        for (const auto& [field, value] : c.values) field->apply(*comp, value, ctx);
+        if (!c.enabled) comp->setEnabled(false);
+    };
     try {
         for (std::size_t i = 0; i < m_objects.size(); ++i) {
             const ObjectRecord& o = m_objects[i];
@@ -277,17 +288,19 @@ SceneObject* ObjectTemplate::instantiate(Transform* parent) const {
                 so->addComponentShared(std::move(comp), c.type->cloner());
                 ctx.objects[static_cast<std::size_t>(c.slot)] = raw;
             }
+            // A transform whose fields are plain values takes them before its
+            // children exist (as a tree built in code does), so a change of
+            // its rectangle has no children to pass on to; one that refers to
+            // objects waits for them, and so do the transforms below it.
+            late[i] = o.transform.refersToObjects || (o.parent >= 0 && late[static_cast<std::size_t>(o.parent)]);
+            if (!late[i]) apply(o.transform);
         }
-        // Fields in tree order: a parent's rectangle is set before its children's.
+        // The other fields in tree order, once every object and component
+        // they may refer to exists: a parent's rectangle is set before its
+        // children's.
         for (std::size_t i = 0; i < m_objects.size(); ++i) {
             const ObjectRecord& o = m_objects[i];
-            auto apply = [&](const ComponentRecord& c) {
-                current = &c;
-                auto* comp = static_cast<Component*>(ctx.objects[static_cast<std::size_t>(c.slot)]);
-                for (const auto& [field, value] : c.values) field->apply(*comp, value, ctx);
-                if (!c.enabled) comp->setEnabled(false);
-            };
-            apply(o.transform);
+            if (late[i]) apply(o.transform);
             for (const ComponentRecord& c : o.components) apply(c);
         }
     } catch (const std::exception& e) {

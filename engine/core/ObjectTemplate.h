@@ -56,6 +56,7 @@ public:
         bool enabled = true;
         int slot = -1;
         std::vector<std::pair<const FieldInfo*, std::any>> values;
+        bool refersToObjects = false; // a field refers to an object or component of the template
     };
     struct ObjectRecord {
         std::string name;

@@ -14,17 +14,25 @@ SceneObject* registerSceneObject(std::shared_ptr<SceneObject> obj) { return Worl
 SceneObject::SceneObject(std::string name) : Object(std::move(name)) {}
 SceneObject::~SceneObject() = default;
 
-bool SceneObject::activeInHierarchy() const {
-    if (!m_activeSelf || isDestroyed()) return false;
-    Transform* p = m_transform ? m_transform->parent() : nullptr;
-    if (!p) return true;
-    SceneObject* ps = p->sceneObject();
-    return ps && ps->activeInHierarchy();
+void SceneObject::updateActiveInHierarchy() {
+    bool active = m_activeSelf && !isDestroyed();
+    if (active) {
+        Transform* p = m_transform ? m_transform->parent() : nullptr;
+        SceneObject* ps = p ? p->sceneObject() : nullptr;
+        active = !p || (ps && ps->m_activeInHierarchy);
+    }
+    if (active == m_activeInHierarchy) return; // the subtree follows this value: unchanged too
+    m_activeInHierarchy = active;
+    if (!m_transform) return;
+    for (Transform* ch : m_transform->children())
+        if (auto* so = ch->sceneObject()) so->updateActiveInHierarchy();
 }
 
 void SceneObject::setActive(bool active) {
     if (m_activeSelf == active) return;
     m_activeSelf = active;
+    // Every flag of the subtree is right before the first callback runs.
+    updateActiveInHierarchy();
     refreshActiveRecursive();
 }
 

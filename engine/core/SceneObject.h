@@ -30,7 +30,9 @@ public:
     Scene* scene() const { return m_scene; }
 
     bool activeSelf() const { return m_activeSelf; }
-    bool activeInHierarchy() const;
+    // Active itself, its parents too, and not destroyed (kept up to date on
+    // every change, so reading it walks nothing).
+    bool activeInHierarchy() const { return m_activeInHierarchy; }
     void setActive(bool active);
 
     int layer() const { return m_layer; }
@@ -63,6 +65,9 @@ public:
     void removeComponentNow(Component* c);
     // Called after an activeInHierarchy change anywhere above.
     void refreshActiveRecursive();
+    // Brings activeInHierarchy of this object and its subtree in line with
+    // the hierarchy (no callbacks; refreshActiveRecursive delivers them).
+    void updateActiveInHierarchy();
     using Cloner = std::shared_ptr<Component> (*)(const Component&);
     Cloner clonerOf(const Component* c) const;
 
@@ -74,6 +79,7 @@ private:
     std::vector<Cloner> m_cloners;
     Scene* m_scene = nullptr;
     bool m_activeSelf = true;
+    bool m_activeInHierarchy = true;
     int m_layer = 0;
     std::string m_tag = "Untagged";
 };
@@ -105,8 +111,8 @@ T* instantiate(const T& componentOriginal, Transform* parent = nullptr) {
 namespace detail {
 template <typename T>
 std::shared_ptr<Component> cloneComponent(const Component& c) {
-    if constexpr (std::is_copy_constructible_v<T>) return std::make_shared<T>(static_cast<const T&>(c));
-    else if constexpr (std::is_default_constructible_v<T>) return std::make_shared<T>();
+    if constexpr (std::is_copy_constructible_v<T>) return makeComponent<T>(static_cast<const T&>(c));
+    else if constexpr (std::is_default_constructible_v<T>) return makeComponent<T>();
     else return nullptr;
 }
 SceneObject* registerSceneObject(std::shared_ptr<SceneObject> obj);
@@ -123,14 +129,14 @@ SceneObject* SceneObject::create(std::string name) {
 
 template <typename TTransform>
 void SceneObject::initTransform() {
-    auto t = std::make_shared<TTransform>();
+    auto t = makeComponent<TTransform>();
     addComponentShared(t, &detail::cloneComponent<TTransform>);
 }
 
 template <typename T, typename... Args>
 T* SceneObject::addComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
-    auto c = std::make_shared<T>(std::forward<Args>(args)...);
+    auto c = makeComponent<T>(std::forward<Args>(args)...);
     T* raw = c.get();
     addComponentShared(std::move(c), &detail::cloneComponent<T>);
     return raw;

@@ -22,6 +22,7 @@
 // with a FloatTuple (Color, Rect), references to scene objects and components
 // of the same template (T*, Ref<T>), assets by kind and name (std::shared_ptr<T>
 // of a type with an AssetKind), and std::vector of any of these.
+#include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SerializedTraits.h"
@@ -492,8 +493,8 @@ private:
 namespace detail {
 template <typename T>
 std::shared_ptr<Component> cloneSerialized(const Component& c) {
-    if constexpr (std::is_copy_constructible_v<T>) return std::make_shared<T>(static_cast<const T&>(c));
-    else return std::make_shared<T>();
+    if constexpr (std::is_copy_constructible_v<T>) return makeComponent<T>(static_cast<const T&>(c));
+    else return makeComponent<T>();
 }
 void addSerializedType(TypeInfo info, std::shared_ptr<SerializedType> type);
 
@@ -505,7 +506,7 @@ struct SerializedRegistrar {
                       "a serialized component needs a parameterless constructor");
         std::vector<std::type_index> bases{std::type_index(typeid(Bases))...};
         auto type = std::make_shared<SerializedType>(
-            name, typeid(T), std::move(bases), [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); },
+            name, typeid(T), std::move(bases), [] { return std::static_pointer_cast<Component>(makeComponent<T>()); },
             &cloneSerialized<T>, std::is_base_of_v<Transform, T>, [declare](std::vector<std::unique_ptr<FieldInfo>>& out) {
                 FieldList<T> list(out);
                 declare(list);

@@ -19,6 +19,7 @@ Transform::~Transform() {
     for (Transform* c : m_children) {
         c->m_parent = nullptr;
         c->markChanged();
+        if (auto* so = c->sceneObject()) so->updateActiveInHierarchy();
     }
     if (m_parent) m_parent->removeChild(this);
 }
@@ -150,7 +151,10 @@ void Transform::setSiblingIndex(int index) {
 
 void Transform::removeChild(Transform* t) {
     m_children.erase(std::remove(m_children.begin(), m_children.end(), t), m_children.end());
-    stampUp(++s_stamp); // the subtree lost a part
+    // The subtree lost a part.
+    const std::uint64_t s = ++s_stamp;
+    stampUp(s);
+    for (Transform* p = this; p; p = p->m_parent) p->m_lossStamp = s;
 }
 
 void Transform::detachChildren() {
@@ -198,6 +202,8 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         for (int i = 0; i < 3; ++i) m_localScale[i] = ps[i] != 0.0f ? ws[i] / ps[i] : ws[i];
     }
     markChanged();
+    // Every active-in-hierarchy flag of the subtree is right before anything is called.
+    if (so) so->updateActiveInHierarchy();
     parentChanged(worldPositionStays);
     if (so) so->refreshActiveRecursive();
 }

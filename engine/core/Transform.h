@@ -11,6 +11,11 @@
 // subtree records observeChanges() when it builds and stays valid while the
 // subtree's root has no newer subtreeStamp and the root's parents no newer
 // changeStamp. Setting a value equal to the current one stamps nothing.
+// A subtree that loses a part (a child re-parented away or destroyed) also
+// records that stamp in lossStamp, on the parent and on every transform
+// above it: a cache that updates only the parts that changed (found by
+// walking down the subtree stamps) builds again when the loss stamp of its
+// root is newer than its build.
 #include "engine/core/Component.h"
 
 #include <glm/glm.hpp>
@@ -82,6 +87,7 @@ public:
     // Change stamps (see the top of this file).
     std::uint64_t changeStamp() const { return m_changeStamp; }
     std::uint64_t subtreeStamp() const { return m_subtreeStamp; }
+    std::uint64_t lossStamp() const { return m_lossStamp; }
     // The newest stamp given so far; changes after this call get greater ones.
     static std::uint64_t observeChanges() { return s_observed = s_stamp; }
     // The newest stamp given so far, without observing.
@@ -123,6 +129,7 @@ private:
     std::vector<Transform*> m_children;
     std::uint64_t m_changeStamp = 0;
     std::uint64_t m_subtreeStamp = 0;
+    std::uint64_t m_lossStamp = 0;
     inline static std::uint64_t s_stamp = 0;
     inline static std::uint64_t s_observed = 0;
 };

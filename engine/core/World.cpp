@@ -42,58 +42,102 @@ SceneObject* World::find(const std::string& name) const {
     return nullptr;
 }
 
+void World::listIn(Component* c, Component::Pass pass) {
+    auto& list = m_lists[pass];
+    c->lifecycle().slots[pass] = static_cast<int>(list.size());
+    list.push_back(c);
+}
+
 void World::trackComponent(Component* c) {
-    c->lifecycle().worldIndex = static_cast<int>(m_tracked.size());
-    m_tracked.push_back(c);
+    const std::uint8_t hooks = c->lifecycle().hooks;
+    if (hooks == 0) return; // nothing for the frame loop to call
+    if (!c->lifecycle().started) listIn(c, Component::kStartPass);
+    if (hooks & Component::kUpdateHook) listIn(c, Component::kUpdatePass);
+    if (hooks & Component::kLateUpdateHook) listIn(c, Component::kLateUpdatePass);
+    if (hooks & Component::kFixedUpdateHook) listIn(c, Component::kFixedUpdatePass);
 }
 
 void World::untrackComponent(Component* c) {
-    int i = c->lifecycle().worldIndex;
-    if (i >= 0 && i < static_cast<int>(m_tracked.size()) && m_tracked[i] == c) m_tracked[i] = nullptr;
-    c->lifecycle().worldIndex = -1;
-}
-
-template <typename F>
-void World::forEachLive(F&& fn) {
-    std::size_t n = m_tracked.size(); // components added during the pass wait for the next one
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = m_tracked[i];
-        if (c && !c->lifecycle().destroyPending && c->isActiveAndEnabled()) fn(c);
+    auto& st = c->lifecycle();
+    for (int pass = 0; pass < Component::kPasses; ++pass) {
+        const int i = st.slots[pass];
+        auto& list = m_lists[pass];
+        if (i >= 0 && i < static_cast<int>(list.size()) && list[static_cast<std::size_t>(i)] == c) {
+            list[static_cast<std::size_t>(i)] = nullptr;
+            m_listHoles[pass] = true;
+        }
+        st.slots[pass] = -1;
     }
 }
 
-namespace {
-void runStarts(std::vector<Component*>& tracked) {
-    std::size_t n = tracked.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = tracked[i];
-        if (c && !c->lifecycle().started && !c->lifecycle().destroyPending && c->isActiveAndEnabled()) {
-            c->lifecycle().started = true;
-            c->invokeGuarded(&Component::start, "Start");
+std::size_t World::listedFor(Component::Pass pass) const {
+    std::size_t n = 0;
+    for (Component* c : m_lists[pass])
+        if (c) ++n;
+    return n;
+}
+
+void World::compactLists() {
+    for (int pass = 0; pass < Component::kPasses; ++pass) {
+        if (!m_listHoles[pass]) continue;
+        m_listHoles[pass] = false;
+        auto& list = m_lists[pass];
+        std::size_t w = 0;
+        for (Component* c : list) {
+            if (!c) continue;
+            c->lifecycle().slots[pass] = static_cast<int>(w);
+            list[w++] = c;
+        }
+        list.resize(w);
+    }
+}
+
+// Start runs once, before a component's first update (or fixed update),
+// in the first pass that finds it active and enabled.
+void World::runStarts() {
+    auto& list = m_lists[Component::kStartPass];
+    const std::size_t n = list.size(); // components added during the pass wait for the next one
+    for (std::size_t i = 0; i < n && i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c) continue;
+        auto& st = c->lifecycle();
+        if (!st.runnable()) continue;
+        st.started = true;
+        list[i] = nullptr;
+        st.slots[Component::kStartPass] = -1;
+        m_listHoles[Component::kStartPass] = true;
+        if (st.hooks & Component::kStartHook) c->invokeGuarded(&Component::start, "Start");
+    }
+}
+
+template <Component::Pass P, void (Component::*Hook)()>
+void World::runPass(const char* hookName) {
+    auto& list = m_lists[P];
+    const std::size_t n = list.size(); // components added during the pass wait for the next one
+    for (std::size_t i = 0; i < n && i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c) continue;
+        const auto& st = c->lifecycle();
+        if (!st.runnable() || !st.started) continue;
+        try {
+            (c->*Hook)();
+        } catch (...) {
+            c->reportHookError(hookName);
         }
     }
 }
-} // namespace
 
 void World::runFixedUpdate() {
-    runStarts(m_tracked);
-    forEachLive([](Component* c) {
-        if (c->lifecycle().started) c->invokeGuarded(&Component::fixedUpdate, "FixedUpdate");
-    });
+    runStarts();
+    runPass<Component::kFixedUpdatePass, &Component::fixedUpdate>("FixedUpdate");
 }
 
 void World::runUpdate() {
-    runStarts(m_tracked);
-    forEachLive([](Component* c) {
-        if (c->lifecycle().started) c->invokeGuarded(&Component::update, "Update");
-    });
+    runStarts();
+    runPass<Component::kUpdatePass, &Component::update>("Update");
 }
 
-void World::runLateUpdate() {
-    forEachLive([](Component* c) {
-        if (c->lifecycle().started) c->invokeGuarded(&Component::lateUpdate, "LateUpdate");
-    });
-}
+void World::runLateUpdate() { runPass<Component::kLateUpdatePass, &Component::lateUpdate>("LateUpdate"); }
 
 void World::requestDestroy(Object* obj) {
     if (!obj || obj->isDestroyed()) return;
@@ -188,6 +232,7 @@ void World::destroyObjectTree(SceneObject* root) {
         so->transform()->m_children.clear();
         so->transform()->m_parent = nullptr;
         so->markDestroyed();
+        so->updateActiveInHierarchy();
         so->setScene(nullptr);
         auto it = m_objects.find(so->instanceId());
         if (it != m_objects.end()) {
@@ -219,8 +264,7 @@ void World::endOfFrame() {
             m_inFrame = was;
         }
     }
-    m_tracked.erase(std::remove(m_tracked.begin(), m_tracked.end(), nullptr), m_tracked.end());
-    for (std::size_t i = 0; i < m_tracked.size(); ++i) m_tracked[i]->lifecycle().worldIndex = static_cast<int>(i);
+    compactLists();
     m_pendingKeep.clear();
 }
 
@@ -230,7 +274,8 @@ void World::reset() {
         if (!o->isDestroyed() && !o->transform()->parent()) roots.push_back(o.get());
     for (SceneObject* r : roots) destroyObjectTree(r);
     m_objects.clear();
-    m_tracked.clear();
+    for (auto& list : m_lists) list.clear();
+    for (bool& holes : m_listHoles) holes = false;
     m_pendingDestroy.clear();
     m_pendingKeep.clear();
     m_inFrame = false;

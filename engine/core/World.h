@@ -52,9 +52,13 @@ public:
     // Destroys every object not in the given scene (used by scene loads).
     void destroyAllExcept(const class Scene* keep);
 
-    // Components driven by the frame loop.
+    // Components driven by the frame loop: each pass lists only those
+    // with a hook for it (a component not yet started waits in the start
+    // list), in the order they were added.
     void trackComponent(Component* c);
     void untrackComponent(Component* c);
+    // Components the pass would visit now (listed, destroyed ones excepted).
+    std::size_t listedFor(Component::Pass pass) const;
 
     // Destroys everything at once and forgets all state.
     void reset();
@@ -62,10 +66,15 @@ public:
 private:
     void destroyObjectTree(SceneObject* obj);
     void destroyComponent(Component* c);
-    template <typename F> void forEachLive(F&& fn);
+    template <Component::Pass P, void (Component::*Hook)()>
+    void runPass(const char* hookName);
+    void runStarts();
+    void listIn(Component* c, Component::Pass pass);
+    void compactLists();
 
     std::map<int, std::shared_ptr<SceneObject>> m_objects;
-    std::vector<Component*> m_tracked;
+    std::vector<Component*> m_lists[Component::kPasses];
+    bool m_listHoles[Component::kPasses] = {}; // a list has null slots to squeeze out
     std::vector<Object*> m_pendingDestroy;
     std::vector<std::shared_ptr<Object>> m_pendingKeep; // keeps pending objects alive
     bool m_inFrame = false;

@@ -13,6 +13,11 @@ namespace {
 
 int memberEntry(lua_State* L) {
     const auto* m = static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(1)));
+    // Most members have one overload: called straight, with no scoring.
+    if (m->overloads.size() == 1) {
+        const Callable* only = m->overloads.front().get();
+        return protect(L, [&] { return only->call(L, 1); });
+    }
     return protect(L, [&] { return m->invoke(L, 1); });
 }
 

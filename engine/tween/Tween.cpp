@@ -129,8 +129,6 @@ Tween& Tween::onKill(TweenCallback callback) {
 
 // ---- state ----
 
-int Tween::effectiveLoops() const { return m_loops < 0 && m_parent ? 1 : m_loops; }
-
 float Tween::duration(bool includeLoops) const {
     double d = loopDuration();
     if (!includeLoops) return static_cast<float>(d);
@@ -253,6 +251,10 @@ void Tween::killNow(bool fireCallback) {
 
 // ---- the timeline ----
 
+void Tween::fireIfSet(CallbackSlot slot, const char* what) {
+    if (m_callbacks.get()->*slot) fireNow(m_callbacks.get()->*slot, what);
+}
+
 void Tween::fireNow(std::shared_ptr<const TweenCallback> callback, const char* what) {
     invoke(*callback, what); // the local reference keeps it alive if it is replaced meanwhile
 }
@@ -271,21 +273,17 @@ void Tween::invoke(const TweenCallback& callback, const char* what) {
     --engine.m_callbackDepth;
 }
 
-float Tween::easeAt(double time, double duration) const {
-    if (duration <= 0) return time < 0 ? 0.0f : 1.0f;
-    if (m_ease == Ease::Custom && m_easeFunction) {
-        auto keep = m_easeFunction; // the curve may replace itself
-        return evaluateEase(m_ease, keep.get(), static_cast<float>(time), static_cast<float>(duration), m_easeParam1,
-                            m_easeParam2);
-    }
-    return evaluateEase(m_ease, static_cast<float>(time / duration), m_easeParam1, m_easeParam2);
+float Tween::customEaseAt(double time, double duration) const {
+    auto keep = m_easeFunction; // the curve may replace itself
+    return evaluateEase(m_ease, keep.get(), static_cast<float>(time), static_cast<float>(duration), m_easeParam1,
+                        m_easeParam2);
 }
 
 void Tween::markParentDirty() {
     if (m_parent) m_parent->markDirty();
 }
 
-bool Tween::targetGone() const { return m_guarded && (m_guard.expired() || m_guardObject->isDestroyed()); }
+bool Tween::targetGoneSlow() const { return m_guard.expired() || m_guardObject->isDestroyed(); }
 
 void Tween::renderLoops(double f0, double f1, double d, int loops, Mode mode, bool inclusiveStart,
                         std::uint32_t move) {
@@ -336,6 +334,14 @@ void Tween::renderLoops(double f0, double f1, double d, int loops, Mode mode, bo
         }
         render(static_cast<int>(l1), end, at(l1, p1), mode, false);
     }
+}
+
+bool Tween::reachedEnd(std::uint32_t move) {
+    m_complete = true;
+    fire(&Callbacks::stepComplete, "onStepComplete");
+    if (m_killed || m_moves != move) return !m_killed;
+    fire(&Callbacks::complete, "onComplete");
+    return !m_killed;
 }
 
 bool Tween::moveTo(double position, Mode mode) {
@@ -407,10 +413,6 @@ bool Tween::moveTo(double position, Mode mode) {
     return !m_killed;
 }
 
-double Tween::endTolerance(double seconds) {
-    return std::max(1e-9, std::fabs(seconds) * 0x1p-23);
-}
-
 double Tween::snapToLoopEnd(double full) const {
     const double d = loopDuration();
     if (d <= 0) return full;
@@ -418,8 +420,7 @@ double Tween::snapToLoopEnd(double full) const {
     return std::fabs(full - boundary) <= endTolerance(boundary) ? boundary : full;
 }
 
-void Tween::advance(double dt) {
-    dt *= m_timeScale;
+void Tween::advanceScaled(double dt) {
     if (!m_backwards) {
         if (!m_delayDone) {
             if (m_delay > 0) {

@@ -28,9 +28,12 @@
 // for good; its handle stays valid and reads isActive() false.
 #include "engine/tween/Ease.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace engine {
 class Object;
@@ -154,35 +157,112 @@ protected:
     bool moveTo(double position, Mode mode);
     // The part of moveTo for more than one loop (m_position already set).
     void renderLoops(double f0, double f1, double d, int loops, Mode mode, bool inclusiveStart, std::uint32_t move);
-    // One frame of playback at top level.
-    void advance(double dt);
+    // One frame of playback at top level, of a tween that plays and is not
+    // killed. The common step (a started, unguarded single loop playing
+    // forwards after its delay) is done here; every other case in
+    // advanceScaled (dt already scaled). Self: the tween's own class, when
+    // the caller knows it, so that its render and length are called directly.
+    template <typename Self = Tween>
+    void advance(double dt) {
+        dt *= m_timeScale;
+        // (The caller has seen it playing and alive; m_started is set only
+        // once the start values are read.)
+        if (!m_backwards && m_delayDone && m_started && !m_nothingShown && !m_guarded && m_loops == 1) {
+            const double position = m_position + dt;
+            double d;
+            if constexpr (std::is_same_v<Self, Tween>) d = loopDuration();
+            else d = static_cast<Self*>(this)->Self::loopDuration();
+            if (position >= 0 && d > 0) {
+                // snapToLoopEnd(position) within the one loop: the nearer
+                // boundary is the start below half the loop, else the end
+                // (or a later one, which the loop's end stands for).
+                double to;
+                if (position + position < d) to = position <= endTolerance(0.0) ? 0.0 : position;
+                else to = position >= d - endTolerance(d) ? d : position;
+                if (!stepOneLoop<Self>(to, d)) return;
+                if (m_complete && !m_backwards) {
+                    m_playing = false;
+                    if (m_autoKill) killNow(true);
+                }
+                return;
+            }
+        }
+        advanceScaled(dt);
+    }
+    void advanceScaled(double dt);
     // Lengths are floats, so a position within a float's rounding of a
     // loop's end (or of the delay's) counts as that end: 0.3 s is a hair
     // over 18 frames of 1/60 s, and still ends on the 18th.
-    static double endTolerance(double seconds);
+    static double endTolerance(double seconds) { return std::max(1e-9, std::fabs(seconds) * 0x1p-23); }
     double snapToLoopEnd(double full) const;
 
     // Runs a callback under the engine's error guard.
     static void invoke(const TweenCallback& callback, const char* what);
     // Eased fraction at `time` of `duration` seconds.
-    float easeAt(double time, double duration) const;
-    int effectiveLoops() const; // nested endless loops count as 1
+    float easeAt(double time, double duration) const {
+        if (duration <= 0) return time < 0 ? 0.0f : 1.0f;
+        if (m_ease == Ease::Custom && m_easeFunction) [[unlikely]]
+            return customEaseAt(time, duration);
+        return evaluateEase(m_ease, static_cast<float>(time / duration), m_easeParam1, m_easeParam2);
+    }
+    float customEaseAt(double time, double duration) const;
+    int effectiveLoops() const { return m_loops < 0 && m_parent ? 1 : m_loops; } // nested endless loops count as 1
     void markParentDirty();
-    bool targetGone() const;
+    bool targetGone() const { return m_guarded && targetGoneSlow(); }
+    bool targetGoneSlow() const;
+    // What moveTo(to, Mode::Update) does for a started, unguarded single
+    // loop that has shown something, with 0 <= to <= d and a length d > 0.
+    template <typename Self>
+    [[gnu::always_inline]] bool stepOneLoop(double to, double d) {
+        const std::uint32_t move = ++m_moves;
+        const double f1 = to;
+        const double f0 = m_position;
+        if (f1 == f0) return true;
+        m_position = f1;
+        if constexpr (std::is_same_v<Self, Tween>) render(0, f0, f1, Mode::Update, false);
+        else static_cast<Self*>(this)->Self::render(0, f0, f1, Mode::Update, false);
+        if (m_killed || m_moves != move) return !m_killed;
+        if (m_callbacks) [[unlikely]] {
+            fireIfSet(&Callbacks::update, "onUpdate");
+            if (m_killed || m_moves != move) return !m_killed;
+        }
+        const bool atEnd = m_position >= d;
+        if (atEnd && !m_complete) return reachedEnd(move);
+        if (!atEnd) m_complete = false;
+        return true;
+    }
+    // The end of stepOneLoop once the end is reached.
+    bool reachedEnd(std::uint32_t move);
     void killNow(bool fireCallback);
 
     friend class Sequence;
     friend class TweenEngine;
 
-    // Hot fields first.
-    double m_position = 0;        // timeline position, all loops
-    double m_delayElapsed = 0;
-    float m_delay = 0;
+    // Callbacks and the custom curve live apart (most tweens have none) and
+    // are shared, so one may replace itself while it runs.
+    struct Callbacks {
+        std::shared_ptr<const TweenCallback> start, update, stepComplete, complete, kill;
+    };
+    using CallbackSlot = std::shared_ptr<const TweenCallback> Callbacks::*;
+    void setCallback(CallbackSlot slot, TweenCallback callback);
+    void fire(CallbackSlot slot, const char* what) {
+        if (m_callbacks) [[unlikely]]
+            fireIfSet(slot, what);
+    }
+    void fireIfSet(CallbackSlot slot, const char* what);
+    void fireNow(std::shared_ptr<const TweenCallback> callback, const char* what);
+
+    // Read by every step: kept together at the front.
+    double m_position = 0;            // timeline position, all loops
     float m_timeScale = 1;
     int m_loops = 1;
     LoopType m_loopType = LoopType::Restart;
     Ease m_ease = kDefaultEase;
+    float m_easeParam1 = kDefaultEaseParam;
+    float m_easeParam2 = kDefaultEaseParam;
+    std::uint32_t m_moves = 0;   // bumped by every move; a callback that moves the tween ends the outer move
     UpdateType m_updateType = UpdateType::Normal;
+    int m_poolKind = -1;         // pool it may return to (-1: none); for pooled kinds, the exact class
     bool m_playing = true;
     bool m_killed = false;
     bool m_complete = false;
@@ -196,27 +276,15 @@ protected:
     bool m_guarded = false;
     std::int8_t m_listed = -1;   // the engine list it belongs to (-1: none)
     std::uint8_t m_inLists = 0;  // lists holding an entry for it (some may be stale)
-    float m_easeParam1 = kDefaultEaseParam;
-    float m_easeParam2 = kDefaultEaseParam;
+    std::unique_ptr<Callbacks> m_callbacks;
+    // Read by delays, guards, sequences, and the by-target operations.
+    double m_delayElapsed = 0;
+    float m_delay = 0;
     const void* m_target = nullptr;
     const engine::Object* m_guardObject = nullptr;
     std::weak_ptr<const engine::Object> m_guard;
     Sequence* m_parent = nullptr;
     std::uint64_t m_serial = 0;  // creation order
-    std::uint32_t m_moves = 0;   // bumped by every move; a callback that moves the tween ends the outer move
-    int m_poolKind = -1;         // pool it may return to (-1: none)
-    // Callbacks and the custom curve live apart (most tweens have none) and
-    // are shared, so one may replace itself while it runs.
-    struct Callbacks {
-        std::shared_ptr<const TweenCallback> start, update, stepComplete, complete, kill;
-    };
-    using CallbackSlot = std::shared_ptr<const TweenCallback> Callbacks::*;
-    void setCallback(CallbackSlot slot, TweenCallback callback);
-    void fire(CallbackSlot slot, const char* what) {
-        if (m_callbacks && m_callbacks.get()->*slot) fireNow(m_callbacks.get()->*slot, what);
-    }
-    void fireNow(std::shared_ptr<const TweenCallback> callback, const char* what);
-    std::unique_ptr<Callbacks> m_callbacks;
     std::shared_ptr<const EaseFunction> m_easeFunction;
 };
 

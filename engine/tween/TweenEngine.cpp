@@ -47,6 +47,7 @@ void TweenEngine::adopt(const std::shared_ptr<Tween>& t, int poolKind) {
     t->m_listed = static_cast<std::int8_t>(list);
     t->m_inLists = static_cast<std::uint8_t>(1u << list);
     m_lists[list].push_back(t);
+    ++m_listsGrown;
     ensureAttached();
 }
 
@@ -57,6 +58,7 @@ void TweenEngine::relist(Tween* t) {
     if (!(t->m_inLists & (1u << list))) {
         t->m_inLists = static_cast<std::uint8_t>(t->m_inLists | (1u << list));
         m_lists[list].push_back(t->shared_from_this());
+        ++m_listsGrown;
     }
     m_dirty = true; // the old entry is stale now
 }
@@ -92,11 +94,32 @@ void TweenEngine::update(UpdateType type, float deltaTime, float unscaledDeltaTi
     auto& tweens = m_lists[list];
     ++m_passDepth;
     const std::size_t n = tweens.size();
-    for (std::size_t i = 0; i < n && i < tweens.size(); ++i) {
-        Tween* t = tweens[i].get();
+    // The list only grows during a pass (tweens made meanwhile wait for the
+    // next one): its storage is read again only after it grew.
+    const std::shared_ptr<Tween>* entries = tweens.data();
+    std::uint64_t grown = m_listsGrown;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (m_listsGrown != grown) [[unlikely]] {
+            entries = tweens.data();
+            grown = m_listsGrown;
+        }
+        Tween* t = entries[i].get();
         if (!t->m_playing || t->m_killed || t->m_listed != list) continue;
         try {
-            t->advance(t->m_unscaled ? unscaledDeltaTime : deltaTime);
+            const double dt = t->m_unscaled ? unscaledDeltaTime : deltaTime;
+            // A pooled kind is exactly that value tween class: its step needs no virtual call.
+            if (t->m_poolKind == static_cast<int>(PoolKind::Float)) {
+                t->advance<ValueTween<float>>(dt);
+                continue;
+            }
+            switch (static_cast<PoolKind>(t->m_poolKind)) {
+            case PoolKind::Int: t->advance<ValueTween<int>>(dt); break;
+            case PoolKind::Vec2: t->advance<ValueTween<glm::vec2>>(dt); break;
+            case PoolKind::Vec3: t->advance<ValueTween<glm::vec3>>(dt); break;
+            case PoolKind::Vec4: t->advance<ValueTween<glm::vec4>>(dt); break;
+            case PoolKind::Quat: t->advance<ValueTween<glm::quat>>(dt); break;
+            default: t->advance(dt); break;
+            }
         } catch (const std::exception& e) {
             Log::exception(typeNameOf(typeid(e)), e.what(), "  at tween update");
             t->killNow(true);

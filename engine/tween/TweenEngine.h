@@ -141,6 +141,7 @@ private:
     std::array<std::vector<std::shared_ptr<Tween>>, kLists> m_lists;
     std::array<std::vector<std::shared_ptr<Tween>>, kPoolKinds> m_pools;
     std::uint64_t m_lastSerial = 0;
+    std::uint64_t m_listsGrown = 0; // entries added to the lists
     int m_passDepth = 0;
     int m_callbackDepth = 0;
     bool m_dirty = false;

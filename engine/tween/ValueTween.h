@@ -131,6 +131,7 @@ public:
     }
 
 protected:
+    friend class Tween; // steps call render and loopDuration directly when they know the class
     // Change from start to end (rotations override it for their modes).
     virtual T changeOf(const T& start, const T& end) const { return Traits::change(start, end); }
 
@@ -165,15 +166,16 @@ protected:
         m_hasStart = m_relative = m_snapping = false;
     }
 
-    Getter m_get;
+    // What a step reads first.
     Setter m_set;
     T m_start{};
-    T m_end{};
     T m_change{};
     double m_duration = 0;
+    bool m_snapping = false;
     bool m_hasStart = false;
     bool m_relative = false;
-    bool m_snapping = false;
+    T m_end{};
+    Getter m_get;
 };
 
 template <typename T>

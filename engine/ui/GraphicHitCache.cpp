@@ -94,22 +94,31 @@ bool hitLocal(const glm::vec3& o, const glm::vec3& d, glm::vec2& at) {
 }
 } // namespace
 
-bool GraphicHitCache::isCurrent(const Canvas& canvas) const {
+constexpr std::uint32_t kNone = 0xffffffffu;
+
+GraphicHitCache::Work GraphicHitCache::workFor(const Canvas& canvas) const {
     const Transform* t = canvas.transform();
-    if (m_builds == 0 || m_canvas != &canvas || !t || t != m_canvasTransform) return false;
-    if (GraphicRegistry::stampForCanvas(&canvas) != m_registryStamp) return false;
-    if (t->subtreeStamp() > m_builtAt) return false;
+    if (m_builds == 0 || m_canvas != &canvas || !t || t != m_canvasTransform) return Work::All;
+    if (GraphicRegistry::stampForCanvas(&canvas) != m_registryStamp) return Work::All;
     for (const Transform* p = t->parent(); p; p = p->parent())
-        if (p->changeStamp() > m_builtAt) return false;
-    return true;
+        if (p->changeStamp() > m_builtAt) return Work::All;
+    if (t->subtreeStamp() <= m_builtAt) return Work::None;
+    // Its own values move every graphic; a lost part leaves no trace to walk.
+    if (t->changeStamp() > m_builtAt || t->lossStamp() > m_builtAt) return Work::All;
+    return Work::Part;
 }
 
 void GraphicHitCache::refresh(const Canvas& canvas) {
-    if (!isCurrent(canvas)) build(canvas);
+    switch (workFor(canvas)) {
+    case Work::None: return;
+    case Work::Part: update(); return;
+    case Work::All: build(canvas); return;
+    }
 }
 
 void GraphicHitCache::build(const Canvas& canvas) {
     ++m_builds;
+    ++m_fullBuilds;
     m_canvas = &canvas;
     m_canvasTransform = canvas.transform();
     m_registryStamp = GraphicRegistry::stampForCanvas(&canvas);
@@ -118,8 +127,8 @@ void GraphicHitCache::build(const Canvas& canvas) {
     m_graphics.clear();
     m_rects.clear();
     m_others.clear();
-    const std::uint64_t pass = ++framePasses();
-    constexpr float inf = std::numeric_limits<float>::infinity();
+    m_firstOf.clear();
+    m_nextOf.clear();
     for (Graphic* g : graphics) {
         if (g->depth() == -1 || !g->raycastTarget() || g->culled()) continue;
         const RectTransform* rt = g->rectTransform();
@@ -127,35 +136,93 @@ void GraphicHitCache::build(const Canvas& canvas) {
         m_graphics.push_back(g);
         m_rects.push_back(rt);
     }
-    m_boxes.resize(m_rects.size());
+    const auto n = static_cast<std::uint32_t>(m_rects.size());
+    m_boxes.resize(n);
+    m_nextOf.assign(n, kNone);
+    m_firstOf.reserve(n);
+    // Chains in index order: walk backwards, each new head goes in front.
+    for (std::uint32_t i = n; i-- > 0;) {
+        auto [it, fresh] = m_firstOf.try_emplace(m_rects[i], i);
+        if (!fresh) {
+            m_nextOf[i] = it->second;
+            it->second = i;
+        }
+    }
+    const std::uint64_t pass = ++framePasses();
+    for (std::uint32_t i = 0; i < n; ++i) compute(i, pass);
+    m_lastComputed = n;
+}
+
+void GraphicHitCache::update() {
+    const std::uint64_t since = m_builtAt;
+    ++m_builds;
+    m_builtAt = Transform::observeChanges();
+    m_lastComputed = 0;
+    const std::uint64_t pass = ++framePasses();
+    // Down the subtree stamps to the transforms that changed themselves.
+    m_walk.assign(1, m_canvasTransform);
+    while (!m_walk.empty()) {
+        const Transform* t = m_walk.back();
+        m_walk.pop_back();
+        for (const Transform* c : t->children()) {
+            if (c->subtreeStamp() <= since) continue;
+            if (c->changeStamp() > since) computeBelow(c, pass);
+            else m_walk.push_back(c);
+        }
+    }
+}
+
+void GraphicHitCache::computeBelow(const Transform* top, std::uint64_t pass) {
+    m_below.assign(1, top);
+    while (!m_below.empty()) {
+        const Transform* t = m_below.back();
+        m_below.pop_back();
+        if (auto it = m_firstOf.find(t); it != m_firstOf.end())
+            for (std::uint32_t i = it->second; i != kNone; i = m_nextOf[i]) compute(i, pass);
+        for (const Transform* c : t->children()) m_below.push_back(c);
+    }
+}
+
+void GraphicHitCache::setOther(std::uint32_t i, const Other* o) {
+    auto it = std::lower_bound(m_others.begin(), m_others.end(), i,
+                               [](const Other& a, std::uint32_t index) { return a.index < index; });
+    const bool listed = it != m_others.end() && it->index == i;
+    if (o && listed) *it = *o;
+    else if (o) m_others.insert(it, *o);
+    else if (listed) m_others.erase(it);
+}
+
+void GraphicHitCache::compute(std::uint32_t i, std::uint64_t pass) {
+    ++m_lastComputed;
+    constexpr float inf = std::numeric_limits<float>::infinity();
     auto box = [](const glm::vec3& origin, float a, float b, const Rect& r) {
         return Box{origin.x + a * r.xMin(), origin.y + b * r.yMin(), origin.x + a * r.xMax(), origin.y + b * r.yMax(), origin.z};
     };
-    RectTransform::Frame f; // the graphic's own: not stored, leaves are many
-    for (std::size_t i = 0; i < m_rects.size(); ++i) {
-        const RectTransform* rt = m_rects[i];
-        // Most graphics: unturned, under an unturned rect transform below the canvas.
-        if (const RectTransform* parent = asRect(rt->parent()); parent && rt->localRotation().w == 1.0f) {
-            const RectTransform::Frame& up = frameOf(*parent, m_canvasTransform, pass);
-            if (up.diagonal && up.belowCanvas) {
-                const glm::vec3 d(up.linear[0][0], up.linear[1][1], up.linear[2][2]);
-                const glm::vec3 scale = d * rt->localScale();
-                if (rightWayRound(scale.x, scale.y, scale.z)) {
-                    m_boxes[i] = box(up.origin + d * rt->localPosition(), scale.x, scale.y, rt->rectWithin(up.rect));
-                    continue;
-                }
+    const RectTransform* rt = m_rects[i];
+    // Most graphics: unturned, under an unturned rect transform below the canvas.
+    if (const RectTransform* parent = asRect(rt->parent()); parent && rt->localRotation().w == 1.0f) {
+        const RectTransform::Frame& up = frameOf(*parent, m_canvasTransform, pass);
+        if (up.diagonal && up.belowCanvas) {
+            const glm::vec3 d(up.linear[0][0], up.linear[1][1], up.linear[2][2]);
+            const glm::vec3 scale = d * rt->localScale();
+            if (rightWayRound(scale.x, scale.y, scale.z)) {
+                m_boxes[i] = box(up.origin + d * rt->localPosition(), scale.x, scale.y, rt->rectWithin(up.rect));
+                setOther(i, nullptr);
+                return;
             }
         }
-        computeFrame(*rt, m_canvasTransform, pass, f);
-        if (f.belowCanvas && f.diagonal && rightWayRound(f.linear[0][0], f.linear[1][1], f.linear[2][2])) {
-            m_boxes[i] = box(f.origin, f.linear[0][0], f.linear[1][1], f.rect);
-            continue;
-        }
-        m_boxes[i] = {inf, inf, -inf, -inf, 0.0f}; // never hit
-        Other o{static_cast<std::uint32_t>(i), !f.belowCanvas, glm::mat3(1.0f), f.origin, f.rect};
-        if (!o.live) o.toLocal = glm::inverse(f.linear);
-        m_others.push_back(o);
     }
+    RectTransform::Frame f; // the graphic's own: not stored, leaves are many
+    computeFrame(*rt, m_canvasTransform, pass, f);
+    if (f.belowCanvas && f.diagonal && rightWayRound(f.linear[0][0], f.linear[1][1], f.linear[2][2])) {
+        m_boxes[i] = box(f.origin, f.linear[0][0], f.linear[1][1], f.rect);
+        setOther(i, nullptr);
+        return;
+    }
+    m_boxes[i] = {inf, inf, -inf, -inf, 0.0f}; // never hit
+    Other o{i, !f.belowCanvas, glm::mat3(1.0f), f.origin, f.rect};
+    if (!o.live) o.toLocal = glm::inverse(f.linear);
+    setOther(i, &o);
 }
 
 bool GraphicHitCache::hitsOther(const Other& o, RectProbe& probe) const {

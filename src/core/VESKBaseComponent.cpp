@@ -25,18 +25,50 @@ using ModulePtr = VESKBaseComponent::ModulePtr;
 
 // A registered module; object is the module as an engine object (a
 // component singleton), found once when it enters the list.
+constexpr bool kNeverDestroyed = false;
 struct Entry {
+    IGameModule* raw;
+    const bool* destroyed; // the engine object's flag, or a constant false
     ModulePtr module;
-    const engine::Object* object = nullptr;
-    explicit Entry(ModulePtr m) : module(std::move(m)), object(dynamic_cast<const engine::Object*>(module.get())) {}
+    explicit Entry(ModulePtr m) : raw(m.get()), destroyed(&kNeverDestroyed), module(std::move(m)) {
+        if (auto* object = dynamic_cast<const engine::Object*>(raw)) destroyed = &object->destroyedFlag();
+    }
     // Destroyed: it waits for its removal and must not be called or found.
-    bool gone() const { return object && object->isDestroyed(); }
+    bool gone() const { return *destroyed; }
 };
-using EntryList = std::list<Entry>;
 
-// Held by shared_ptr so a pass keeps walking its own list even when
-// Restart or Shutdown replaces the registry's list mid-pass.
-std::shared_ptr<EntryList> g_modules = std::make_shared<EntryList>();
+// The registry's list, in one block. A list is never changed once made:
+// changes make a new one, so a pass keeps walking its own list even when
+// Restart, Shutdown or the changes applied after a nested pass replace the
+// registry's list. Counted without atomics (main thread only).
+class EntryList {
+public:
+    class Ref {
+    public:
+        Ref() : Ref(new EntryList) {}
+        explicit Ref(std::vector<Entry> entries) : Ref(new EntryList) { m_list->m_entries = std::move(entries); }
+        Ref(const Ref& o) : m_list(o.m_list) { ++m_list->m_refs; }
+        Ref& operator=(Ref o) {
+            std::swap(m_list, o.m_list);
+            return *this;
+        }
+        ~Ref() {
+            if (--m_list->m_refs == 0) delete m_list;
+        }
+        const std::vector<Entry>& operator*() const { return m_list->m_entries; }
+        const std::vector<Entry>* operator->() const { return &m_list->m_entries; }
+
+    private:
+        explicit Ref(EntryList* l) : m_list(l) {}
+        EntryList* m_list;
+    };
+
+private:
+    int m_refs = 1;
+    std::vector<Entry> m_entries;
+};
+
+EntryList::Ref g_modules;
 std::vector<VESKBaseComponent::ModulePtr> g_wait4add;
 std::vector<VESKBaseComponent::ModulePtr> g_wait4remove;
 
@@ -71,9 +103,9 @@ bool queue(std::vector<VESKBaseComponent::ModulePtr>& list, VESKBaseComponent::M
 // last ticked of equal priority goes first).
 template <typename Key>
 void resort(Key key) {
-    std::vector<Entry> v(g_modules->begin(), g_modules->end());
+    std::vector<Entry> v = *g_modules;
     std::stable_sort(v.begin(), v.end(), [&](const Entry& a, const Entry& b) { return key(*b.module) < key(*a.module); });
-    g_modules = std::make_shared<EntryList>(v.begin(), v.end());
+    g_modules = EntryList::Ref(std::move(v));
 }
 
 // Message, then where it came from; anything thrown is caught.
@@ -96,6 +128,8 @@ VESKBaseComponent::ModulePtr VESKBaseComponent::GetModule(std::type_index type) 
 }
 
 void VESKBaseComponent::applyWaiting() {
+    if (g_wait4add.empty() && g_wait4remove.empty()) return;
+    std::vector<Entry> list = *g_modules;
     auto adds = std::move(g_wait4add);
     g_wait4add.clear();
     for (auto& w : adds) {
@@ -103,16 +137,15 @@ void VESKBaseComponent::applyWaiting() {
         // The whole list is checked: after Restart re-sorted it, a module of
         // the class may sit behind the place the new one would take. An
         // instance waiting for removal is on its way out and does not count.
-        bool exists = std::any_of(g_modules->begin(), g_modules->end(), [&](const Entry& e) {
+        bool exists = std::any_of(list.begin(), list.end(), [&](const Entry& e) {
             return classOf(*e.module) == cls && !waitsForRemoval(e.module.get());
         });
         if (exists) {
             LogUtils::LogError("Game Framework component type '" + ClassNameOf(cls) + "' is already exist.");
             continue;
         }
-        auto it = std::find_if(g_modules->begin(), g_modules->end(),
-                               [&](const Entry& e) { return w->Priority() > e.module->Priority(); });
-        g_modules->insert(it, Entry(w));
+        auto it = std::find_if(list.begin(), list.end(), [&](const Entry& e) { return w->Priority() > e.module->Priority(); });
+        list.insert(it, Entry(w));
     }
     auto removes = std::move(g_wait4remove);
     g_wait4remove.clear();
@@ -120,37 +153,47 @@ void VESKBaseComponent::applyWaiting() {
         auto cls = classOf(*w);
         // The queued instance itself when it is in the list (so a newer
         // instance of the class stays), else the module of that class.
-        auto it = std::find_if(g_modules->begin(), g_modules->end(), [&](const Entry& e) { return e.module == w; });
-        if (it == g_modules->end())
-            it = std::find_if(g_modules->begin(), g_modules->end(),
-                              [&](const Entry& e) { return classOf(*e.module) == cls; });
-        if (it != g_modules->end()) {
+        auto it = std::find_if(list.begin(), list.end(), [&](const Entry& e) { return e.module == w; });
+        if (it == list.end())
+            it = std::find_if(list.begin(), list.end(), [&](const Entry& e) { return classOf(*e.module) == cls; });
+        if (it != list.end()) {
             LogUtils::Log("UnRegisterComponent suc:" + ClassNameOf(cls));
-            g_modules->erase(it);
+            list.erase(it);
         } else {
             LogUtils::LogErrorFormat("Game Framework component type '{0}' not find.", ClassNameOf(cls));
         }
     }
+    g_modules = EntryList::Ref(std::move(list));
 }
 
-void VESKBaseComponent::ModuleUpdate(float e, float r) {
-    auto list = g_modules;
-    for (auto& entry : *list)
-        if (entry.module->EnableUpdate() && !entry.gone()) entry.module->ModuleUpdate(e, r);
+// GCC guesses the empty base ModuleUpdate (the one it sees here) as the likely
+// target of each module call and tests for it first: one more branch per
+// module in the framework's hottest loop. The passes are compiled without
+// that guess.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VESK_PASS_FUNCTION __attribute__((optimize("no-devirtualize-speculatively")))
+#else
+#define VESK_PASS_FUNCTION
+#endif
+
+VESK_PASS_FUNCTION void VESKBaseComponent::ModuleUpdate(float e, float r) {
+    const EntryList::Ref list = g_modules;
+    for (const Entry& entry : *list)
+        if (entry.raw->EnableUpdate() && !entry.gone()) entry.raw->ModuleUpdate(e, r);
     applyWaiting();
 }
 
-void VESKBaseComponent::ModuleLateUpdate(float e, float r) {
-    auto list = g_modules;
-    for (auto& entry : *list)
-        if (entry.module->EnableUpdate() && !entry.gone()) entry.module->ModuleLateUpdate(e, r);
+VESK_PASS_FUNCTION void VESKBaseComponent::ModuleLateUpdate(float e, float r) {
+    const EntryList::Ref list = g_modules;
+    for (const Entry& entry : *list)
+        if (entry.raw->EnableUpdate() && !entry.gone()) entry.raw->ModuleLateUpdate(e, r);
     applyWaiting();
 }
 
-void VESKBaseComponent::ModuleFixedUpdate(float e, float r) {
-    auto list = g_modules;
-    for (auto& entry : *list)
-        if (entry.module->EnableUpdate() && !entry.gone()) entry.module->ModuleFixedUpdate(e, r);
+VESK_PASS_FUNCTION void VESKBaseComponent::ModuleFixedUpdate(float e, float r) {
+    const EntryList::Ref list = g_modules;
+    for (const Entry& entry : *list)
+        if (entry.raw->EnableUpdate() && !entry.gone()) entry.raw->ModuleFixedUpdate(e, r);
     applyWaiting();
 }
 
@@ -186,7 +229,7 @@ void VESKBaseComponent::Shutdown() {
             logGuarded(std::current_exception());
         }
     }
-    g_modules = std::make_shared<EntryList>();
+    g_modules = EntryList::Ref();
     engine::Application::quit();
 }
 
@@ -310,7 +353,7 @@ std::size_t VESKBaseComponent::PendingAdds() { return g_wait4add.size(); }
 std::size_t VESKBaseComponent::PendingRemoves() { return g_wait4remove.size(); }
 
 void VESKBaseComponent::ResetRegistry() {
-    g_modules = std::make_shared<EntryList>();
+    g_modules = EntryList::Ref();
     g_wait4add.clear();
     g_wait4remove.clear();
     g_instance.reset();

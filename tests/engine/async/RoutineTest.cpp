@@ -245,6 +245,52 @@ TEST_F(RoutineTest, ARoutineCanStopItselfAndItsSiblings) {
     EXPECT_EQ(trace.size(), 2u);
 }
 
+TEST_F(RoutineTest, ManyRoutinesStartedAndStoppedInsideAStepKeepTheirOrder) {
+    // The scheduler starts with empty wait queues: 150 new waits inside one
+    // step make the queue grow while routines stand in it, and stopping some
+    // afterwards must drop exactly those.
+    std::vector<std::string> trace;
+    Host* host = makeHost();
+    std::vector<RoutineHandle> started;
+    startRoutine(host, [](Host* host, std::vector<std::string>* t, std::vector<RoutineHandle>* out) -> Routine {
+        co_await NextFrame{};
+        for (int i = 0; i < 150; ++i) out->push_back(startRoutine(host, steps(t, "r" + std::to_string(i) + ".", 2)));
+        for (int i = 0; i < 150; i += 3) stopRoutine((*out)[static_cast<std::size_t>(i)]);
+    }(host, &trace, &started));
+    tick();
+    std::vector<std::string> want;
+    for (int i = 0; i < 150; ++i) want.push_back("r" + std::to_string(i) + ".0");
+    EXPECT_EQ(trace, want);
+    trace.clear();
+    tick();
+    want.clear();
+    for (int i = 0; i < 150; ++i)
+        if (i % 3 != 0) want.push_back("r" + std::to_string(i) + ".1");
+    EXPECT_EQ(trace, want);
+    for (int i = 0; i < 150; ++i) EXPECT_EQ(started[static_cast<std::size_t>(i)].isRunning(), i % 3 != 0) << i;
+}
+
+TEST_F(RoutineTest, ARoutineWokenByATaskThenWaitingFramesRunsOncePerFrame) {
+    std::vector<std::string> trace;
+    Host* host = makeHost();
+    TaskSource<int> source;
+    startRoutine(host, [](Task<int> task, std::vector<std::string>* t) -> Routine {
+        int v = co_await task;
+        for (int i = 0; i < 3; ++i) {
+            t->push_back("step" + std::to_string(v + i));
+            co_await NextFrame{};
+        }
+    }(source.task(), &trace));
+    tick();
+    EXPECT_TRUE(trace.empty());
+    source.setResult(10); // resumes it at once, outside the frame's pass
+    EXPECT_EQ(trace, (std::vector<std::string>{"step10"}));
+    tick();
+    tick();
+    tick();
+    EXPECT_EQ(trace, (std::vector<std::string>{"step10", "step11", "step12"}));
+}
+
 TEST_F(RoutineTest, OwnerDestroyedOrDeactivatedEndsItsRoutines) {
     struct Case {
         const char* what;
@@ -257,10 +303,21 @@ TEST_F(RoutineTest, OwnerDestroyedOrDeactivatedEndsItsRoutines) {
         {"deactivate object", [](Host* h) { h->sceneObject()->setActive(false); }, true},
         {"deactivate parent",
          [](Host* h) { h->transform()->parent()->sceneObject()->setActive(false); }, true},
+        {"deactivate grandparent",
+         [](Host* h) { h->transform()->parent()->parent()->sceneObject()->setActive(false); }, true},
+        {"move under an inactive object",
+         [](Host* h) {
+             SceneObject* asleep = SceneObject::create("asleep");
+             asleep->setActive(false);
+             h->transform()->setParent(asleep->transform());
+         },
+         true},
         {"disable component only", [](Host* h) { h->setEnabled(false); }, false},
     };
     for (auto& c : cases) {
+        SceneObject* grandparent = SceneObject::create("grandparent");
         SceneObject* parent = SceneObject::create("parent");
+        parent->transform()->setParent(grandparent->transform());
         Host* host = makeHost("child");
         host->transform()->setParent(parent->transform());
         int count = 0;
@@ -285,7 +342,7 @@ TEST_F(RoutineTest, OwnerDestroyedOrDeactivatedEndsItsRoutines) {
             EXPECT_EQ(count, 4) << c.what;
             stopRoutine(h);
         }
-        engine::destroyImmediate(parent);
+        engine::destroyImmediate(grandparent);
     }
 }
 

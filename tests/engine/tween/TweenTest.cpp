@@ -527,6 +527,51 @@ TEST_F(Tweens, ClearFromACallbackDuringAPass) {
     EXPECT_TRUE(made->isActive());
 }
 
+TEST_F(Tweens, ASetterMayCompleteItsTweenOrMakeManyMoreDuringThePass) {
+    float a = 0, b = 0;
+    // B, listed before A, makes 3,000 tweens at its first write: the list
+    // they join grows (and moves) while the pass walks it, before it reaches
+    // A; they wait for the next pass.
+    std::vector<float> made(3000, 0.0f);
+    auto tweenB = to<float>(
+        [&] { return b; },
+        [&](float v) {
+            b = v;
+            if (engine().activeCount() > 2) return;
+            for (float& m : made) to<float>([&m] { return m; }, [&m](float x) { m = x; }, 8.0f, 1.0f);
+        },
+        2.0f, 1.0f);
+    tweenB->setEase(Ease::Linear);
+    int aWrites = 0;
+    std::shared_ptr<Tween> selfA;
+    auto tweenA = to<float>(
+        [&] { return a; },
+        [&](float v) {
+            a = v;
+            if (++aWrites == 2) selfA->complete(); // from inside its own step
+        },
+        4.0f, 1.0f);
+    tweenA->setEase(Ease::Linear);
+    record(*tweenA, "a");
+    selfA = tweenA;
+    ticks(1);
+    EXPECT_FLOAT_EQ(a, 1.0f);
+    EXPECT_FLOAT_EQ(b, 0.5f);
+    EXPECT_EQ(made.front(), 0.0f);
+    EXPECT_EQ(made.back(), 0.0f);
+    EXPECT_EQ(engine().activeCount(), 3002);
+    ticks(1);
+    // A jumped to its end and, killed on completion, left; B went on; each
+    // new tween ran its first quarter second: 8 * outQuad(0.25) = 8 * 0.4375.
+    EXPECT_FLOAT_EQ(a, 4.0f);
+    EXPECT_EQ(aWrites, 3);
+    EXPECT_EQ(m_events, (std::vector<std::string>{"astart", "acomplete", "akill"}));
+    EXPECT_FALSE(tweenA->isActive());
+    EXPECT_FLOAT_EQ(b, 1.0f);
+    EXPECT_FLOAT_EQ(made.front(), 3.5f);
+    EXPECT_FLOAT_EQ(made.back(), 3.5f);
+}
+
 TEST_F(Tweens, ReattachesToANewFrameLoop) {
     auto t = linearTo(1.0f, 1.0f);
     tick(0.25);

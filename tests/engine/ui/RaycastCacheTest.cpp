@@ -10,6 +10,7 @@
 #include "engine/ui/RectGeometry.h"
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 using namespace uitest;
@@ -419,6 +420,43 @@ TEST_F(CachedRaycasts, TheGeometryIsBuiltAgainOnlyAfterAChange) {
     cache.refresh(*canvas);
     EXPECT_EQ(cache.builds(), 3u);
     EXPECT_EQ(cache.size(), 2u);
+}
+
+TEST_F(CachedRaycasts, OnlyTheGraphicsAtOrBelowAChangedTransformAreComputedAgain) {
+    GraphicHitCache cache;
+    auto hitsAt = [&](glm::vec2 p) {
+        RectProbe probe(p, nullptr);
+        std::vector<Graphic*> found;
+        cache.collect(probe, found);
+        return found;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::uint64_t fullBuilds;
+        std::size_t computed;
+    };
+    const std::vector<Step> steps = {
+        {"first build", [] {}, 1, 3},
+        {"one image moved", [&] { rtOf(a)->setAnchoredPosition({-120, 0}); }, 1, 1},
+        {"the row moved: both of its images", [&] { row->setAnchoredPosition({0, 40}); }, 1, 2},
+        {"the back image resized", [&] { rtOf(back)->setSizeDelta({-20, -20}); }, 1, 1},
+        {"two images turned and scaled", [&] { rtOf(a)->setLocalEulerAngles({0, 0, 30}); rtOf(b)->setLocalScale({2, 2, 1}); }, 1, 2},
+        {"an image leaves the row for the canvas", [&] { rtOf(a)->setParent(canvas->transform(), true); }, 2, 3},
+        {"an image no longer takes raycasts", [&] { b->setRaycastTarget(false); }, 3, 2},
+        {"the canvas itself moved", [&] { canvas->transform()->setPosition({545, 960, 0}); }, 4, 2},
+    };
+    for (const auto& st : steps) {
+        st.change();
+        cache.refresh(*canvas);
+        EXPECT_EQ(cache.fullBuilds(), st.fullBuilds) << st.what;
+        EXPECT_EQ(cache.lastComputed(), st.computed) << st.what;
+    }
+    // The row moved up 40 and the canvas right 5: A (turned, now under the
+    // canvas) is centred at 425, 1000, Back covers the screen less 10 on each side.
+    EXPECT_EQ(hitsAt({425, 1000}), (std::vector<Graphic*>{back, a}));
+    EXPECT_EQ(hitsAt({12, 960}), (std::vector<Graphic*>{}));
+    EXPECT_TRUE(agreesWithDirect(*caster));
 }
 
 TEST_F(CachedRaycasts, TheCacheGivesHitsInRegistryOrder) {

@@ -55,6 +55,20 @@ VESK_SERIALIZED_COMPONENT(Holder, "Tests.Holder") {
 }
 
 namespace {
+// A rectangle transform that points at another object of its tree (a child).
+class AimedTransform : public RectTransform {
+public:
+    SceneObject* aim = nullptr;
+};
+} // namespace
+
+VESK_SERIALIZED_COMPONENT(AimedTransform, "Tests.AimedTransform") {
+    fields.add("aim", &AimedTransform::aim)
+        .add("sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta)
+        .add("anchoredPosition", &RectTransform::anchoredPosition3D, &RectTransform::setAnchoredPosition3D);
+}
+
+namespace {
 class Templates : public UiTest {
 protected:
     Templates() {
@@ -171,6 +185,36 @@ TEST_F(Templates, WrittenTreeReadsBackAndInstantiatesTwiceWithOwnReferences) {
     std::string again = ObjectTemplate::write(*a);
     again.replace(again.find("Panel(Clone)"), 12, "Panel");
     EXPECT_EQ(again, text);
+}
+
+TEST_F(Templates, ATransformThatRefersToItsChildrenFindsTheInstancesOwn) {
+    // Transforms usually take their values while the tree is being built;
+    // one that refers to objects must wait until they exist.
+    SceneObject* frame = SceneObject::create<AimedTransform>("Frame");
+    auto* aimed = static_cast<AimedTransform*>(frame->transform());
+    aimed->setSizeDelta({640, 360});
+    aimed->setAnchoredPosition({12, -7});
+    Image* inner = image("Inner", frame->transform(), {40, 30}, {-5, 9});
+    SceneObject* corner = rectObject("Corner", inner->transform());
+    rt(corner)->setAnchorMin({1, 1});
+    rt(corner)->setAnchorMax({1, 1});
+    rt(corner)->setAnchoredPosition({3, 4});
+    aimed->aim = corner;
+    auto tpl = ObjectTemplate::read(ObjectTemplate::write(*frame), assets);
+    SceneObject* inst = tpl->instantiate();
+    auto* t = dynamic_cast<AimedTransform*>(inst->transform());
+    ASSERT_NE(t, nullptr);
+    Transform* c = inst->transform()->find("Inner/Corner");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(t->aim, c->sceneObject());
+    EXPECT_NE(t->aim, corner);
+    EXPECT_EQ(t->sizeDelta(), glm::vec2(640, 360));
+    EXPECT_EQ(t->anchoredPosition(), glm::vec2(12, -7));
+    Transform* in = inst->transform()->find("Inner");
+    EXPECT_EQ(asRect(in)->sizeDelta(), glm::vec2(40, 30));
+    EXPECT_EQ(asRect(in)->anchoredPosition(), glm::vec2(-5, 9));
+    EXPECT_EQ(asRect(c)->anchoredPosition(), glm::vec2(3, 4));
+    EXPECT_EQ(asRect(c)->anchorMin(), glm::vec2(1, 1));
 }
 
 TEST_F(Templates, InstantiatedUnderAParentTakesItsValuesAsLocal) {

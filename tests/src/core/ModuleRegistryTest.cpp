@@ -268,6 +268,35 @@ TEST_F(ModuleRegistryTest, RestartFromInsideAPassDoesNotBreakTheWalk) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"a.R", "a.U"}));
 }
 
+TEST_F(ModuleRegistryTest, APassRunFromInsideAPassMayRemoveTheModuleThatRunsIt) {
+    // The module leaves the registry and runs a pass of its own: that pass
+    // applies the removal while the outer pass still stands on the module.
+    struct Leaver : IGameModule {
+        std::shared_ptr<IGameModule> self;
+        int Priority() const override { return 10; }
+        bool EnableUpdate() const override { return true; }
+        void ModuleUpdate(float, float) override {
+            g_calls.push_back("leaver.U");
+            if (!self) return;
+            VESKBaseComponent::UnRegisterComponent(std::exchange(self, nullptr));
+            VESKBaseComponent::ModuleUpdate(0.016f, 0.016f);
+        }
+    };
+    auto leaver = std::make_shared<Leaver>();
+    leaver->self = leaver;
+    VESKBaseComponent::RegisterComponent(leaver);
+    VESKBaseComponent::RegisterComponent(make<A>(5, "a"));
+    VESKBaseComponent::RegisterComponent(make<B>(1, "b"));
+    pass(); // registers
+    g_calls.clear();
+    pass();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"leaver.U", "leaver.U", "a.U", "b.U", "a.U", "b.U"}));
+    EXPECT_EQ(VESKBaseComponent::Modules().size(), 2u);
+    g_calls.clear();
+    pass();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.U", "b.U"}));
+}
+
 TEST_F(ModuleRegistryTest, LookupByInterface) {
     auto pm = std::make_shared<ProbeManager>();
     VESKBaseComponent::RegisterComponent(pm);
