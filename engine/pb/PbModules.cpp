@@ -1,6 +1,7 @@
 #include "engine/pb/PbModules.h"
 
 #include "engine/core/Log.h"
+#include "engine/pb/PbLua.h"
 
 #include <google/protobuf/stubs/logging.h>
 
@@ -53,6 +54,15 @@ void routeProtobufLogs()
 {
     static std::once_flag once;
     std::call_once(once, [] { google::protobuf::SetLogHandler(&protobufLog); });
+}
+
+void setPathCheck(lua_State* L, lua_CFunction check)
+{
+    if (check)
+        lua_pushcfunction(L, check);
+    else
+        lua_pushnil(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, kPathCheckKey);
 }
 
 void preloadModules(lua_State* L)
