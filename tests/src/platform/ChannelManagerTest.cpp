@@ -84,6 +84,7 @@ TEST_F(ChannelManagerTest, ABadFileChangesNothingButTheRecord) {
         R"({"m_zoneTag":"second",)",                     // cut short
         R"(["m_zoneTag","second"])",                     // not an object
         "\xef\xbb\xbfnot json",
+        std::string(R"({"m_zoneTag":"second"})") + '\0' + "junk", // the reader would stop at the NUL
     };
     for (auto& text : bad) {
         m_log->clear();
