@@ -1,13 +1,10 @@
 #include "TerminalView.h"
 
-#include "core/UIBase.h"
-
 #include "engine/core/SceneObject.h"
-#include "engine/core/Transform.h"
 #include "engine/core/World.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
+#include <cctype>
 #include <cstdio>
 #include <regex>
 #include <set>
@@ -15,18 +12,6 @@
 namespace vesk_app {
 
 namespace {
-
-// "Canvas/UIUpdate(Clone)/Status" and the panel's name ("UIUpdate").
-std::string pathOf(engine::SceneObject* so, std::string& panel) {
-    std::string path;
-    for (engine::Transform* t = so->transform(); t; t = t->parent()) {
-        std::string name = t->sceneObject() ? t->sceneObject()->name() : "?";
-        path = path.empty() ? name : name + "/" + path;
-        if (auto* so2 = t->sceneObject(); so2 && panel.empty())
-            if (auto* ui = so2->getComponent<Client::Library::UIBase>(); ui && !ui->m_uiName.empty()) panel = ui->m_uiName;
-    }
-    return path;
-}
 
 // The percentage a text ends with; -1 when none.
 double percentOf(const std::string& text) {
@@ -43,21 +28,77 @@ std::string bar(double p) {
     return " [" + std::string(filled, '#') + std::string(width - filled, '.') + "]";
 }
 
-bool underButton(engine::SceneObject* so) {
-    for (engine::Transform* t = so->transform(); t; t = t->parent())
-        if (t->sceneObject() && t->sceneObject()->getComponent<engine::ui::Button>()) return true;
-    return false;
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Keys to try for a button, best first: the first letter of its caption,
+// the first letter of its object's name, the other letters of its caption,
+// then the digits.
+std::string candidates(const ShownButton& b) {
+    std::string out;
+    auto add = [&out](char c) {
+        if (out.find(c) == std::string::npos) out += c;
+    };
+    for (char c : b.label)
+        if (letter(c)) {
+            add(upper(c));
+            break;
+        }
+    if (b.object)
+        for (char c : b.object->name())
+            if (letter(c)) {
+                add(upper(c));
+                break;
+            }
+    for (char c : b.label)
+        if (letter(c)) add(upper(c));
+    for (char c = '1'; c <= '9'; ++c) add(c);
+    return out;
 }
 
 } // namespace
 
-void TerminalView::frame() {
+void TerminalView::assignKeys() {
+    std::map<std::string, char> kept;
+    std::set<char> used;
+    for (const auto& b : m_buttons)
+        if (auto it = m_keys.find(b.path); it != m_keys.end() && !used.count(it->second)) {
+            kept[b.path] = it->second;
+            used.insert(it->second);
+        }
+    for (const auto& b : m_buttons) {
+        if (kept.count(b.path)) continue;
+        for (char c : candidates(b))
+            if (!used.count(c)) {
+                kept[b.path] = c;
+                used.insert(c);
+                break;
+            }
+    }
+    m_keys = std::move(kept);
+}
+
+char TerminalView::keyOf(const ShownButton& b) const {
+    auto it = m_keys.find(b.path);
+    return it == m_keys.end() ? 0 : it->second;
+}
+
+const ShownButton* TerminalView::buttonOfKey(char key) const {
+    const char k = upper(key);
+    for (const auto& b : m_buttons)
+        if (keyOf(b) == k) return &b;
+    return nullptr;
+}
+
+void TerminalView::look() {
+    m_buttons = shownButtons();
+    if (m_showKeys) assignKeys();
     std::set<std::string> seen;
     for (auto* text : engine::World::instance().findObjectsOfType<engine::ui::Text>()) {
         auto* so = text->sceneObject();
         if (!so || !text->enabled()) continue;
         std::string panel;
-        const std::string path = pathOf(so, panel);
+        const std::string path = pathOf(so, &panel);
         seen.insert(path);
         const std::string& now = text->text();
         auto it = m_shown.find(path);
@@ -71,8 +112,15 @@ void TerminalView::frame() {
         m_shown[path] = now;
         if (now.empty()) continue;
         const std::string who = panel.empty() ? so->name() : panel;
-        if (underButton(so)) emit("[" + who + "] [ " + now + " ]");
-        else emit("[" + who + "] " + now + bar(p));
+        if (auto* button = buttonAbove(so)) {
+            char key = 0;
+            if (m_showKeys)
+                for (const auto& b : m_buttons)
+                    if (b.object.get() == button) key = keyOf(b);
+            emit("[" + who + "] [" + (key ? std::string(1, key) : std::string()) + " " + now + (key ? "]" : " ]"));
+        } else {
+            emit("[" + who + "] " + now + bar(p));
+        }
     }
     for (auto it = m_shown.begin(); it != m_shown.end();) it = seen.count(it->first) ? std::next(it) : m_shown.erase(it);
 }

@@ -2,7 +2,18 @@
 # Installs the Debian packages the build, the tests and the benchmarks need,
 # then the JVM event-bus bridge of the chat tests (scripts/install-vertx.sh).
 # Idempotent: does nothing (and prints nothing) when everything is present.
+#
+#   bash scripts/install-deps.sh [--main-job]
+#
+# --main-job: only what building and running the client's main job needs
+# (no JVM, no npm, no event-bus bridge: the client and the devserver use none).
 set -euo pipefail
+main_job=0
+case "${1:-}" in
+  --main-job) main_job=1 ;;
+  "") ;;
+  *) echo "install-deps.sh: unknown option $1" >&2; exit 2 ;;
+esac
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
@@ -17,10 +28,13 @@ PACKAGES=(
   libcurl4-openssl-dev libpng-dev libxxhash-dev
   libtsl-ordered-map-dev
   python3
-  default-jdk-headless
 )
-# The machine's own Node.js usually brings npm; Debian's npm only when it does not.
-command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
+if [ "$main_job" -eq 0 ]; then
+  # The chat tests' peer: the event-bus bridge on a JVM, fetched with npm.
+  PACKAGES+=(default-jdk-headless)
+  # The machine's own Node.js usually brings npm; Debian's npm only when it does not.
+  command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -37,4 +51,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-bash "$(dirname "$0")/install-vertx.sh"
+if [ "$main_job" -eq 0 ]; then
+  bash "$(dirname "$0")/install-vertx.sh"
+fi

@@ -1,31 +1,71 @@
 #!/usr/bin/env bash
 # The main job: builds the client, the devserver and the sample game (dev
 # preset), starts the devserver on free loopback ports with the sample game's
-# data, boots vesk-client against it until the sample game reaches its lobby,
-# and stops the server.
+# data, boots vesk-client against it to the sample game's lobby, logs out
+# (the lobby's button, pressed by --press), boots again to the lobby, and
+# stops the server. The exit code is the client's.
 #
-#   bash scripts/run.sh [--fresh] [--frames N] [vesk-client options...]
+#   bash scripts/run.sh [--fresh] [--frames N] [--script FILE | --demo NAME] [vesk-client options...]
 #
-# --fresh forgets earlier runs (build/run/persistent): the next boot updates
-# from version 1 again. Without --frames the client stops in the lobby (or
-# after 36000 frames). Other options go to vesk-client.
+# --fresh       forget earlier runs (build/run/persistent): the next boot
+#               updates from version 1 again.
+# --frames N    N frames, wherever the boot is (no logout, no stop at the lobby).
+# --script FILE run the Lua file in the game's Lua environment once the game's
+#               main script has started; the run ends at the lobby unless
+#               --until says otherwise.
+# --demo NAME   the demo samples/game/lua/game/demo/NAME.lua (also packed into
+#               the sample's script bundle) as --script, until "[demo] NAME done".
+# A boot that stops on an error panel ends after 15 s of game time on it
+# (--give-up-after). Other options go to vesk-client and win over these.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 fresh=0
 frames=""
+script=""
+demo=""
 client_args=()
+need_value() {
+  if [ $# -lt 2 ] || [ -z "$2" ]; then
+    echo "run.sh: $1 needs a value" >&2
+    exit 2
+  fi
+}
 while [ $# -gt 0 ]; do
   case "$1" in
     --fresh) fresh=1 ;;
-    --frames) frames="$2"; shift ;;
+    --frames) need_value "$@"; frames="$2"; shift ;;
+    --script) need_value "$@"; script="$2"; shift ;;
+    --demo) need_value "$@"; demo="$2"; shift ;;
     *) client_args+=("$1") ;;
   esac
   shift
 done
+if [ -n "$script" ] && [ -n "$demo" ]; then
+  echo "run.sh: --script and --demo exclude each other" >&2
+  exit 2
+fi
+if [ -n "$demo" ]; then
+  case "$demo" in
+    *[!A-Za-z0-9_-]*) echo "run.sh: a demo name is letters, digits, _ and -: '$demo'" >&2; exit 2 ;;
+  esac
+  script="$root/samples/game/lua/game/demo/$demo.lua"
+  if [ ! -f "$script" ]; then
+    echo "run.sh: no demo '$demo' (samples/game/lua/game/demo/$demo.lua); demos:" \
+      "$(cd samples/game/lua/game/demo && ls *.lua 2>/dev/null | sed 's/\.lua$//' | tr '\n' ' ')" >&2
+    exit 2
+  fi
+fi
+if [ -n "$script" ]; then
+  if [ ! -r "$script" ]; then
+    echo "run.sh: cannot read the script $script" >&2
+    exit 2
+  fi
+  script=$(realpath "$script")
+fi
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --main-job
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$(nproc)" --target vesk-client devserver sample-game
 
@@ -81,12 +121,17 @@ config["updateServerHost"] = host
 open(out, "w").write(base64.b64encode(json.dumps(config, ensure_ascii=True).encode()).decode())
 EOF
 
-args=(--persistent "$run/persistent" --streaming "$run/streaming")
+args=(--persistent "$run/persistent" --streaming "$run/streaming" --give-up-after 15)
 if [ -n "$frames" ]; then
   args+=(--frames "$frames")
-else
+elif [ -n "$demo" ]; then
+  args+=(--frames 36000 --until "[demo] $demo done")
+elif [ -n "$script" ]; then
   args+=(--frames 36000 --until "大厅已就绪")
+else
+  args+=(--frames 36000 --press "退出登录" --until "大厅已就绪")
 fi
+[ -n "$script" ] && args+=(--script "$script")
 set +e
 "$build/app/vesk-client" "${args[@]}" ${client_args[@]+"${client_args[@]}"}
 rc=$?

@@ -10,10 +10,12 @@
 namespace engine {
 
 namespace {
-std::mutex g_mutex;
+// Recursive: a console writer may log.
+std::recursive_mutex g_mutex;
 std::vector<LogCapture*> g_captures;
 bool g_console = true;
 int g_muted = 0;
+Log::ConsoleWriter g_writer;
 } // namespace
 
 const char* Log::levelName(LogLevel level) {
@@ -26,18 +28,37 @@ const char* Log::levelName(LogLevel level) {
     return "?";
 }
 
+void Log::writeToConsole(const LogEntry& entry) {
+    FILE* out = entry.level == LogLevel::Info ? stdout : stderr;
+    if (entry.level == LogLevel::Exception)
+        std::fprintf(out, "[%s] %s: %s\n%s", levelName(entry.level), entry.exceptionType.c_str(),
+                     entry.message.c_str(), entry.stackTrace.empty() ? "" : (entry.stackTrace + "\n").c_str());
+    else if (entry.plain)
+        std::fprintf(out, "%s\n", entry.message.c_str());
+    else
+        std::fprintf(out, "[%s] %s\n", levelName(entry.level), entry.message.c_str());
+    std::fflush(out);
+}
+
 void Log::write(LogEntry entry) {
     std::lock_guard lock(g_mutex);
     for (auto* c : g_captures) c->add(entry);
     if (g_console && g_muted == 0) {
-        FILE* out = entry.level == LogLevel::Info ? stdout : stderr;
-        if (entry.level == LogLevel::Exception)
-            std::fprintf(out, "[%s] %s: %s\n%s", levelName(entry.level), entry.exceptionType.c_str(),
-                         entry.message.c_str(), entry.stackTrace.empty() ? "" : (entry.stackTrace + "\n").c_str());
-        else
-            std::fprintf(out, "[%s] %s\n", levelName(entry.level), entry.message.c_str());
-        std::fflush(out);
+        if (g_writer) g_writer(entry);
+        else writeToConsole(entry);
     }
+}
+
+void Log::print(const std::string& line) {
+    LogEntry e;
+    e.message = line;
+    e.plain = true;
+    write(std::move(e));
+}
+
+void Log::setConsoleWriter(ConsoleWriter writer) {
+    std::lock_guard lock(g_mutex);
+    g_writer = std::move(writer);
 }
 
 void Log::info(const std::string& m) { write({LogLevel::Info, m, {}, {}}); }

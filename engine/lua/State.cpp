@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/lua/Bindings.h"
+#include "engine/runtime/Application.h"
 
 #include <cstring>
 #include <new>
@@ -40,9 +41,48 @@ void warn(void* ud, const char* msg, int tocont) {
     }
 }
 
+// print: the arguments as tostring gives them, tab-separated, as one plain
+// line of the engine console (so it keeps its place among the log lines).
+int print(lua_State* L) {
+    const int n = lua_gettop(L);
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    for (int i = 1; i <= n; ++i) {
+        luaL_tolstring(L, i, nullptr);
+        if (i > 1) luaL_addchar(&b, '\t');
+        luaL_addvalue(&b);
+    }
+    luaL_pushresult(&b);
+    std::size_t len = 0;
+    const char* text = lua_tolstring(L, -1, &len);
+    try {
+        engine::Log::print(std::string(text, len));
+    } catch (...) {
+        return luaL_error(L, "print: out of memory");
+    }
+    return 0;
+}
+
+// os.exit([code]): an orderly quit of the application at the end of the
+// current frame with that exit code (true or none: 0, false: 1), instead of
+// ending the process under the running call. The call returns.
+int exitApplication(lua_State* L) {
+    int code = 0;
+    if (lua_isboolean(L, 1)) code = lua_toboolean(L, 1) ? 0 : 1;
+    else code = static_cast<int>(luaL_optinteger(L, 1, 0));
+    engine::Application::quit(code);
+    return 0;
+}
+
 int setup(lua_State* L) {
     StateData* d = detail::dataOf(L);
     luaL_openlibs(L);
+    lua_pushcfunction(L, &print);
+    lua_setglobal(L, "print");
+    lua_getglobal(L, "os");
+    lua_pushcfunction(L, &exitApplication);
+    lua_setfield(L, -2, "exit");
+    lua_pop(L, 1);
     lua_newtable(L); // object -> userdata, weak values
     lua_createtable(L, 0, 1);
     lua_pushliteral(L, "v");

@@ -19,6 +19,7 @@ struct AppState {
     bool runInBackground = false;
     bool multiTouch = true;
     bool quit = false;
+    std::optional<int> exitCode;
     bool focused = true;
     bool paused = false;
     Signal<bool> focusChanged;
@@ -88,6 +89,11 @@ void Application::setPaused(bool paused) {
 }
 Signal<bool>& Application::pauseChanged() { return app().pauseChanged; }
 void Application::quit() { app().quit = true; }
+void Application::quit(int exitCode) {
+    app().quit = true;
+    app().exitCode = exitCode;
+}
+std::optional<int> Application::exitCode() { return app().exitCode; }
 bool Application::quitRequested() { return app().quit; }
 Signal<>& Application::quitting() { return app().quitting; }
 

@@ -3,6 +3,7 @@
 #include "engine/core/Signal.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,11 @@ public:
 
     // Asks the frame loop to stop after the current frame.
     static void quit();
+    // The same, naming the code the process is to exit with (the last one asked wins).
+    static void quit(int exitCode);
     static bool quitRequested();
+    // The exit code asked with quit(int); none when no quit named one.
+    static std::optional<int> exitCode();
     // Fired once when the loop ends after a quit request.
     static Signal<>& quitting();
 

@@ -40,6 +40,9 @@ struct BootServices {
     std::function<void()> patch;
     // Restarts the game-server client.
     std::function<void()> restartHttp;
+    // The transport's cause of the last failed connect attempt, in words
+    // ("Couldn't connect to server"); empty when it gave none.
+    std::function<std::string()> connectFailureCause;
 
     // WireDefaults ran (the launcher wires an unwired set).
     bool wired = false;

@@ -30,8 +30,13 @@ bool LoadSceneAsync(const std::string& _name, std::function<void()> _onLoaded) {
 
 } // namespace Client::Library::Boot
 
+#include "boot/BootReport.h"
+
 #include "engine/core/Log.h"
 
 namespace Client::Library::Boot {
-void BootStep(const std::string& _step) { engine::Log::info("[boot] " + _step); }
+void BootStep(const std::string& _step) {
+    engine::Log::info("[boot] " + _step);
+    BootReport::Instance().Step(_step);
+}
 } // namespace Client::Library::Boot

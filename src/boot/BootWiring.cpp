@@ -53,6 +53,11 @@ void BootServices::WireDefaults() {
     restartHttp = [] {
         if (HttpBehaviour::Inited() && !HttpBehaviour::Destroyed()) HttpBehaviour::Instance()->OnRestart();
     };
+    connectFailureCause = [] {
+        if (!HttpBehaviour::Inited() || HttpBehaviour::Destroyed()) return std::string();
+        auto* login = HttpBehaviour::Instance()->LoginChannel();
+        return login ? login->LastCause() : std::string();
+    };
 #endif
 #ifdef VESK_BOOT_HAS_UPDATE
     showUpdateScreen = [] {

@@ -36,6 +36,8 @@ void UIServerFullErrorPanel::OnShow(const ObjectArrayPtr& args) {
     if (auto* b = m_retryBtn.get()) b->setInteractable(false);
     m_waitTime = static_cast<float>(engine::Time::time()) + 1.0f;
     m_waitCount = 5;
+    // The count-down text from the first frame shown, not the template's label.
+    if (auto* t = m_retryText.get()) t->setText(engine::format(RETRY_COUNTDOWN, m_waitCount));
 }
 
 void UIServerFullErrorPanel::update() {

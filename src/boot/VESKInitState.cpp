@@ -1,6 +1,8 @@
 #include "boot/VESKInitState.h"
 
+#include "boot/BootReport.h"
 #include "boot/BootServices.h"
+#include "boot/UIStartConnectErrorPanel.h"
 #include "boot/VESKGameRunState.h"
 #include "core/LogUtils.h"
 #include "platform/SDKHelper.h"
@@ -8,6 +10,7 @@
 #include "resources/AssetBundleManager.h"
 #include "resources/AssetManager.h"
 #include "resources/ResourceSettings.h"
+#include "resources/LocalResManager.h"
 #include "resources/ResourcesUIManager.h"
 
 #include "engine/async/Async.h"
@@ -62,9 +65,17 @@ void VESKInitState::Start() {
 }
 
 void VESKInitState::Fail(const std::string& _step, const std::string& _why) {
-    LogUtils::LogError(engine::format("初始化失败: {0}: {1}", _step, _why));
-    ActionDelegate retry = Guarded([this] { Retry(); });
-    ResourcesUIManager::instance()->ShowUI("UIStartConnectErrorPanel", MakeObjectArray(retry));
+    const std::string what = engine::format("初始化失败: {0}: {1}", _step, _why);
+    LogUtils::LogError(what);
+    Boot::BootReport::Instance().PanelShown("UIStartConnectErrorPanel", what);
+    ActionDelegate retry = Guarded([this] {
+        Boot::BootReport::Instance().Resumed();
+        Retry();
+    });
+    auto* panel = dynamic_cast<UIStartConnectErrorPanel*>(
+        ResourcesUIManager::instance()->ShowUI("UIStartConnectErrorPanel", MakeObjectArray(retry)));
+    // The panel says the game's data could not be loaded, not that the network failed.
+    if (panel && panel->m_noticeText) panel->m_noticeText->setText(LocalResManager::Instance()->TryGetLangStr(INIT_ERROR_TEXT));
 }
 
 void VESKInitState::InitGame(std::function<void()> _action) {

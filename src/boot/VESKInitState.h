@@ -15,6 +15,8 @@ namespace Client::Library {
 class VESKInitState : public Boot::BootState {
 public:
     static const std::vector<std::string>& LuaBundles();
+    // The in-app string the error panel shows when a step fails.
+    static constexpr const char* INIT_ERROR_TEXT = "__STR_INIT_ERROR";
 
     VESKInitState() : BootState(EVESKStateType::VESKInitState) {}
     void OnEnter(Boot::BootFsm* _fsm) override;

@@ -1,5 +1,6 @@
 #include "boot/VESKUpdateState.h"
 
+#include "boot/BootReport.h"
 #include "boot/VESKInitState.h"
 #include "core/EventNames.h"
 #include "core/LogUtils.h"
@@ -76,12 +77,22 @@ void VESKUpdateState::OnServerException(int _code, const std::string& _msg) {
         return;
     }
     m_reconnectTime = 5;
-    ShowErrorPanel(_code == SERVER_FULL_CODE ? "UIServerFullErrorPanel" : "UIStartConnectErrorPanel");
+    // The reason names the code and what the transport said (the message
+    // of a connect failure is empty).
+    std::string why = _msg;
+    auto& services = Boot::BootServices::Instance();
+    if (why.empty() && services.connectFailureCause) why = services.connectFailureCause();
+    ShowErrorPanel(_code == SERVER_FULL_CODE ? "UIServerFullErrorPanel" : "UIStartConnectErrorPanel",
+                   "code " + std::to_string(_code) + (why.empty() ? "" : ", " + why));
 }
 
-void VESKUpdateState::ShowErrorPanel(const char* _panel) {
+void VESKUpdateState::ShowErrorPanel(const char* _panel, const std::string& _reason) {
     Boot::BootStep(std::string("showing ") + _panel);
-    ActionDelegate retry = Guarded([this] { ConnectServer(); });
+    Boot::BootReport::Instance().PanelShown(_panel, _reason);
+    ActionDelegate retry = Guarded([this] {
+        Boot::BootReport::Instance().Resumed();
+        ConnectServer();
+    });
     ResourcesUIManager::instance()->ShowUI(_panel, MakeObjectArray(retry));
 }
 
@@ -111,7 +122,7 @@ engine::async::Routine deriveKey(std::string priv, std::string desc, std::functi
 void VESKUpdateState::OnConnectFinished(std::shared_ptr<Boot::ConnectAnswer> _resp) {
     if (!_resp) {
         LogUtils::LogError("首次连接服务器失败: the connect answer is empty");
-        ShowErrorPanel("UIStartConnectErrorPanel");
+        ShowErrorPanel("UIStartConnectErrorPanel", "the connect answer is empty");
         return;
     }
     Boot::BootStep("connected; installing the bundle key");
@@ -122,7 +133,7 @@ void VESKUpdateState::OnConnectFinished(std::shared_ptr<Boot::ConnectAnswer> _re
         if (!ok) {
             // A key that cannot be derived fails the connection.
             LogUtils::LogError("首次连接服务器失败: the bundle key can not be derived");
-            ShowErrorPanel("UIStartConnectErrorPanel");
+            ShowErrorPanel("UIStartConnectErrorPanel", "the bundle key can not be derived");
             return;
         }
         OnKeyReady(enable);

@@ -8,6 +8,7 @@
 #include "core/EventReceiver.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Client::Library {
 
@@ -29,7 +30,7 @@ public:
 private:
     void OnSceneLoaded();
     void OnKeyReady(bool _smallGameDownloadEnabled);
-    void ShowErrorPanel(const char* _panel);
+    void ShowErrorPanel(const char* _panel, const std::string& _reason);
     void Finish();
     void OnUpdateFinish();
 

@@ -8,6 +8,7 @@
 #include "engine/runtime/Time.h"
 
 #include <exception>
+#include <sstream>
 #include <stdexcept>
 
 namespace Client::Library {
@@ -47,6 +48,52 @@ void CallGuarded(const F& fn, const char* name, V&&... values) {
     } catch (const std::exception& e) {
         LogUtils::LogError(std::string("HttpAdapter: the ") + name + " callback failed: " + e.what());
     }
+}
+
+// What the transfer gave, kept for the words of a failure.
+struct Transfer {
+    bool timedOut = false;
+    double limit = 0;
+    engine::net::WebResult result = engine::net::WebResult::InProgress;
+    std::string error; // the web layer's text
+    long status = 0;
+    std::size_t bodySize = 0;
+};
+
+Transfer TransferOf(const WWWAdapter& www, bool timedOut, double limit) {
+    Transfer t;
+    t.timedOut = timedOut;
+    t.limit = limit;
+    if (const auto& req = www.request()) {
+        t.result = req->result();
+        t.error = req->error();
+        t.status = req->responseCode();
+    }
+    t.bodySize = www.body().size();
+    return t;
+}
+
+// The cause of a failed exchange in words.
+std::string CauseOf(const Transfer& t, int code, const std::string& serverText) {
+    using engine::net::WebResult;
+    const std::string http = "HTTP " + std::to_string(t.status);
+    if (t.timedOut) {
+        std::ostringstream seconds;
+        seconds << t.limit;
+        return "no answer within " + seconds.str() + " s";
+    }
+    if (t.result == WebResult::ConnectionError) return t.error.empty() ? "the connection failed" : t.error;
+    if (t.result == WebResult::ProtocolError && code == 503) return t.error.empty() ? http : t.error;
+    switch (code) {
+    case HttpAdapter::CODE_EMPTY: return http + " with an empty body";
+    case HttpAdapter::CODE_SHORT:
+        return http + " with a " + std::to_string(t.bodySize) + "-byte body, too short for an answer";
+    case HttpAdapter::CODE_DIGEST: return http + ": the answer's digest does not match its payload";
+    case HttpAdapter::CODE_BAD_PAYLOAD: return http + ": the answer's payload cannot be decrypted or decoded";
+    case HttpAdapter::CODE_TIMEOUT: return http + ": an error answer without a description";
+    default: break;
+    }
+    return "the server answered code " + std::to_string(code) + (serverText.empty() ? "" : ": " + serverText);
 }
 
 std::string NowMilliseconds() {
@@ -213,6 +260,7 @@ Task<void> HttpAdapter::Exchange(std::shared_ptr<HttpRequestRecord> record, Exch
         if (gone()) throw OperationCanceledError();
     }
 
+    const Transfer transfer = TransferOf(*www, timedOut, limit);
     Outcome outcome;
     if (timedOut) {
         outcome.code = CODE_TIMEOUT;
@@ -230,6 +278,10 @@ Task<void> HttpAdapter::Exchange(std::shared_ptr<HttpRequestRecord> record, Exch
     }
     www->Dispose();
     m_lastCode = outcome.code;
+    m_lastCause = outcome.code == 0 ? std::string() : CauseOf(transfer, outcome.code, outcome.text);
+    if (outcome.code != 0)
+        LogUtils::LogError("HttpAdapter: " + record->Url + " failed (code " + std::to_string(outcome.code) +
+                           "): " + m_lastCause);
 
     if (outcome.data) Emit(ServerDataReceived, "data", outcome.data);
     if (gone()) throw OperationCanceledError();

@@ -134,6 +134,10 @@ public:
     // The result code of the last exchange that got as far as an answer or a
     // time-out (0: success); for logs and diagnostics.
     int LastCode() const { return m_lastCode; }
+    // What the transport or the answer gave as the cause of the last failed
+    // exchange, in words ("Couldn't connect to server", "HTTP 500 with an
+    // empty body"); empty after a success. Each failure also logs it.
+    const std::string& LastCause() const { return m_lastCause; }
 
     // ---- wire format ----
     // The request body: four zero bytes for an empty request; else one zero
@@ -185,6 +189,7 @@ private:
 
     std::string m_timeStamp;
     int m_lastCode = 0;
+    std::string m_lastCause;
     bool m_isInRequest = false;
     std::uint64_t m_holder = 0; // the exchange or retry offer holding the flag
     std::uint64_t m_lastId = 0;

@@ -120,6 +120,10 @@ void UpdateService::configure(const Settings& settings) {
         config = UpdateConfig::FromJson(nlohmann::json::parse(in), fs::absolute(file).parent_path().string());
     }
     if (!root.empty()) config.root = fs::absolute(root).string();
+    // A folder of versions that is not there is a typo, not an empty server.
+    std::error_code ec;
+    if (!config.root.empty() && !fs::is_directory(config.root, ec))
+        throw std::runtime_error("the folder of versions " + config.root + " is not a folder");
     SetConfig(std::move(config));
 }
 

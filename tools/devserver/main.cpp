@@ -48,31 +48,39 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") return usage("");
-        if (i + 1 >= argc) return usage("missing value after " + arg);
-        const std::string value = argv[++i];
-        if (arg == "--host") {
-            settings.host = value;
-            continue;
-        }
-        int port = 0;
-        if (arg == "--port") {
-            if (!parsePort(value, port)) return usage("bad port " + value);
-            settings.httpPort = port;
-            continue;
-        }
-        bool known = false;
+        // What the option is comes first: an unknown one is named as such,
+        // whether a value follows or not.
+        enum class Kind { Host, HttpPort, ServicePort, ServiceOption, Unknown } kind = Kind::Unknown;
+        std::string service;
+        if (arg == "--host") kind = Kind::Host;
+        else if (arg == "--port") kind = Kind::HttpPort;
         for (const auto& s : entries) {
+            if (kind != Kind::Unknown) break;
             if (s.ownPort && arg == "--" + s.name + "-port") {
-                if (!parsePort(value, port)) return usage("bad port " + value);
-                settings.servicePorts[s.name] = port;
-                known = true;
+                kind = Kind::ServicePort;
+                service = s.name;
             } else if (arg.rfind("--" + s.name + "-", 0) == 0 && arg.size() > s.name.size() + 3 &&
                        arg != "--" + s.name + "-port") {
-                settings.options[arg.substr(2)] = value;
-                known = true;
+                kind = Kind::ServiceOption;
             }
         }
-        if (!known) return usage("unknown option " + arg);
+        if (kind == Kind::Unknown) return usage("unknown option " + arg);
+        if (i + 1 >= argc) return usage("missing value after " + arg);
+        const std::string value = argv[++i];
+        int port = 0;
+        switch (kind) {
+        case Kind::Host: settings.host = value; break;
+        case Kind::HttpPort:
+            if (!parsePort(value, port)) return usage("bad port " + value);
+            settings.httpPort = port;
+            break;
+        case Kind::ServicePort:
+            if (!parsePort(value, port)) return usage("bad port " + value);
+            settings.servicePorts[service] = port;
+            break;
+        case Kind::ServiceOption: settings.options[arg.substr(2)] = value; break;
+        case Kind::Unknown: break;
+        }
     }
 
     // Signals are taken by sigwait below, in no other thread.

@@ -17,6 +17,7 @@
 #include "platform/TimeManager.h"
 #include "resources/AssetBundleManager.h"
 #include "resources/AssetManager.h"
+#include "resources/AudioManager.h"
 #include "resources/LocalResManager.h"
 #include "resources/ResourcesUIManager.h"
 #include "script/LuaBridge.h"
@@ -72,6 +73,7 @@ void resetSingletons() {
     SDKHelper::ResetSingletonForTests();
     MemoryManager::ResetSingletonForTests();
     ChatManager::ResetSingletonForTests();
+    AudioManager::ResetSingletonForTests();
     ConfigUtil::ResetSingletonForTests();
     ResourcesUIManager::ResetSingletonForTests();
     NativeDataWrapper::ResetForTests();
@@ -112,16 +114,20 @@ void BootTest::install(const nlohmann::json& config, int version) {
     fs::copy(from, m_streaming, fs::copy_options::recursive);
     fs::create_directories(m_persistent);
     std::ifstream in(std::string(VESK_SOURCE_DIR) + "/samples/game/config/appConfig.json");
-    nlohmann::json app = nlohmann::json::parse(in);
-    for (auto& [k, v] : config.items()) app[k] = v;
-    const std::string text = app.dump(-1, ' ', true);
+    m_appConfig = nlohmann::json::parse(in);
+    for (auto& [k, v] : config.items()) m_appConfig[k] = v;
+    writeAppConfig();
+    engine::Application::setPersistentDataPath(m_persistent);
+    engine::Application::setStreamingAssetsPath(m_streaming);
+    engine::Resources::setRoot(m_streaming + "/Resources");
+}
+
+void BootTest::writeAppConfig() {
+    const std::string text = m_appConfig.dump(-1, ' ', true);
     std::ofstream(m_dir.file("app.json"), std::ios::binary) << text;
     ASSERT_EQ(vesk::testing::runCommand("base64 -w 0 '" + m_dir.file("app.json") + "' > '" + m_streaming +
                                         "/Resources/appConfig.txt'"),
               0);
-    engine::Application::setPersistentDataPath(m_persistent);
-    engine::Application::setStreamingAssetsPath(m_streaming);
-    engine::Resources::setRoot(m_streaming + "/Resources");
 }
 
 void BootTest::start() {
@@ -142,6 +148,9 @@ bool BootTest::runUntil(const std::function<bool()>& pred, int maxFrames) {
 }
 
 void BootTest::fakeConnect(std::vector<int> failures, bool enable) {
+    // Without a game server the sample game plays offline.
+    m_appConfig["offline"] = "1";
+    writeAppConfig();
     auto remaining = std::make_shared<std::vector<int>>(std::move(failures));
     Boot::BootServices::Instance().connectServer = [this, remaining, enable](const std::string&, Boot::ConnectFinished ok,
                                                                              ExceptionAction fail) {

@@ -39,6 +39,7 @@ protected:
 
     // What the boot hooks see: a connect that answers with the sample key
     // (enable: the answer's update flag), or fails with the codes given first.
+    // There is no game server then: the sample game is told to play offline.
     void fakeConnect(std::vector<int> failures = {}, bool enable = false);
     int connectCalls() const { return m_connectCalls; }
 
@@ -53,7 +54,11 @@ protected:
     // Clicks a panel's button (its child "RetryBtn" or "CancelBtn").
     static void click(const std::string& panel, const std::string& button);
 
+    // Writes the app configuration of the installed game (after install).
+    void writeAppConfig();
+
     std::vector<std::string> m_sdk; // SDK actions in call order
+    nlohmann::json m_appConfig;
     std::string m_streaming;
     std::string m_persistent;
     int m_connectCalls = 0;

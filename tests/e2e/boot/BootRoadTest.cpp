@@ -9,6 +9,8 @@
 #include "core/EventNames.h"
 #include "core/EventReceiver.h"
 #include "core/Launcher.h"
+#include "platform/ChannelManager.h"
+#include "platform/NativeDataWrapper.h"
 #include "resources/AssetManager.h"
 #include "script/LuaHelper.h"
 
@@ -43,6 +45,9 @@ TEST_F(BootTest, TheSampleGameBootsToItsLobby) {
     EXPECT_EQ(only(m_sdk, kBootActions), kBootActions);
     EXPECT_TRUE(shows("大厅 · 资源版本 1"));
     EXPECT_NE(AssetManager::Instance()->FindCachedAsset("click"), nullptr) << "the lobby's sound was loaded first";
+    // The packed channel file is the built-in resource "channel": its zone applies.
+    ASSERT_NE(ChannelManager::Instance()->ChannelConfig(), nullptr);
+    EXPECT_EQ(NativeDataWrapper::ZoneTag(), "dev");
     EXPECT_EQ(errors(), "");
     EXPECT_EQ(connectCalls(), 1);
 }
@@ -174,10 +179,25 @@ TEST_F(BootTest, ABrokenScriptBundleShowsAPanelAndRetryRunsTheChainAgain) {
     ASSERT_TRUE(runUntil([] { return panelOpen("UIStartConnectErrorPanel"); })) << errors();
     EXPECT_EQ(currentState(), "VESKInitState");
     EXPECT_GE(m_log->count(LogLevel::Error, "初始化失败"), 1) << errors();
+    EXPECT_TRUE(shows("游戏数据加载失败，请重试")) << "the panel says what failed, not the network";
+    EXPECT_FALSE(shows("连接服务器失败"));
     EXPECT_EQ(only(m_sdk, {"InitResourceFinished"}).size(), 0u);
     std::filesystem::copy_file(kept, bundle, std::filesystem::copy_options::overwrite_existing);
     click("UIStartConnectErrorPanel", "RetryBtn");
     ASSERT_TRUE(runUntil([] { return shows(kLobby); })) << errors();
+}
+
+TEST_F(BootTest, WithoutAConnectedServerTheLoginFailsOpenly) {
+    install({{"server", "http://127.0.0.1:1/game"}});
+    fakeConnect();
+    // The game is not told to play offline: its requests meet a client that
+    // never connected.
+    m_appConfig.erase("offline");
+    writeAppConfig();
+    start();
+    ASSERT_TRUE(runUntil([] { return shows("请求失败 gameLabLogin"); })) << currentState() << "\n" << errors();
+    EXPECT_TRUE(shows("请求失败 gameLabLogin: 未连接游戏服务器"));
+    EXPECT_FALSE(panelOpen("UILobby")) << "no lobby after a login that did not happen";
 }
 
 TEST_F(BootTest, TheUpdateStatePumpsTheDownloadEveryFrame) {

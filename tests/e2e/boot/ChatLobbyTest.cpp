@@ -18,4 +18,30 @@ TEST_F(BootTest, TheLobbyJoinsTheDevserversChatRoom) {
     EXPECT_EQ(errors(), "");
 }
 
+TEST_F(BootTest, TheLobbyShowsThatItsChatWasLost) {
+    auto server = std::make_unique<Devserver>();
+    const int bus = server->port("bus");
+    ASSERT_GT(bus, 0);
+    install({{"server", "http://127.0.0.1:1/game"}, {"chatPort", std::to_string(bus)}});
+    fakeConnect();
+    start();
+    ASSERT_TRUE(runUntil([] { return shows("大厅已就绪"); }, 200000)) << errors();
+    server.reset(); // the bus is gone
+    ASSERT_TRUE(runUntil([] { return shows("[chat] 聊天已断开"); }, 200000)) << errors();
+}
+
+TEST_F(BootTest, ALobbyWhoseChatNeverConnectsSaysSo) {
+    int port = 0;
+    {
+        Devserver gone;
+        port = gone.port("bus");
+        ASSERT_GT(port, 0);
+    } // nothing listens there now
+    install({{"server", "http://127.0.0.1:1/game"}, {"chatPort", std::to_string(port)}});
+    fakeConnect();
+    start();
+    ASSERT_TRUE(runUntil([] { return shows("大厅已就绪 (聊天"); }, 200000)) << errors();
+    EXPECT_TRUE(shows("[chat] 聊天"));
+}
+
 } // namespace boot_test

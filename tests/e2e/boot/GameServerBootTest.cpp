@@ -62,6 +62,17 @@ TEST_F(GameServerBootTest, SixServerFullAnswersShowTheCountDownPanel) {
     ASSERT_TRUE(runUntil([] { return shows("大厅已就绪"); }, 400000)) << errors();
 }
 
+TEST_F(GameServerBootTest, AFailedRequestIsShownOnThePanelThatAskedIt) {
+    serve(nlohmann::json::array(
+        {{{"operation", "enterGame"}, {"times", 1}, {"answer", {{"error", {{"code", 950}, {"action", 1}, {"desp", "大厅已满"}}}}}}}));
+    start();
+    ASSERT_TRUE(runUntil([] { return shows("请求失败 enterGame"); }, 400000)) << currentState() << "\n" << errors();
+    EXPECT_TRUE(shows("请求失败 enterGame: 1 大厅已满")) << "the action and the server's text";
+    EXPECT_TRUE(panelOpen("UILobby"));
+    EXPECT_FALSE(panelOpen("UILogin")) << "the login panel is not opened again in the lobby";
+    EXPECT_FALSE(shows("大厅已就绪"));
+}
+
 } // namespace boot_test
 
 #endif

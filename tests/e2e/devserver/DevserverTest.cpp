@@ -116,9 +116,25 @@ TEST(Devserver, TakesTheBusPortItIsGiven) {
 }
 
 TEST(Devserver, RefusesBadArguments) {
-    const char* bad[] = {"--port", "--port -1", "--port 70000", "--port 12x", "--bogus 1", "--bus-port x"};
-    for (const char* args : bad)
-        EXPECT_EQ(runCommand(std::string(VESK_DEVSERVER) + " " + args + " >/dev/null 2>&1"), 2) << args;
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    const Case bad[] = {{"--port", "missing value after --port"},
+                        {"--port -1", "bad port -1"},
+                        {"--port 70000", "bad port 70000"},
+                        {"--port 12x", "bad port 12x"},
+                        {"--bogus 1", "unknown option --bogus"},
+                        {"--bogus", "unknown option --bogus"},
+                        {"--port 0 --bogus", "unknown option --bogus"},
+                        {"--bus-port x", "bad port x"},
+                        {"--updates-root /nonexistent/versions", "is not a folder"}};
+    for (const auto& c : bad) {
+        const std::string out = vesk::testing::commandOutput("timeout 20 " + std::string(VESK_DEVSERVER) + " " + c.args +
+                                                             " 2>&1 >/dev/null; echo \"rc=$?\"");
+        EXPECT_NE(out.find("rc=2"), std::string::npos) << c.args << ": " << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << c.args << ": " << out;
+    }
     EXPECT_EQ(runCommand(std::string(VESK_DEVSERVER) + " --help >/dev/null 2>&1"), 0);
 }
 

@@ -161,4 +161,32 @@ TEST(ChildProcessTest, AChildThatWritesMuchIsReadWhileItsEndIsAwaited) {
     EXPECT_EQ(p.output().size(), 1048576u);
 }
 
+TEST(ChildProcessTest, AChildOnATerminalHasItAsItsControllingTerminalAndReadsTheKeysTyped) {
+    ChildProcess p;
+    ChildProcess::Options o;
+    o.terminal = true;
+    // The child reads one key without waiting for a line (as a program in
+    // character mode does) and reports what it is attached to.
+    ASSERT_TRUE(p.start(sh("test -t 0 && test -t 1 && test -t 2 && echo on-a-terminal; "
+                           "read -r _ _ _ _ pgrp _ _ tpgid _ < /proc/$$/stat; test \"$pgrp\" = \"$tpgid\" && "
+                           "echo in-the-foreground; stty -icanon -echo min 1; echo ready; "
+                           "k=$(dd bs=1 count=1 2>/dev/null); echo \"got $k\""),
+                        o))
+        << p.error();
+    ASSERT_TRUE(p.waitForText("ready")) << p.output();
+    EXPECT_NE(p.output().find("on-a-terminal"), std::string::npos) << p.output();
+    EXPECT_NE(p.output().find("in-the-foreground"), std::string::npos) << p.output();
+    EXPECT_TRUE(p.type("r"));
+    EXPECT_TRUE(p.waitForText("got r")) << p.output();
+    EXPECT_TRUE(p.readToEnd()) << "the end of a terminal's output is seen";
+    EXPECT_EQ(p.exitCode(), 0);
+    // A signal reaches the child's session.
+    ASSERT_TRUE(p.start(sh("echo waiting; sleep 30"), o));
+    ASSERT_TRUE(p.waitForText("waiting"));
+    EXPECT_TRUE(p.signal(SIGTERM));
+    const auto e = p.wait();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->signal, SIGTERM);
+}
+
 } // namespace

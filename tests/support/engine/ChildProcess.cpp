@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -112,7 +113,20 @@ bool ChildProcess::start(const std::vector<std::string>& argv, const Options& op
 
     int out[2] = {-1, -1};
     int fileOut = -1;
-    if (!options.outputFile.empty()) {
+    // A terminal: its master side is read like a pipe; the child opens the
+    // other side by name.
+    std::string terminalName;
+    if (options.terminal) {
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        const char* name = master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0 ? ::ptsname(master) : nullptr;
+        if (!name) {
+            m_error = std::string("pseudo-terminal: ") + std::strerror(errno);
+            if (master >= 0) ::close(master);
+            return false;
+        }
+        terminalName = name;
+        out[0] = master;
+    } else if (!options.outputFile.empty()) {
         fileOut = ::open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fileOut < 0) {
             m_error = "cannot open " + options.outputFile + ": " + std::strerror(errno);
@@ -132,21 +146,32 @@ bool ChildProcess::start(const std::vector<std::string>& argv, const Options& op
         return false;
     }
     const int sink = fileOut >= 0 ? fileOut : out[1];
+    const char* terminal = options.terminal ? terminalName.c_str() : nullptr;
     const char* cwd = options.cwd.empty() ? nullptr : options.cwd.c_str();
     const bool mergeStderr = options.mergeStderr;
     const pid_t parent = ::getpid();
 
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::setpgid(0, 0);
+        int failed = 0;
+        if (terminal) {
+            // A session of its own whose controlling terminal is the new one
+            // (its process group is the terminal's foreground group).
+            ::setsid();
+            const int tty = ::open(terminal, O_RDWR);
+            if (tty < 0 || ::ioctl(tty, TIOCSCTTY, 0) != 0) failed = errno;
+            for (int fd = 0; fd <= 2 && tty >= 0; ++fd) ::dup2(tty, fd);
+            if (tty > 2) ::close(tty);
+        } else {
+            ::setpgid(0, 0);
+        }
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) ::_exit(127); // the parent is already gone
-        if (sink >= 0) {
+        if (!terminal && sink >= 0) {
             ::dup2(sink, 1);
             if (mergeStderr) ::dup2(sink, 2);
         }
-        int failed = 0;
-        if (cwd && ::chdir(cwd) != 0) failed = errno;
+        if (!failed && cwd && ::chdir(cwd) != 0) failed = errno;
         if (!failed) {
             ::execvpe(argp[0], argp.data(), envp.data());
             failed = errno;
@@ -163,7 +188,7 @@ bool ChildProcess::start(const std::vector<std::string>& argv, const Options& op
         if (out[0] >= 0) ::close(out[0]);
         return false;
     }
-    ::setpgid(pid, pid); // the same as the child's own call; whichever runs first
+    if (!terminal) ::setpgid(pid, pid); // the same as the child's own call; whichever runs first
     int failed = 0;
     ssize_t n;
     do {
@@ -191,8 +216,9 @@ bool ChildProcess::readSome(double maxSeconds) {
     if (ready == 0) return true;
     char buf[65536];
     const ssize_t n = ::read(m_out, buf, sizeof buf);
-    if (n < 0) return errno == EINTR || errno == EAGAIN;
-    if (n == 0) {
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+    // A terminal's master side reads EIO once no process holds the other side.
+    if (n <= 0) {
         m_ended = true;
         return false;
     }
@@ -240,6 +266,11 @@ bool ChildProcess::readToEnd(double maxSeconds) {
         readSome(msLeft(until) / 1000.0);
     }
     return true;
+}
+
+bool ChildProcess::type(const std::string& keys) {
+    if (m_out < 0 || m_ended) return false;
+    return ::write(m_out, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
 }
 
 bool ChildProcess::signal(int sig) {

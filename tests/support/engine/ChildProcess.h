@@ -33,6 +33,11 @@ public:
         bool captureOutput = true;
         // Output written to this file instead of a pipe ("" : a pipe).
         std::string outputFile;
+        // Standard input, output and error on a pseudo-terminal that is the
+        // child's controlling terminal (in a session of its own), as a
+        // program started from a shell has; output() reads it and type()
+        // writes keys to it. The other output choices are left aside.
+        bool terminal = false;
     };
 
     // How a child ended.
@@ -73,6 +78,9 @@ public:
     // maxSeconds pass first.
     bool readToEnd(double maxSeconds = 30);
 
+    // Types on the child's terminal (terminal children only); false when
+    // nothing could be written.
+    bool type(const std::string& keys);
     // Sends a signal to the child's process group.
     bool signal(int sig);
     // Waits for the child to end and reaps it; nothing when it still runs

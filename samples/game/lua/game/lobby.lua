@@ -1,17 +1,9 @@
 -- The lobby: the lobby panel, the request "enterGame", a short intro tween,
--- a sound, and the chat room of the event bus.
+-- a sound, the chat room of the event bus, and the logout button.
 local ui = require('game.ui')
 local net = require('game.net')
 
 local M = {}
-
-local function config(key, default)
-    local ok, value = pcall(function()
-        return Client.Library.ConfigUtil.instance:LoadStrValue(key, default)
-    end)
-    if ok and value ~= nil then return value end
-    return default
-end
 
 -- The lobby counts as entered once its sound has loaded and started, so a
 -- player leaving at once leaves no load behind.
@@ -34,36 +26,63 @@ local function playSound(onPlayed)
     end, { 'click' })
 end
 
+local function chatLine(text)
+    ui.set('UILobby', 'Chat', '[chat] ' .. text)
+end
+
+-- onJoined(chatting, why): once the room echoed our line, or at once without chat.
 local function joinChat(name, onJoined)
-    local port = tonumber(config('chatPort', '0')) or 0
+    local port = tonumber(ui.config('chatPort', '0')) or 0
     if port == 0 then
-        onJoined(false)
+        onJoined(false, '无聊天')
         return
     end
     local chat = Client.Library.ChatManager.Instance
-    chat:Connect(config('chatHost', '127.0.0.1'), port, 4096, 5000, 30000, 3, 1000, function(times, onRetry) end)
+    chat:Init() -- a bridge again after a logout cleared it
     local joined = false
+    local function lost(why)
+        chatLine(why)
+        if not joined then
+            joined = true
+            onJoined(false, why)
+        end
+    end
+    local result = chat:Connect(ui.config('chatHost', '127.0.0.1'), port, 4096, 5000, 30000, 3, 1000,
+        function(times, onRetry)
+            lost('聊天已断开: 重连 ' .. tostring(times) .. ' 次未成功')
+        end)
+    if result == 1 then
+        lost('聊天连接失败')
+        return
+    end
     chat:Register('chat.room', function(content)
-        ui.set('UILobby', 'Chat', '[chat] ' .. tostring(content))
+        chatLine(tostring(content))
         if not joined then
             joined = true
             onJoined(true)
         end
     end)
-    chat:Publish('chat.room', nil, name .. ' 进入了大厅')
+    if not chat:Publish('chat.room', nil, name .. ' 进入了大厅') then lost('聊天消息未发出') end
 end
 
 function M.enter(name)
     ui.set('UILobby', 'Title', '大厅 · 资源版本 ' .. tostring(require('game.version')))
     ui.status('UILobby', '正在进入大厅…')
-    net.request('HttpRequest', 'enterGame', 'sample.EnterLobbyReq', { name = name, room = 'chat.room' },
+    net.request('UILobby', 'HttpRequest', 'enterGame', 'sample.EnterLobbyReq', { name = name, room = 'chat.room' },
         function(answer)
             local seq = Client.Library.TweenUtils.CreateSequence('lobby.intro')
             seq:AppendInterval(0.5)
             seq:AppendCallback(function()
                 playSound(function()
-                    joinChat(name, function(chatting)
-                        ui.status('UILobby', chatting and '大厅已就绪' or '大厅已就绪 (无聊天)')
+                    joinChat(name, function(chatting, why)
+                        ui.status('UILobby', chatting and '大厅已就绪' or ('大厅已就绪 (' .. why .. ')'))
+                        -- Logging out leaves the chat room (its handlers belong to
+                        -- this Lua environment) and walks the framework's way
+                        -- back to the update state.
+                        ui.button('UILobby', 'LogoutBtn', function()
+                            if chatting then Client.Library.ChatManager.Instance:Clear() end
+                            Client.Library.OrluHelper.BoardCastLogout()
+                        end)
                     end)
                 end)
             end)

@@ -8,10 +8,10 @@ local M = {}
 function M.start(onLoggedIn)
     local name = '玩家' .. tostring(require('game.version'))
     ui.status('UILogin', '正在登录…')
-    net.request('LoginHttpRequest', 'gameLabLogin', 'sample.LoginReq',
+    net.request('UILogin', 'LoginHttpRequest', 'gameLabLogin', 'sample.LoginReq',
         { name = name, version = require('game.version') },
         function(answer)
-            ui.status('UILogin', '登录成功: ' .. tostring(answer and answer.name or name))
+            ui.status('UILogin', '登录成功: ' .. tostring(answer.name or name) .. (net.offline() and ' (离线)' or ''))
             ui.close('UILogin')
             onLoggedIn(name)
         end)
