@@ -1,7 +1,7 @@
 #include "ScriptRunner.h"
 
 #include "boot/VESKGameRunState.h"
-#include "core/Launcher.h"
+#include "boot/Launcher.h"
 #include "script/LuaHelper.h"
 
 #include "engine/core/Log.h"

@@ -15,8 +15,8 @@
 #include "TerminalView.h"
 
 #include "boot/BootReport.h"
+#include "boot/Launcher.h"
 #include "boot/VESKGameRunState.h"
-#include "core/Launcher.h"
 #include "core/VESKBaseComponent.h"
 #include "resources/ResourcesUIManager.h"
 #include "update/UIUpdate.h"

@@ -1,7 +1,7 @@
 // MD5 of a 256 MB file: FileTools::GetMD5HashFromFile next to `md5sum` of
 // the same file in the same run. Counter "throughput_ratio" is ours / md5sum
 // (target >= 0.9).
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
 
 #include "support/engine/ChildProcess.h"
 

@@ -2,7 +2,7 @@
 // bundle asset: a text either gives one JSON object or throws.
 #include "FuzzSupport.h"
 
-#include "platform/ConfigUtil.h"
+#include "resources/ConfigUtil.h"
 
 #include <stdexcept>
 

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "net/HttpAdapter.h"
-#include "update/XXTEA.h"
+#include "platform/XXTEA.h"
 
 #include <openssl/evp.h>
 

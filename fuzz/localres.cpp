@@ -2,8 +2,8 @@
 // language tables), read from the documents folder as a downloaded copy.
 #include "FuzzSupport.h"
 
+#include "platform/FileTools.h"
 #include "resources/LocalResManager.h"
-#include "update/FileTools.h"
 
 #include "engine/core/FileUtil.h"
 

@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "engine/hotfix/PatchFile.h"
-#include "update/Md5Digest.h"
+#include "platform/Md5Digest.h"
 
 using engine::hotfix::PatchError;
 using engine::hotfix::PatchFile;

@@ -3,8 +3,8 @@
 // cipher text (Base64).
 #include "FuzzSupport.h"
 
-#include "update/RSADecoder.h"
-#include "update/XXTEA.h"
+#include "platform/RSADecoder.h"
+#include "platform/XXTEA.h"
 
 using namespace Client::Library;
 

@@ -119,7 +119,7 @@ void Scheduler::attach(Runtime& runtime) {
     m_runtime = &runtime;
     m_mainThread = std::this_thread::get_id();
     m_hookStart = runtime.addHook(FramePhase::FrameStart, [this, token] { frameStart(); });
-    m_hookUpdate = runtime.addHook(FramePhase::AfterUpdate, [this, token] { pass(); });
+    m_hookUpdate = runtime.addHook(FramePhase::AfterUpdate, [this, token] { resumeDueWaits(); });
 }
 
 void Scheduler::ensureAttached() {
@@ -177,7 +177,7 @@ std::uint32_t Scheduler::suspendExternal(Job* job) {
     job->stamp = m_frame.load(std::memory_order_relaxed);
     // A routine's owner is still watched while it waits.
     if (job->owner) m_waiting.push_back({JobPtr(job), job->serial});
-    if (!m_inPass) ensureAttached();
+    if (!m_resuming) ensureAttached();
     return job->serial;
 }
 
@@ -202,19 +202,19 @@ inline void Scheduler::resumeNow(Job* job, std::exception_ptr error) {
     if (job->stopRequested && job->handle) destroyFrame(job);
 }
 
-void Scheduler::pass() {
-    if (m_inPass) return;
-    m_inPass = true;
-    struct PassEnd {
+void Scheduler::resumeDueWaits() {
+    if (m_resuming) return;
+    m_resuming = true;
+    struct ResumeEnd {
         Scheduler* s;
         // Entries not reached (only when something threw) wait for the next pass.
-        ~PassEnd() {
+        ~ResumeEnd() {
             for (auto& e : s->m_processing)
                 if (e.job) s->m_waiting.push_back(std::move(e));
             s->m_processing.clear();
-            s->m_inPass = false;
+            s->m_resuming = false;
         }
-    } passEnd{this};
+    } resumeEnd{this};
     // Waits that began before this pass; new ones go to m_waiting.
     m_processing.swap(m_waiting);
     drainPosted();
@@ -409,7 +409,7 @@ void Scheduler::unlinkOwner(Job* job) {
 }
 
 void Scheduler::reset() {
-    if (m_inPass) {
+    if (m_resuming) {
         Log::error("Scheduler::reset is not allowed while the scheduler runs.");
         return;
     }

@@ -204,7 +204,10 @@ private:
     };
 
     void frameStart();
-    void pass();
+    // Once per frame after the update phase: resumes every routine whose wait
+    // is over (frames counted, time reached, condition true, cancelled), after
+    // running the work posted to the main thread.
+    void resumeDueWaits();
     void drainPosted();
     void resumeNow(detail::Job* job, std::exception_ptr error);
     void destroyFrame(detail::Job* job);
@@ -219,7 +222,7 @@ private:
     std::weak_ptr<int> m_attachToken;
     int m_hookStart = 0;
     int m_hookUpdate = 0;
-    bool m_inPass = false;
+    bool m_resuming = false;
 
     std::vector<Entry> m_waiting;
     std::vector<Entry> m_processing;
@@ -248,7 +251,7 @@ inline void Scheduler::suspend(detail::Job* job, const WaitSpec& wait) {
     }
     job->stamp = m_frame.load(std::memory_order_relaxed);
     m_waiting.push_back({detail::JobPtr(job), job->serial});
-    if (!m_inPass) ensureAttached();
+    if (!m_resuming) ensureAttached();
 }
 
 // Runs fn on the main thread in a later drain (any thread may call it).

@@ -163,7 +163,7 @@ void pushEnum(DecodeCtx& c, const PbType* e, uint64_t raw)
     }
 }
 
-const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool fresh);
+const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool madeEmpty);
 
 PbType* loadedType(DecodeCtx& c, const PbType* owner, const PbField* f)
 {
@@ -449,21 +449,21 @@ const char* decodeMapEntry(DecodeCtx& c, const PbType* owner, const PbField* f, 
     return pe;
 }
 
-inline bool fieldPresent(lua_State* L, int tbl, const PbField* f, bool fresh, int k, uint64_t seen)
+inline bool fieldPresent(lua_State* L, int tbl, const PbField* f, bool madeEmpty, int k, uint64_t seen)
 {
-    if (fresh && k < 64)
+    if (madeEmpty && k < 64)
         return (seen >> k) & 1;
     const bool present = lua_getfield(L, tbl, f->name.c_str()) != LUA_TNIL;
     lua_pop(L, 1);
     return present;
 }
 
-[[gnu::noinline]] void fillProto3Extensions(DecodeCtx& c, PbType* t, int tbl, bool fresh, uint64_t seen)
+[[gnu::noinline]] void fillProto3Extensions(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t seen)
 {
     lua_State* L = c.L;
     for (int32_t k : t->proto3Extensions) {
         const PbField* f = &t->fields[k];
-        if (fieldPresent(L, tbl, f, fresh, k, seen) || (f->label == kLabelRepeated && c.opt.decodeDefaultArray))
+        if (fieldPresent(L, tbl, f, madeEmpty, k, seen) || (f->label == kLabelRepeated && c.opt.decodeDefaultArray))
             continue;
         if (f->label == kLabelRepeated) {
             setEmptyContainer(c, f, tbl);
@@ -475,7 +475,7 @@ inline bool fieldPresent(lua_State* L, int tbl, const PbField* f, bool fresh, in
 }
 
 // Defaults, default arrays and messages, and the decode hook.
-void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool fresh, uint64_t seen)
+void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t seen)
 {
     lua_State* L = c.L;
     const DefaultsMode mode = effectiveDefaults(c.opt, t);
@@ -501,7 +501,7 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool fresh, uint64_t seen)
                 }
             }
             lua_pop(L, 1);
-        } else if (fresh && !t->wide) {
+        } else if (madeEmpty && !t->wide) {
             // The absent ones are the bits not seen.
             for (uint64_t missing = t->defaultableBits & ~seen; missing; missing &= missing - 1) {
                 const PbField* f = &t->fields[std::countr_zero(missing)];
@@ -511,7 +511,7 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool fresh, uint64_t seen)
         } else {
             for (int32_t k : t->defaultable) {
                 const PbField* f = &t->fields[k];
-                if (fieldPresent(L, tbl, f, fresh, k, seen))
+                if (fieldPresent(L, tbl, f, madeEmpty, k, seen))
                     continue;
                 pushFieldDefault(L, f, c.opt);
                 lua_setfield(L, tbl, f->name.c_str());
@@ -527,13 +527,13 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool fresh, uint64_t seen)
     // Absent repeated and map fields read as empty tables: always for proto3
     // with default values, and for any message with decode_default_array.
     if (!t->containers.empty() && (c.opt.decodeDefaultArray || (t->proto3 && mode != DefaultsMode::None))) {
-        if (fresh && !t->wide) {
+        if (madeEmpty && !t->wide) {
             for (uint64_t missing = t->containerBits & ~seen; missing; missing &= missing - 1)
                 setEmptyContainer(c, &t->fields[std::countr_zero(missing)], tbl);
         } else {
             for (int32_t k : t->containers) {
                 const PbField* f = &t->fields[k];
-                if (!fieldPresent(L, tbl, f, fresh, k, seen))
+                if (!fieldPresent(L, tbl, f, madeEmpty, k, seen))
                     setEmptyContainer(c, f, tbl);
             }
         }
@@ -541,12 +541,12 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool fresh, uint64_t seen)
     // A proto2 message under auto_default_values: its extensions declared in
     // proto3 files still get proto3's defaults.
     if (mode == DefaultsMode::None && c.opt.defaults == DefaultsMode::Auto && !t->proto3Extensions.empty()) [[unlikely]]
-        fillProto3Extensions(c, t, tbl, fresh, seen);
+        fillProto3Extensions(c, t, tbl, madeEmpty, seen);
     if (c.opt.decodeDefaultMessage && c.chainLen < kMaxDepth) {
         for (int32_t k : t->messages) {
             const PbField* f = &t->fields[k];
             PbType* sub = f->type;
-            if (!sub || !sub->defined || fieldPresent(L, tbl, f, fresh, k, seen))
+            if (!sub || !sub->defined || fieldPresent(L, tbl, f, madeEmpty, k, seen))
                 continue;
             bool looping = false;
             for (int i = 0; i < c.chainLen; ++i)
@@ -572,12 +572,12 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool fresh, uint64_t seen)
 }
 
 // A member of a oneof replaces any other member of it read before.
-void clearOtherMembers(DecodeCtx& c, const PbType* t, const PbField* f, int tbl, bool fresh, uint64_t& seen)
+void clearOtherMembers(DecodeCtx& c, const PbType* t, const PbField* f, int tbl, bool madeEmpty, uint64_t& seen)
 {
     for (int32_t k : t->oneofMembers[static_cast<size_t>(f->oneof)]) {
         if (k == f->index)
             continue;
-        if (fresh && k < 64) {
+        if (madeEmpty && k < 64) {
             if (!((seen >> k) & 1))
                 continue;
             seen &= ~(uint64_t{1} << k);
@@ -588,8 +588,8 @@ void clearOtherMembers(DecodeCtx& c, const PbType* t, const PbField* f, int tbl,
 }
 
 // Decodes fields from [p, end) into the table on top of the stack (for a
-// group: up to its end tag). `fresh` means the table was made empty here.
-const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool fresh)
+// group: up to its end tag). `madeEmpty`: the table was made, empty, for this decode.
+const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool madeEmpty)
 {
     lua_State* L = c.L;
     const int tbl = lua_gettop(L);
@@ -634,7 +634,7 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
             raise(L, "pb.decode: field '%s' of %s has no type", f->name.c_str(), t->name.c_str());
         const int k = t->fieldIndex(f);
         const uint64_t bit = k < 64 ? uint64_t{1} << k : 0;
-        const bool absent = fresh && bit && !(seen & bit);
+        const bool absent = madeEmpty && bit && !(seen & bit);
         seen |= bit;
         if (f->label == kLabelRepeated) {
             const int cont = tbl + 1;
@@ -679,7 +679,7 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
         checkWire(c, t, f, wire, p);
         if (f->oneof >= 0) {
             // The member read replaces the others; the oneof's name says which it is.
-            clearOtherMembers(c, t, f, tbl, fresh, seen);
+            clearOtherMembers(c, t, f, tbl, madeEmpty, seen);
             lua_pushlstring(L, f->name.data(), f->name.size());
             lua_setfield(L, tbl, t->oneofs[static_cast<size_t>(f->oneof)].c_str());
         }
@@ -705,7 +705,7 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
         raise(L, "pb.decode: unterminated group of %s at offset %d", t->name.c_str(), offsetOf(c, p));
     if (cached >= 0)
         lua_settop(L, tbl);
-    finishMessage(c, t, tbl, fresh, seen);
+    finishMessage(c, t, tbl, madeEmpty, seen);
     return p;
 }
 
@@ -744,12 +744,12 @@ int decodeImpl(lua_State* L)
 {
     DecodeCtx c;
     DecodeArgs* a = beginDecode(L, c);
-    bool fresh = !lua_istable(L, 4);
-    if (fresh)
+    bool madeEmpty = !lua_istable(L, 4);
+    if (madeEmpty)
         lua_createtable(L, 0, static_cast<int>(a->type->fields.size()));
     else
         lua_pushvalue(L, 4);
-    decodeBody(c, a->type, a->p, a->p + a->n, 0, fresh);
+    decodeBody(c, a->type, a->p, a->p + a->n, 0, madeEmpty);
     return 1;
 }
 

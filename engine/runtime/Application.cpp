@@ -114,10 +114,10 @@ int Screen::width() { return screen().width; }
 int Screen::height() { return screen().height; }
 bool Screen::fullScreen() { return screen().fullScreen; }
 void Screen::setResolution(int w, int h) { setResolution(w, h, screen().fullScreen); }
-void Screen::setResolution(int w, int h, bool full) {
+void Screen::setResolution(int w, int h, bool fullScreen) {
     screen().width = w;
     screen().height = h;
-    screen().fullScreen = full;
+    screen().fullScreen = fullScreen;
     ++screen().changes;
 }
 int Screen::resolutionChanges() { return screen().changes; }

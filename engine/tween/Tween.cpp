@@ -142,18 +142,18 @@ int Tween::completedLoops() const {
     double d = loopDuration();
     int loops = effectiveLoops();
     if (d <= 0) return m_complete ? std::max(loops, 1) : 0;
-    if (loops >= 0 && m_full >= d * loops) return loops;
-    double q = std::floor(m_full / d);
+    if (loops >= 0 && m_position >= d * loops) return loops;
+    double q = std::floor(m_position / d);
     return q > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(q);
 }
 
 float Tween::elapsed(bool includeLoops) const {
-    if (includeLoops) return static_cast<float>(m_full);
+    if (includeLoops) return static_cast<float>(m_position);
     double d = loopDuration();
     if (d <= 0) return 0.0f;
     int loops = effectiveLoops();
-    if (loops >= 0 && m_full >= d * loops) return static_cast<float>(d);
-    return static_cast<float>(m_full - std::floor(m_full / d) * d);
+    if (loops >= 0 && m_position >= d * loops) return static_cast<float>(d);
+    return static_cast<float>(m_position - std::floor(m_position / d) * d);
 }
 
 // ---- controls ----
@@ -172,7 +172,7 @@ std::shared_ptr<Tween> keepAlive(Tween* t) {
 void Tween::play() {
     if (m_killed || m_parent) return;
     if (!m_backwards && m_complete) return;
-    if (m_backwards && m_full <= 0 && !m_complete) return;
+    if (m_backwards && m_position <= 0 && !m_complete) return;
     m_playing = true;
     TweenEngine::instance().ensureAttached();
 }
@@ -201,11 +201,11 @@ void Tween::rewind(bool includeDelay) {
     auto keep = keepAlive(this);
     if (m_startupDone) moveTo(-1.0, Mode::Silent);
     if (m_killed) return;
-    m_full = 0;
+    m_position = 0;
     m_complete = false;
     m_playing = false;
     m_backwards = false;
-    m_fresh = true;
+    m_nothingShown = true;
     m_started = false;
     if (includeDelay) {
         m_delayDone = false;
@@ -287,7 +287,8 @@ void Tween::markParentDirty() {
 
 bool Tween::targetGone() const { return m_guarded && (m_guard.expired() || m_guardObject->isDestroyed()); }
 
-void Tween::renderLoops(double f0, double f1, double d, int loops, Mode mode, bool fresh, std::uint32_t move) {
+void Tween::renderLoops(double f0, double f1, double d, int loops, Mode mode, bool inclusiveStart,
+                        std::uint32_t move) {
     auto interrupted = [&] { return m_killed || m_moves != move; };
     const double total = loops < 0 ? std::numeric_limits<double>::infinity() : d * loops;
     auto loopOf = [&](double f, long& loop, double& local) {
@@ -307,10 +308,10 @@ void Tween::renderLoops(double f0, double f1, double d, int loops, Mode mode, bo
     loopOf(f0, l0, p0);
     loopOf(f1, l1, p1);
     if (l0 == l1) {
-        render(static_cast<int>(l1), at(l0, p0), at(l1, p1), mode, fresh);
+        render(static_cast<int>(l1), at(l0, p0), at(l1, p1), mode, inclusiveStart);
     } else if (f1 > f0) {
         // Finish this loop, then enter the last one at its start.
-        render(static_cast<int>(l0), at(l0, p0), at(l0, d), mode, fresh);
+        render(static_cast<int>(l0), at(l0, p0), at(l0, d), mode, inclusiveStart);
         if (interrupted()) return;
         if (firesSteps(mode)) {
             for (long k = 0, n = std::min(l1 - l0, kMaxStepCallbacks); k < n; ++k) {
@@ -337,13 +338,13 @@ void Tween::renderLoops(double f0, double f1, double d, int loops, Mode mode, bo
     }
 }
 
-bool Tween::moveTo(double full, Mode mode) {
+bool Tween::moveTo(double position, Mode mode) {
     if (m_killed) return false;
     if (targetGone()) {
         killNow(true);
         return false;
     }
-    const bool before = full < 0;
+    const bool before = position < 0;
     if (!m_startupDone) {
         if (before) return true; // never reached: nothing to show
         startup();
@@ -360,39 +361,39 @@ bool Tween::moveTo(double full, Mode mode) {
 
     const double d = loopDuration();
     const int loops = effectiveLoops();
-    const bool fresh = m_fresh;
-    m_fresh = false;
+    const bool nothingShown = m_nothingShown;
+    m_nothingShown = false;
 
     if (d <= 0) {
         // No length: timeline position -1 is the start, 0 the end.
         const bool end = !before;
-        if (end == m_complete && !fresh) {
-            if (before) m_fresh = true;
+        if (end == m_complete && !nothingShown) {
+            if (before) m_nothingShown = true;
             return true;
         }
-        m_full = 0;
-        render(std::max(loops, 1) - 1, m_complete ? 0.0 : -1.0, end ? 0.0 : -1.0, mode, fresh);
+        m_position = 0;
+        render(std::max(loops, 1) - 1, m_complete ? 0.0 : -1.0, end ? 0.0 : -1.0, mode, nothingShown);
         if (interrupted()) return !m_killed;
     } else {
         const double total = loops < 0 ? std::numeric_limits<double>::infinity() : d * loops;
-        const double f1 = std::min(std::max(full, 0.0), total);
-        const double f0 = m_full;
-        if (f1 == f0 && !fresh) {
-            if (before) m_fresh = true;
+        const double f1 = std::min(std::max(position, 0.0), total);
+        const double f0 = m_position;
+        if (f1 == f0 && !nothingShown) {
+            if (before) m_nothingShown = true;
             return true;
         }
-        m_full = f1;
-        if (loops == 1) render(0, f0, f1, mode, fresh); // one loop forwards: no loop arithmetic
-        else renderLoops(f0, f1, d, loops, mode, fresh, move);
+        m_position = f1;
+        if (loops == 1) render(0, f0, f1, mode, nothingShown); // one loop forwards: no loop arithmetic
+        else renderLoops(f0, f1, d, loops, mode, nothingShown, move);
         if (interrupted()) return !m_killed;
     }
 
-    if (before) m_fresh = true;
+    if (before) m_nothingShown = true;
     if (mode != Mode::Silent) {
         fire(&Callbacks::update, "onUpdate");
         if (interrupted()) return !m_killed;
     }
-    const bool atEnd = !before && loops >= 0 && (d <= 0 || m_full >= d * loops);
+    const bool atEnd = !before && loops >= 0 && (d <= 0 || m_position >= d * loops);
     if (atEnd && !m_complete) {
         m_complete = true;
         if (firesSteps(mode)) {
@@ -420,19 +421,19 @@ void Tween::advance(double dt) {
             }
             m_delayDone = true;
         }
-        if (!moveTo(m_full + dt, Mode::Update)) return;
+        if (!moveTo(m_position + dt, Mode::Update)) return;
         if (m_complete && !m_backwards) {
             m_playing = false;
             if (m_autoKill) killNow(true);
         }
     } else {
-        if (!moveTo(m_full - dt, Mode::Update)) return;
-        if (m_backwards && m_full <= 0 && !m_complete) m_playing = false;
+        if (!moveTo(m_position - dt, Mode::Update)) return;
+        if (m_backwards && m_position <= 0 && !m_complete) m_playing = false;
     }
 }
 
 void Tween::resetForReuse() {
-    m_full = 0;
+    m_position = 0;
     m_delayElapsed = 0;
     m_delay = 0;
     m_timeScale = 1;
@@ -447,7 +448,7 @@ void Tween::resetForReuse() {
     m_delayDone = false;
     m_startupDone = false;
     m_started = false;
-    m_fresh = true;
+    m_nothingShown = true;
     m_unscaled = false;
     m_autoKill = true;
     m_guarded = false;

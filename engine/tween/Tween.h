@@ -148,11 +148,12 @@ protected:
     // Drops closures and state before the object goes back to a pool.
     virtual void resetForReuse();
 
-    // Moves the timeline (delay excluded) to `full` seconds; negative means
-    // "before the start" (used for nested tweens). Returns false once killed.
-    bool moveTo(double full, Mode mode);
-    // The part of moveTo for more than one loop (m_full already set).
-    void renderLoops(double f0, double f1, double d, int loops, Mode mode, bool fresh, std::uint32_t move);
+    // Moves the timeline (delay excluded) to `position` seconds; negative
+    // means "before the start" (used for nested tweens). Returns false once
+    // killed.
+    bool moveTo(double position, Mode mode);
+    // The part of moveTo for more than one loop (m_position already set).
+    void renderLoops(double f0, double f1, double d, int loops, Mode mode, bool inclusiveStart, std::uint32_t move);
     // One frame of playback at top level.
     void advance(double dt);
 
@@ -169,7 +170,7 @@ protected:
     friend class TweenEngine;
 
     // Hot fields first.
-    double m_full = 0;            // timeline position, all loops
+    double m_position = 0;        // timeline position, all loops
     double m_delayElapsed = 0;
     float m_delay = 0;
     float m_timeScale = 1;
@@ -184,7 +185,7 @@ protected:
     bool m_delayDone = false;
     bool m_startupDone = false;
     bool m_started = false;
-    bool m_fresh = true; // nothing shown since creation, rewind or restart
+    bool m_nothingShown = true; // nothing shown since creation, rewind or restart
     bool m_unscaled = false;
     bool m_autoKill = true;
     bool m_guarded = false;

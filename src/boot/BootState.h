@@ -4,8 +4,8 @@
 // token that callbacks of services hold so that a callback outliving its
 // state does nothing.
 #include "boot/EVESKStateType.h"
+#include "boot/Launcher.h"
 #include "core/Fsm.h"
-#include "core/Launcher.h"
 
 #include <functional>
 #include <memory>

@@ -10,12 +10,12 @@
 #include "models/FittingRoom.h"
 #include "platform/SDKHelper.h"
 #include "platform/ScreenAdapter.h"
-#include "platform/TimeManager.h"
 #include "resources/AssetBundleManager.h"
 #include "resources/AssetManager.h"
 #include "resources/ResourcesUIManager.h"
 #include "script/LuaBridge.h"
 #include "script/LuaHelper.h"
+#include "script/TimeManager.h"
 
 #include "engine/async/Async.h"
 #include "engine/core/Scene.h"

@@ -1,21 +1,21 @@
 #include "core/EventReceiver.h"
 
-#include "script/LuaCallbackGuard.h"
-#include "script/LuaObjectArray.h"
+#include "core/LuaObjectArray.h"
 
+#include "engine/lua/CallbackGuard.h"
 #include "engine/lua/Lua.h"
 
 namespace {
 using Client::Library::EventReceiver;
-using Client::Library::LuaCallbackGuard;
 using Client::Library::LuaObjectArray;
+using engine::lua::CallbackGuard;
 using LuaEventAction = std::function<void(const LuaObjectArray&)>;
 using LuaEventAllAction = std::function<void(const std::string&, const LuaObjectArray&)>;
 
 // A Lua handler as the hub calls it; its errors stay at this boundary.
 EventReceiver::EventAction handlerOf(LuaEventAction fn, const std::string& where) {
     if (!fn) return {};
-    return LuaCallbackGuard::Wrap(
+    return CallbackGuard::wrap(
         EventReceiver::EventAction(
             [fn = std::move(fn)](const Client::Library::ObjectArrayPtr& args) { fn(LuaObjectArray{args}); }),
         where);
@@ -34,7 +34,7 @@ VESK_LUA_BINDINGS(bindEventReceiver) {
                     const std::string where = "EventReceiver handler of " + name;
                     return r.OnSubscribe(name, handlerOf(std::move(onNext), where),
                                          handlerOf(onError.value_or(nullptr), where),
-                                         LuaCallbackGuard::Wrap(onCompleted.value_or(nullptr), where),
+                                         CallbackGuard::wrap(onCompleted.value_or(nullptr), where),
                                          once.value_or(false));
                 })
         .method("OnSubscribe4All",
@@ -42,14 +42,14 @@ VESK_LUA_BINDINGS(bindEventReceiver) {
                    std::optional<Completed> onCompleted) {
                     R::EventAllAction all;
                     if (onNext)
-                        all = LuaCallbackGuard::Wrap(
+                        all = CallbackGuard::wrap(
                             R::EventAllAction([fn = std::move(onNext)](const std::string& name,
                                                                        const Client::Library::ObjectArrayPtr& args) {
                                 fn(name, LuaObjectArray{args});
                             }),
                             "EventReceiver all-event handler");
                     return r.OnSubscribe4All(std::move(all), handlerOf(onError.value_or(nullptr), "EventReceiver"),
-                                             LuaCallbackGuard::Wrap(onCompleted.value_or(nullptr), "EventReceiver"));
+                                             CallbackGuard::wrap(onCompleted.value_or(nullptr), "EventReceiver"));
                 })
         .method("OnUnSubscribeAll", &R::OnUnSubscribeAll)
         .method("OnUnSubscribeAllEvent", &R::OnUnSubscribeAllEvent)

@@ -102,8 +102,8 @@ public:
     }
 
 private:
-    static std::string join(const std::string& full, const std::string& name) {
-        return name.empty() ? full : full + "." + name;
+    static std::string join(const std::string& className, const std::string& name) {
+        return name.empty() ? className : className + "." + name;
     }
 };
 

@@ -3,19 +3,19 @@
 // traceback and the stream goes on.
 #include "core/Observables.h"
 
-#include "script/LuaCallbackGuard.h"
-
+#include "engine/lua/CallbackGuard.h"
 #include "engine/lua/Lua.h"
 
 namespace {
 using namespace Client::Library;
+using engine::lua::CallbackGuard;
 
 template <typename Obs, typename Next>
 ConcreteDisposable subscribeGuarded(const Obs& o, Next onNext, EmptyAction onCompleted, StringAction onError,
                                     const char* where) {
-    return o.Subscribe(LuaCallbackGuard::Wrap(std::move(onNext), where),
-                       LuaCallbackGuard::Wrap(std::move(onCompleted), where),
-                       LuaCallbackGuard::Wrap(std::move(onError), where));
+    return o.Subscribe(CallbackGuard::wrap(std::move(onNext), where),
+                       CallbackGuard::wrap(std::move(onCompleted), where),
+                       CallbackGuard::wrap(std::move(onError), where));
 }
 
 VESK_LUA_BINDINGS(bindObservables) {

@@ -1,8 +1,6 @@
 #include "core/VESKBaseComponent.h"
 
-#include "core/Launcher.h"
-#include "platform/ConfigUtil.h"
-#include "platform/MemoryManager.h"
+#include "core/IRootServices.h"
 
 #include "engine/async/Routine.h"
 #include "engine/core/World.h"
@@ -236,7 +234,7 @@ void VESKBaseComponent::GameStart() {
     auto* so = sceneObject();
     if (!so) return;
     m_launcherAdded = true;
-    so->addComponent<Launcher>();
+    if (auto* services = IRootServices::Installed()) services->AddLauncher(*so);
 }
 
 void VESKBaseComponent::awake() {
@@ -251,7 +249,7 @@ void VESKBaseComponent::awake() {
 }
 
 void VESKBaseComponent::start() {
-    ConfigUtil::instance()->LoadConfig();
+    if (auto* services = IRootServices::Installed()) services->LoadAppConfig();
     GameStart();
 }
 
@@ -268,7 +266,7 @@ void VESKBaseComponent::onDestroy() {
 
 void VESKBaseComponent::OnLowMemory() {
     LogUtils::LogWarning("Low memory reported...");
-    MemoryManager::FreeMemory(false, true);
+    if (auto* services = IRootServices::Installed()) services->FreeMemory();
 }
 
 void VESKBaseComponent::onNoticeOkBtnClicked() {

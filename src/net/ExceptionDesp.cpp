@@ -1,6 +1,6 @@
 #include "net/ExceptionDesp.h"
 
-#include "net/ProtoItems.h"
+#include "net/DataItemMessages.h"
 
 namespace Client::Library {
 

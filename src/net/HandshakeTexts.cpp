@@ -1,7 +1,7 @@
 #include "net/HandshakeTexts.h"
 
 #include "core/LogUtils.h"
-#include "net/HttpHost.h"
+#include "net/HttpClientContext.h"
 
 #include "engine/core/Utf16.h"
 
@@ -19,7 +19,7 @@ void Check(const std::string& text, std::size_t length, const char* setting) {
 std::string Configured(const char* setting, std::size_t length, const char* fallback) {
     std::optional<std::string> value;
     try {
-        value = HttpHost::ConfigText(setting);
+        value = HttpClientContext::ConfigText(setting);
     } catch (const std::exception&) {
         VESKUtility::LogUtils::LogError(std::string("HttpBehaviour: the setting ") + setting +
                                         " is not a text; the default is used");

@@ -1,7 +1,7 @@
 #include "net/HttpAdapter.h"
 
 #include "core/LogUtils.h"
-#include "net/HttpHost.h"
+#include "net/HttpClientContext.h"
 #include "net/WWWAdapter.h"
 
 #include "engine/core/Ref.h"
@@ -321,7 +321,7 @@ void HttpAdapter::Failed(const std::shared_ptr<HttpRequestRecord>& record, const
                          std::uint64_t holder) {
     if (const char* event = ClientWarningCode(record->Url)) {
         try {
-            HttpHost::UploadEvent({"ClientWarning", event});
+            HttpClientContext::UploadEvent({"ClientWarning", event});
         } catch (const std::exception& e) {
             LogUtils::LogError(std::string("HttpAdapter: UploadEvent failed: ") + e.what());
         }
@@ -345,7 +345,7 @@ void HttpAdapter::Failed(const std::shared_ptr<HttpRequestRecord>& record, const
     m_lastOffer = offer;
     if (m_isBackThread) {
         ClearFlag(holder);
-        std::string text = outcome.text.empty() ? HttpHost::ServerErrorStr(std::to_string(code)) : outcome.text;
+        std::string text = outcome.text.empty() ? HttpClientContext::ServerErrorStr(std::to_string(code)) : outcome.text;
         ReportToRecord(*record, code, action, text);
         return;
     }
@@ -366,7 +366,7 @@ void HttpAdapter::Failed(const std::shared_ptr<HttpRequestRecord>& record, const
 
 void HttpAdapter::NotifyError(const HttpRequestRecord& record, int code, int action, std::string text,
                               RetryAction retry) {
-    if (text.empty()) text = HttpHost::ServerErrorStr(std::to_string(code));
+    if (text.empty()) text = HttpClientContext::ServerErrorStr(std::to_string(code));
     if (code >= __CODE_MIN_SERVER) Emit(ServerException, "server exception", action, text, std::move(retry));
     else Emit(LocalException, "local exception", action, text, std::move(retry));
     ReportToRecord(record, code, action, text);

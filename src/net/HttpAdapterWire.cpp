@@ -3,10 +3,10 @@
 #include "net/HttpAdapter.h"
 
 #include "net/ExceptionDesp.h"
-#include "net/HttpHost.h"
+#include "net/HttpClientContext.h"
 #include "net/HttpResp.h"
-#include "update/Md5Digest.h"
-#include "update/XXTEA.h"
+#include "platform/Md5Digest.h"
+#include "platform/XXTEA.h"
 
 #include "engine/runtime/Application.h"
 
@@ -63,10 +63,10 @@ HttpAdapter::Headers HttpAdapter::BuildHeaders(const HttpSession& session, const
     h.emplace_back("Retry", isRetrying ? "True" : "False");
     h.emplace_back("SysTblVersion", std::to_string(session.sysTblVersion));
     h.emplace_back("Timestamp", timeStamp);
-    h.emplace_back("lan", HttpHost::Language());
-    h.emplace_back("version", HttpHost::ResVersion());
-    h.emplace_back("appVersion", HttpHost::AppInstallVersion());
-    h.emplace_back("ResVersion", HttpHost::AppDataVersion());
+    h.emplace_back("lan", HttpClientContext::Language());
+    h.emplace_back("version", HttpClientContext::ResVersion());
+    h.emplace_back("appVersion", HttpClientContext::AppInstallVersion());
+    h.emplace_back("ResVersion", HttpClientContext::AppDataVersion());
     h.emplace_back("guiding", isGuiding ? "True" : "False");
     if (hideMask) {
         h.emplace_back("guideId", "0");
@@ -75,7 +75,7 @@ HttpAdapter::Headers HttpAdapter::BuildHeaders(const HttpSession& session, const
     h.emplace_back("guideId", std::to_string(guideId));
     h.emplace_back("gameBundleId", engine::Application::identifier());
     h.emplace_back("gameVersion", engine::Application::version());
-    h.emplace_back("wuvoSdkParms", Base64(HttpHost::ExtraSdkParams()));
+    h.emplace_back("wuvoSdkParms", Base64(HttpClientContext::ExtraSdkParams()));
     return h;
 }
 

@@ -1,17 +1,15 @@
 #include "net/HttpBehaviour.h"
 
 #include "core/LogUtils.h"
-#include "net/HttpListenerGuard.h"
-#include "platform/PlatformLinks.h"
 
 #include "proto/gm_pay.pb.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/lua/CallbackGuard.h"
 
 namespace Client::Library {
 
-using detail::CallListener;
-using detail::Guarded;
+using engine::lua::CallbackGuard;
 using VESKUtility::LogUtils;
 
 namespace {
@@ -33,9 +31,9 @@ HttpBehaviour::~HttpBehaviour() { m_connectStop.cancel(); }
 
 void HttpBehaviour::onDestroy() {
     m_connectStop.cancel();
-    // A payment notice after the front is gone is refused by the caller's
-    // unset-link road (logged), not dropped without a word.
-    if (m_inited) PlatformLinks::SendGmPay = nullptr;
+    // A payment notice after the front is gone is refused by the caller
+    // (logged), not dropped without a word.
+    if (m_inited) IGmPaySender::Withdraw(this);
     SingletonComponent<HttpBehaviour>::onDestroy();
 }
 
@@ -57,11 +55,7 @@ void HttpBehaviour::Init() {
     Wire(m_infoHttp.get(), false, true, true, false);
     Wire(m_gameHttp.get(), true, true, true, true);
     // The test payment of the development SDK stand-ins goes out here.
-    PlatformLinks::SendGmPay = [](const GmPayFields& fields, std::function<void()> onAnswered) {
-        HttpBehaviour* http = Instance();
-        if (!http) return;
-        http->SendGmPay(fields, std::move(onAnswered));
-    };
+    IGmPaySender::Install(this);
 }
 
 void HttpBehaviour::SendGmPay(const GmPayFields& fields, std::function<void()> onAnswered) {
@@ -86,10 +80,10 @@ void HttpBehaviour::Wire(HttpAdapter* channel, bool startEnd, bool startExceptio
     engine::Ref<HttpBehaviour> self(this);
     if (startEnd) {
         channel->RequestStarted.subscribe([self](bool hideMask) {
-            if (self) CallListener(self->m_requestStarted, "HttpBehaviour.RequestStarted", hideMask);
+            if (self) CallbackGuard::call(self->m_requestStarted, "HttpBehaviour.RequestStarted", hideMask);
         });
         channel->RequestFinished.subscribe([self](bool hideMask) {
-            if (self) CallListener(self->m_requestFinished, "HttpBehaviour.RequestFinished", hideMask);
+            if (self) CallbackGuard::call(self->m_requestFinished, "HttpBehaviour.RequestFinished", hideMask);
         });
     }
     channel->ServerException.subscribe([self](int number, std::string message, HttpAdapter::RetryAction retry) {
@@ -109,7 +103,7 @@ void HttpBehaviour::Wire(HttpAdapter* channel, bool startEnd, bool startExceptio
     }
     if (startException)
         channel->CallbackException.subscribe([self](std::string message) {
-            if (self) CallListener(self->m_callbackException, "HttpBehaviour.CallbackException", message);
+            if (self) CallbackGuard::call(self->m_callbackException, "HttpBehaviour.CallbackException", message);
         });
     if (data)
         channel->ServerDataReceived.subscribe([self](std::shared_ptr<IHttpResp> resp) {
@@ -121,14 +115,14 @@ void HttpBehaviour::OnData(const std::shared_ptr<IHttpResp>& resp) {
     if (!resp) return;
     if (resp->SysTblVersion() > 0) m_session->sysTblVersion = resp->SysTblVersion();
     if (m_serverDataReceived)
-        CallListener(m_serverDataReceived, "HttpBehaviour.ServerDataReceived", std::make_shared<LuaHttpResp>(resp));
+        CallbackGuard::call(m_serverDataReceived, "HttpBehaviour.ServerDataReceived", std::make_shared<LuaHttpResp>(resp));
 }
 
 void HttpBehaviour::Relay(const GameLocalExceptionAction& listener, const char* name, int number,
                           const std::string& message, HttpAdapter::RetryAction retry) {
     if (!listener) return;
     BoolAction onFinished = retry ? MakeOnFinished(std::move(retry)) : BoolAction([](bool) {});
-    CallListener(listener, name, number, message, std::move(onFinished));
+    CallbackGuard::call(listener, name, number, message, std::move(onFinished));
 }
 
 void HttpBehaviour::DeInit() {
@@ -178,12 +172,12 @@ void HttpBehaviour::Send(HttpAdapter* channel, const char* operation, const std:
     HttpAdapter::OnServerResponse callback;
     if (onResponse)
         callback = [onResponse = std::move(onResponse), url](const Bytes& answer) {
-            CallListener(onResponse, "HttpBehaviour response of " + url,
+            CallbackGuard::call(onResponse, "HttpBehaviour response of " + url,
                          LuaHttpParam::CreateHttpParam(std::make_shared<Bytes>(answer)));
         };
     const std::string where = "HttpBehaviour exception callback of " + url;
-    channel->HttpRequest(url, std::move(bytes), std::move(callback), false, Guarded(std::move(sex), where),
-                         Guarded(std::move(glex), where), hideMask, isguiding, guideid);
+    channel->HttpRequest(url, std::move(bytes), std::move(callback), false, CallbackGuard::wrap(std::move(sex), where),
+                         CallbackGuard::wrap(std::move(glex), where), hideMask, isguiding, guideid);
 }
 
 void HttpBehaviour::SetRequestListeners(BoolAction onRequestStarted, BoolAction onRequestFinished, bool toSubscribe) {

@@ -15,7 +15,7 @@
 #include "net/HttpParams.h"
 #include "net/LuaHttpParam.h"
 #include "net/LuaHttpResp.h"
-#include "platform/PlatformLinks.h"
+#include "platform/IGmPaySender.h"
 
 #include "engine/async/Async.h"
 #include "engine/core/Ref.h"
@@ -41,7 +41,7 @@ public:
 };
 using ConectSvrFinishedAction = std::function<void(std::shared_ptr<ConnectResp>)>;
 
-class HttpBehaviour : public Base::SingletonComponent<HttpBehaviour> {
+class HttpBehaviour : public Base::SingletonComponent<HttpBehaviour>, public IGmPaySender {
 public:
     static constexpr const char* __NO_COOKIE = "null";
     static constexpr const char* __CONNECT_SERVER = "firstConnect";
@@ -151,7 +151,7 @@ public:
     // The test payment notice "gmPay" (a GMPayReq of the four fields, the
     // others at their defaults) on the game channel, without failure
     // callbacks; onAnswered runs after a successful answer.
-    void SendGmPay(const GmPayFields& fields, std::function<void()> onAnswered);
+    void SendGmPay(const GmPayFields& fields, std::function<void()> onAnswered) override;
 
     HttpAdapter* LoginChannel() const { return m_http.get(); }
     HttpAdapter* InfoChannel() const { return m_infoHttp.get(); }

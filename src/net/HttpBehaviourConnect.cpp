@@ -14,13 +14,13 @@
 #include "net/HttpBehaviour.h"
 
 #include "core/LogUtils.h"
-#include "net/HttpHost.h"
-#include "net/HttpListenerGuard.h"
-#include "update/Md5Digest.h"
-#include "update/XXTEA.h"
+#include "net/HttpClientContext.h"
+#include "platform/Md5Digest.h"
+#include "platform/XXTEA.h"
 
 #include "proto/connect.pb.h"
 
+#include "engine/lua/CallbackGuard.h"
 #include "engine/runtime/Prefs.h"
 
 #include <openssl/rand.h>
@@ -30,7 +30,7 @@
 
 namespace Client::Library {
 
-using detail::CallListener;
+using engine::lua::CallbackGuard;
 using engine::async::OperationCanceledError;
 using engine::async::Routine;
 using VESKUtility::LogUtils;
@@ -131,24 +131,24 @@ Routine HttpBehaviour::ConnectRoutine(ConectSvrFinishedAction onResponse, Except
     const HandshakeTexts texts = CurrentHandshakeTexts();
 
     vesk::net::ConnectReq req;
-    std::string uid = HttpHost::UDID();
+    std::string uid = HttpClientContext::UDID();
     if (uid.empty()) uid = NULL_DEVICE_ID;
     req.set_uniqueidentifier(uid);
-    req.set_zonetag(HttpHost::ZoneTag());
-    req.set_channel(HttpHost::Channel());
-    req.set_platform(HttpHost::Platform());
-    const std::string deviceId = HttpHost::EngineDeviceId();
+    req.set_zonetag(HttpClientContext::ZoneTag());
+    req.set_channel(HttpClientContext::Channel());
+    req.set_platform(HttpClientContext::Platform());
+    const std::string deviceId = HttpClientContext::EngineDeviceId();
     req.set_idfa(deviceId);
     req.set_imei(deviceId);
-    req.set_androidid(HttpHost::AndroidId());
-    req.set_os(HttpHost::OS());
-    req.set_device(HttpHost::Device());
+    req.set_androidid(HttpClientContext::AndroidId());
+    req.set_os(HttpClientContext::OS());
+    req.set_device(HttpClientContext::Device());
     req.set_checksmallgame(false);
-    req.set_platchannelid(PlatChannelIdOf(HttpHost::PlatChannelId()));
-    req.set_platinstallid(HttpHost::PlathInstallId());
-    req.set_sdkdeviceid(HttpHost::SDKDeviceId());
+    req.set_platchannelid(PlatChannelIdOf(HttpClientContext::PlatChannelId()));
+    req.set_platinstallid(HttpClientContext::PlathInstallId());
+    req.set_sdkdeviceid(HttpClientContext::SDKDeviceId());
     req.set_allowupdate(true);
-    req.set_wuvosdkparams(HttpHost::ExtraSdkParams());
+    req.set_wuvosdkparams(HttpClientContext::ExtraSdkParams());
 
     // Session key and IV: digests of a salt, a number below 1000 and the identifier.
     const Bytes symKey = Md5Bytes(texts.keySalt + std::to_string(RandomBelowThousand()) + uid);
@@ -186,7 +186,7 @@ Routine HttpBehaviour::ConnectRoutine(ConectSvrFinishedAction onResponse, Except
         answer->called = true;
         answer->bytes = bytes;
     };
-    auto failure = detail::Guarded(serverException, "HttpBehaviour.ConnectServer server exception");
+    auto failure = CallbackGuard::wrap(serverException, "HttpBehaviour.ConnectServer server exception");
     try {
         co_await m_http->DoRequest(__CONNECT_SERVER, encodedRequest, onAnswer, false, firstConnectKey, failure,
                                    nullptr, false, false, 0, stop);
@@ -197,7 +197,7 @@ Routine HttpBehaviour::ConnectRoutine(ConectSvrFinishedAction onResponse, Except
 
     const std::string where = "HttpBehaviour.ConnectServer response";
     if (!answer->bytes || answer->bytes->empty()) {
-        CallListener(onResponse, where, std::shared_ptr<ConnectResp>());
+        CallbackGuard::call(onResponse, where, std::shared_ptr<ConnectResp>());
         co_return;
     }
     auto decode = [bytes = *answer->bytes]() -> std::optional<vesk::net::ConnectResp> {
@@ -209,7 +209,7 @@ Routine HttpBehaviour::ConnectRoutine(ConectSvrFinishedAction onResponse, Except
     if (stop.isCancellationRequested()) co_return;
     if (!decoded) {
         LogUtils::LogError("HttpBehaviour: the first-connect answer is not a ConnectResp");
-        CallListener(failure, "HttpBehaviour.ConnectServer server exception", HttpAdapter::CODE_BAD_PAYLOAD,
+        CallbackGuard::call(failure, "HttpBehaviour.ConnectServer server exception", HttpAdapter::CODE_BAD_PAYLOAD,
                      std::string());
         co_return;
     }
@@ -217,7 +217,7 @@ Routine HttpBehaviour::ConnectRoutine(ConectSvrFinishedAction onResponse, Except
         // Not this handshake's answer: none of its fields is used.
         m_session->cookie = __NO_COOKIE;
         LogUtils::LogError("HttpBehaviour: the first-connect answer does not echo the session IV; not connected");
-        CallListener(onResponse, where, std::shared_ptr<ConnectResp>());
+        CallbackGuard::call(onResponse, where, std::shared_ptr<ConnectResp>());
         co_return;
     }
     auto resp = std::make_shared<ConnectResp>();
@@ -228,7 +228,7 @@ Routine HttpBehaviour::ConnectRoutine(ConectSvrFinishedAction onResponse, Except
     resp->smallGameDownloadEnabled = decoded->smallgamedownloadenabled();
     m_session->cookie = resp->sessionId;
     m_isServerConnectedVal = true;
-    CallListener(onResponse, where, resp);
+    CallbackGuard::call(onResponse, where, resp);
 }
 
 } // namespace Client::Library

@@ -1,6 +1,6 @@
 #include "net/HttpResp.h"
 
-#include "net/ProtoItems.h"
+#include "net/DataItemMessages.h"
 
 namespace Client::Library {
 

@@ -1,6 +1,6 @@
 #include "platform/LocalizationHelper.h"
 
-#include "platform/PlatformLinks.h"
+#include "platform/ILuaEntryCaller.h"
 
 #include "engine/core/Log.h"
 
@@ -10,7 +10,7 @@ namespace Client::Library {
 
 namespace {
 std::string firstText(const char* _action, const std::optional<std::string>& _arg) {
-    auto results = PlatformLinks::CallLua(_action, _arg);
+    auto results = ILuaEntryCaller::Call(_action, _arg);
     if (results.empty() || !results[0]) {
         engine::Log::error(std::string("LocalizationHelper: Lua entry ") + _action + " returned no value");
         return std::string();

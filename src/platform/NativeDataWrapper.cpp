@@ -1,10 +1,10 @@
 #include "platform/NativeDataWrapper.h"
 
-#include "platform/PlatformLinks.h"
+#include "platform/Md5Digest.h"
+#include "platform/ILuaEntryCaller.h"
+#include "platform/IUpdateStatus.h"
 #include "platform/SDKActions.h"
 #include "platform/SDKHelper.h"
-#include "resources/AssetBundleManager.h"
-#include "script/UtilsValues.h"
 
 #include "engine/core/Format.h"
 #include "engine/devices/SystemInfo.h"
@@ -69,12 +69,16 @@ std::string NativeDataWrapper::LoginUrl() { return GetNativeData("loginUrl", {})
 std::string NativeDataWrapper::PayExtra() { return GetNativeData("payExtra", {}).value_or(""); }
 std::string NativeDataWrapper::ExtraSdkParams() { return GetNativeData("extraSdkParams", {}).value_or(""); }
 
-std::string NativeDataWrapper::ResVersion() { return PlatformLinks::ResVersion ? PlatformLinks::ResVersion() : ""; }
+std::string NativeDataWrapper::ResVersion() {
+    auto* update = IUpdateStatus::Installed();
+    return update ? update->ResVersion() : "";
+}
 std::string NativeDataWrapper::AppInstallVersion() {
-    return PlatformLinks::AppVersion ? PlatformLinks::AppVersion() : "";
+    auto* update = IUpdateStatus::Installed();
+    return update ? update->AppVersion() : "";
 }
 std::string NativeDataWrapper::AppDataVersion() {
-    auto results = PlatformLinks::CallLua("GetAppDataVersion");
+    auto results = ILuaEntryCaller::Call("GetAppDataVersion");
     if (results.empty() || !results[0]) throw std::runtime_error("GetAppDataVersion returned no value");
     return *results[0];
 }
@@ -84,18 +88,25 @@ bool NativeDataWrapper::IsWiFi() {
     return engine::devices::SystemInfo::internetReachability() ==
            engine::devices::NetworkReachability::ReachableViaLocalAreaNetwork;
 }
-bool NativeDataWrapper::HasBackUpdate() { return PlatformLinks::HasBackUpdate && PlatformLinks::HasBackUpdate(); }
+bool NativeDataWrapper::HasBackUpdate() {
+    auto* update = IUpdateStatus::Installed();
+    return update && update->HasBackUpdate();
+}
 std::int64_t NativeDataWrapper::BackUpdateTotalSize() {
-    return PlatformLinks::BackUpdateTotalSize ? PlatformLinks::BackUpdateTotalSize() : 0;
+    auto* update = IUpdateStatus::Installed();
+    return update ? update->BackUpdateTotalSize() : 0;
 }
 std::int64_t NativeDataWrapper::CurBackUpdateSize() {
-    return PlatformLinks::CurBackUpdateSize ? PlatformLinks::CurBackUpdateSize() : 0;
+    auto* update = IUpdateStatus::Installed();
+    return update ? update->CurBackUpdateSize() : 0;
 }
 float NativeDataWrapper::CurBackDownloadValue() {
-    return PlatformLinks::CurBackDownloadValue ? PlatformLinks::CurBackDownloadValue() : 0.0f;
+    auto* update = IUpdateStatus::Installed();
+    return update ? update->CurBackDownloadValue() : 0.0f;
 }
 bool NativeDataWrapper::IsBackDownloading() {
-    return PlatformLinks::IsBackDownloading && PlatformLinks::IsBackDownloading();
+    auto* update = IUpdateStatus::Installed();
+    return update && update->IsBackDownloading();
 }
 
 std::string NativeDataWrapper::DeviceName() { return engine::devices::SystemInfo::deviceName(); }
@@ -134,8 +145,9 @@ std::string NativeDataWrapper::GetUniqueID() {
     std::random_device seed;
     std::mt19937 gen(seed());
     std::uniform_int_distribution<std::int64_t> pick(0, 999999999);
-    return UtilsValues::Md5(detail::UniqueIdText(engine::devices::SystemInfo::systemLanguage(), engine::Time::unixTime(),
-                                                 engine::Time::realtimeSinceStartup(), pick(gen)));
+    return VESKUtility::Md5Digest::HexOf(detail::UniqueIdText(engine::devices::SystemInfo::systemLanguage(),
+                                                              engine::Time::unixTime(),
+                                                              engine::Time::realtimeSinceStartup(), pick(gen)));
 }
 
 int NativeDataWrapper::InfoGetFreeDiskSpace() {
@@ -154,8 +166,15 @@ int NativeDataWrapper::InfoGetFreeDiskSpace() {
     return value;
 }
 
-ObfuscateOptionPtr NativeDataWrapper::ObfuscateOption() { return AssetBundleManager::GetObfuscateOption(); }
-void NativeDataWrapper::SetObfuscateOption(ObfuscateOptionPtr value) { AssetBundleManager::SetObfuscateOption(std::move(value)); }
+namespace {
+ObfuscateOptionPtr& obfuscateOption() {
+    static ObfuscateOptionPtr option;
+    return option;
+}
+} // namespace
+
+ObfuscateOptionPtr NativeDataWrapper::ObfuscateOption() { return obfuscateOption(); }
+void NativeDataWrapper::SetObfuscateOption(ObfuscateOptionPtr value) { obfuscateOption() = std::move(value); }
 
 void NativeDataWrapper::ResetForTests() { kept() = Kept{}; }
 

@@ -5,7 +5,7 @@
 // kept (a kept empty value asks again on the next read); the channel
 // configuration and the update boot state set some of them directly. SDK
 // answers of nothing read as the empty text. Main thread only.
-#include "resources/ObfuscatedAssetBundleFile.h"
+#include "platform/ObfuscateOption.h"
 
 #include <cstdint>
 #include <optional>
@@ -67,7 +67,8 @@ public:
     // The install's persistent identifier: stored "Guid", made once.
     static std::string GUID();
 
-    // The bundle manager's storage option of this channel (null: plain names).
+    // The channel's storage option of bundle files, which the bundle manager
+    // reads (null: plain names).
     static ObfuscateOptionPtr ObfuscateOption();
     static void SetObfuscateOption(ObfuscateOptionPtr value);
 

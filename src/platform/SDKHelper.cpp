@@ -1,6 +1,6 @@
 #include "platform/SDKHelper.h"
 
-#include "platform/PlatformLinks.h"
+#include "platform/ILuaEntryCaller.h"
 
 #include "engine/runtime/Messages.h"
 
@@ -130,7 +130,7 @@ void SDKHelper::OnNativeCall(const std::string& args) {
     std::string rest = at == std::string::npos ? std::string() : trimmed.substr(at + 1);
     if (!endsWith(head, POSTFIX_CALL)) return;
     head.resize(head.size() - 4);
-    PlatformLinks::CallLua("OnNativeCall", head + DELIMETER_DATA + rest);
+    ILuaEntryCaller::Call("OnNativeCall", head + DELIMETER_DATA + rest);
 }
 
 void SDKHelper::DeInit() {

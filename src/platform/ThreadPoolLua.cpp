@@ -4,7 +4,7 @@
 // nothing of Lua (see LuaMainThreadCallback).
 #include "platform/ThreadPool.h"
 
-#include "script/LuaMainThreadCallback.h"
+#include "platform/LuaMainThreadCallback.h"
 
 #include "engine/lua/Lua.h"
 

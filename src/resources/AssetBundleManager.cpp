@@ -3,8 +3,8 @@
 #include "core/EventNames.h"
 #include "core/EventReceiver.h"
 #include "core/LogUtils.h"
+#include "platform/RSADecoder.h"
 #include "resources/ResourceSettings.h"
-#include "update/RSADecoder.h"
 
 #include "engine/async/Awaitables.h"
 #include "engine/async/Worker.h"
@@ -177,7 +177,7 @@ Task<void> AssetBundleManager::LoadBundlesTask(std::vector<BundleToLoad> _bundle
 
 std::uint64_t AssetBundleManager::DataOffset(const std::string& _bundleName) const {
     // No storage option reads as plain files.
-    if (!s_obfuscateOption || s_obfuscateOption->ObfuscateType() == ObfuscateType::None) return 0;
+    if (!GetObfuscateOption() || GetObfuscateOption()->ObfuscateType() == ObfuscateType::None) return 0;
     return engine::utf16Length(_bundleName) + MNSF;
 }
 
@@ -208,7 +208,8 @@ Task<void> AssetBundleManager::LoadOneBundleTask(std::string _bundleName, std::s
                 bundle = co_await LoadRSABundle(_bundleName, path, offset);
             } else {
                 bool fetchFailed = false;
-                const ObfuscateType mode = s_obfuscateOption ? s_obfuscateOption->ObfuscateType() : ObfuscateType::None;
+                const ObfuscateOptionPtr option = GetObfuscateOption();
+                const ObfuscateType mode = option ? option->ObfuscateType() : ObfuscateType::None;
                 try {
                     switch (mode) {
                     case ObfuscateType::None: bundle = co_await AssetBundle::loadFromFileAsync(path); break;
@@ -247,7 +248,7 @@ Task<void> AssetBundleManager::LoadOneBundleTask(std::string _bundleName, std::s
                     std::exception_ptr downloadError;
                     try {
                         auto got = co_await DownloadBundle(m_downloadPath + stored, ResourceSettings::GetBundlePath(stored),
-                                                           offset, s_obfuscateOption);
+                                                           offset, GetObfuscateOption());
                         bundle = got.Bundle;
                         stream = got.BundleStream;
                     } catch (...) {
@@ -305,7 +306,7 @@ Task<AssetBundleManager::Bundle> AssetBundleManager::LoadRSABundle(std::string _
     auto decode = [decoder, bytes] { return decoder->Decode(*bytes); };
     std::optional<RSADecoder::Bytes> plain = co_await engine::async::RunOnWorker(decode);
     if (!plain) throw std::runtime_error("script bundle " + _bundleName + " does not decrypt with the bundle key");
-    const ObfuscateType mode = s_obfuscateOption ? s_obfuscateOption->ObfuscateType() : ObfuscateType::None;
+    const ObfuscateType mode = GetObfuscateOption() ? GetObfuscateOption()->ObfuscateType() : ObfuscateType::None;
     AssetBundle::Bytes data;
     switch (mode) {
     case ObfuscateType::None: data = std::move(*plain); break;
@@ -345,9 +346,9 @@ AssetBundleManager::Names AssetBundleManager::GetDependencies(const Names& _bund
 }
 
 std::string AssetBundleManager::GetEncodedAssetsName(const std::string& _bundleName) {
-    if (!s_obfuscateOption || s_obfuscateOption->ObfuscateType() == ObfuscateType::None) return _bundleName;
+    if (!GetObfuscateOption() || GetObfuscateOption()->ObfuscateType() == ObfuscateType::None) return _bundleName;
     if (auto it = findKey(m_encodedAssetsMapping, _bundleName); it != m_encodedAssetsMapping.end()) return it->second;
-    std::string stored = ObfuscatedAssetBundleFile::ObfuscateString(_bundleName, s_obfuscateOption);
+    std::string stored = ObfuscatedAssetBundleFile::ObfuscateString(_bundleName, GetObfuscateOption());
     m_encodedAssetsMapping.emplace_back(_bundleName, stored);
     return stored;
 }

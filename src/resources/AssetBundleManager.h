@@ -8,6 +8,7 @@
 #include "core/Delegates.h"
 #include "core/Observables.h"
 #include "core/Singleton.h"
+#include "platform/NativeDataWrapper.h"
 #include "resources/CachedResource.h"
 #include "resources/ObfuscatedAssetBundleFile.h"
 
@@ -134,8 +135,10 @@ public:
                                                            std::uint64_t _offset, ObfuscateOptionPtr _obfuscateOption);
 
     // The channel's storage mode (unset: bundles are read as plain files).
-    static ObfuscateOptionPtr GetObfuscateOption() { return s_obfuscateOption; }
-    static void SetObfuscateOption(ObfuscateOptionPtr _option) { s_obfuscateOption = std::move(_option); }
+    static ObfuscateOptionPtr GetObfuscateOption() { return NativeDataWrapper::ObfuscateOption(); }
+    static void SetObfuscateOption(ObfuscateOptionPtr _option) {
+        NativeDataWrapper::SetObfuscateOption(std::move(_option));
+    }
     static std::vector<std::string>& NeedSaveBundleNameList() { return s_needSaveBundleNameList; }
 
     // ---- inspection ----
@@ -168,7 +171,6 @@ private:
     std::vector<std::string> m_removeItemList;
     std::vector<CWait4DelBundleData> m_zeroRefBundles; // in listing order
 
-    static inline ObfuscateOptionPtr s_obfuscateOption;
     static inline std::vector<std::string> s_needSaveBundleNameList;
 };
 

@@ -1,15 +1,14 @@
 // Offered to Lua: every public member.
 #include "resources/AssetBundleManager.h"
 
-#include "script/LuaCallbackGuard.h"
-
+#include "engine/lua/CallbackGuard.h"
 #include "engine/lua/Lua.h"
 
 namespace {
 // Lua handlers are guarded: an error is logged with its traceback and the load goes on.
 template <typename F>
 F guarded(F fn, const char* where) {
-    return Client::Library::LuaCallbackGuard::Wrap(std::move(fn), where);
+    return engine::lua::CallbackGuard::wrap(std::move(fn), where);
 }
 using Client::Library::AssetBundleManager;
 using Client::Library::BoolObservable;

@@ -1,9 +1,9 @@
 #include "resources/AssetManager.h"
 
 #include "core/LogUtils.h"
+#include "platform/FileTools.h"
 #include "resources/AssetBundleManager.h"
 #include "resources/ResourceSettings.h"
-#include "update/FileTools.h"
 
 namespace Client::Library {
 

@@ -1,7 +1,6 @@
 #include "resources/AssetManager.h"
 
-#include "script/LuaCallbackGuard.h"
-
+#include "engine/lua/CallbackGuard.h"
 #include "engine/lua/Lua.h"
 
 namespace {
@@ -11,7 +10,7 @@ using Client::Library::AssetPtr;
 // Lua handlers are guarded: an error is logged with its traceback and the load goes on.
 template <typename F>
 F guarded(F fn, const char* where) {
-    return Client::Library::LuaCallbackGuard::Wrap(std::move(fn), where);
+    return engine::lua::CallbackGuard::wrap(std::move(fn), where);
 }
 
 VESK_LUA_BINDINGS(bindAssetManager) {

@@ -1,11 +1,11 @@
 #include "resources/LocalResManager.h"
 
 #include "core/LogUtils.h"
-#include "platform/ConfigUtil.h"
+#include "platform/FileTools.h"
 #include "platform/NativeDataWrapper.h"
+#include "platform/RSADecoder.h"
 #include "platform/SDKHelper.h"
-#include "update/FileTools.h"
-#include "update/RSADecoder.h"
+#include "resources/ConfigUtil.h"
 
 #include "engine/core/FileUtil.h"
 #include "engine/resources/Resources.h"

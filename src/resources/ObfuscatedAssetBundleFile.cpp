@@ -1,8 +1,8 @@
 #include "resources/ObfuscatedAssetBundleFile.h"
 
 #include "core/LogUtils.h"
-#include "script/UtilsValues.h"
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
+#include "platform/Md5Digest.h"
 
 #include "engine/core/FileUtil.h"
 
@@ -124,7 +124,7 @@ bool ObfuscatedAssetBundleFile::IsNotEncodedPath(const std::string& _path) {
 std::string ObfuscatedAssetBundleFile::ObfuscateString(const std::string& _str, const ObfuscateOptionPtr& _option) {
     if (!_option) return _str;
     if (_option->ObfuscateType() == ObfuscateType::Obfuscate) {
-        std::string h = UtilsValues::Md5(_str + _option->EncodeSuffix());
+        std::string h = VESKUtility::Md5Digest::HexOf(_str + _option->EncodeSuffix());
         std::string out = h.substr(0, 2) + "/";
         for (std::size_t i = 0; i < h.size(); i += 16) {
             if (i > 0) out += "-";

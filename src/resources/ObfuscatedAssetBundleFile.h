@@ -5,6 +5,8 @@
 // the payload scrambled by the 20-byte key block at the front of the file
 // (Obfuscate). ObfuscatedAssetBundleFile reads a scrambled file as the plain
 // bundle data.
+#include "platform/ObfuscateOption.h"
+
 #include "engine/bundle/ReadStream.h"
 
 #include <cstdint>
@@ -14,28 +16,6 @@
 #include <vector>
 
 namespace Client::Library {
-
-enum class ObfuscateType : int { None = 0, Encode = 1, Obfuscate = 2 };
-
-class ObfuscateOption {
-public:
-    Client::Library::ObfuscateType ObfuscateType() const { return m_obfuscateType; }
-    void SetObfuscateType(Client::Library::ObfuscateType value) { m_obfuscateType = value; }
-    const std::string& EncodeSuffix() const { return m_encodeSuffix; }
-    void SetEncodeSuffix(std::string value) { m_encodeSuffix = std::move(value); }
-    const std::string& ObfuscateKey() const { return m_obfuscateKey; }
-    void SetObfuscateKey(std::string value) { m_obfuscateKey = std::move(value); }
-    bool EncodeWithAbsolutePath() const { return m_encodeWithAbsolutePath; }
-    void SetEncodeWithAbsolutePath(bool value) { m_encodeWithAbsolutePath = value; }
-
-private:
-    Client::Library::ObfuscateType m_obfuscateType = Client::Library::ObfuscateType::None;
-    std::string m_encodeSuffix;
-    std::string m_obfuscateKey;
-    bool m_encodeWithAbsolutePath = false;
-};
-
-using ObfuscateOptionPtr = std::shared_ptr<ObfuscateOption>;
 
 enum class SeekOrigin { Begin = 0, Current = 1, End = 2 };
 

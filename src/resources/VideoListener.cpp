@@ -3,10 +3,10 @@
 #include "core/EventNames.h"
 #include "core/EventReceiver.h"
 #include "core/LogUtils.h"
+#include "platform/FileTools.h"
 #include "platform/NativeDataWrapper.h"
 #include "resources/ObfuscatedAssetBundleFile.h"
 #include "resources/ResourceSettings.h"
-#include "update/FileTools.h"
 
 #include "engine/async/Async.h"
 #include "engine/core/FileUtil.h"

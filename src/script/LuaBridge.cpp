@@ -1,10 +1,9 @@
 #include "script/LuaBridge.h"
 
-#include "platform/PlatformLinks.h"
-#include "script/LuaCallbackGuard.h"
 #include "script/LuaHelper.h"
 
 #include "engine/core/TypeRegistry.h"
+#include "engine/lua/CallbackGuard.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -13,7 +12,7 @@ VESK_REGISTER_CLASS(Client::Library::LuaBridge, "Client.Library.LuaBridge", Clie
 
 namespace Client::Library {
 
-using engine::lua::LuaError;
+using engine::lua::CallbackGuard;
 using engine::lua::LuaRef;
 using engine::lua::LuaTable;
 
@@ -114,15 +113,17 @@ int callByName(lua_State* L) {
 }
 } // namespace
 
-LuaBridge::LuaBridge() {
-    PlatformLinks::CallLuaLink = [](const std::string& name, const std::optional<std::string>& args) {
-        Results results = args ? CallLua(name, std::string_view(*args)) : CallLua(name);
-        PlatformLinks::LuaResults out;
-        out.reserve(results.size());
-        for (std::size_t i = 0; i < results.size(); ++i)
-            out.push_back(results[i].IsNil() ? std::nullopt : std::optional<std::string>(results[i].ToText()));
-        return out;
-    };
+LuaBridge::LuaBridge() { ILuaEntryCaller::Install(this); }
+
+LuaBridge::~LuaBridge() { ILuaEntryCaller::Withdraw(this); }
+
+LuaBridge::TextResults LuaBridge::CallLuaEntry(const std::string& _actionName, const std::optional<std::string>& _args) {
+    Results results = _args ? CallLua(_actionName, std::string_view(*_args)) : CallLua(_actionName);
+    TextResults out;
+    out.reserve(results.size());
+    for (std::size_t i = 0; i < results.size(); ++i)
+        out.push_back(results[i].IsNil() ? std::nullopt : std::optional<std::string>(results[i].ToText()));
+    return out;
 }
 
 void LuaBridge::Init() { LoadLuaFile(); }
@@ -200,8 +201,8 @@ LuaBridge::Results LuaBridge::CallLua(std::string_view _actionName, std::optiona
                 for (int i = first; i <= top; ++i) results.Add().Take(L, i);
                 return results;
             }
-        } catch (const LuaError& e) {
-            LuaCallbackGuard::LogLuaError("LuaBridge.CallLua " + std::string(_actionName), e);
+        } catch (...) {
+            CallbackGuard::logError("LuaBridge.CallLua " + std::string(_actionName), std::current_exception());
         }
     }
     return Results{LuaValue(std::string())};

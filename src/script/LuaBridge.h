@@ -7,6 +7,7 @@
 // disposes of the environment. A plain singleton and a game module. Main
 // thread only.
 #include "core/Singleton.h"
+#include "platform/ILuaEntryCaller.h"
 
 #include "engine/lua/Lua.h"
 
@@ -77,7 +78,9 @@ private:
     std::size_t m_size = 0;
 };
 
-class LuaBridge : public Base::Singleton<LuaBridge>, public std::enable_shared_from_this<LuaBridge> {
+class LuaBridge : public Base::Singleton<LuaBridge>,
+                  public std::enable_shared_from_this<LuaBridge>,
+                  public ILuaEntryCaller {
 public:
     using Results = LuaResults;
 
@@ -85,8 +88,10 @@ public:
     static constexpr const char* LUA_BRIDGE = "LuaBridge";
     static constexpr const char* FILE_BRIDGE = "LuaBridge.lua";
 
-    // Fills the platform services' link to CallLua.
+    // Installs itself as the Lua entry caller of the services below the Lua
+    // host, and withdraws when it goes.
     LuaBridge();
+    ~LuaBridge() override;
     LuaBridge(const LuaBridge&) = delete;
     LuaBridge& operator=(const LuaBridge&) = delete;
 
@@ -104,10 +109,12 @@ public:
 
     // Calls the bridge function _actionName (defined by the script or a
     // global) with exactly one argument, _args (nil when absent), and
-    // returns its results. No such function, no loaded script, or a Lua
-    // error in the call (logged with its traceback): one element, the empty
-    // text.
+    // returns its results. No such function, no loaded script, or an error
+    // in the call (logged; a Lua error with its traceback): one element, the
+    // empty text.
     static Results CallLua(std::string_view _actionName, std::optional<std::string_view> _args = std::nullopt);
+    // ILuaEntryCaller: CallLua with the results as text.
+    TextResults CallLuaEntry(const std::string& _actionName, const std::optional<std::string>& _args) override;
     // Element _index of a call's results as text; "" when there is none.
     static std::string ResultText(const Results& _results, std::size_t _index = 0);
 

@@ -1,14 +1,13 @@
 #include "script/LuaHelper.h"
 
 #include "core/LogUtils.h"
-#include "platform/PlatformLinks.h"
 #include "resources/AssetManager.h"
-#include "script/LuaCallbackGuard.h"
 
 #include "engine/async/Awaitables.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/lua/CallbackGuard.h"
 #include "engine/pb/PbModules.h"
 
 #include <stdexcept>
@@ -19,6 +18,7 @@ VESK_REGISTER_CLASS(Client::Library::LuaHelper, "Client.Library.LuaHelper", Clie
 
 namespace Client::Library {
 
+using engine::lua::CallbackGuard;
 using engine::lua::LuaError;
 using engine::lua::LuaTable;
 using engine::lua::State;
@@ -41,11 +41,7 @@ LuaHelper::LoadLuaFunc AssetLuaSource() {
 
 } // namespace
 
-LuaHelper::LuaHelper() {
-    PlatformLinks::LuaGCLink = [] {
-        if (Inited()) Instance()->LuaGC();
-    };
-}
+LuaHelper::LuaHelper() = default;
 
 LuaHelper::~LuaHelper() {
     if (m_disposeHandle) m_disposeHandle->dispose();
@@ -105,15 +101,15 @@ void LuaHelper::LoadFile(const LuaTable& _scriptEnv, const std::string& _fileNam
     std::optional<Bytes> bytes;
     try {
         bytes = ReadFile(_fileName);
-    } catch (const LuaError& e) {
-        LuaCallbackGuard::LogLuaError("LuaHelper.LoadFile " + _fileName, e);
+    } catch (const LuaError&) {
+        CallbackGuard::logError("LuaHelper.LoadFile " + _fileName, std::current_exception());
         return;
     }
     if (!bytes) {
         LogUtils::LogError("bytes is null.");
         return;
     }
-    auto finished = LuaCallbackGuard::Wrap(std::move(_onFinished), "LuaHelper.LoadFile " + _fileName + " callback");
+    auto finished = CallbackGuard::wrap(std::move(_onFinished), "LuaHelper.LoadFile " + _fileName + " callback");
     if (bytes->empty()) {
         if (finished) finished(false, std::nullopt);
         return;
@@ -122,8 +118,8 @@ void LuaHelper::LoadFile(const LuaTable& _scriptEnv, const std::string& _fileNam
     try {
         const std::string_view chunk(reinterpret_cast<const char*>(bytes->data()), bytes->size());
         results = env->run(chunk, _chunkName, _scriptEnv);
-    } catch (const LuaError& e) {
-        LuaCallbackGuard::LogLuaError("LuaHelper.LoadFile " + _fileName, e);
+    } catch (const LuaError&) {
+        CallbackGuard::logError("LuaHelper.LoadFile " + _fileName, std::current_exception());
         return;
     }
     if (finished) finished(true, std::move(results));

@@ -40,7 +40,6 @@ public:
 
     static constexpr const char* DefaultChunkName = "chunk";
 
-    // Fills the platform services' link to LuaGC.
     LuaHelper();
     ~LuaHelper() override;
     LuaHelper(const LuaHelper&) = delete;

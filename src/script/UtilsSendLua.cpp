@@ -2,7 +2,7 @@
 // std::int64_t, double, std::string, else the Lua value itself).
 #include "script/UtilsSend.h"
 
-#include "script/LuaObjectArray.h"
+#include "core/LuaObjectArray.h"
 #include "script/Utils.h"
 
 #include "engine/lua/Lua.h"

@@ -1,6 +1,6 @@
 #include "script/UtilsValues.h"
 
-#include "update/Md5Digest.h"
+#include "platform/Md5Digest.h"
 
 #include "core/LogUtils.h"
 

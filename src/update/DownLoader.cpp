@@ -1,7 +1,7 @@
 #include "update/DownLoader.h"
 
-#include "update/FileTools.h"
-#include "update/UpdateNames.h"
+#include "platform/FileTools.h"
+#include "update/UpdateInputChecks.h"
 
 #include "core/LogUtils.h"
 
@@ -114,7 +114,7 @@ void DownLoader::OnCompleted(const ActionDelegate& _callback) {
             Fail();
             return;
         }
-        if (!UpdateNames::SameDigest(FileTools::GetMD5HashFromFile(m_saveFilePath), m_checkMd5)) {
+        if (!UpdateInputChecks::SameDigest(FileTools::GetMD5HashFromFile(m_saveFilePath), m_checkMd5)) {
             LogUtils::Log("url:" + m_srcUrl + ". md5 check fail.");
             Fail();
             return;

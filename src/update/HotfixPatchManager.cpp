@@ -2,7 +2,7 @@
 
 #include "script/LuaHelper.h"
 
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
 #include "update/UpdateManager.h"
 
 #include "core/LogUtils.h"

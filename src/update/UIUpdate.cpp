@@ -1,6 +1,6 @@
 #include "update/UIUpdate.h"
 
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
 
 #include "platform/NativeDataWrapper.h"
 

@@ -1,7 +1,7 @@
 #include "update/UpdateHelper.h"
 
-#include "update/FileTools.h"
-#include "update/RSADecoder.h"
+#include "platform/FileTools.h"
+#include "platform/RSADecoder.h"
 
 #include "core/LogUtils.h"
 #include "platform/NativeDataWrapper.h"

@@ -1,14 +1,14 @@
 #include "update/UpdateManager.h"
 
-#include "update/FileTools.h"
 #include "update/UpdateManagerInternal.h"
 
 #include "core/LogUtils.h"
-#include "platform/ConfigUtil.h"
-#include "platform/PlatformLinks.h"
+#include "platform/FileTools.h"
+#include "platform/IUpdateStatus.h"
 #include "platform/SDKActions.h"
 #include "platform/SDKHelper.h"
 #include "resources/AssetBundleManager.h"
+#include "resources/ConfigUtil.h"
 
 #include "engine/core/Object.h"
 #include "engine/hotfix/HotfixRuntime.h"
@@ -22,6 +22,21 @@ namespace Client::Library::DownLoader {
 using VESKUtility::LogUtils;
 namespace fs = std::filesystem;
 
+namespace {
+// The update figures as the device data reads them.
+class UpdateStatus final : public IUpdateStatus {
+public:
+    std::string ResVersion() override { return UpdateManager::Instance()->ResVersion(); }
+    std::string AppVersion() override { return UpdateManager::Instance()->AppVersion(); }
+    bool HasBackUpdate() override { return UpdateManager::HasBackUpdate; }
+    std::int64_t BackUpdateTotalSize() override { return UpdateManager::Instance()->BackUpdateTotalSize(); }
+    std::int64_t CurBackUpdateSize() override { return UpdateManager::Instance()->CurBackUpdateSize(); }
+    float CurBackDownloadValue() override { return UpdateManager::Instance()->CurBackDownloadValue(); }
+    bool IsBackDownloading() override { return UpdateManager::Instance()->IsBackDownloading(); }
+};
+UpdateStatus g_status;
+} // namespace
+
 UpdateManager::UpdateManager() = default;
 
 UpdateManager::~UpdateManager() {
@@ -31,14 +46,8 @@ UpdateManager::~UpdateManager() {
 }
 
 void UpdateManager::Initialize() {
-    // The device data reads the update figures through these links.
-    PlatformLinks::ResVersion = [] { return UpdateManager::Instance()->ResVersion(); };
-    PlatformLinks::AppVersion = [] { return UpdateManager::Instance()->AppVersion(); };
-    PlatformLinks::HasBackUpdate = [] { return UpdateManager::HasBackUpdate; };
-    PlatformLinks::BackUpdateTotalSize = [] { return UpdateManager::Instance()->BackUpdateTotalSize(); };
-    PlatformLinks::CurBackUpdateSize = [] { return UpdateManager::Instance()->CurBackUpdateSize(); };
-    PlatformLinks::CurBackDownloadValue = [] { return UpdateManager::Instance()->CurBackDownloadValue(); };
-    PlatformLinks::IsBackDownloading = [] { return UpdateManager::Instance()->IsBackDownloading(); };
+    // The device data reads the update figures here.
+    IUpdateStatus::Install(&g_status);
     DownLoader::NoticeFullDisk = [] {
         if (auto m = UpdateManager::Instance()) m->NoticeFullDisk();
     };
@@ -151,13 +160,7 @@ void UpdateManager::ResetForTests() {
     CommitStepObserver = nullptr;
     ServerUrlSource = nullptr;
     DownLoader::NoticeFullDisk = nullptr;
-    PlatformLinks::ResVersion = nullptr;
-    PlatformLinks::AppVersion = nullptr;
-    PlatformLinks::HasBackUpdate = nullptr;
-    PlatformLinks::BackUpdateTotalSize = nullptr;
-    PlatformLinks::CurBackUpdateSize = nullptr;
-    PlatformLinks::CurBackDownloadValue = nullptr;
-    PlatformLinks::IsBackDownloading = nullptr;
+    IUpdateStatus::Withdraw(&g_status);
 }
 
 } // namespace Client::Library::DownLoader

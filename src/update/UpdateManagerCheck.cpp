@@ -2,18 +2,18 @@
 // the request, the answer and the decision; recovery at start-up.
 #include "update/UpdateManager.h"
 
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
 #include "update/HotfixPatchManager.h"
 #include "update/UpdateHelper.h"
+#include "update/UpdateInputChecks.h"
 #include "update/UpdateManagerInternal.h"
-#include "update/UpdateNames.h"
 #include "update/VersionNumber.h"
 
 #include "core/LogUtils.h"
-#include "platform/ConfigUtil.h"
 #include "platform/NativeDataWrapper.h"
 #include "platform/SDKActions.h"
 #include "platform/SDKHelper.h"
+#include "resources/ConfigUtil.h"
 #include "resources/LocalResManager.h"
 #include "resources/ResourceSettings.h"
 
@@ -270,11 +270,11 @@ void UpdateManager::RetryCheckLater() {
 
 void UpdateManager::ValidateAnswer(CheckResourceResp& resp) {
     const auto& hosts = m_settings.allowedHosts;
-    if (!resp.storeUrl.empty() && !UpdateNames::IsAllowedUrl(resp.storeUrl, hosts)) {
+    if (!resp.storeUrl.empty() && !UpdateInputChecks::IsAllowedUrl(resp.storeUrl, hosts)) {
         LogUtils::LogError("Update answer: storeUrl refused: " + resp.storeUrl);
         resp.storeUrl.clear();
     }
-    if (!resp.bundleUrl.empty() && !UpdateNames::IsAllowedUrl(resp.bundleUrl, hosts)) {
+    if (!resp.bundleUrl.empty() && !UpdateInputChecks::IsAllowedUrl(resp.bundleUrl, hosts)) {
         LogUtils::LogError("Update answer: bundleUrl refused: " + resp.bundleUrl);
         resp.bundleUrl.clear();
     }
@@ -282,7 +282,7 @@ void UpdateManager::ValidateAnswer(CheckResourceResp& resp) {
         std::vector<SavedFileInfoPtr> kept;
         for (auto& info : list) {
             if (!info) continue;
-            if (!UpdateNames::IsSafeFilePath(info->filePath)) {
+            if (!UpdateInputChecks::IsSafeFilePath(info->filePath)) {
                 LogUtils::LogError("Update answer: file path refused: [" + info->filePath + "]");
                 continue;
             }

@@ -3,9 +3,9 @@
 // and the resume position.
 #include "update/UpdateManager.h"
 
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
+#include "update/UpdateInputChecks.h"
 #include "update/UpdateManagerInternal.h"
-#include "update/UpdateNames.h"
 
 #include "core/EventNames.h"
 #include "core/LogUtils.h"
@@ -75,11 +75,11 @@ std::vector<CDownLoadFileInfoPtr> UpdateManager::BuildList(const std::vector<Url
             continue;
         }
         const std::string name = u->url.substr(last + 1);
-        if (!UpdateNames::IsSafeArchiveName(name)) {
+        if (!UpdateInputChecks::IsSafeArchiveName(name)) {
             LogUtils::LogError("Update answer: archive name refused: [" + u->url + "]");
             continue;
         }
-        if (!UpdateNames::IsHttpUrl(u->url)) {
+        if (!UpdateInputChecks::IsHttpUrl(u->url)) {
             LogUtils::LogError("Update answer: archive address refused: " + u->url);
             continue;
         }
@@ -119,7 +119,7 @@ std::vector<CDownLoadFileInfoPtr> UpdateManager::Select(const CDownLoadList& lis
         const std::string tempCopy = temp + "/" + e->m_fileName;
         if (Exists(tempCopy)) {
             const std::string d = digestOf(tempCopy);
-            if (UpdateNames::SameDigest(d, e->m_md5)) {
+            if (UpdateInputChecks::SameDigest(d, e->m_md5)) {
                 done += e->m_size;
                 total += e->m_size;
                 m_verifiedArchives[e->m_fileName] = d;
@@ -133,7 +133,7 @@ std::vector<CDownLoadFileInfoPtr> UpdateManager::Select(const CDownLoadList& lis
             const bool compute = list.m_forceMd5 || e->m_forceMd5 || saved == m_saveFileInfos.end() ||
                                  !saved->second || saved->second->m_version != e->m_version;
             const std::string digest = compute ? digestOf(docCopy) : saved->second->m_md5;
-            if (!UpdateNames::SameDigest(digest, e->m_md5)) {
+            if (!UpdateInputChecks::SameDigest(digest, e->m_md5)) {
                 fetch = true;
             } else if (compute) {
                 m_saveFileInfos[e->m_fileName] = e;

@@ -4,10 +4,10 @@
 // rolls forward if the process dies half way.
 #include "update/UpdateManager.h"
 
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
 #include "update/UpdateHelper.h"
+#include "update/UpdateInputChecks.h"
 #include "update/UpdateManagerInternal.h"
-#include "update/UpdateNames.h"
 #include "update/ZipTools.h"
 
 #include "core/EventNames.h"
@@ -99,14 +99,16 @@ struct UpdateManager::Commit {
         c.archiveList = j.at("archiveList").get<std::string>();
         c.archives = j.at("archives").get<std::vector<std::string>>();
         // What the journal names must stay inside its folders.
-        if (!UpdateNames::IsSafeFilePath(c.staging) || !UpdateNames::IsSafeArchiveName(c.fileInfosName))
+        if (!UpdateInputChecks::IsSafeFilePath(c.staging) ||
+            !UpdateInputChecks::IsSafeArchiveName(c.fileInfosName))
             throw std::runtime_error("journal names a path outside its folders");
         for (const auto& f : c.files)
-            if (!UpdateNames::IsSafeFilePath(f)) throw std::runtime_error("journal names a path outside its folders");
+            if (!UpdateInputChecks::IsSafeFilePath(f))
+                throw std::runtime_error("journal names a path outside its folders");
         for (const auto& a : c.archives) {
             const std::string sub = a.substr(0, a.find_last_of('/') + 1);
             if ((sub != "/zips/foredownload/" && sub != "/zips/backdownload/") ||
-                !UpdateNames::IsSafeArchiveName(a.substr(sub.size())))
+                !UpdateInputChecks::IsSafeArchiveName(a.substr(sub.size())))
                 throw std::runtime_error("journal names a path outside its folders");
         }
         return c;
@@ -232,7 +234,7 @@ void UpdateManager::StartUnpack(bool background) {
         job->md5s.push_back(e->m_md5);
         job->sizes.push_back(e->m_size);
         auto v = m_verifiedArchives.find(e->m_fileName);
-        job->checked.push_back(v != m_verifiedArchives.end() && UpdateNames::SameDigest(v->second, e->m_md5));
+        job->checked.push_back(v != m_verifiedArchives.end() && UpdateInputChecks::SameDigest(v->second, e->m_md5));
     }
     job->staging = StagingPath(background);
     job->platform = FileTools::GetPlatformPath();
@@ -267,7 +269,7 @@ void runUnpack(const std::shared_ptr<UpdateManager::UnpackJob>& job) {
             if (!job->checked[i]) {
                 if (sizeOf(path) != job->sizes[i])
                     return fail(Failure::Damaged, static_cast<int>(i), "the archive is missing or has the wrong size");
-                if (!UpdateNames::SameDigest(FileTools::GetMD5HashFromFile(path), job->md5s[i]))
+                if (!UpdateInputChecks::SameDigest(FileTools::GetMD5HashFromFile(path), job->md5s[i]))
                     return fail(Failure::Damaged, static_cast<int>(i), "the archive's MD5 does not match");
             }
             ZipTools::ProgressAction progress = [&job, i, n](float p) {
@@ -292,7 +294,7 @@ void runUnpack(const std::shared_ptr<UpdateManager::UnpackJob>& job) {
             std::string file = job->staging + "/" + info.filePath;
             if (sizeOf(file) < 0) file = job->platform + info.filePath;
             bool ok = sizeOf(file) == info.size;
-            if (ok && !info.md5.empty()) ok = UpdateNames::SameDigest(FileTools::GetMD5HashFromFile(file), info.md5);
+            if (ok && !info.md5.empty()) ok = UpdateInputChecks::SameDigest(FileTools::GetMD5HashFromFile(file), info.md5);
             job->verified[k] = ok ? 1 : 0;
         }
         job->progress.store(1.0f);

@@ -1,6 +1,6 @@
 #include "update/UpdateManagerInternal.h"
 
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
 
 #include "core/LogUtils.h"
 

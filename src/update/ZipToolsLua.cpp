@@ -7,7 +7,7 @@
 // is refused.
 #include "update/ZipTools.h"
 
-#include "script/LuaMainThreadCallback.h"
+#include "platform/LuaMainThreadCallback.h"
 
 #include "engine/lua/Lua.h"
 

@@ -2,9 +2,9 @@
 // manifest bundle, stored the way a channel reads them (plain names, Encode
 // with its header, or Obfuscate with its key block); the script bundles can
 // be encrypted with the bundle key (XXTEA) on top.
+#include "platform/XXTEA.h"
 #include "resources/ObfuscatedAssetBundleFile.h"
 #include "resources/ResourceSettings.h"
-#include "update/XXTEA.h"
 
 #include "engine/bundle/BundlePacker.h"
 #include "engine/core/FileUtil.h"

@@ -1,7 +1,7 @@
 #include "GameService.h"
 
-#include "update/Md5Digest.h"
-#include "update/XXTEA.h"
+#include "platform/Md5Digest.h"
+#include "platform/XXTEA.h"
 
 #include "proto/connect.pb.h"
 #include "proto/game_http.pb.h"

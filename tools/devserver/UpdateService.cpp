@@ -1,6 +1,6 @@
 #include "UpdateService.h"
 
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
 #include "update/UpdateProtocol.h"
 #include "update/VersionNumber.h"
 

@@ -1,12 +1,12 @@
 #include "platform/dev/DesktopSDK.h"
 
 #include "core/LogUtils.h"
+#include "platform/IGmPaySender.h"
 #include "platform/NativeDataWrapper.h"
-#include "platform/PlatformLinks.h"
 #include "platform/SDKHelper.h"
+#include "platform/WebAddress.h"
 #include "platform/dev/DevSDKHelper.h"
 #include "platform/dev/WindowsSDKHelper.h"
-#include "script/OrluHelper.h"
 
 #include "engine/native/NativeHost.h"
 #include "engine/runtime/Application.h"
@@ -73,17 +73,18 @@ void pay(const std::vector<std::string>& args) {
     fields.payId = decimal(field(a, 8, "pay id"), "pay id");
     fields.orderId = field(a, 3, "order id");
     fields.money = decimal(field(a, 5, "money"), "money");
-    if (!PlatformLinks::SendGmPay) {
+    IGmPaySender* sender = IGmPaySender::Installed();
+    if (!sender) {
         LogUtils::LogError("Pay: no HTTP service to send the test payment to gmPay");
         return;
     }
     std::string orderId = fields.orderId;
-    PlatformLinks::SendGmPay(fields, [orderId] { bridgeReply("PayFinished*" + orderId); });
+    sender->SendGmPay(fields, [orderId] { bridgeReply("PayFinished*" + orderId); });
 }
 
 void openUpdatePage(const std::vector<std::string>& args) {
     if (args.empty()) throw std::out_of_range("GameUpdate: no address given");
-    if (!OrluHelper::IsWebUrl(args[0])) {
+    if (!WebAddress::IsWebUrl(args[0])) {
         LogUtils::LogError("GameUpdate refused, not an http(s) address: " + args[0]);
         return;
     }

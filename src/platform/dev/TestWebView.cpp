@@ -1,7 +1,7 @@
 #include "platform/dev/TestWebView.h"
 
 #include "core/LogUtils.h"
-#include "script/OrluHelper.h"
+#include "platform/WebAddress.h"
 
 #include "engine/core/SceneObject.h"
 
@@ -19,7 +19,7 @@ void TestWebView::start() {
         if (c == ' ') url += "%20";
         else url += c;
     }
-    if (OrluHelper::IsWebUrl(url)) view->loadURL(url);
+    if (WebAddress::IsWebUrl(url)) view->loadURL(url);
     else if (!m_url.empty()) VESKUtility::LogUtils::LogError("TestWebView refused, not an http(s) address: " + m_url);
 }
 

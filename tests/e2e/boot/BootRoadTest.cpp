@@ -4,13 +4,13 @@
 // leave road back to the update state and a second boot.
 #include "BootFixture.h"
 
+#include "boot/Launcher.h"
 #include "boot/VESKGameRunState.h"
 #include "boot/VESKUpdateState.h"
 #include "core/EventNames.h"
 #include "core/EventReceiver.h"
-#include "core/Launcher.h"
-#include "platform/ChannelManager.h"
 #include "platform/NativeDataWrapper.h"
+#include "resources/ChannelManager.h"
 #include "resources/AssetManager.h"
 #include "script/LuaHelper.h"
 

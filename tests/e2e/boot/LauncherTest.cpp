@@ -3,15 +3,15 @@
 // seconds of scaled game time, and the fade event from anyone.
 #include "BootFixture.h"
 
+#include "boot/Launcher.h"
 #include "core/EventNames.h"
 #include "core/EventReceiver.h"
-#include "core/Launcher.h"
 
-#include "engine/devices/Devices.h"
-#include "engine/runtime/Time.h"
 #include "core/FsmComponent.h"
 #include "core/VESKBaseComponent.h"
-#include "platform/ConfigUtil.h"
+#include "engine/devices/Devices.h"
+#include "engine/runtime/Time.h"
+#include "resources/ConfigUtil.h"
 
 #include "engine/core/World.h"
 

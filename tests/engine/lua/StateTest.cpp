@@ -215,6 +215,15 @@ TEST(LuaState, LoaderReceivesRewritesAndFeedsModules) {
     }
 }
 
+// The binding layer knows no protobuf modules; the Lua host opens them.
+TEST(LuaState, APlainStateHasNoProtobufModules) {
+    State lua;
+    auto r = lua.run("return pcall(require, 'pb'), package.preload['pb.slice'] == nil");
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_FALSE(r[0].as<bool>());
+    EXPECT_TRUE(r[1].as<bool>());
+}
+
 TEST(LuaState, LoadersRunAfterPreloadInTheOrderAdded) {
     State lua;
     lua.preload("greeter", &openGreeter);

@@ -1,10 +1,10 @@
 #include "support/framework/FrameworkFixture.h"
 
-#include "core/Launcher.h"
+#include "boot/Launcher.h"
 #include "core/VESKBaseComponent.h"
-#include "platform/ConfigUtil.h"
-#include "platform/MemoryManager.h"
 #include "resources/AssetBundleManager.h"
+#include "resources/ConfigUtil.h"
+#include "script/MemoryManager.h"
 
 #include "engine/resources/Resources.h"
 #include "engine/runtime/Memory.h"

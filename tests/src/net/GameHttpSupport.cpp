@@ -1,12 +1,12 @@
 #include "GameHttpSupport.h"
 
 #include "support/engine/Files.h"
+#include "support/framework/InstalledFakes.h"
 
-#include "update/Md5Digest.h"
-#include "platform/ConfigUtil.h"
+#include "platform/Md5Digest.h"
 #include "platform/NativeDataWrapper.h"
-#include "platform/PlatformLinks.h"
 #include "platform/SDKHelper.h"
+#include "resources/ConfigUtil.h"
 
 #include "engine/devices/Devices.h"
 #include "engine/native/NativeHost.h"
@@ -158,7 +158,7 @@ std::vector<std::vector<std::string>> ScriptedSdk::callsOf(const std::string& ac
 
 void GameHttpTest::resetPlatform() {
     using namespace Client::Library;
-    PlatformLinks::Reset();
+    vesk::testing::withdrawInstalledServices();
     ConfigUtil::ResetSingletonForTests();
     SDKHelper::ResetSingletonForTests();
     SDKHelper::ResetActivityForTests();

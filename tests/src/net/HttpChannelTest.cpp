@@ -6,7 +6,7 @@
 
 #include "net/ExceptionDesp.h"
 #include "net/HttpAdapter.h"
-#include "update/XXTEA.h"
+#include "platform/XXTEA.h"
 
 #include "proto/game_http.pb.h"
 

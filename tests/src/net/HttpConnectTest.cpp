@@ -3,11 +3,11 @@
 // handshake texts as settings.
 #include "GameHttpSupport.h"
 
-#include "update/Md5Digest.h"
-#include "update/RSADecoder.h"
-#include "update/XXTEA.h"
-#include "net/HttpHost.h"
+#include "net/HttpClientContext.h"
+#include "platform/Md5Digest.h"
 #include "platform/NativeDataWrapper.h"
+#include "platform/RSADecoder.h"
+#include "platform/XXTEA.h"
 
 #include "engine/devices/SystemInfo.h"
 

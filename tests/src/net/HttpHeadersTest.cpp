@@ -3,7 +3,7 @@
 #include "GameHttpSupport.h"
 
 #include "net/WWWAdapter.h"
-#include "update/XXTEA.h"
+#include "platform/XXTEA.h"
 
 #include "engine/runtime/Application.h"
 

@@ -4,8 +4,8 @@
 // the test payment of the development SDK stand-ins.
 #include "GameHttpSupport.h"
 
-#include "platform/ConfigUtil.h"
-#include "platform/PlatformLinks.h"
+#include "resources/ConfigUtil.h"
+#include "support/framework/InstalledFakes.h"
 
 #include "proto/gm_pay.pb.h"
 
@@ -24,12 +24,13 @@ class HttpPlatformTest : public GameHttpTest {
 protected:
     // Lua bridge entries as the tests answer them; every call kept.
     void bridge(std::map<std::string, std::string> answers) {
-        PlatformLinks::CallLuaLink = [this, answers](const std::string& name, const std::optional<std::string>& arg) {
-            luaCalls.emplace_back(name, arg.value_or("<nil>"));
-            auto it = answers.find(name);
-            return PlatformLinks::LuaResults{it == answers.end() ? std::optional<std::string>(std::string())
-                                                                 : std::optional<std::string>(it->second)};
-        };
+        luaEntries = std::make_unique<vesk::testing::FakeLuaEntries>(
+            [this, answers](const std::string& name, const std::optional<std::string>& arg) {
+                luaCalls.emplace_back(name, arg.value_or("<nil>"));
+                auto it = answers.find(name);
+                return ILuaEntryCaller::TextResults{it == answers.end() ? std::optional<std::string>(std::string())
+                                                                        : std::optional<std::string>(it->second)};
+            });
     }
     static std::string header(const RawHttpCapture& c, std::size_t i, const std::string& name) {
         for (const auto& [n, v] : c.headers(i))
@@ -37,6 +38,7 @@ protected:
         return "<absent>";
     }
     std::vector<std::pair<std::string, std::string>> luaCalls;
+    std::unique_ptr<vesk::testing::FakeLuaEntries> luaEntries;
 };
 
 } // namespace
@@ -45,8 +47,9 @@ TEST_F(HttpPlatformTest, HeaderValuesComeFromThePlatform) {
     RawHttpCapture capture;
     capture.setAnswer(game_test::frame(0, std::string(1, '\0')));
     bridge({{"GetLanguage", "zh-Hans"}, {"GetAppDataVersion", "data-5"}});
-    PlatformLinks::ResVersion = [] { return std::string("1.0.7"); };
-    PlatformLinks::AppVersion = [] { return std::string("2.1.0"); };
+    vesk::testing::FakeUpdateStatus update;
+    update.resVersion = "1.0.7";
+    update.appVersion = "2.1.0";
     sdk->answers["extraSdkParams"] = "a=b";
     HttpBehaviour* http = frontAt(capture.url());
     http->Session()->symKey = game_test::toBytes("0123456789abcdef");
@@ -141,9 +144,9 @@ TEST_F(HttpPlatformTest, TestPaymentGoesOutAsGmPay) {
     GameServer server;
     HttpBehaviour* http = frontAt(server.url());
     ASSERT_TRUE(connect(http));
-    ASSERT_TRUE(PlatformLinks::SendGmPay) << "filled when the client front starts";
+    ASSERT_EQ(IGmPaySender::Installed(), http) << "installed when the client front starts";
     bool answered = false;
-    PlatformLinks::SendGmPay(GmPayFields{12, 34, "order-56", 78}, [&] { answered = true; });
+    IGmPaySender::Installed()->SendGmPay(GmPayFields{12, 34, "order-56", 78}, [&] { answered = true; });
     ASSERT_TRUE(pumpUntil([&] { return answered; }));
     const auto seen = server.service().Requests().back();
     EXPECT_EQ(seen.operation, "gmPay");
@@ -156,5 +159,5 @@ TEST_F(HttpPlatformTest, TestPaymentGoesOutAsGmPay) {
     EXPECT_EQ(req.appid(), "");
     EXPECT_EQ(req.paytime(), 0);
     HttpBehaviour::DestroySingleton();
-    EXPECT_TRUE(pumpUntil([] { return !PlatformLinks::SendGmPay; }, 10)) << "unset with the front that filled it";
+    EXPECT_TRUE(pumpUntil([] { return !IGmPaySender::Installed(); }, 10)) << "withdrawn with the front that installed it";
 }

@@ -5,8 +5,8 @@
 #include "net/ExceptionDesp.h"
 #include "net/HttpAdapter.h"
 #include "net/HttpResp.h"
-#include "update/Md5Digest.h"
-#include "update/XXTEA.h"
+#include "platform/Md5Digest.h"
+#include "platform/XXTEA.h"
 
 #include "proto/game_http.pb.h"
 

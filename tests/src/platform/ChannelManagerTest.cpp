@@ -2,7 +2,7 @@
 // whole; good, bad and absent files.
 #include "PlatformTestUtil.h"
 
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
 #include "resources/AssetBundleManager.h"
 
 using namespace Client::Library;

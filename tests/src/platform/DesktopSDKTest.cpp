@@ -19,7 +19,7 @@ class DesktopSDKTest : public PlatformTest {
 protected:
     DesktopSDKTest() {
         lua().run("calls = {} Bridge = { OnNativeCall = function(a) calls[#calls + 1] = a end }");
-        platform_test::linkBridge(lua());
+        linkBridge();
     }
     std::string luaCalls() { return resultText("local s = table.concat(calls, '|') calls = {} return s"); }
 };
@@ -90,10 +90,10 @@ TEST_F(DesktopSDKTest, GameUpdateOpensWebAddressesOnly) {
 TEST_F(DesktopSDKTest, TestPaymentSendsTheNoticeAndRepliesWithTheOrder) {
     std::vector<GmPayFields> sent;
     std::vector<std::function<void()>> answers;
-    PlatformLinks::SendGmPay = [&](const GmPayFields& f, std::function<void()> onAnswered) {
+    vesk::testing::FakeGmPaySender sender([&](const GmPayFields& f, std::function<void()> onAnswered) {
         sent.push_back(f);
         answers.push_back(std::move(onAnswered));
-    };
+    });
     DevSDKHelper::InstallAsBackend();
     std::vector<Fields> got;
     SDKHelper::CallAsync("Pay", [&](const Fields& f) { got.push_back(f); }, {PAY});

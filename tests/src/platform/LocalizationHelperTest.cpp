@@ -5,7 +5,6 @@
 #include "support/framework/LuaHostFixture.h"
 
 #include "platform/LocalizationHelper.h"
-#include "platform/PlatformLinks.h"
 
 #include "engine/core/Log.h"
 
@@ -33,9 +32,8 @@ protected:
 };
 
 TEST_F(LocalizationHelperTest, BeforeTheLuaEnvironmentExistsEveryQueryIsTheEmptyText) {
-    PlatformLinks::Reset();
     EXPECT_EQ(LocalizationHelper::Language(), "");
-    LuaBridge::Instance(); // the bridge links itself but loads nothing
+    LuaBridge::Instance(); // the bridge installs itself but loads nothing
     EXPECT_EQ(LocalizationHelper::Language(), "");
     EXPECT_EQ(LocalizationHelper::GetLocalStr("hello"), "");
     EXPECT_EQ(LocalizationHelper::GetServerErrorStr("404"), "");

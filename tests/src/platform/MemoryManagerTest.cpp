@@ -4,6 +4,7 @@
 
 #include "engine/runtime/Time.h"
 #include "resources/AssetBundleManager.h"
+#include "script/LuaHelper.h"
 
 using namespace Client::Library;
 using platform_test::PlatformTest;
@@ -33,9 +34,20 @@ protected:
             bundles->RemoveItemFormZeroRefBundlesList("waiting.asset");
             bundles->AddItemToZeroRefBundlesList("waiting.asset", 30.0f);
         });
-        PlatformLinks::LuaGCLink = [this] { trace.push_back("lua"); };
+        // The full collection of the Lua environment shows as the finalizer
+        // of an object made for it (armLuaStep).
+        LuaHelper::ResetForTests();
+        LuaHelper::Instance()->Init();
+        LuaHelper::Instance()->Env()->setGlobal("markLuaStep", std::function<void()>([this] { trace.push_back("lua"); }));
         manager = MemoryManager::Instance();
         m_runtime->addHook(engine::FramePhase::AfterLateUpdate, [this] { manager->ModuleLateUpdate(0, 0); });
+    }
+    ~MemoryManagerTest() override { LuaHelper::ResetForTests(); }
+    // Garbage whose finalizer marks the Lua step; automatic collection is
+    // stopped, so only a full collection finds it.
+    void armLuaStep() {
+        LuaHelper::Instance()->Env()->run("collectgarbage('stop') setmetatable({}, {__gc = function() markLuaStep() end})",
+                                          "arm");
     }
     int frees() const { return engine::Memory::collectCalls(); }
     // Frames of 1/10 s.
@@ -54,10 +66,12 @@ protected:
 };
 
 TEST_F(MemoryManagerTest, FreeingRunsItsStepsInOrder) {
+    armLuaStep();
     EXPECT_TRUE(MemoryManager::FreeMemory(true, true));
     EXPECT_EQ(trace, (std::vector<std::string>{"bundles", "assets", "lua"}));
     EXPECT_EQ(frees(), 1) << "then the allocator's free memory goes back";
     trace.clear();
+    armLuaStep();
     MemoryManager::FreeMemory(true, false);
     EXPECT_EQ(trace, (std::vector<std::string>{"-", "assets", "lua"})) << "bundles only when asked";
     EXPECT_FLOAT_EQ(MemoryManager::m_interval, 0.0f);

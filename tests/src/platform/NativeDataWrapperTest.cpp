@@ -1,6 +1,6 @@
 // Device, install and channel data: SDK properties kept or asked each time,
 // the persistent identifier in a real preference file, free disk space,
-// device facts and the links to the update manager and Lua.
+// device facts and what the update manager and the Lua bridge install for it.
 #include "PlatformTestUtil.h"
 
 #include "engine/devices/SystemInfo.h"
@@ -187,13 +187,14 @@ TEST_F(NativeDataWrapperTest, UpdateFiguresComeFromTheUpdateManager) {
     EXPECT_EQ(NativeDataWrapper::ResVersion(), "");
     EXPECT_FALSE(NativeDataWrapper::HasBackUpdate());
     EXPECT_EQ(NativeDataWrapper::BackUpdateTotalSize(), 0);
-    PlatformLinks::ResVersion = [] { return std::string("1.0.42"); };
-    PlatformLinks::AppVersion = [] { return std::string("1.0.0"); };
-    PlatformLinks::HasBackUpdate = [] { return true; };
-    PlatformLinks::BackUpdateTotalSize = [] { return std::int64_t(5) << 32; };
-    PlatformLinks::CurBackUpdateSize = [] { return std::int64_t(1) << 32; };
-    PlatformLinks::CurBackDownloadValue = [] { return 0.2f; };
-    PlatformLinks::IsBackDownloading = [] { return true; };
+    vesk::testing::FakeUpdateStatus update;
+    update.resVersion = "1.0.42";
+    update.appVersion = "1.0.0";
+    update.hasBackUpdate = true;
+    update.backUpdateTotalSize = std::int64_t(5) << 32;
+    update.curBackUpdateSize = std::int64_t(1) << 32;
+    update.curBackDownloadValue = 0.2f;
+    update.isBackDownloading = true;
     EXPECT_EQ(NativeDataWrapper::ResVersion(), "1.0.42");
     EXPECT_EQ(NativeDataWrapper::AppInstallVersion(), "1.0.0");
     EXPECT_TRUE(NativeDataWrapper::HasBackUpdate());
@@ -206,7 +207,7 @@ TEST_F(NativeDataWrapperTest, UpdateFiguresComeFromTheUpdateManager) {
 TEST_F(NativeDataWrapperTest, AppDataVersionAsksLua) {
     EXPECT_EQ(NativeDataWrapper::AppDataVersion(), "") << "no bridge yet: the empty text";
     lua().run("Bridge = { GetAppDataVersion = function(arg) assert(arg == nil) return 20240101, 'more' end }");
-    platform_test::linkBridge(lua());
+    linkBridge();
     EXPECT_EQ(NativeDataWrapper::AppDataVersion(), "20240101");
     lua().run("Bridge.GetAppDataVersion = function() return nil end");
     EXPECT_THROW(NativeDataWrapper::AppDataVersion(), std::runtime_error);

@@ -1,22 +1,22 @@
 #pragma once
 // Shared set-up of the platform service tests: a fresh engine, the
-// platform singletons and links forgotten, built-in resources read from a
-// temporary folder, and a Lua state with every binding applied.
+// platform singletons and installed services forgotten, built-in resources
+// read from a temporary folder, and a Lua state with every binding applied.
 #include "support/engine/Files.h"
 #include "support/engine/LuaScripts.h"
 #include "support/engine/NativeRecorder.h"
 #include "support/framework/FrameworkFixture.h"
+#include "support/framework/InstalledFakes.h"
 
 #include "platform/ApplicationHelper.h"
-#include "platform/ChannelManager.h"
-#include "platform/ConfigUtil.h"
-#include "platform/MemoryManager.h"
 #include "platform/NativeDataWrapper.h"
-#include "platform/PlatformLinks.h"
-#include "platform/ScreenAdapter.h"
 #include "platform/SDKHelper.h"
+#include "platform/ScreenAdapter.h"
 #include "platform/SystemConfig.h"
+#include "resources/ChannelManager.h"
+#include "resources/ConfigUtil.h"
 #include "resources/ResourceSettings.h"
+#include "script/MemoryManager.h"
 #include "script/UtilsFiles.h"
 
 #include "core/EventReceiver.h"
@@ -48,7 +48,7 @@ void setBuiltinResourcesRoot(const std::string& folder);
 inline void resetPlatform() {
     using namespace Client::Library;
     resetResourceLayer();
-    PlatformLinks::Reset();
+    vesk::testing::withdrawInstalledServices();
     ConfigUtil::ResetSingletonForTests();
     SystemConfig::ResetSingletonForTests();
     ChannelManager::ResetSingletonForTests();
@@ -76,6 +76,7 @@ protected:
         setBuiltinResourcesRoot(m_dir.file("builtin"));
     }
     ~PlatformTest() override {
+        m_bridge.reset();
         closeState();
         resetPlatform();
     }
@@ -89,6 +90,11 @@ protected:
     // A built-in text resource; the folder forgets what it loaded (another install).
     void builtin(const std::string& name, const std::string& content);
 
+    // The Lua bridge as the Lua host offers it: the functions of the global
+    // table "Bridge" of the test's Lua state, called by name with one argument.
+    void linkBridge();
+
+    std::unique_ptr<vesk::testing::FakeLuaEntries> m_bridge;
 };
 
 // A native backend answering from a function, recording every call.
@@ -98,23 +104,24 @@ using ScriptedBackend = vesk::testing::NativeRecorder;
 
 namespace platform_test {
 
-// The Lua bridge as the Lua host will offer it: the functions of the global
-// table "Bridge" of the test's Lua state, called by name with one argument.
-inline void linkBridge(engine::lua::State& lua) {
-    Client::Library::PlatformLinks::CallLuaLink = [&lua](const std::string& name, const std::optional<std::string>& arg) {
-        Client::Library::PlatformLinks::LuaResults out;
-        auto bridge = lua.global<engine::lua::LuaRef>("Bridge");
-        if (!bridge.isTable()) return Client::Library::PlatformLinks::LuaResults{std::string()};
-        auto fn = bridge.asTable().get<engine::lua::LuaRef>(name);
-        if (!fn.isFunction()) return Client::Library::PlatformLinks::LuaResults{std::string()};
-        std::vector<engine::lua::LuaRef> results =
-            arg ? fn.asFunction().callMulti(*arg) : fn.asFunction().callMulti();
-        for (auto& r : results) {
-            if (r.isNil()) out.push_back(std::nullopt);
-            else out.push_back(r.toText().value_or(r.toString()));
-        }
-        return out;
-    };
+inline void PlatformTest::linkBridge() {
+    using TextResults = Client::Library::ILuaEntryCaller::TextResults;
+    m_bridge.reset();
+    m_bridge = std::make_unique<vesk::testing::FakeLuaEntries>(
+        [&lua = lua()](const std::string& name, const std::optional<std::string>& arg) {
+            TextResults out;
+            auto bridge = lua.global<engine::lua::LuaRef>("Bridge");
+            if (!bridge.isTable()) return TextResults{std::string()};
+            auto fn = bridge.asTable().get<engine::lua::LuaRef>(name);
+            if (!fn.isFunction()) return TextResults{std::string()};
+            std::vector<engine::lua::LuaRef> results =
+                arg ? fn.asFunction().callMulti(*arg) : fn.asFunction().callMulti();
+            for (auto& r : results) {
+                if (r.isNil()) out.push_back(std::nullopt);
+                else out.push_back(r.toText().value_or(r.toString()));
+            }
+            return out;
+        });
 }
 
 } // namespace platform_test

@@ -150,7 +150,7 @@ TEST_F(SDKHelperTest, CallsFromTheSDKReachTheLuaEntry) {
     ScriptedBackend sdk;
     SDKHelper::Instance();
     lua().run("calls = {} Bridge = { OnNativeCall = function(a) calls[#calls + 1] = a end }");
-    platform_test::linkBridge(lua());
+    linkBridge();
     const char* inputs[] = {"LocalAccountLoginCall", "ExitCall", "**PayCall*a*b**", "Call", "ExitCal", "Exit*Call", "",
                             "***"};
     for (const char* in : inputs) sdkCall(in);

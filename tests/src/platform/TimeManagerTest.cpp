@@ -1,6 +1,6 @@
 #include "support/framework/FrameworkFixture.h"
 
-#include "platform/TimeManager.h"
+#include "script/TimeManager.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -12,8 +12,8 @@
 #include "engine/resources/Resources.h"
 #include "engine/runtime/Memory.h"
 #include "engine/ui/Image.h"
+#include "platform/FileTools.h"
 #include "resources/AssetWatcher.h"
-#include "update/FileTools.h"
 
 #include <fstream>
 

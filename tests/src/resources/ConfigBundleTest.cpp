@@ -4,8 +4,8 @@
 // call from Lua.
 #include "AssetTestUtil.h"
 
-#include "platform/ConfigUtil.h"
 #include "platform/NativeDataWrapper.h"
+#include "resources/ConfigUtil.h"
 #include "script/LuaHelper.h"
 
 #include "engine/core/Log.h"

@@ -5,7 +5,7 @@
 // one-step wrap included), and the manager driven from Lua.
 #include "AssetTestUtil.h"
 
-#include "platform/GameSceneManager.h"
+#include "resources/GameSceneManager.h"
 
 #include "engine/lua/Lua.h"
 #include "engine/render/RenderSettings.h"

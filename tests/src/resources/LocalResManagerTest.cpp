@@ -3,11 +3,11 @@
 // language, and scripts.
 #include "support/framework/FrameworkFixture.h"
 
-#include "platform/ConfigUtil.h"
+#include "platform/FileTools.h"
 #include "platform/NativeDataWrapper.h"
 #include "platform/SDKHelper.h"
+#include "resources/ConfigUtil.h"
 #include "resources/LocalResManager.h"
-#include "update/FileTools.h"
 
 #include "engine/lua/Lua.h"
 #include "engine/native/NativeHost.h"

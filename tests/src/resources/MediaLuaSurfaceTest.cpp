@@ -7,9 +7,9 @@
 #include "support/engine/LuaSurface.h"
 #include "support/framework/LuaHostFixture.h"
 
-#include "platform/GameSceneManager.h"
 #include "resources/AudioManager.h"
 #include "resources/EffectSound.h"
+#include "resources/GameSceneManager.h"
 #include "resources/VideoListener.h"
 #include "script/LuaHelper.h"
 

@@ -7,9 +7,9 @@
 
 #include "core/EventNames.h"
 #include "core/EventReceiver.h"
+#include "platform/RSADecoder.h"
 #include "resources/AssetBundleManager.h"
 #include "resources/ResourceSettings.h"
-#include "update/RSADecoder.h"
 
 #include "engine/bundle/AssetBundle.h"
 #include "engine/core/Random.h"

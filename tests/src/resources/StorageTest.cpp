@@ -2,7 +2,7 @@
 // resource settings' names and paths.
 #include "ResourceTestUtil.h"
 
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
 
 using namespace res_test;
 

@@ -3,9 +3,10 @@
 // boundary, and the game-run flow of Init, "EnterGame" and restart.
 #include "support/framework/LuaHostFixture.h"
 
+#include "core/VESKBaseComponent.h"
 #include "platform/NativeDataWrapper.h"
-#include "platform/PlatformLinks.h"
 #include "platform/SDKHelper.h"
+#include "script/MemoryManager.h"
 
 #include "engine/core/Log.h"
 
@@ -262,9 +263,26 @@ TEST_F(LuaBridgeTest, ThePlatformServicesReachTheBridgeAndTheHost) {
     sdk->OnNativeCall("*LoginCall*{\"uid\":7}*");
     EXPECT_EQ(bridge->ScriptEnv().rawGet<std::string>("lastNative"), "Login*{\"uid\":7}");
     check("collected = false; setmetatable({}, { __gc = function() collected = true end })");
-    PlatformLinks::LuaGC();
+    MemoryManager::FreeMemory(true, false);
     EXPECT_TRUE(LuaHelper::Instance()->Global().get<bool>("collected"));
     SDKHelper::ResetSingletonForTests();
+}
+
+TEST_F(LuaBridgeTest, TheServicesBelowLoseTheBridgeWhenItGoes) {
+    script("LuaBridge.lua", kBridge);
+    {
+        auto bridge = initBridge();
+        EXPECT_EQ(ILuaEntryCaller::Installed(), bridge.get());
+        EXPECT_EQ(NativeDataWrapper::AppDataVersion(), "42");
+        // The last owners let go: the singleton, the module registry and the
+        // script's "self" in the Lua environment.
+        LuaBridge::ResetSingletonForTests();
+        Client::Library::Base::VESKBaseComponent::ResetRegistry();
+        LuaHelper::ResetForTests();
+    }
+    EXPECT_EQ(ILuaEntryCaller::Installed(), nullptr) << "withdrawn with the bridge";
+    EXPECT_EQ(ILuaEntryCaller::Call("GetAppDataVersion"), ILuaEntryCaller::TextResults{std::string()})
+        << "the answer of no bridge";
 }
 
 } // namespace

@@ -24,6 +24,24 @@ int count(const std::vector<std::string>& v, const std::string& s) {
 
 // ---- loader and cache ----
 
+TEST_F(LuaHostTest, TheEnvironmentHasTheProtobufModulesBuiltIn) {
+    initHost();
+    auto r = run(R"(
+        local pb, conv, buffer, slice = require "pb", require "pb.conv", require "pb.buffer", require "pb.slice"
+        local io = require "pb.io"
+        local b = buffer.new()
+        b:pack("v", 300)
+        return #b:result(), slice.new(b:result()):unpack("v"), conv.encode_sint32(-1), type(pb.encode), type(io.read)
+    )");
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[0].as<int>(), 2) << "300 is two varint bytes";
+    EXPECT_EQ(r[1].as<int>(), 300);
+    EXPECT_EQ(r[2].as<int>(), 1) << "zigzag of -1";
+    EXPECT_EQ(r[3].as<std::string>(), "function");
+    EXPECT_EQ(r[4].as<std::string>(), "function");
+    EXPECT_TRUE(asked.empty()) << "built in, not read through the script loader";
+}
+
 TEST_F(LuaHostTest, RequireMapsEveryDotToASlashAndAppendsLua) {
     initHost();
     struct Case {

@@ -5,9 +5,9 @@
 
 #include "support/framework/FrameworkFixture.h"
 
-#include "update/FileTools.h"
-#include "update/RSADecoder.h"
-#include "update/XXTEA.h"
+#include "platform/FileTools.h"
+#include "platform/RSADecoder.h"
+#include "platform/XXTEA.h"
 
 #include "engine/async/Worker.h"
 

@@ -3,7 +3,7 @@
 // `split -b`, filters and the worker-thread forms.
 #include "TestHelpers.h"
 
-#include "update/FileTools.h"
+#include "platform/FileTools.h"
 
 #include <gtest/gtest.h>
 

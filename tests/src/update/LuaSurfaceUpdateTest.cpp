@@ -9,9 +9,9 @@
 #include "support/framework/LuaHostFixture.h"
 #include "support/engine/RsaXml.h"
 
+#include "platform/RSADecoder.h"
+#include "platform/XXTEA.h"
 #include "script/LuaHelper.h"
-#include "update/RSADecoder.h"
-#include "update/XXTEA.h"
 
 #include "engine/async/Scheduler.h"
 #include "engine/core/Log.h"

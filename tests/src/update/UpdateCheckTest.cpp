@@ -4,7 +4,7 @@
 #include "UpdateFixture.h"
 
 #include "update/HotfixPatchManager.h"
-#include "update/UpdateNames.h"
+#include "update/UpdateInputChecks.h"
 #include "update/VersionNumber.h"
 
 #include "resources/AssetBundleManager.h"
@@ -399,11 +399,11 @@ TEST_F(UpdateCheckTest, StoreAndBundleAddressesMustBeHttpOnAllowedHosts) {
     }
 }
 
-TEST(UpdateNamesTest, DigestsCompareWithoutCase) {
-    EXPECT_TRUE(UpdateNames::SameDigest("0123456789ABCDEF0123456789abcdef", "0123456789abcdef0123456789ABCDEF"));
-    EXPECT_FALSE(UpdateNames::SameDigest("", ""));
-    EXPECT_FALSE(UpdateNames::SameDigest("0123", "0123"));
-    EXPECT_FALSE(UpdateNames::SameDigest("g123456789abcdef0123456789abcdef", "g123456789abcdef0123456789abcdef"));
+TEST(UpdateInputChecksTest, DigestsCompareWithoutCase) {
+    EXPECT_TRUE(UpdateInputChecks::SameDigest("0123456789ABCDEF0123456789abcdef", "0123456789abcdef0123456789ABCDEF"));
+    EXPECT_FALSE(UpdateInputChecks::SameDigest("", ""));
+    EXPECT_FALSE(UpdateInputChecks::SameDigest("0123", "0123"));
+    EXPECT_FALSE(UpdateInputChecks::SameDigest("g123456789abcdef0123456789abcdef", "g123456789abcdef0123456789abcdef"));
 }
 
 } // namespace

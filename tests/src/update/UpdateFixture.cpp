@@ -1,11 +1,11 @@
 #include "UpdateFixture.h"
 
 #include "core/EventReceiver.h"
-#include "platform/ConfigUtil.h"
 #include "platform/NativeDataWrapper.h"
-#include "platform/PlatformLinks.h"
+#include "support/framework/InstalledFakes.h"
 #include "platform/SDKHelper.h"
 #include "resources/AssetBundleManager.h"
+#include "resources/ConfigUtil.h"
 #include "resources/LoaderWatch.h"
 #include "resources/LocalResManager.h"
 #include "update/DownLoader.h"
@@ -66,7 +66,7 @@ void resetUpdateLayer() {
     ConfigUtil::ResetSingletonForTests();
     AssetBundleManager::ResetSingletonForTests();
     AssetBundleManager::SetObfuscateOption(nullptr);
-    PlatformLinks::Reset();
+    vesk::testing::withdrawInstalledServices();
     VESKUtility::LoaderWatch::Clear();
     Loader::MaxNoByteChecks = 900;
     Loader::StallTimeoutSeconds = 60;

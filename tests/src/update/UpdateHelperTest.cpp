@@ -11,7 +11,6 @@
 #include "script/LuaHelper.h"
 
 #include "platform/NativeDataWrapper.h"
-#include "platform/PlatformLinks.h"
 #include "resources/ObfuscatedAssetBundleFile.h"
 #include "resources/ResourceSettings.h"
 
