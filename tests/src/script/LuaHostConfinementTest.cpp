@@ -110,10 +110,12 @@ TEST_F(LuaHostConfinementTest, EveryFileRoadRefusesPathsOutsideTheAppFolders) {
     fs::create_symlink(m_outside + "/secret.txt", persistent("link.txt"));
     // Each road with a path that leaves the folders: absolute, ".." steps
     // from a relative or an absolute path, a link to a folder outside, a
-    // link to a file outside.
+    // link to a file outside, and NUL bytes (the system stops reading the
+    // name there: "..\0/elsewhere" would open the folder above).
     globals().set("escapes", std::string("return { outside .. '/secret.txt', '../../elsewhere/secret.txt', "
                                          "persistent .. '/../elsewhere/secret.txt', 'linkdir/secret.txt', "
-                                         "'link.txt', 'inside.txt\\0/../../elsewhere/secret.txt' }"));
+                                         "'link.txt', 'inside.txt\\0/../../elsewhere/secret.txt', "
+                                         "'..\\0/elsewhere/secret.txt' }"));
     check(R"(
         local list = load(escapes)()
         for _, p in ipairs(list) do
