@@ -105,6 +105,17 @@ TEST_F(LuaHostConfinementTest, WhatTheGameScriptsUseStaysReachable) {
     )");
 }
 
+TEST_F(LuaHostConfinementTest, OsExitAsksForAnOrderlyQuitWithItsCode) {
+    ASSERT_FALSE(engine::Application::quitRequested());
+    check(R"(
+        os.exit(4)
+        returned = true -- the call returns; the application ends after the frame
+    )");
+    EXPECT_TRUE(globals().get<bool>("returned"));
+    EXPECT_TRUE(engine::Application::quitRequested());
+    EXPECT_EQ(engine::Application::exitCode(), 4);
+}
+
 TEST_F(LuaHostConfinementTest, EveryFileRoadRefusesPathsOutsideTheAppFolders) {
     fs::create_directory_symlink(m_outside, persistent("linkdir"));
     fs::create_symlink(m_outside + "/secret.txt", persistent("link.txt"));
