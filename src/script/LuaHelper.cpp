@@ -59,7 +59,7 @@ void LuaHelper::Init() {
     m_luaEnv = std::move(env);
     m_loadLuaFunc = AssetLuaSource();
     LoadProtoBuffLibs();
-    ConfineScripts();
+    ConfineState(m_luaEnv->luaState());
     m_luaEnv->addLoader([weak = weak_from_this()](std::string& name) -> std::optional<Bytes> {
         auto self = weak.lock();
         return self ? self->CustomLoaderMethod(name) : std::nullopt;

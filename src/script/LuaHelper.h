@@ -83,13 +83,17 @@ public:
     // Closes every environment at once and forgets the singleton (tests).
     static void ResetForTests();
 
+    // Trims and confines the standard libraries of a new state as the
+    // host's own: no native code, no commands, file roads only inside the
+    // app's folders, text chunks only. For every state that runs scripts
+    // which arrive with downloads.
+    static void ConfineState(lua_State* _state);
+
     LoadLuaFunc m_loadLuaFunc;
 
 private:
     std::optional<Bytes> CustomLoaderMethod(std::string& _fileName);
     void LoadProtoBuffLibs();
-    // Trims and confines the standard libraries of the new environment.
-    void ConfineScripts();
     engine::async::Task<> DisposeLuaEnv(engine::async::CancellationToken _token);
     // Closes an environment that is no longer used, now or once no call into it runs.
     void Drop(std::unique_ptr<engine::lua::State> _env);

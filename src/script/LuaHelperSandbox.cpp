@@ -163,8 +163,7 @@ end
 
 } // namespace
 
-void LuaHelper::ConfineScripts() {
-    lua_State* L = m_luaEnv->luaState();
+void LuaHelper::ConfineState(lua_State* L) {
     engine::pb::setPathCheck(L, &checkPath);
     if (luaL_loadbufferx(L, kConfine.data(), kConfine.size(), "=LuaHelper", "t") != LUA_OK) {
         std::string why = lua_tostring(L, -1);
