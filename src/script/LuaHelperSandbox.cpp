@@ -27,7 +27,7 @@ int checkPath(lua_State* L) {
     return engine::lua::detail::protect(L, [L]() -> int {
         const int kind = lua_type(L, 1);
         if (kind != LUA_TSTRING && kind != LUA_TNUMBER) {
-            lua_settop(L, 1);
+            lua_pushvalue(L, 1);
             return 1;
         }
         std::size_t n = 0;
@@ -38,7 +38,7 @@ int checkPath(lua_State* L) {
         const bool quiet = lua_toboolean(L, 3) != 0;
         const std::optional<std::string> allowed =
             quiet ? ScriptFiles::Inside(path) : ScriptFiles::Allowed(path, operation.c_str());
-        lua_settop(L, 0);
+        // The results go on top of the arguments (the bound-function contract).
         if (allowed) {
             lua_pushlstring(L, allowed->data(), allowed->size());
             return 1;
