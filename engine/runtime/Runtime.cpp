@@ -6,6 +6,8 @@
 #include "engine/runtime/Time.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <exception>
 #include <typeinfo>
 
@@ -13,9 +15,32 @@ namespace engine {
 
 namespace {
 Runtime* g_current = nullptr;
-}
 
-Runtime::Runtime(Clock& clock) : m_clock(clock), m_lastFrame(clock.now()), m_previous(g_current) { g_current = this; }
+// Ticks of one segment of game time whose product with the scale is exact
+// in double: 2^53 over the significant bits of the scale (2^52 for 1).
+std::int64_t exactTickLimit(float scale) {
+    int exponent = 0;
+    const double m = std::frexp(static_cast<double>(scale), &exponent);
+    auto mantissa = static_cast<std::uint32_t>(std::ldexp(m, 24));
+    if (mantissa == 0) return std::int64_t{1} << 52;
+    int bits = 0;
+    while ((mantissa & 1u) == 0) mantissa >>= 1;
+    while (mantissa) {
+        ++bits;
+        mantissa >>= 1;
+    }
+    return std::int64_t{1} << (53 - bits);
+}
+} // namespace
+
+Runtime::Runtime(Clock& clock) : m_clock(clock), m_lastFrame(clock.now()), m_previous(g_current) {
+    g_current = this;
+    m_exact = clock.ticks(m_lastTicks, m_ticksPerSecond) && m_ticksPerSecond > 0;
+    m_timeWritten = Time::state().time;
+    m_unscaledWritten = Time::state().unscaledTime;
+    m_timeBase = m_timeWritten;
+    m_unscaledBase = m_unscaledWritten;
+}
 
 Runtime::~Runtime() {
     if (g_current == this) g_current = m_previous;
@@ -53,14 +78,19 @@ void Runtime::step() {
     world.setInFrame(true);
 
     double now = m_clock.now();
-    double raw = std::max(0.0, now - m_lastFrame);
+    std::int64_t ticks = 0, perSecond = 0;
+    if (m_exact && m_clock.ticks(ticks, perSecond) && perSecond == m_ticksPerSecond) {
+        advanceExact(ticks);
+    } else {
+        double raw = std::max(0.0, now - m_lastFrame);
+        t.unscaledDeltaTime = static_cast<float>(raw);
+        t.deltaTime = static_cast<float>(std::min<double>(raw, t.maximumDeltaTime) * t.timeScale);
+        t.unscaledTime += raw;
+        t.time += t.deltaTime;
+    }
     m_lastFrame = now;
     t.frameCount += 1;
-    t.unscaledDeltaTime = static_cast<float>(raw);
-    t.deltaTime = static_cast<float>(std::min<double>(raw, t.maximumDeltaTime) * t.timeScale);
     t.realtimeSinceStartup = now;
-    t.unscaledTime += raw;
-    t.time += t.deltaTime;
 
     runHooks(FramePhase::FrameStart);
 
@@ -88,6 +118,41 @@ void Runtime::step() {
     world.setInFrame(false);
     m_hooks.erase(std::remove_if(m_hooks.begin(), m_hooks.end(), [](const HookEntry& h) { return !h.fn; }),
                   m_hooks.end());
+}
+
+void Runtime::advanceExact(std::int64_t ticks) {
+    auto& t = Time::state();
+    const std::int64_t rawTicks = std::max<std::int64_t>(0, ticks - m_lastTicks);
+    m_lastTicks = ticks;
+    const double perSecond = static_cast<double>(m_ticksPerSecond);
+    const double raw = static_cast<double>(rawTicks) / perSecond;
+
+    if (t.unscaledTime != m_unscaledWritten) { // set from outside (a reset)
+        m_unscaledBase = t.unscaledTime;
+        m_unscaledTicks = 0;
+    }
+    m_unscaledTicks += rawTicks;
+    t.unscaledTime = m_unscaledBase + static_cast<double>(m_unscaledTicks) / perSecond;
+    m_unscaledWritten = t.unscaledTime;
+
+    const bool clamped = raw > t.maximumDeltaTime;
+    if (clamped || t.time != m_timeWritten || t.timeScale != m_segmentScale ||
+        m_segmentTicks + rawTicks >= exactTickLimit(t.timeScale)) {
+        m_timeBase = t.time;
+        m_segmentTicks = 0;
+        m_segmentScale = t.timeScale;
+    }
+    if (clamped) {
+        t.time = m_timeBase + static_cast<double>(t.maximumDeltaTime) * t.timeScale;
+        m_timeBase = t.time;
+    } else {
+        m_segmentTicks += rawTicks;
+        t.time = m_timeBase + static_cast<double>(m_segmentTicks) * static_cast<double>(t.timeScale) / perSecond;
+    }
+    m_timeWritten = t.time;
+
+    t.unscaledDeltaTime = static_cast<float>(raw);
+    t.deltaTime = static_cast<float>(std::min<double>(raw, t.maximumDeltaTime) * t.timeScale);
 }
 
 long Runtime::run(long maxFrames) {

@@ -6,6 +6,7 @@
 #include "engine/core/Signal.h"
 #include "engine/runtime/Clock.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -37,9 +38,24 @@ public:
 
 private:
     void runHooks(FramePhase phase);
+    // Frame time from a clock of whole ticks: exact game and unscaled time.
+    void advanceExact(std::int64_t ticks);
 
     Clock& m_clock;
     double m_lastFrame;
+    // Ticking clocks: the game time is m_timeBase plus m_segmentTicks at
+    // m_segmentScale since the last change of scale (or a clamped frame, or
+    // a write of Time's state from outside); the unscaled time likewise.
+    bool m_exact = false;
+    std::int64_t m_ticksPerSecond = 0;
+    std::int64_t m_lastTicks = 0;
+    double m_timeBase = 0;
+    std::int64_t m_segmentTicks = 0;
+    float m_segmentScale = 1.0f;
+    double m_timeWritten = 0;
+    double m_unscaledBase = 0;
+    std::int64_t m_unscaledTicks = 0;
+    double m_unscaledWritten = 0;
     double m_fixedAccumulator = 0;
     struct HookEntry {
         int id;

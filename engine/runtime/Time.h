@@ -1,5 +1,9 @@
 #pragma once
 // Frame time as the frame loop sees it. All framework code reads time here.
+//
+// On a clock that counts whole ticks (the manual clock) time and
+// unscaledTime are exact: after N frames of 1/f seconds at time scale s the
+// game time is N * s / f rounded once, never a sum of rounded steps.
 #include <functional>
 
 namespace engine {

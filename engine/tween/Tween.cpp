@@ -407,27 +407,38 @@ bool Tween::moveTo(double position, Mode mode) {
     return !m_killed;
 }
 
+double Tween::endTolerance(double seconds) {
+    return std::max(1e-9, std::fabs(seconds) * 0x1p-23);
+}
+
+double Tween::snapToLoopEnd(double full) const {
+    const double d = loopDuration();
+    if (d <= 0) return full;
+    const double boundary = std::round(full / d) * d;
+    return std::fabs(full - boundary) <= endTolerance(boundary) ? boundary : full;
+}
+
 void Tween::advance(double dt) {
     dt *= m_timeScale;
     if (!m_backwards) {
         if (!m_delayDone) {
             if (m_delay > 0) {
                 m_delayElapsed += dt;
-                if (m_delayElapsed < m_delay) return;
-                dt = m_delayElapsed - m_delay;
+                if (m_delayElapsed < m_delay - endTolerance(m_delay)) return;
+                dt = std::max(0.0, m_delayElapsed - m_delay);
                 m_delayElapsed = m_delay;
             } else {
                 dt -= m_delay; // a negative delay is a head start
             }
             m_delayDone = true;
         }
-        if (!moveTo(m_position + dt, Mode::Update)) return;
+        if (!moveTo(snapToLoopEnd(m_position + dt), Mode::Update)) return;
         if (m_complete && !m_backwards) {
             m_playing = false;
             if (m_autoKill) killNow(true);
         }
     } else {
-        if (!moveTo(m_position - dt, Mode::Update)) return;
+        if (!moveTo(snapToLoopEnd(m_position - dt), Mode::Update)) return;
         if (m_backwards && m_position <= 0 && !m_complete) m_playing = false;
     }
 }

@@ -156,6 +156,11 @@ protected:
     void renderLoops(double f0, double f1, double d, int loops, Mode mode, bool inclusiveStart, std::uint32_t move);
     // One frame of playback at top level.
     void advance(double dt);
+    // Lengths are floats, so a position within a float's rounding of a
+    // loop's end (or of the delay's) counts as that end: 0.3 s is a hair
+    // over 18 frames of 1/60 s, and still ends on the 18th.
+    static double endTolerance(double seconds);
+    double snapToLoopEnd(double full) const;
 
     // Runs a callback under the engine's error guard.
     static void invoke(const TweenCallback& callback, const char* what);

@@ -5,7 +5,10 @@
 // It hooks itself into the current engine::Runtime on first use: tweens of
 // UpdateType::Normal advance after the update (Time::deltaTime(), or the
 // unscaled delta), Late after the late update, Fixed after every fixed step
-// (the fixed step length); Manual ones only through manualUpdate(). A tween
+// (the fixed step length); Manual ones only through manualUpdate(). A
+// timeline position within a float's rounding of a loop's end (a relative
+// 2^-23, at least a nanosecond) counts as that end, so that neither a sum
+// of frame steps nor a float length leaves a tween one frame short. A tween
 // made during a frame is advanced by the pass of its phase that follows,
 // within the same frame when that pass is still to come. Tweens made by a
 // callback during a pass wait for the next pass.

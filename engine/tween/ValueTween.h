@@ -8,6 +8,7 @@
 // (colours are glm::vec4 r, g, b, a) and glm::quat (spherical, the short
 // way; relative multiplies; incremental loops do not add up). Another type
 // needs only its own TweenTraits specialisation.
+#include "engine/core/MathUtil.h"
 #include "engine/tween/TweenEngine.h"
 
 #include <glm/glm.hpp>
@@ -50,7 +51,7 @@ struct TweenTraits<int> {
     static constexpr PoolKind pool = PoolKind::Int;
     static int change(int s, int e) { return e - s; }
     static int at(int s, int, int c, float f) {
-        return static_cast<int>(std::rint(static_cast<float>(s) + static_cast<float>(c) * f));
+        return math::roundToEvenInt(static_cast<float>(s) + static_cast<float>(c) * f);
     }
     static int add(int v, int c, float times) { return v + c * static_cast<int>(times); }
     static int snap(int v) { return v; }

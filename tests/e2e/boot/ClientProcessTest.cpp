@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace boot_test {
 
@@ -329,6 +330,47 @@ TEST_F(ClientProcessTest, TheBootDemoListsTheLoadedModules) {
     for (const char* m : {"game.main", "game.login", "game.ui", "string", "table"})
         EXPECT_NE(modules.find(m), std::string::npos) << m << ": " << modules;
     EXPECT_LT(line, at(out, "\n[demo] boot done\n")) << out;
+}
+
+// The tweens demo at 40 frames a second: its 2 s tweens are at fractions
+// 30/80 = 0.375 and 60/80 = 0.75 at frames 30 and 60. By hand, out-quad
+// 1 - (1 - f)^2 is 0.609375 and 0.9375: the move to (200, -80) is at
+// (121.875, -48.75) and (187.5, -75), the scale to (1.5, 3) from 1 at
+// (1.3046875, 2.21875) and (1.46875, 2.875). The spin to 1395 degrees on
+// out-quint 1 - (1 - f)^5: 1395 * (1 - 3125/32768) = 1261.9624 (181.9624
+// on the wheel) and 1395 * (1 - 1/1024) = 1393.6377 (313.6377).
+TEST_F(ClientProcessTest, TheTweensDemoLogsTheCurveValuesAtFrames30And60) {
+    serve();
+    std::string out;
+    ASSERT_EQ(run("--fps 40 --frames 20000 --script '" + std::string(VESK_SOURCE_DIR) +
+                      "/samples/game/lua/game/demo/tweens.lua' --until '[demo] tweens done'",
+                  out),
+              0)
+        << out;
+    const std::vector<std::string> lines = {
+        "[demo] frame 30: move fraction 0.3750",
+        "[demo] move x 121.8750 curve 121.8750 ok",
+        "[demo] move y -48.7500 curve -48.7500 ok",
+        "[demo] scale x 1.3047 curve 1.3047 ok",
+        "[demo] scale y 2.2188 curve 2.2188 ok",
+        "[demo] wheel angle 181.9624 curve 181.9624 ok",
+        "[demo] frame 60: move fraction 0.7500",
+        "[demo] move x 187.5000 curve 187.5000 ok",
+        "[demo] move y -75.0000 curve -75.0000 ok",
+        "[demo] scale x 1.4688 curve 1.4688 ok",
+        "[demo] scale y 2.8750 curve 2.8750 ok",
+        "[demo] wheel angle 313.6377 curve 313.6377 ok",
+        "[demo] end: move (200.0000, -80.0000), scale 1.5000 x 3.0000, wheel 315.0000",
+        "[demo] tweens done",
+    };
+    std::size_t from = 0;
+    for (const std::string& l : lines) {
+        const std::size_t at = out.find("\n" + l + "\n", from);
+        ASSERT_NE(at, std::string::npos) << l << "\n" << out;
+        from = at + 1;
+    }
+    EXPECT_EQ(out.find("MISMATCH"), std::string::npos) << out;
+    EXPECT_EQ(out.find("[demo] tweens failed"), std::string::npos) << out;
 }
 
 } // namespace boot_test

@@ -1,0 +1,17 @@
+#pragma once
+// Callback types of the UI components that scripts assign: a component
+// calls such a field only when it is set.
+#include <functional>
+
+namespace engine::ui {
+class PointerEventData;
+}
+
+namespace Client::UI {
+
+// One integer (named id).
+using IntDelegate = std::function<void(int id)>;
+// One pointer event.
+using PointerEventDataDelegate = std::function<void(engine::ui::PointerEventData*)>;
+
+} // namespace Client::UI
