@@ -1,6 +1,7 @@
 #pragma once
-// Shared set-up of the fuzz targets: one engine per process on a manual
-// clock, the console log off, persistent and streaming folders in a fresh
+// Shared set-up of the fuzz targets (each includes this header once): the
+// console log off from the start, one engine per process on a manual clock,
+// persistent and streaming folders in a fresh
 // temporary folder (in memory where possible) that goes when the process ends.
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -8,6 +9,7 @@
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Runtime.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,14 @@
 #include <system_error>
 #include <unistd.h>
 #include <vector>
+
+// Called by libFuzzer once, before the first input: the console log is off
+// in every target (inputs make the engine log errors by design, and on
+// standard error they would bury libFuzzer's own report).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    engine::Log::setConsoleEnabled(false);
+    return 0;
+}
 
 namespace vesk::fuzz {
 
@@ -79,6 +89,24 @@ inline std::vector<std::string> listTree(const std::filesystem::path& dir) {
 [[noreturn]] inline void fail(const std::string& what) {
     std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
     std::abort();
+}
+
+// After an unpack into box/out: fails when anything below box lies outside
+// out and the names kept (the archive's own file), or is a link; then
+// empties out for the next input.
+inline void checkUnpacked(const std::filesystem::path& box, const std::filesystem::path& out,
+                          const std::vector<std::string>& kept = {}) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string outName = out.filename().string();
+    for (auto it = fs::recursive_directory_iterator(box, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const fs::path rel = fs::relative(it->path(), box, ec);
+        const std::string first = rel.begin()->string();
+        if (first != outName && std::find(kept.begin(), kept.end(), first) == kept.end())
+            fail("written outside the folder: " + rel.string());
+        if (it->is_symlink(ec)) fail("a link was written: " + rel.string());
+    }
+    fs::remove_all(out, ec);
 }
 
 } // namespace vesk::fuzz

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates the seed corpora under fuzz/corpus/ from real tools: protoc,
-# zip, 7zz, openssl and the bundle packer (built by the dev preset).
+# zip, 7zz, openssl, GStreamer's gst-launch-1.0 (MP4 and QuickTime files) and
+# the bundle packer (built by the dev preset).
 # Reproducers of mended faults (files named crash-*) are kept.
 # Usage: fuzz/make-seeds.sh [path/to/vesk-bundle-packer]
 set -euo pipefail
@@ -110,12 +111,76 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
     z.writestr('ok/in.txt', 'z')
 EOF
 
+# ---- zip archives through the file-path form of the hot update: the ones
+# above, and what archives on disk also carry: data in front (a
+# self-extractor, offsets mended by zip -A), forced zip64 records, UTF-8 names
+fresh zip_path
+find "$C/zip" -type f ! -name 'crash-*' -exec cp {} "$C/zip_path/" \;
+(cd "$T/z" && zip -q -X "$T/inner.zip" a.txt dir/b.txt)
+{ printf 'stub %.0s' $(seq 12); cat "$T/inner.zip"; } >"$C/zip_path/prefixed.zip"
+zip -q -A "$C/zip_path/prefixed.zip"
+(cd "$T/z" && zip -q -X -fz "$C/zip_path/zip64.zip" a.txt dir/b.txt)
+mkdir -p "$T/u" && printf '中文' >"$T/u/资源.txt" && printf 'x' >"$T/u/ok.txt"
+(cd "$T/u" && LC_ALL=C.UTF-8 zip -q -X "$C/zip_path/utf8-zip.zip" 资源.txt ok.txt)
+(cd "$T/u" && 7zz a -tzip -bso0 -bsp0 "$C/zip_path/utf8-7zip.zip" 资源.txt ok.txt >/dev/null)
+
+# ---- MP4 and QuickTime files made by GStreamer: the movie header after the
+# media data, before it (faststart), a fragmented movie, MP3 audio, JPEG
+# video in QuickTime; then two forms this muxer does not write, made from
+# the first by rewriting its boxes: a version-1 movie header (64-bit
+# duration) and a media data box with a 64-bit size.
+fresh mp4_info
+opus=(audiotestsrc num-buffers=3 ! audio/x-raw,rate=48000,channels=1 ! opusenc)
+gst-launch-1.0 -q "${opus[@]}" ! mp4mux ! filesink location="$C/mp4_info/opus.mp4"
+gst-launch-1.0 -q "${opus[@]}" ! mp4mux faststart=true ! filesink location="$C/mp4_info/faststart.mp4"
+gst-launch-1.0 -q "${opus[@]}" ! mp4mux fragment-duration=20 ! filesink location="$C/mp4_info/fragmented.mp4"
+gst-launch-1.0 -q audiotestsrc num-buffers=2 ! audio/x-raw,rate=8000,channels=1 ! lamemp3enc ! mp4mux ! \
+  filesink location="$C/mp4_info/mp3.mp4"
+gst-launch-1.0 -q videotestsrc num-buffers=3 ! video/x-raw,width=16,height=16,framerate=5/1 ! jpegenc quality=10 ! \
+  qtmux ! filesink location="$C/mp4_info/jpeg.mov"
+python3 - "$C/mp4_info" <<'EOF'
+import os, struct, sys
+d = sys.argv[1]
+src = open(os.path.join(d, 'opus.mp4'), 'rb').read()
+def top(b):
+    p, out = 0, []
+    while p + 8 <= len(b):
+        size, kind = struct.unpack('>I4s', b[p:p + 8])
+        out.append((kind, b[p:p + size]))
+        p += size
+    return out
+def v1(moov):
+    body, p, out = moov[8:], 0, b''
+    while p + 8 <= len(body):
+        size, kind = struct.unpack('>I4s', body[p:p + 8])
+        box = body[p:p + size]
+        if kind == b'mvhd':
+            created, modified, scale, units = struct.unpack('>IIII', box[12:28])
+            payload = b'\x01\0\0\0' + struct.pack('>QQIQ', created, modified, scale, units + (1 << 33)) + box[28:]
+            box = struct.pack('>I4s', 8 + len(payload), b'mvhd') + payload
+        out += box
+        p += size
+    return struct.pack('>I4s', 8 + len(out), b'moov') + out
+boxes = top(src)
+open(os.path.join(d, 'mvhd-v1.mp4'), 'wb').write(b''.join(v1(b) if k == b'moov' else b for k, b in boxes))
+large = b''.join(struct.pack('>I4sQ', 1, k, len(b) + 8) + b[8:] if k == b'mdat' else b for k, b in boxes)
+open(os.path.join(d, 'mdat-64bit.mp4'), 'wb').write(large)
+EOF
+
+# ---- version numbers: two texts split at a NUL
+fresh version_number
+put version_number/equal.txt $'1.2\0001.2'
+put version_number/shorter.txt $'1.2\0001.2.0'
+put version_number/four.txt $'2147483647.0.0.1\0000.0'
+put version_number/spaces.txt $' 3.10.2 \000\t3.9.12\n'
+put version_number/five.txt $'1.0.0.0.0\0001..2'
+
 # ---- RSA key (XML form), NUL, Base64 cipher text of a 16-byte bundle key
 fresh rsa_key
 openssl genrsa -out "$T/k.pem" 1024 2>/dev/null
 printf '0123456789abcdef' | openssl pkeyutl -encrypt -pubin -inkey <(openssl rsa -in "$T/k.pem" -pubout 2>/dev/null) \
   -pkeyopt rsa_padding_mode:pkcs1 | base64 -w0 >"$T/c.b64"
-python3 - "$T/k.pem" "$T/c.b64" "$C/rsa_key/key.bin" <<'EOF'
+python3 - "$T/k.pem" "$T/c.b64" "$C/rsa_key/key.bin" "$T/key.xml" <<'EOF'
 import base64, re, subprocess, sys
 txt = subprocess.run(['openssl', 'rsa', '-in', sys.argv[1], '-text', '-noout'], capture_output=True, text=True).stdout
 def num(label):
@@ -127,7 +192,22 @@ parts = [('Modulus', num('modulus')), ('Exponent', e), ('P', num('prime1')), ('Q
 b64 = lambda n: base64.b64encode(n.to_bytes((n.bit_length() + 7) // 8, 'big')).decode()
 xml = '<RSAKeyValue>' + ''.join('<%s>%s</%s>' % (k, b64(v), k) for k, v in parts) + '</RSAKeyValue>'
 open(sys.argv[3], 'wb').write(xml.encode() + b'\0' + open(sys.argv[2], 'rb').read())
+open(sys.argv[4], 'w').write(xml)
 EOF
+
+# ---- first-connect answers (the resp bytes after the envelope), encoded by
+# protoc; the handshake of fuzz/connect_answer.cpp sent the IV "fuzz-session-iv!"
+fresh connect_answer
+connect() { # file text
+  printf '%s' "$2" | protoc --proto_path="$HERE/../proto" --encode=vesk.net.ConnectResp "$HERE/../proto/connect.proto" \
+    >"$C/connect_answer/$1"
+}
+connect answer.bin "sessionId: \"s-1\" randomBytes: \"fuzz-session-iv!\" rsaPrivateKey: \"$(cat "$T/key.xml")\"
+  rsaDescriptionKey: \"$(cat "$T/c.b64")\" smallGameDownloadEnabled: true"
+connect other-handshake.bin 'sessionId: "s-2" randomBytes: "another-iv-00001" rsaPrivateKey: "" rsaDescriptionKey: ""
+  smallGameDownloadEnabled: false'
+# The echo alone: protoc does not encode a message whose required fields are missing.
+printf '\x12\x10fuzz-session-iv!' >"$C/connect_answer/echo-only.bin"
 
 # ---- TCP frames (first byte: chunk size), event-bus JSON frames
 fresh tcp_frames

@@ -10,18 +10,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-void check(const fs::path& box, const fs::path& out) {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(box, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const fs::path rel = fs::relative(it->path(), box, ec);
-        if (rel != "out" && rel.begin()->string() != "out") vesk::fuzz::fail("written outside the folder: " + rel.string());
-        if (it->is_symlink(ec)) vesk::fuzz::fail("a link was written: " + rel.string());
-    }
-    fs::remove_all(out, ec);
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static auto& eng = vesk::fuzz::Engine::get();
     static const fs::path box = eng.root() / "zip";
@@ -32,14 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)ZipTools::UnzipFile(bytes, out.string());
     } catch (const ZipError&) {
     }
-    check(box, out);
+    vesk::fuzz::checkUnpacked(box, out);
     {
         std::istringstream in(std::string(bytes.begin(), bytes.end()));
         try {
             (void)ZipTools::UnzipFile(&in, out.string());
         } catch (const ZipError&) {
         }
-        check(box, out);
+        vesk::fuzz::checkUnpacked(box, out);
     }
     {
         std::istringstream in(std::string(bytes.begin(), bytes.end()));
@@ -47,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)ZipTools::UnzipFileAndGetProgress(&in, out.string(), "", nullptr, [](float) {});
         } catch (const ZipError&) {
         }
-        check(box, out);
+        vesk::fuzz::checkUnpacked(box, out);
     }
     return 0;
 }

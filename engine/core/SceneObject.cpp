@@ -131,7 +131,6 @@ SceneObject* instantiate(const SceneObject& original, Transform* parent, bool wo
     SceneObject* copy = cloneTree(original, nullptr, true);
     copy->setName(original.name() + "(Clone)");
     if (parent) {
-        // The copy's values are taken as world values (stays) or as local ones.
         copy->transform()->setParent(parent, worldPositionStays);
     }
     copy->setActive(original.activeSelf());

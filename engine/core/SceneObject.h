@@ -86,7 +86,9 @@ void destroyImmediate(Object* obj);
 void dontDestroyOnLoad(SceneObject* obj);
 // Copies a scene object with its children and components; the copy's name
 // gets the suffix "(Clone)". Components copy through their copy constructor.
-SceneObject* instantiate(const SceneObject& original, Transform* parent = nullptr, bool worldPositionStays = true);
+// Under a parent the copy keeps its local values (a rect transform its
+// anchored ones) unless worldPositionStays asks to keep its world values.
+SceneObject* instantiate(const SceneObject& original, Transform* parent = nullptr, bool worldPositionStays = false);
 template <typename T>
 T* instantiate(const T& componentOriginal, Transform* parent = nullptr) {
     const SceneObject* src = componentOriginal.sceneObject();

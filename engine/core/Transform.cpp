@@ -167,6 +167,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     SceneObject* so = sceneObject();
     glm::vec3 wp = position(), ws = lossyScale();
     glm::quat wr = rotation();
+    parentChanging();
 
     if (m_parent) m_parent->removeChild(this);
     else if (so && so->scene()) so->scene()->removeRoot(so);
@@ -197,6 +198,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         for (int i = 0; i < 3; ++i) m_localScale[i] = ps[i] != 0.0f ? ws[i] / ps[i] : ws[i];
     }
     markChanged();
+    parentChanged(worldPositionStays);
     if (so) so->refreshActiveRecursive();
 }
 

@@ -92,6 +92,11 @@ protected:
         m_changeStamp = ++s_stamp;
         stampUp(m_changeStamp);
     }
+    // Called by setParent before and after the parent changes: a derived
+    // class whose geometry depends on its parent's (a rect transform's
+    // rectangle) keeps its own values and lets its children follow.
+    virtual void parentChanging() {}
+    virtual void parentChanged(bool /*worldPositionStays*/) {}
 
 private:
     friend class SceneObject;

@@ -432,6 +432,20 @@ void setField(lua_State* L, const char* name, lua_CFunction fn, int upvalues) {
 
 } // namespace
 
+const ClassInfo* classOfTable(lua_State* L, int idx) {
+    if (lua_type(L, idx) != LUA_TTABLE || !lua_getmetatable(L, idx)) return nullptr;
+    const ClassInfo* cls = nullptr;
+    lua_pushliteral(L, "__call");
+    lua_rawget(L, -2);
+    // Only the tables made by createClass carry classCall with the class as its upvalue.
+    if (lua_tocfunction(L, -1) == &classCall && lua_getupvalue(L, -1, 1)) {
+        cls = static_cast<const ClassInfo*>(lua_touserdata(L, -1));
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 2);
+    return cls;
+}
+
 ClassInfo* createClass(lua_State* L, int slot, const std::type_info& type, Holder holder) {
     StateData* d = dataOf(L);
     auto info = std::make_unique<ClassInfo>(std::type_index(type), holder, engine::typeNameOf(type));

@@ -247,6 +247,8 @@ struct StateData {
 inline StateData* dataOf(lua_State* L) { return *static_cast<StateData**>(lua_getextraspace(L)); }
 
 int nextTypeSlot();
+// The bound class whose class table is at idx; null for any other value.
+const ClassInfo* classOfTable(lua_State* L, int idx);
 ClassInfo* createClass(lua_State* L, int slot, const std::type_info& type, Holder holder);
 
 template <typename T>

@@ -34,6 +34,15 @@ void LuaRef::push(lua_State* L) const {
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_cell->ref);
 }
 
+std::optional<std::type_index> LuaRef::boundClassType() const {
+    if (!m_cell || m_cell->type != LUA_TTABLE) return std::nullopt;
+    detail::Call call(*m_cell->anchor);
+    push(call.L);
+    const detail::ClassInfo* cls = detail::classOfTable(call.L, -1);
+    if (!cls) return std::nullopt;
+    return cls->type;
+}
+
 lua_Integer LuaRef::toInteger(lua_Integer fallback) const {
     if (!m_cell) return fallback;
     detail::Call call(*m_cell->anchor);

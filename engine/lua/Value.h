@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 namespace engine::lua {
@@ -46,6 +47,10 @@ public:
     std::optional<std::string> toText() const; // a string, or a number as text; nothing otherwise
     std::string toString() const; // what Lua's tostring gives (honours __tostring)
 
+    // The C++ type of the bound class whose class table this is (Engine.UI.Image,
+    // say); nothing for any other value.
+    std::optional<std::type_index> boundClassType() const;
+
     LuaTable asTable() const;       // throws ConversionError unless a table or nil
     LuaFunction asFunction() const; // throws ConversionError unless a function or nil
 
@@ -78,6 +83,23 @@ public:
     LuaTable metatable() const;
     void setMetatable(const LuaTable& mt) const;
     lua_Integer length() const; // raw length
+
+    // Reads of one string-keyed field as script records are read: ordinary
+    // indexing (an __index metamethod is honoured) in protected mode, a
+    // script error raises LuaError with the script's message, the stack is
+    // left as it was, and no handle is made for a scalar value. A table whose
+    // indexing reaches no metamethod is read raw: the same value, without a
+    // protected call. (TableFields.cpp)
+    //   readInteger: the Lua integer conversion; 0 for nil and for values it cannot convert
+    //   readBoolean: Lua truth (nil and false are false)
+    //   readText: a string, or a number as text; nothing for any other value
+    lua_Integer readInteger(std::string_view key) const;
+    bool readBoolean(std::string_view key) const;
+    std::optional<std::string> readText(std::string_view key) const;
+    // The field's value; when it is a table, also its elements 1 to its
+    // length (ordinary length and indexing, protected), nil ones as nil
+    // handles, into elements (emptied first).
+    LuaRef readSequence(std::string_view key, std::vector<LuaRef>& elements) const;
 };
 
 class LuaFunction : public LuaRef {

@@ -1,11 +1,7 @@
 #include "engine/pb/PbModules.h"
 
-#include "engine/core/Log.h"
 #include "engine/pb/PbLua.h"
 
-#include <google/protobuf/stubs/logging.h>
-
-#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -32,30 +28,6 @@ int preloadImpl(lua_State* L)
 
 } // namespace
 
-namespace {
-
-void protobufLog(google::protobuf::LogLevel level, const char*, int, const std::string& message)
-{
-    try {
-        const std::string text = "protobuf: " + message;
-        switch (level) {
-        case google::protobuf::LOGLEVEL_INFO: engine::Log::info(text); break;
-        case google::protobuf::LOGLEVEL_WARNING: engine::Log::warning(text); break;
-        default: engine::Log::error(text); break;
-        }
-    } catch (...) {
-        // Nowhere to report it.
-    }
-}
-
-} // namespace
-
-void routeProtobufLogs()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { google::protobuf::SetLogHandler(&protobufLog); });
-}
-
 void setPathCheck(lua_State* L, lua_CFunction check)
 {
     if (check)
@@ -67,7 +39,6 @@ void setPathCheck(lua_State* L, lua_CFunction check)
 
 void preloadModules(lua_State* L)
 {
-    routeProtobufLogs();
     lua_pushcfunction(L, preloadImpl);
     if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
         const char* msg = lua_tostring(L, -1);

@@ -28,8 +28,4 @@ void preloadModules(lua_State* L);
 // (pb.io.read without a name, pb.io.write) are no paths and are not asked.
 void setPathCheck(lua_State* L, lua_CFunction check);
 
-// Sends libprotobuf's own log lines to the engine log instead of standard
-// error (once per process; preloadModules does it).
-void routeProtobufLogs();
-
 } // namespace engine::pb

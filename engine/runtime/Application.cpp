@@ -41,6 +41,7 @@ struct ScreenState {
     int displayWidth = 1080;
     int displayHeight = 1920;
     ScreenOrientation orientation = ScreenOrientation::Portrait;
+    float dpi = 320.0f;
 };
 ScreenState& screen() {
     static ScreenState s;
@@ -131,7 +132,8 @@ void Screen::setDisplayResolution(int w, int h) {
 }
 ScreenOrientation Screen::orientation() { return screen().orientation; }
 void Screen::setOrientation(ScreenOrientation o) { screen().orientation = o; }
-float Screen::dpi() { return 320.0f; }
+float Screen::dpi() { return screen().dpi; }
+void Screen::setDpi(float dpi) { screen().dpi = dpi > 0 ? dpi : 0.0f; }
 
 void Screen::reset() { screen() = ScreenState{}; }
 

@@ -90,7 +90,9 @@ public:
     static void setDisplayResolution(int width, int height);
     static ScreenOrientation orientation();
     static void setOrientation(ScreenOrientation orientation);
+    // Dots per inch of the display (320 unless set); 0 when unknown.
     static float dpi();
+    static void setDpi(float dpi);
     static void reset();
 };
 

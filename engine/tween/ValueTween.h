@@ -146,7 +146,11 @@ protected:
     }
 
     void render(int loop, double, double to, Mode, bool) override {
-        T v = Traits::at(m_start, m_end, m_change, easeAt(to, m_duration));
+        // At the curve's end the end value is written as given: start +
+        // (end - start) can miss it by a float step (0.7 to 0.1 gives
+        // 0.100000024).
+        const float eased = easeAt(to, m_duration);
+        T v = eased == 1.0f ? m_end : Traits::at(m_start, m_end, m_change, eased);
         if (m_loopType == LoopType::Incremental && loop > 0) v = Traits::add(v, m_change, static_cast<float>(loop));
         if (m_snapping) v = Traits::snap(v);
         m_set(v);

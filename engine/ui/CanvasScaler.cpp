@@ -16,7 +16,7 @@ float CanvasScaler::computeScaleFactor() const {
     case ScaleMode::ConstantPhysicalSize: {
         float dpi = Screen::dpi();
         if (dpi <= 0) dpi = m_fallbackScreenDPI;
-        return dpi / m_defaultSpriteDPI;
+        return dpi / perInch(m_physicalUnit);
     }
     case ScaleMode::ScaleWithScreenSize: break;
     }
@@ -34,11 +34,27 @@ float CanvasScaler::computeScaleFactor() const {
     return std::exp2(lw + (lh - lw) * m_matchWidthOrHeight);
 }
 
+float CanvasScaler::perInch(Unit u) {
+    switch (u) {
+    case Unit::Centimeters: return 2.54f;
+    case Unit::Millimeters: return 25.4f;
+    case Unit::Inches: return 1.0f;
+    case Unit::Points: return 72.0f;
+    case Unit::Picas: return 6.0f;
+    }
+    return 72.0f;
+}
+
+float CanvasScaler::computeReferencePixelsPerUnit() const {
+    if (m_mode != ScaleMode::ConstantPhysicalSize) return m_referencePixelsPerUnit;
+    return m_referencePixelsPerUnit * perInch(m_physicalUnit) / m_defaultSpriteDPI;
+}
+
 void CanvasScaler::handle() {
     Canvas* canvas = getComponent<Canvas>();
     if (!canvas || !canvas->isRootCanvas() || canvas->renderMode() == RenderMode::WorldSpace) return;
     canvas->setScaleFactor(computeScaleFactor());
-    canvas->setReferencePixelsPerUnit(m_referencePixelsPerUnit);
+    canvas->setReferencePixelsPerUnit(computeReferencePixelsPerUnit());
 }
 
 } // namespace engine::ui
@@ -59,6 +75,12 @@ VESK_SERIALIZED_COMPONENT(engine::ui::CanvasScaler, "Engine.UI.CanvasScaler") {
                       {"Shrink", CanvasScaler::ScreenMatchMode::Shrink}})
         .add("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight, &CanvasScaler::setMatchWidthOrHeight)
         .add("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit, &CanvasScaler::setReferencePixelsPerUnit)
+        .enumeration("physicalUnit", &CanvasScaler::physicalUnit, &CanvasScaler::setPhysicalUnit,
+                     {{"Centimeters", CanvasScaler::Unit::Centimeters},
+                      {"Millimeters", CanvasScaler::Unit::Millimeters},
+                      {"Inches", CanvasScaler::Unit::Inches},
+                      {"Points", CanvasScaler::Unit::Points},
+                      {"Picas", CanvasScaler::Unit::Picas}})
         .add("defaultSpriteDPI", &CanvasScaler::defaultSpriteDPI, &CanvasScaler::setDefaultSpriteDPI)
         .add("fallbackScreenDPI", &CanvasScaler::fallbackScreenDPI, &CanvasScaler::setFallbackScreenDPI);
 }

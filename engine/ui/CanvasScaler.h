@@ -4,8 +4,12 @@
 // compares the canvas's pixel size with the reference resolution: matching
 // width or height blends the two axes' scales in log space by
 // matchWidthOrHeight (0 width, 1 height), expand takes the smaller scale and
-// shrink the larger; constant physical size uses the screen's dots per inch
-// over defaultSpriteDPI. Applied by the canvas update.
+// shrink the larger; constant physical size makes one canvas unit one
+// physicalUnit long on the display: the scale is the screen's dots per inch
+// (fallbackScreenDPI when unknown) over the unit's count per inch, and the
+// canvas's reference pixels per unit become referencePixelsPerUnit times
+// that count over defaultSpriteDPI (sprites are drawn at defaultSpriteDPI).
+// Applied by the canvas update.
 #include "engine/ui/UIBehaviour.h"
 
 #include <glm/glm.hpp>
@@ -16,6 +20,7 @@ class CanvasScaler : public UIBehaviour {
 public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize, ConstantPhysicalSize };
     enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
+    enum class Unit { Centimeters, Millimeters, Inches, Points, Picas };
 
     ScaleMode uiScaleMode() const { return m_mode; }
     void setUiScaleMode(ScaleMode m) { m_mode = m; }
@@ -31,11 +36,17 @@ public:
     void setReferencePixelsPerUnit(float v) { m_referencePixelsPerUnit = v; }
     float defaultSpriteDPI() const { return m_defaultSpriteDPI; }
     void setDefaultSpriteDPI(float v) { m_defaultSpriteDPI = v > 1 ? v : 1; }
+    Unit physicalUnit() const { return m_physicalUnit; }
+    void setPhysicalUnit(Unit u) { m_physicalUnit = u; }
     float fallbackScreenDPI() const { return m_fallbackScreenDPI; }
     void setFallbackScreenDPI(float v) { m_fallbackScreenDPI = v > 1 ? v : 1; }
 
     // The scale the current screen gets (what handle() gives the canvas).
     float computeScaleFactor() const;
+    // The reference pixels per unit handle() gives the canvas.
+    float computeReferencePixelsPerUnit() const;
+    // How many of a unit make an inch (72 points, 2.54 centimetres, ...).
+    static float perInch(Unit u);
     // Applies the scale to the canvas on the same object (root screen-space canvases only).
     void handle();
 
@@ -46,6 +57,7 @@ private:
     ScreenMatchMode m_match = ScreenMatchMode::MatchWidthOrHeight;
     float m_matchWidthOrHeight = 0.0f;
     float m_referencePixelsPerUnit = 100.0f;
+    Unit m_physicalUnit = Unit::Points;
     float m_defaultSpriteDPI = 96.0f;
     float m_fallbackScreenDPI = 96.0f;
 };

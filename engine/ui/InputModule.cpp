@@ -166,8 +166,11 @@ void InputModule::processPress(PointerEventData& e, bool pressed, bool released,
         if (wasDragging) EventDispatch::execute(e.pointerDrag.get(), e, PointerEventKind::EndDrag);
         e.dragging = false;
         e.pointerDrag = nullptr;
+        // A lifted finger hovers nothing. The mouse's hover belongs to the
+        // left button's data (its moves are processed there): a release of
+        // the right or middle button leaves it alone.
         if (isTouch) exitAndEnter(e, nullptr);
-        else if (over != e.pointerEnter.get()) exitAndEnter(e, over);
+        else if (e.pointerId == kMouseLeftId && over != e.pointerEnter.get()) exitAndEnter(e, over);
     }
 }
 

@@ -83,6 +83,13 @@ void RectTransform::parentRectChanged(const Rect& before, const Rect& after) {
     rectChanged(mine);
 }
 
+void RectTransform::parentChanging() { m_beforeParentChange = {rect(), anchoredPosition()}; }
+
+void RectTransform::parentChanged(bool worldPositionStays) {
+    if (!worldPositionStays) setAnchoredPosition(m_beforeParentChange.anchored);
+    rectChanged(m_beforeParentChange.rect);
+}
+
 void RectTransform::setAnchorMin(const glm::vec2& v) {
     if (v != m_anchorMin) change([&] { m_anchorMin = v; });
 }

@@ -12,8 +12,8 @@
 //   localPosition   = anchor point + anchoredPosition  (x, y)
 //
 // A parent that is not a rect transform counts as an empty rectangle at its
-// origin. The anchored values are kept when the parent's rectangle changes:
-// children move and stretch with it.
+// origin. The anchored values are kept when the parent's rectangle changes
+// or the transform gets another parent: children move and stretch with it.
 #include "engine/core/Transform.h"
 #include "engine/render/Rect.h"
 
@@ -87,6 +87,13 @@ public:
     };
     Frame& frame() const { return m_frame; }
 
+protected:
+    // A new parent gives a new rectangle. Unless the world position is to
+    // stay, the anchored position is kept (the local values of a rect
+    // transform); children keep theirs.
+    void parentChanging() override;
+    void parentChanged(bool worldPositionStays) override;
+
 private:
     glm::vec2 anchorPoint(const Rect& parent) const;
     Rect rectIn(const Rect& parent) const;
@@ -101,6 +108,10 @@ private:
     glm::vec2 m_anchorMax{0.5f, 0.5f};
     glm::vec2 m_pivot{0.5f, 0.5f};
     glm::vec2 m_sizeDelta{100.0f, 100.0f};
+    struct BeforeParentChange {
+        Rect rect;
+        glm::vec2 anchored{0.0f};
+    } m_beforeParentChange;
     mutable Probe m_probe;
     mutable Frame m_frame;
 };

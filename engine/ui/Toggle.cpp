@@ -28,10 +28,14 @@ void Toggle::set(bool value, bool notify) {
     if (value == m_isOn) return;
     ToggleGroup* g = isActiveAndEnabled() ? m_group.get() : nullptr;
     if (g && !value && !g->allowSwitchOff()) {
-        // The last one on stays on.
+        // The last one on stays on, and a listener still hears the value it
+        // keeps: a click on the selected tab is a click.
         bool other = false;
         for (Toggle* t : g->activeToggles()) other = other || t != this;
-        if (!other) return;
+        if (!other) {
+            if (notify) m_onValueChanged->invoke(true);
+            return;
+        }
     }
     m_isOn = value;
     if (g && value) g->notifyToggleOn(this, notify);

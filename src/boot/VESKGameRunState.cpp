@@ -59,6 +59,15 @@ void VESKGameRunState::OnUpdate(Boot::BootFsm* _fsm, float _elapseSeconds, float
     BootState::OnUpdate(_fsm, _elapseSeconds, _realElapseSeconds);
     auto& services = Boot::BootServices::Instance();
     if (services.downLoadingRes) services.downLoadingRes();
+    // The swipe module is left out of the module pass; it is run here, once a
+    // frame. A failing swipe callback is logged and the frame goes on.
+    if (VESKTouch::Inited() && !VESKTouch::Destroyed()) {
+        try {
+            if (auto* touch = VESKTouch::Instance()) touch->ModuleUpdate(_elapseSeconds, _realElapseSeconds);
+        } catch (const std::exception& e) {
+            LogUtils::LogError("VESKTouch.ModuleUpdate: " + std::string(e.what()));
+        }
+    }
 }
 
 void VESKGameRunState::DropReceiver() {

@@ -1,6 +1,6 @@
 #pragma once
-// Last boot state: enters the Lua game and pumps the update manager each
-// frame. Leaving ("CSE_EVENT_LEAVE_GAMERUN_STATE", or the in-game update)
+// Last boot state: enters the Lua game and pumps the update manager and the
+// swipe module each frame. Leaving ("CSE_EVENT_LEAVE_GAMERUN_STATE", or the in-game update)
 // tears the framework down in a fixed order, waits for the Lua environment
 // and the bundle manager to end, and returns to the update state through
 // "InitScene". Each leave step runs in its own guard: an error is logged

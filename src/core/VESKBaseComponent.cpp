@@ -1,6 +1,7 @@
 #include "core/VESKBaseComponent.h"
 
 #include "core/IRootServices.h"
+#include "core/ProjectLayers.h"
 
 #include "engine/async/Routine.h"
 #include "engine/core/World.h"
@@ -239,6 +240,7 @@ void VESKBaseComponent::GameStart() {
 
 void VESKBaseComponent::awake() {
     g_instance.reset(this);
+    ProjectLayers::Apply();
     engine::dontDestroyOnLoad(sceneObject());
     engine::Application::setTargetFrameRate(engine::Prefs::getInt("LockFrame", m_highFrame));
     engine::Time::setTimeScale(m_gameSpeed);

@@ -126,6 +126,16 @@ public:
     // then none of its fields is used). serverException gets (code, "") when
     // the exchange fails.
     void ConnectServer(ConectSvrFinishedAction onResponse, ExceptionAction serverException);
+    // What the payload of a first-connect answer (after its envelope) holds:
+    // no ConnectResp, the answer to another handshake (its echo is not
+    // `sentIV`, the IV this handshake sent), or this handshake's answer
+    // (`answer` set). An empty payload is Empty. Any thread.
+    struct ConnectAnswerReading {
+        enum class Kind { Empty, NotConnectResp, OtherHandshake, Answer };
+        Kind kind = Kind::Empty;
+        std::shared_ptr<ConnectResp> answer;
+    };
+    static ConnectAnswerReading ReadConnectAnswer(const Bytes& payload, const std::string& sentIV);
     bool IsConnecting() const { return m_connectRoutine.isRunning(); }
     // The handshake texts in force: those set here, else the app configuration's.
     HandshakeTexts CurrentHandshakeTexts() const;

@@ -200,35 +200,49 @@ Routine HttpBehaviour::ConnectRoutine(ConectSvrFinishedAction onResponse, Except
         CallbackGuard::call(onResponse, where, std::shared_ptr<ConnectResp>());
         co_return;
     }
-    auto decode = [bytes = *answer->bytes]() -> std::optional<vesk::net::ConnectResp> {
-        vesk::net::ConnectResp m;
-        if (!m.ParsePartialFromArray(bytes.data(), static_cast<int>(bytes.size()))) return std::nullopt;
-        return m;
-    };
-    std::optional<vesk::net::ConnectResp> decoded = co_await RunOnWorker(std::move(decode));
+    auto read = [bytes = *answer->bytes, iv = req.randombytes()] { return ReadConnectAnswer(bytes, iv); };
+    const ConnectAnswerReading reading = co_await RunOnWorker(std::move(read));
     if (stop.isCancellationRequested()) co_return;
-    if (!decoded) {
+    if (reading.kind == ConnectAnswerReading::Kind::NotConnectResp) {
         LogUtils::LogError("HttpBehaviour: the first-connect answer is not a ConnectResp");
         CallbackGuard::call(failure, "HttpBehaviour.ConnectServer server exception", HttpAdapter::CODE_BAD_PAYLOAD,
                      std::string());
         co_return;
     }
-    if (decoded->randombytes() != req.randombytes()) {
+    if (reading.kind != ConnectAnswerReading::Kind::Answer) {
         // Not this handshake's answer: none of its fields is used.
         m_session->cookie = __NO_COOKIE;
         LogUtils::LogError("HttpBehaviour: the first-connect answer does not echo the session IV; not connected");
         CallbackGuard::call(onResponse, where, std::shared_ptr<ConnectResp>());
         co_return;
     }
-    auto resp = std::make_shared<ConnectResp>();
-    resp->sessionId = decoded->sessionid();
-    resp->randomBytes.assign(decoded->randombytes().begin(), decoded->randombytes().end());
-    resp->rsaPrivateKey = decoded->rsaprivatekey();
-    resp->rsaDescriptionKey = decoded->rsadescriptionkey();
-    resp->smallGameDownloadEnabled = decoded->smallgamedownloadenabled();
+    const std::shared_ptr<ConnectResp>& resp = reading.answer;
     m_session->cookie = resp->sessionId;
     m_isServerConnectedVal = true;
     CallbackGuard::call(onResponse, where, resp);
+}
+
+HttpBehaviour::ConnectAnswerReading HttpBehaviour::ReadConnectAnswer(const Bytes& payload, const std::string& sentIV) {
+    ConnectAnswerReading out;
+    if (payload.empty()) return out;
+    vesk::net::ConnectResp m;
+    if (!m.ParsePartialFromArray(payload.data(), static_cast<int>(payload.size()))) {
+        out.kind = ConnectAnswerReading::Kind::NotConnectResp;
+        return out;
+    }
+    if (m.randombytes() != sentIV) {
+        out.kind = ConnectAnswerReading::Kind::OtherHandshake;
+        return out;
+    }
+    auto resp = std::make_shared<ConnectResp>();
+    resp->sessionId = m.sessionid();
+    resp->randomBytes.assign(m.randombytes().begin(), m.randombytes().end());
+    resp->rsaPrivateKey = m.rsaprivatekey();
+    resp->rsaDescriptionKey = m.rsadescriptionkey();
+    resp->smallGameDownloadEnabled = m.smallgamedownloadenabled();
+    out.kind = ConnectAnswerReading::Kind::Answer;
+    out.answer = std::move(resp);
+    return out;
 }
 
 } // namespace Client::Library

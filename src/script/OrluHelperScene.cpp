@@ -1,5 +1,6 @@
 #include "script/OrluHelperScene.h"
 
+#include "script/ComponentTypes.h"
 #include "script/OrluHelper.h"
 
 #include "core/LogUtils.h"
@@ -23,59 +24,16 @@ using engine::TypeRegistry;
 
 bool absent(const engine::Object* o) { return !o || o->isDestroyed(); }
 
-// A registered component class by name; null when the name is no component class.
-const TypeInfo* componentType(const std::string& name) {
-    const TypeInfo* info = TypeRegistry::instance().find(name);
-    if (!info || info->isInterface) return nullptr;
-    if (info->type != typeid(Transform) && !info->casts.count(typeid(Component))) return nullptr;
-    return info;
-}
-
 const TypeInfo* requireComponentType(const std::string& name, const char* routine) {
-    const TypeInfo* info = componentType(name);
+    const TypeInfo* info = ComponentTypes::byFullName(name);
     if (!info)
         throw std::invalid_argument(std::string("OrluHelper.") + routine + ": no component type named '" + name + "'");
     return info;
 }
 
-// True when c's class, or a base registered with it, is the wanted type.
-bool isKind(const Component& c, const TypeInfo& want) {
-    if (want.type == typeid(Transform)) return dynamic_cast<const Transform*>(&c) != nullptr;
-    const TypeInfo* own = TypeRegistry::instance().find(std::type_index(typeid(c)));
-    std::vector<const TypeInfo*> stack{own};
-    std::set<std::type_index> seen;
-    while (!stack.empty()) {
-        const TypeInfo* t = stack.back();
-        stack.pop_back();
-        if (!t || !seen.insert(t->type).second) continue;
-        if (t->type == want.type) return true;
-        for (const auto& [base, cast] : t->casts)
-            if (base != t->type && base != typeid(Component)) stack.push_back(TypeRegistry::instance().find(base));
-    }
-    return false;
-}
-
-Component* firstOfKind(const SceneObject& obj, const TypeInfo& want) {
-    for (const auto& c : obj.components())
-        if (!c->isDestroyed() && isKind(*c, want)) return c.get();
-    return nullptr;
-}
-
 Component* getOrAdd(SceneObject& obj, const TypeInfo& type, const char* routine) {
-    if (Component* c = firstOfKind(obj, type)) return c;
-    const engine::SerializedType* serialized = engine::SerializedType::find(type.fullName);
-    if (type.type == typeid(Transform) || (serialized && serialized->isTransform()))
-        OrluHelperScene::ThrowTransformKind(routine, type.fullName);
-    std::shared_ptr<Component> made;
-    if (type.factory)
-        if (auto it = type.casts.find(typeid(Component)); it != type.casts.end())
-            made = std::static_pointer_cast<Component>(it->second(type.factory()));
-    if (!made)
-        throw std::invalid_argument(std::string("OrluHelper.") + routine + ": a component of type '" + type.fullName +
-                                    "' cannot be made");
-    Component* raw = made.get();
-    obj.addComponentShared(std::move(made), serialized ? serialized->cloner() : nullptr);
-    return raw;
+    if (Component* c = ComponentTypes::first(obj, type)) return c;
+    return ComponentTypes::add(obj, type, std::string("OrluHelper.") + routine);
 }
 
 SceneObject* findContain(const SceneObject& root, const std::string& name, bool contain) {
@@ -127,9 +85,9 @@ Component* OrluHelperScene::GetComponentAtPath(Transform* _target, const std::st
     RequireObject(_target, "GetComponentAtPath", "_target");
     Transform* t = _target->find(_childPath);
     if (!t || !t->sceneObject()) return nullptr;
-    // The engine's query by class name: nothing when no class has the name.
-    const TypeInfo* type = componentType(_componentType);
-    return type ? firstOfKind(*t->sceneObject(), *type) : nullptr;
+    // The engine's query by class name, full or without its namespace:
+    // nothing when no component's class has the name.
+    return ComponentTypes::firstNamed(*t->sceneObject(), _componentType);
 }
 
 Component* OrluHelperScene::GetComponentAtPath(SceneObject* _target, const std::string& _childPath,
@@ -144,16 +102,16 @@ std::vector<Component*> OrluHelperScene::GetComponentsInChildrenEx(SceneObject* 
     const TypeInfo* type = requireComponentType(_componentType, "GetComponentsInChildrenEx");
     std::vector<Component*> out;
     for (Component* c : _target->getComponentsInChildren<Component>(true))
-        if (isKind(*c, *type)) out.push_back(c);
+        if (ComponentTypes::isKind(*c, *type)) out.push_back(c);
     return out;
 }
 
 Component* OrluHelperScene::GetSkeletonGraphicInChildren(SceneObject* _target) {
     RequireObject(_target, "GetSkeletonGraphicInChildren", "_target");
-    const TypeInfo* type = componentType(SkeletonGraphicType);
+    const TypeInfo* type = ComponentTypes::byFullName(SkeletonGraphicType);
     if (!type) return nullptr;
     for (Component* c : _target->getComponentsInChildren<Component>(true))
-        if (!c->isDestroyed() && isKind(*c, *type)) return c;
+        if (!c->isDestroyed() && ComponentTypes::isKind(*c, *type)) return c;
     return nullptr;
 }
 
@@ -170,7 +128,7 @@ Component* OrluHelperScene::GetOrAddComponent(SceneObject* obj, const std::strin
 
 Component* OrluHelperScene::GetOrAddComponentByName(SceneObject* _gameObject, const std::string& _typeName) {
     RequireObject(_gameObject, "GetOrAddComponentByName", "_gameObject");
-    const TypeInfo* type = componentType(_typeName);
+    const TypeInfo* type = ComponentTypes::byFullName(_typeName);
     if (!type) {
         VESKUtility::LogUtils::LogError("Can't find type" + _typeName);
         return nullptr;

@@ -1,5 +1,7 @@
 #include "update/CDownLoadList.h"
 
+#include "platform/JsonSerialization.h"
+
 namespace Client::Library::DownLoader {
 
 namespace {
@@ -19,10 +21,12 @@ void write(Json& j, const CDownLoadFileInfo& v) {
     j["m_optionalTag"] = v.m_optionalTag;
 }
 
+// A number its field cannot hold (out of range, or a fraction for a whole
+// number) is refused with out_of_range, not wrapped or cut.
 template <typename Json, typename T>
 void field(const Json& j, const char* name, T& out) {
     auto it = j.find(name);
-    if (it != j.end() && !it->is_null()) it->get_to(out);
+    if (it != j.end() && !it->is_null()) VESKUtility::detail::readChecked(*it, out);
 }
 
 template <typename Json>

@@ -1,5 +1,6 @@
 #include "update/UpdateProtocol.h"
 
+#include "platform/JsonSerialization.h"
 #include "platform/JsonUtil.h"
 
 namespace Client::Library::DownLoader {
@@ -15,9 +16,11 @@ const Json* field(const Json& j, const char* name) {
     return &*it;
 }
 
+// A number its field cannot hold (out of range, or a fraction for a whole
+// number) is refused with out_of_range, not wrapped or cut.
 template <typename T>
 void read(const Json& j, const char* name, T& out) {
-    if (const Json* v = field(j, name)) v->get_to(out);
+    if (const Json* v = field(j, name)) VESKUtility::detail::readChecked(*v, out);
 }
 
 template <typename T>

@@ -62,7 +62,8 @@ public:
 
     std::string ToJson() const;
     // Null for a JSON null; throws std::exception (nlohmann's parse and type
-    // errors, JsonDepthError) for text that is not a readable answer.
+    // errors, out_of_range for a number its field cannot hold, JsonDepthError)
+    // for text that is not a readable answer.
     static std::shared_ptr<CheckResourceResp> FromJson(const std::string& text);
 };
 using CheckResourceRespPtr = std::shared_ptr<CheckResourceResp>;

@@ -15,9 +15,11 @@
 #include "script/LuaHelper.h"
 
 #include "engine/core/Log.h"
+#include "engine/runtime/Time.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 namespace boot_test {
 
@@ -120,6 +122,59 @@ INSTANTIATE_TEST_SUITE_P(Codes, ConnectPanelTest,
                                            PanelCase{500, "UIStartConnectErrorPanel"},
                                            PanelCase{-1, "UIStartConnectErrorPanel"}),
                          panelCaseName);
+
+// The server-full panel's Retry counts down five seconds of game time. A
+// step waits for the first frame more than one second after the previous
+// one, so with frames of 1/8 s a step lasts 9 frames (1.125 s); the last
+// step shows Retry in the frame it ends, one frame sooner. From the first
+// "4秒后重试": 3 at +1.125 s, 2 at +2.25 s, 1 at +3.375 s, Retry at +4.375 s.
+TEST_F(BootTest, TheServerFullPanelCountsDownFiveSecondsOfGameTime) {
+    install({{"server", "http://127.0.0.1:1/game"}});
+    fakeConnect(std::vector<int>(6, 503));
+    start();
+    const double frame = 0.125;
+    auto step = [&](int i) {
+        tick(frame);
+        if (i > 100) std::this_thread::yield(); // the connect answers arrive from the main-thread queue
+    };
+    int i = 0;
+    for (; i < 20000 && !panelOpen("UIServerFullErrorPanel"); ++i) step(i);
+    ASSERT_TRUE(panelOpen("UIServerFullErrorPanel")) << errors();
+    ASSERT_EQ(connectCalls(), 6);
+    // The retry label each frame, and the game time at which each label was first seen.
+    auto label = [] {
+        for (const auto& t : shownTexts())
+            if (t == "Retry" || t.find("秒后重试") != std::string::npos) return t;
+        return std::string();
+    };
+    std::vector<std::pair<std::string, double>> firstSeen;
+    bool clickedEarly = false;
+    for (int n = 0; n < 200; ++n, ++i) {
+        step(i);
+        const std::string now = label();
+        if (firstSeen.empty() && now != "5秒后重试") continue; // until the count-down has started
+        if (firstSeen.empty() || firstSeen.back().first != now) firstSeen.emplace_back(now, engine::Time::time());
+        if (now == "Retry") break;
+        if (now == "1秒后重试" && !clickedEarly) {
+            click("UIServerFullErrorPanel", "RetryBtn"); // greyed: nothing happens
+            clickedEarly = true;
+        }
+    }
+    ASSERT_EQ(firstSeen.size(), 6u);
+    const char* labels[] = {"5秒后重试", "4秒后重试", "3秒后重试", "2秒后重试", "1秒后重试", "Retry"};
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(firstSeen[k].first, labels[k]);
+    const double t4 = firstSeen[1].second;
+    EXPECT_DOUBLE_EQ(firstSeen[2].second - t4, 1.125);
+    EXPECT_DOUBLE_EQ(firstSeen[3].second - t4, 2.25);
+    EXPECT_DOUBLE_EQ(firstSeen[4].second - t4, 3.375);
+    EXPECT_DOUBLE_EQ(firstSeen[5].second - t4, 4.375);
+    EXPECT_TRUE(clickedEarly);
+    EXPECT_EQ(connectCalls(), 6) << "a click during the count-down does nothing";
+    EXPECT_TRUE(panelOpen("UIServerFullErrorPanel"));
+    click("UIServerFullErrorPanel", "RetryBtn");
+    ASSERT_TRUE(runUntil([] { return shows(kLobby); })) << errors();
+    EXPECT_EQ(connectCalls(), 7);
+}
 
 TEST_F(BootTest, CancelOnAnErrorPanelSendsExitAndQuits) {
     install({{"server", "http://127.0.0.1:1/game"}});

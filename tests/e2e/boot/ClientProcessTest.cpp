@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace boot_test {
@@ -330,6 +331,41 @@ TEST_F(ClientProcessTest, TheBootDemoListsTheLoadedModules) {
     for (const char* m : {"game.main", "game.login", "game.ui", "string", "table"})
         EXPECT_NE(modules.find(m), std::string::npos) << m << ": " << modules;
     EXPECT_LT(line, at(out, "\n[demo] boot done\n")) << out;
+}
+
+TEST_F(ClientProcessTest, TheBattleDemoPlaysItsRecordInGroupOrderAndShowsTheFactoryWithoutCreate) {
+    serve();
+    std::string out;
+    ASSERT_EQ(run("--frames 20000 --script '" + std::string(VESK_SOURCE_DIR) +
+                      "/samples/game/lua/game/demo/battle.lua' --until '[demo] battle done'",
+                  out),
+              0)
+        << out;
+    EXPECT_NE(out.find("\n[demo] skillId = 9007199254740993 (integer) on T1, attackerUid = 101\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\n[demo] second caster B5: skillId = 5005, attackerUid = 105\n"), std::string::npos) << out;
+    // Serial order inside a caster's group; the two targets of round 5 start
+    // in one frame (one parallel group), each one's hit after it.
+    const auto step = [&](const std::string& what) {
+        const auto p = out.find(" r5 " + what + "\n");
+        EXPECT_NE(p, std::string::npos) << what << ": " << out;
+        const auto f = out.rfind("[battle] f", p);
+        return std::make_pair(p, out.substr(f + 10, p - f - 10));
+    };
+    const auto casting = step("Casting A5"), attack = step("Attack A5"), t5 = step("Target T5"), u5 = step("Target U5"),
+               h5 = step("Hit H5"), hu5 = step("Hit HU5"), b5 = step("Casting B5");
+    EXPECT_LT(casting.first, attack.first);
+    EXPECT_LT(attack.first, t5.first);
+    EXPECT_EQ(t5.second, u5.second) << "the two targets start together";
+    EXPECT_LT(u5.first, h5.first);
+    EXPECT_LT(h5.first, hu5.first);
+    EXPECT_LT(hu5.first, b5.first);
+    EXPECT_NE(casting.second, attack.second) << "Attack waits for Casting";
+    EXPECT_NE(out.find(" r30 Target S30\n"), std::string::npos) << out;
+    EXPECT_EQ(count(out, "\n[demo] finish callback 1\n"), 1) << out;
+    EXPECT_NE(out.find("\n[demo] factory without Create: "), std::string::npos) << out;
+    EXPECT_NE(out.find("defines no function Create\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n[demo] finish callbacks: 1\n[demo] battle done\n"), std::string::npos) << out;
 }
 
 // The tweens demo at 40 frames a second: its 2 s tweens are at fractions

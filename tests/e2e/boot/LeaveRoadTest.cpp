@@ -3,15 +3,25 @@
 // state, and a second boot to the lobby in the same process.
 #include "BootFixture.h"
 
+#include "action_scene/VESKTouch.h"
+#include "battle/BattlePerformanceMgr.h"
+#include "battle/SerialPerformance.h"
 #include "boot/VESKGameRunState.h"
 #include "core/EventNames.h"
 #include "core/EventReceiver.h"
+#include "models/FittingRoom.h"
+#include "platform/SDKHelper.h"
 #include "resources/AssetBundleManager.h"
+#include "resources/AssetManager.h"
 #include "script/LuaHelper.h"
+#include "script/TimeManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/bundle/Assets.h"
+#include "engine/tween/Tweens.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace boot_test {
 
@@ -72,6 +82,105 @@ TEST_F(BootTest, LeavingTearsDownInOrderAndASecondBootReachesTheLobby) {
     EXPECT_EQ(seen, wanted);
     EXPECT_EQ(std::count(m_sdk.begin(), m_sdk.end(), "SplashBegin"), 1) << "the tips state runs once per process";
     EXPECT_EQ(errors(), "");
+}
+
+namespace {
+// What each leave step undoes, read before every step (and once after the
+// road): the state each step clears was set up in the lobby.
+struct Effects {
+    int cancels = 0;            // 0 CancelDownloading
+    bool touchAction = false;   // 1 VESKTouch.OnRestart drops the swipe callbacks
+    bool battleQueued = false;  // 2 BattlePerformanceMgr.OnRestart empties the playback queue
+    bool receiverLive = false;  // 3 ClearAllReceiver
+    int httpRestarts = 0;       // 4 and 10 HttpBehaviour.OnRestart
+    bool timerNamed = false;    // 5 TimeManager.OnRestart stops every timer
+    bool tweenActive = false;   // 6 TweenEngine.clear kills every tween
+    bool sdkSubscribed = false; // 7 SDKHelper.OnRestart drops the reply subscriptions
+    bool luaInit = false;       // 8 LuaBridge.OnRestart ends the Lua environment (9 waits for it)
+    bool roomAsset = false;     // 11 FittingRoom.OnRestart unloads its group
+    bool bundlesInit = false;   // 12 AssetManager.OnRestart ends the bundle manager (13 waits for it)
+};
+} // namespace
+
+TEST_F(BootTest, EachLeaveStepUndoesItsOwnPartInItsTurn) {
+    install({{"server", "http://127.0.0.1:1/game"}});
+    fakeConnect();
+    int cancels = 0, httpRestarts = 0;
+    auto& services = Boot::BootServices::Instance();
+    services.cancelDownloading = [&cancels] { ++cancels; };
+    services.restartHttp = [&httpRestarts] { ++httpRestarts; };
+    start();
+    ASSERT_TRUE(runUntil([] { return shows(kLobby); })) << errors();
+
+    // The lobby's state that the road must clear, one piece per step.
+    VESKTouch::Instance()->UpAction = [] {};
+    BattlePerformanceMgr::Instance()->Enqueue(std::make_shared<SerialPerformance>()); // queued, not played
+    std::weak_ptr<EventReceiver> receiver = EventReceiver::Create();
+    TimeManager::Instance()->AddDelayedAction(600.0f, [] {}, std::string("leave-road-probe"));
+    float value = 0.0f;
+    auto tween = engine::tween::to<float>([&value] { return value; }, [&value](const float& v) { value = v; }, 1.0f, 600.0f);
+    // A native call that is never answered keeps its reply subscription.
+    SDKHelper::CallAsync("GetLeaveRoadProbe", [](const std::vector<std::string>&) {}, {});
+    const std::string roomAssetName = "leave-road-room";
+    AssetManager::Instance()->CacheAsset(std::make_shared<engine::TextAsset>(roomAssetName, "room"), FittingRoom::ROOT_GROUP);
+
+    auto read = [&] {
+        Effects e;
+        e.cancels = cancels;
+        e.touchAction = static_cast<bool>(VESKTouch::Instance()->UpAction);
+        e.battleQueued = !BattlePerformanceMgr::Instance()->Queue().empty();
+        const auto live = EventReceiver::LiveReceivers();
+        e.receiverLive = std::any_of(live.begin(), live.end(), [&](const auto& r) { return r == receiver.lock(); });
+        e.httpRestarts = httpRestarts;
+        e.timerNamed = TimeManager::Instance()->HasTimer("leave-road-probe");
+        e.tweenActive = tween->isActive();
+        const auto subs = SDKHelper::Instance()->SubscribedActions();
+        e.sdkSubscribed = std::find(subs.begin(), subs.end(), "GetLeaveRoadProbe") != subs.end();
+        e.luaInit = LuaHelper::Instance()->IsInit();
+        e.roomAsset = AssetManager::Instance()->FindCachedAsset(roomAssetName) != nullptr;
+        e.bundlesInit = AssetBundleManager::Instance()->IsInit();
+        return e;
+    };
+    std::vector<std::string> steps;
+    std::vector<Effects> before; // before[k]: read as step k begins
+    VESKGameRunState::s_onLeaveStep = [&](const std::string& s) {
+        steps.push_back(s);
+        before.push_back(read());
+    };
+    EventReceiver::OnBoardCast2All(EventNames::CSE_EVENT_LEAVE_GAMERUN_STATE);
+    ASSERT_TRUE(runUntil([] { return currentState() == "VESKUpdateState"; })) << errors();
+    VESKGameRunState::s_onLeaveStep = nullptr;
+    ASSERT_EQ(steps, VESKGameRunState::LeaveSteps());
+    ASSERT_EQ(before.size(), 15u);
+    before.push_back(read()); // after the road
+
+    // A piece is still set when its step begins and is gone when the next one begins.
+    auto clearedBy = [&](const char* what, std::function<bool(const Effects&)> isSet, std::size_t step) {
+        for (std::size_t k = 0; k < before.size(); ++k)
+            EXPECT_EQ(isSet(before[k]), k <= step) << what << " as step " << k << " (" << (k < 15 ? steps[k] : "after")
+                                                   << ") begins";
+    };
+    clearedBy("the swipe callback", [](const Effects& e) { return e.touchAction; }, 1);
+    clearedBy("the queued battle step", [](const Effects& e) { return e.battleQueued; }, 2);
+    clearedBy("the probe receiver", [](const Effects& e) { return e.receiverLive; }, 3);
+    clearedBy("the named timer", [](const Effects& e) { return e.timerNamed; }, 5);
+    clearedBy("the tween", [](const Effects& e) { return e.tweenActive; }, 6);
+    clearedBy("the SDK reply subscription", [](const Effects& e) { return e.sdkSubscribed; }, 7);
+    clearedBy("the fitting room's asset", [](const Effects& e) { return e.roomAsset; }, 11);
+    // Counts: each step adds its own call, at its turn.
+    std::vector<int> cancelsSeen, httpSeen;
+    for (const auto& e : before) {
+        cancelsSeen.push_back(e.cancels);
+        httpSeen.push_back(e.httpRestarts);
+    }
+    EXPECT_EQ(cancelsSeen, (std::vector<int>{0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(httpSeen, (std::vector<int>{0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2}));
+    // The two waits: Lua has ended before step 10, the bundle manager before the return.
+    EXPECT_TRUE(before[8].luaInit);
+    EXPECT_FALSE(before[10].luaInit);
+    EXPECT_TRUE(before[12].bundlesInit);
+    EXPECT_FALSE(before[14].bundlesInit);
+    EXPECT_EQ(value, 0.0f) << "the killed tween never wrote again";
 }
 
 TEST_F(BootTest, AFailingLeaveStepIsLoggedAndTheRoadGoesOn) {

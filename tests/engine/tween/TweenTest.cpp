@@ -43,6 +43,25 @@ TEST_F(Tweens, FloatTweenRunsAndCompletesWithCallbacksInOrder) {
     EXPECT_EQ(updates, 4);
 }
 
+// start + (end - start) * 1 misses some ends by a float step (0.7 + -0.6
+// is 0.100000024f); the last step writes the end value itself, also after
+// an overshooting curve and for vectors.
+TEST_F(Tweens, TheLastStepWritesTheEndValueExactly) {
+    ASSERT_NE(0.7f + (0.1f - 0.7f), 0.1f) << "the case shows the rounding";
+    for (Ease ease : {Ease::Linear, Ease::OutQuad, Ease::InOutBack}) {
+        m_value = 0.7f;
+        auto t = linearTo(0.1f, 1.0f);
+        t->setEase(ease);
+        for (int i = 0; i < 3; ++i) tick(0.375);
+        EXPECT_EQ(m_value, 0.1f) << static_cast<int>(ease);
+    }
+    glm::vec3 v{0.7f, 0.3f, 1.7f};
+    const glm::vec3 end{0.1f, 0.9f, 0.2f};
+    engine::tween::to<glm::vec3>([&] { return v; }, [&](const glm::vec3& x) { v = x; }, end, 0.5f);
+    ticks(3, 0.25);
+    EXPECT_EQ(v, end);
+}
+
 TEST_F(Tweens, StartValueIsReadWhenTheTweenStarts) {
     auto t = linearTo(10.0f, 1.0f);
     t->setDelay(0.5f);

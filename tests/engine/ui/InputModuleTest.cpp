@@ -162,3 +162,29 @@ TEST_F(InputFlow, DisabledHandlersAndInactiveObjectsHearNothing) {
     touch(TouchPhase::Ended, centre);
     EXPECT_EQ(g_log, (std::vector<std::string>{"Panel:potential"}));
 }
+
+// The mouse hovers once, with the left button's data: a drag off the button
+// exits it while held, a move back enters it again, and a right click over
+// it is heard (down, up, click) without a second enter or an exit.
+TEST_F(InputFlow, MouseHoverFollowsThePointerThroughPressesOfAnyButton) {
+    Input::injectMousePosition(centre);
+    tick();
+    Input::injectMouseButton(0, true);
+    tick();
+    Input::injectMousePosition({100, 100});
+    tick();
+    Input::injectMouseButton(0, false);
+    tick();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Button:enter", "Button:down", "Panel:potential", "Button:exit",
+                                               "Panel:begin", "Button:up", "Panel:drag", "Panel:end"}));
+    g_log.clear();
+    Input::injectMousePosition(centre);
+    tick();
+    Input::injectMouseButton(1, true);
+    tick();
+    Input::injectMouseButton(1, false);
+    tick();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Button:enter", "Button:down", "Panel:potential", "Button:up",
+                                               "Button:click"}));
+    EXPECT_TRUE(EventSystem::current()->isPointerOverGameObject(InputModule::kMouseLeftId));
+}

@@ -106,6 +106,46 @@ TEST_F(LuaUi, ButtonClicksByTapReachScriptListenersInOrder) {
     )");
 }
 
+// Two toggles of a group that cannot switch off, tapped: the selected one
+// stays on and its listener hears true; the other takes over, the first
+// hearing false before the second hears true.
+TEST_F(LuaUi, TogglesOfAGroupThatCannotSwitchOffAnswerEveryTap) {
+    eventSystem();
+    Canvas* c = overlayCanvas("Canvas");
+    auto* group = rectObject("Tabs", c->transform())->addComponent<ToggleGroup>();
+    Image* left = image("Left", c->transform(), {200, 100}, {-300, 0});
+    Image* right = image("Right", c->transform(), {200, 100}, {300, 0});
+    auto* a = left->sceneObject()->addComponent<Toggle>();
+    auto* b = right->sceneObject()->addComponent<Toggle>();
+    b->setIsOnWithoutNotify(false);
+    a->setGroup(group);
+    b->setGroup(group);
+    tick();
+    lua().setGlobal("a", a);
+    lua().setGlobal("b", b);
+    check(R"(
+        heard = {}
+        a.onValueChanged:AddListener(function(on) heard[#heard + 1] = 'a=' .. tostring(on) end)
+        b.onValueChanged:AddListener(function(on) heard[#heard + 1] = 'b=' .. tostring(on) end)
+    )");
+    auto tap = [this](glm::vec2 p) {
+        Input::injectTouch(0, TouchPhase::Began, p);
+        Input::injectTouch(0, TouchPhase::Ended, p);
+        ticks(2);
+    };
+    tap({540 - 300, 960});
+    EXPECT_EQ(lua().run("return table.concat(heard, ',')")[0].as<std::string>(), "a=true");
+    EXPECT_TRUE(a->isOn());
+    tap({540 + 300, 960});
+    EXPECT_EQ(lua().run("return table.concat(heard, ',')")[0].as<std::string>(), "a=true,a=false,b=true");
+    EXPECT_TRUE(b->isOn());
+    EXPECT_FALSE(a->isOn());
+    // Turned off without notifying, the last one on still stays on, silently.
+    b->setIsOnWithoutNotify(false);
+    EXPECT_TRUE(b->isOn());
+    EXPECT_EQ(lua().run("return #heard")[0].as<int>(), 3);
+}
+
 // Every member of the UI types answers under its name. A member whose value
 // is nil is told from a missing one by writing it back: only a missing
 // member raises "has no member".

@@ -112,6 +112,61 @@ TEST_F(Raycasts, CameraCanvasesRankByCameraDepthThenLayerThenOrder) {
     (void)a;
 }
 
+// Draw depths count within one canvas tree only. Two camera canvases with
+// the same camera, plane distance, layer and order: B's single graphic has
+// depth 0, A's topmost of three has depth 2; depth does not compare them, so
+// the order the raycasters answered in decides (B's first). Inside A, depth
+// still ranks its own graphics.
+TEST_F(Raycasts, DepthRanksOnlyGraphicsOfOneCanvasTree) {
+    SceneObject* camObj = SceneObject::create("UICamera");
+    camObj->transform()->setPosition({0, 0, -100});
+    auto* cam = camObj->addComponent<Camera>();
+    cam->setOrthographic(true);
+    auto camCanvas = [&](const std::string& name) {
+        Canvas* c = overlayCanvas(name, 0);
+        c->setRenderMode(RenderMode::ScreenSpaceCamera);
+        c->setWorldCamera(cam);
+        return c;
+    };
+    Canvas* b = camCanvas("B");
+    image("B0", b->transform());
+    Canvas* a = camCanvas("A");
+    image("A0", a->transform());
+    image("A1", a->transform());
+    image("A2", a->transform());
+    tick();
+    auto hits = hitsAt({540, 960});
+    ASSERT_EQ(hits.size(), 4u);
+    EXPECT_EQ(hits[0].depth, 0);
+    EXPECT_EQ(hits[1].depth, 2);
+    EXPECT_EQ(hitNames({540, 960}), (std::vector<std::string>{"B0", "A2", "A1", "A0"}));
+}
+
+// A nested canvas that overrides sorting starts its own depth count: its
+// graphic is drawn by its own order, not after the parent's graphics. The
+// parent's graphics after it count on from where they were.
+TEST_F(Raycasts, AnOverrideSortingCanvasCountsDepthsOfItsOwn) {
+    Canvas* root = overlayCanvas("Root", 0);
+    image("R0", root->transform());
+    SceneObject* nested = rectObject("Nested", root->transform());
+    auto* inner = nested->addComponent<Canvas>();
+    inner->setOverrideSorting(true);
+    inner->setSortingOrder(0);
+    Image* n0 = image("N0", nested->transform());
+    Image* n1 = image("N1", nested->transform());
+    Image* r1 = image("R1", root->transform());
+    tick();
+    EXPECT_EQ(n0->depth(), 0);
+    EXPECT_EQ(n1->depth(), 1);
+    EXPECT_EQ(r1->depth(), 1) << "the nested canvas's graphics are not counted in the root's order";
+    // Without the override the nested graphics take the root's count: R0 0, N0 1, N1 2, R1 3.
+    inner->setOverrideSorting(false);
+    tick();
+    EXPECT_EQ(n0->depth(), 1);
+    EXPECT_EQ(n1->depth(), 2);
+    EXPECT_EQ(r1->depth(), 3);
+}
+
 TEST_F(Raycasts, ReversedGraphicsAndAlphaHitTest) {
     Canvas* c = overlayCanvas("C");
     Image* img = image("Img", c->transform(), {200, 100});

@@ -112,6 +112,51 @@ TEST_F(RectLayout, NestedChildrenFollowAResizedParent) {
     expectVec(glm::vec2(mid->localPosition()), {390, 290}, "mid after parent pivot");
 }
 
+// The same margins with an off-centre pivot (0.2, 0.7): the edges land where
+// they did, the anchored position is offsetMin + sizeDelta * pivot =
+// (10 - 40 * 0.2, 20 - 60 * 0.7) = (2, -22), and the local position adds the
+// anchor point (-200 + 400 * 0.2, -150 + 300 * 0.7) = (-120, 60).
+TEST_F(RectLayout, OffsetsWithAnOffCentrePivot) {
+    RectTransform* r = rt(rectObject("Margins", parent));
+    r->setPivot({0.2f, 0.7f});
+    r->setAnchorMin({0, 0});
+    r->setAnchorMax({1, 1});
+    r->setOffsetMin({10, 20});
+    r->setOffsetMax({-30, -40});
+    expectVec(r->sizeDelta(), {-40, -60}, "sizeDelta");
+    expectVec(r->anchoredPosition(), {2, -22}, "anchored");
+    expectVec(glm::vec2(r->localPosition()), {-118, 38}, "local");
+    expectRect(r->rect(), {-72, -168, 360, 240}, "rect");
+    auto corners = r->worldCorners();
+    expectVec(glm::vec2(corners[0]), {-190, -130}, "bottom left");
+    expectVec(glm::vec2(corners[2]), {170, 110}, "top right");
+    // Moving one corner keeps the other: offsetMin (30, 50) from (10, 20).
+    r->setOffsetMin({30, 50});
+    expectVec(r->offsetMax(), {-30, -40}, "offsetMax kept");
+    expectVec(r->sizeDelta(), {-60, -90}, "sizeDelta after");
+    expectVec(r->anchoredPosition(), {30 - 60 * 0.2f, 50 - 90 * 0.7f}, "anchored after");
+}
+
+// Insets from the left and top edges with pivot (0.2, 0.7): anchored x =
+// inset + size * pivot = 10 + 50 * 0.2 = 20; anchored y = -inset - size *
+// (1 - pivot) = -20 - 30 * 0.3 = -29; the corners do not depend on the pivot.
+TEST_F(RectLayout, InsetsWithAnOffCentrePivot) {
+    RectTransform* r = rt(rectObject("Cell", parent));
+    r->setPivot({0.2f, 0.7f});
+    r->setInsetAndSizeFromParentEdge(RectTransform::Edge::Left, 10, 50);
+    r->setInsetAndSizeFromParentEdge(RectTransform::Edge::Top, 20, 30);
+    expectVec(r->anchoredPosition(), {20, -29}, "anchored");
+    auto c = r->worldCorners();
+    expectVec(glm::vec2(c[1]), {-190, 130}, "top left at the insets");
+    expectVec(glm::vec2(c[3]), {-140, 100}, "bottom right");
+    // From the right and bottom: x = -inset - 50 * 0.8, y = inset + 30 * 0.7.
+    r->setInsetAndSizeFromParentEdge(RectTransform::Edge::Right, 10, 50);
+    r->setInsetAndSizeFromParentEdge(RectTransform::Edge::Bottom, 20, 30);
+    expectVec(r->anchoredPosition(), {-50, 41}, "anchored from the far edges");
+    c = r->worldCorners();
+    expectVec(glm::vec2(c[3]), {190, -130}, "bottom right at the insets");
+}
+
 TEST_F(RectLayout, InsetFromParentEdgesAndSizeWithAnchors) {
     RectTransform* r = rt(rectObject("Cell", parent));
     r->setInsetAndSizeFromParentEdge(RectTransform::Edge::Left, 10, 50);

@@ -73,9 +73,13 @@ TEST_F(SmallComponents, ListenerCallsItsCallbacksAndNotTheTriggerEntries) {
     SceneObject* img = screenImage();
     EventTriggerListener* l = EventTriggerListener::Get(img);
     std::vector<std::string> seen;
-    l->entry(PointerEventKind::PointerClick).addListener([&](PointerEventData*) { seen.push_back("entry"); });
+    // The entries of the three relayed kinds never run; others (enter) do.
+    for (PointerEventKind kind : {PointerEventKind::PointerClick, PointerEventKind::PointerDown, PointerEventKind::PointerUp})
+        l->entry(kind).addListener([&seen, kind](PointerEventData*) {
+            seen.push_back("entry " + std::to_string(static_cast<int>(kind)));
+        });
     l->entry(PointerEventKind::PointerEnter).addListener([&](PointerEventData*) { seen.push_back("enter entry"); });
-    tap({540, 960}); // no callbacks: nothing, and not the click entry
+    tap({540, 960}); // no callbacks: nothing, and none of the relayed kinds' entries
     EXPECT_EQ(seen, (std::vector<std::string>{"enter entry"}));
     seen.clear();
     l->onPointerDown = [&](PointerEventData* e) { seen.push_back("down " + std::to_string(static_cast<int>(e->position.x))); };

@@ -128,3 +128,69 @@ TEST(BridgeMsg, TheReaderTakesAnyJsonAndRefusesWhatIsNot) {
     }
     for (const std::string& b : bad) EXPECT_THROW(decode(b), std::runtime_error) << b;
 }
+
+namespace {
+// `levels` containers nested inside one another around a 1: objects as {"a":…}, arrays as […],
+// or both in turn (an object outermost).
+std::string nested(const std::string& kind, int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+        const bool object = kind == "objects" || (kind == "mixed" && i % 2 == 0);
+        open += object ? "{\"a\":" : "[";
+        close += object ? '}' : ']';
+    }
+    return open + "1" + std::string(close.rbegin(), close.rend());
+}
+} // namespace
+
+// The frame's own object is the first level: 256 levels in all are read,
+// the 257th is refused, whichever value holds the nesting. The reader
+// recurses once per level, so a frame nested a million deep must be refused
+// before it exhausts the stack.
+TEST(BridgeMsg, NestingDeeperThan256LevelsIsRefusedWherever) {
+    struct Case {
+        const char* where;
+        std::string before, after;
+        int outer; // levels around the nested value: the frame, and body or headers
+    };
+    const Case places[] = {
+        {"an unknown member", R"({"type":"message","address":"room","x":)", "}", 1},
+        {"the body's msg", R"({"type":"message","address":"room","body":{"msg":)", "}}", 2},
+        {"a body member", R"({"type":"message","address":"room","body":{"msg":"m","x":)", "}}", 2},
+        {"a header", R"({"type":"message","address":"room","headers":{"h":)", "}}", 2},
+    };
+    for (const Case& p : places) {
+        for (const std::string kind : {"objects", "arrays", "mixed"}) {
+            const int deepest = 256 - p.outer;
+            const std::string ok = p.before + nested(kind, deepest) + p.after;
+            EXPECT_NO_THROW(BridgeMsg::Decode(reinterpret_cast<const std::uint8_t*>(ok.data()), ok.size()))
+                << p.where << ", " << kind << ": 256 levels";
+            for (int levels : {deepest + 1, 1000000}) {
+                const std::string deep = p.before + nested(kind, levels) + p.after;
+                try {
+                    BridgeMsg::Decode(reinterpret_cast<const std::uint8_t*>(deep.data()), deep.size());
+                    ADD_FAILURE() << p.where << ", " << kind << ": " << p.outer + levels << " levels were read";
+                } catch (const std::runtime_error& e) {
+                    EXPECT_STREQ(e.what(), "bridge frame: nested too deeply") << p.where << ", " << kind;
+                }
+            }
+        }
+    }
+    // What a 256-level value holds is still read: a message's text keeps its JSON.
+    const std::string atLimit = R"({"type":"message","address":"room","body":{"msg":)" + nested("arrays", 254) + "}}";
+    const BridgeMsg m = BridgeMsg::Decode(reinterpret_cast<const std::uint8_t*>(atLimit.data()), atLimit.size());
+    ASSERT_TRUE(m.body);
+    EXPECT_EQ(m.body->msg, nested("arrays", 254));
+}
+
+// Levels are counted down again when a value closes: any number of sibling
+// containers at the second level is no deeper than one of them.
+TEST(BridgeMsg, SiblingContainersDoNotAddUpToDepth) {
+    for (const std::string sibling : {"{}", "[]", "{\"a\":1}", "[1]"}) {
+        std::string frame = R"({"type":"message","address":"room","x":[)";
+        for (int i = 0; i < 1000; ++i) frame += (i ? "," : "") + sibling;
+        frame += "],\"body\":{\"msg\":" + nested("mixed", 254) + "}}";
+        EXPECT_NO_THROW(BridgeMsg::Decode(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()))
+            << sibling;
+    }
+}

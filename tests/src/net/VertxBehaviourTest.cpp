@@ -347,6 +347,23 @@ TEST_F(VertxBehaviourTest, AFrameThatIsNotJsonIsLostAndTheRestWaitsForTheNextFra
     EXPECT_EQ(got, std::vector<std::string>{"next"});
 }
 
+// A frame nested deeper than the reader takes (256 levels) is lost like a
+// frame that is not JSON, whatever it carries; the next frame arrives.
+TEST_F(VertxBehaviourTest, AFrameNestedTooDeeplyIsLostAndTheNextFrameArrives) {
+    ScriptedPeer peer;
+    const int c = connect(peer);
+    std::vector<std::string> got;
+    bus->Register("room", handler(got));
+    peer.readFrame(c);
+    std::string deep = R"({"type":"message","address":"room","body":{"msg":"deep"},"x":)";
+    for (int i = 0; i < 256; ++i) deep += "{\"a\":";
+    deep += "1" + std::string(256, '}') + "}";
+    peer.sendRaw(c, chat_test::frameBytes(deep) + chat_test::frameBytes(messageFrame("room", "next")));
+    ASSERT_TRUE(pumpUntil([&] { return !got.empty(); }));
+    EXPECT_EQ(got, std::vector<std::string>{"next"});
+    EXPECT_TRUE(m_log->contains("bridge frame: nested too deeply"));
+}
+
 TEST_F(VertxBehaviourTest, DestructionUnregistersEveryAddressAndCloses) {
     ScriptedPeer peer;
     const int c = connect(peer);

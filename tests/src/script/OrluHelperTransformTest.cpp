@@ -186,6 +186,26 @@ TEST_F(OrluHelperTransformTest, PositionSettersSkipAnUnchangedValue) {
     OrluHelper::SetGlobalPositionY(ui, 9);
     expectVec(rect()->position(), {1, 9, 7});
 
+    // An unchanged value writes nothing. Under a turned and scaled parent a
+    // world position written back does not give the same local one (float
+    // rounding), so a write would show in the local values.
+    {
+        auto* turned = SceneObject::create<RectTransform>("turned");
+        turned->transform()->setPosition({0.1f, 0.2f, 0});
+        turned->transform()->setLocalEulerAngles({0, 0, 30});
+        turned->transform()->setLocalScale({3, 3, 3});
+        auto* probe = SceneObject::create<RectTransform>("probe");
+        probe->transform()->setParent(turned->transform(), false);
+        probe->transform()->setLocalPosition({0.7f, 0.3f, 0.9f});
+        const glm::vec3 local = probe->transform()->localPosition();
+        probe->transform()->setPosition(probe->transform()->position());
+        ASSERT_NE(probe->transform()->localPosition(), local) << "the fixture must show a written-back position";
+        const glm::vec3 kept = probe->transform()->localPosition();
+        OrluHelper::SetGlobalPositionY(probe, probe->transform()->position().y);
+        OrluHelper::SetGlobalPosition(probe, probe->transform()->position().x, probe->transform()->position().y);
+        EXPECT_EQ(probe->transform()->localPosition(), kept) << "the same world values write nothing";
+    }
+
     auto* target = SceneObject::create("target");
     target->transform()->setPosition({40, 50, 60});
     OrluHelper::SetPosToTransformXY(ui, target->transform());

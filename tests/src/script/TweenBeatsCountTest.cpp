@@ -309,14 +309,14 @@ TEST_F(TweenCountTest, DoNumberHandsTheExactEndToItsFinish) {
     EXPECT_EQ(end, std::vector<float>{100});
     EXPECT_FALSE(seq->isActive());
 
-    // The finish gets the end itself, also where the last step's value,
-    // 1 + (1e-8 - 1) * 1 in single precision, is 0.
+    // The last step and the finish get the end itself, also where
+    // 1 + (1e-8 - 1) * 1 in single precision would be 0.
     loop.clear();
     end.clear();
     TweenUtils::DoNumber(1, 1e-8f, 0.5f, [&](float v) { loop.push_back(v); }, [&](float v) { end.push_back(v); });
     frames(2, 4);
     ASSERT_EQ(loop.size(), 2u);
-    EXPECT_EQ(loop[1], 0.0f);
+    EXPECT_EQ(loop[1], 1e-8f);
     EXPECT_EQ(end, std::vector<float>{1e-8f});
 
     // Killing the sequence stops the counter.

@@ -1,6 +1,7 @@
 #include "support/engine/EngineFixture.h"
 
 #include "engine/async/Scheduler.h"
+#include "engine/physics2d/ContactWorld.h"
 #include "engine/resources/Resources.h"
 #include "engine/tween/TweenEngine.h"
 
@@ -22,6 +23,7 @@ void resetEngineState() {
     engine::tween::TweenEngine::instance().reset();
     engine::async::Scheduler::instance().reset();
     engine::World::instance().reset();
+    engine::physics2d::ContactWorld::instance().reset();
     engine::SceneManager::reset();
     engine::Time::reset();
     engine::Application::reset();
