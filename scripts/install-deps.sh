@@ -32,6 +32,8 @@ PACKAGES=(
 if [ "$main_job" -eq 0 ]; then
   # The chat tests' peer: the event-bus bridge on a JVM, fetched with npm.
   PACKAGES+=(default-jdk-headless)
+  # scripts/format.sh
+  PACKAGES+=(clang-format)
   # MP4 and QuickTime seed files of the fuzzers (fuzz/make-seeds.sh).
   PACKAGES+=(gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good)
   # The machine's own Node.js usually brings npm; Debian's npm only when it does not.

@@ -2,8 +2,10 @@
 //
 // BM_ChatRoundTrip: 100,000 small requests client -> devserver -> client
 // through VertxBehaviour (encode, transport, I/O thread, main-thread queue,
-// decode, reply lookup), next to the same frames over a bare asio socket
-// (baseline, measured in the same iteration). Target: ratio <= 1.5.
+// decode, reply lookup) in a free-running frame loop, next to the same
+// frames over a bare asio socket (baseline, measured in the same iteration,
+// the order alternating). Counter "ratio" is the median of the iterations'
+// ratios (target <= 1.4), "ratio_of_sums" the ratio of the summed times.
 // BM_PingMemory: heap in use after 100,000 pings against after 1,000
 // (target: flat, ratio about 1).
 #include "net/VertxBehaviour.h"
@@ -28,6 +30,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -73,16 +76,12 @@ struct Engine {
         engine::World::instance().reset();
         engine::async::Scheduler::instance().reset();
     }
+    // Frames back to back, yielding the processor between them, until done.
     template <typename P>
     void pump(P done) {
-        // Two frames per wait: one drains the main-thread queue, the next one's
-        // update takes what it brought.
         while (!done()) {
-            const auto seen = IoThread::completions();
             runtime.step();
-            if (done()) return;
-            runtime.step();
-            if (!done()) IoThread::waitForCompletion(seen, 0.1);
+            std::this_thread::yield();
         }
     }
     void advance(double seconds) {
@@ -157,24 +156,38 @@ void BM_ChatRoundTrip(benchmark::State& state) {
         frames.push_back(std::move(f));
     }
     double baseline = 0, client = 0;
+    std::vector<double> ratios;
+    int round = 0;
     for (auto _ : state) {
-        const double base = bareAsioSeconds(frames);
-        int answered = 0;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kMessages; ++i)
-            c->Request("echo", {}, "m" + std::to_string(i),
-                       [&answered](const std::optional<std::string>&, const std::optional<std::string>&) { ++answered; });
-        e.pump([&] { return answered == kMessages; });
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double base = 0, took = 0;
+        auto runClient = [&] {
+            int answered = 0;
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < kMessages; ++i)
+                c->Request("echo", {}, "m" + std::to_string(i),
+                           [&answered](const std::optional<std::string>&, const std::optional<std::string>&) { ++answered; });
+            e.pump([&] { return answered == kMessages; });
+            took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        if (round++ % 2 == 0) {
+            base = bareAsioSeconds(frames);
+            runClient();
+        } else {
+            runClient();
+            base = bareAsioSeconds(frames);
+        }
         state.SetIterationTime(took);
         baseline += base;
         client += took;
+        ratios.push_back(took / base);
     }
+    std::sort(ratios.begin(), ratios.end());
     state.counters["baseline_ms"] = benchmark::Counter(baseline * 1000 / state.iterations());
     state.counters["client_ms"] = benchmark::Counter(client * 1000 / state.iterations());
-    state.counters["ratio"] = benchmark::Counter(client / baseline);
+    state.counters["ratio"] = benchmark::Counter(ratios.empty() ? 0.0 : ratios[ratios.size() / 2]);
+    state.counters["ratio_of_sums"] = benchmark::Counter(client / baseline);
 }
-BENCHMARK(BM_ChatRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChatRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PingMemory(benchmark::State& state) {
     Engine e;

@@ -3,13 +3,17 @@
 // driven by the frame loop on the manual clock, next to the same POSTs (the
 // same headers and encrypted body) sent with plain libcurl (one easy handle,
 // connection kept), both against the devserver's game service in-process,
-// in the same run. Counter "time_ratio" is HttpBehaviour / libcurl, the median
-// of the rounds (target <= 1.3). Between frames the driver yields the processor, as a frame loop
-// waiting for its next frame does. Two more counters place the cost: the
-// same POSTs through the engine's WebRequest alone ("webrequest_only_ms",
-// the frame-loop road without the channel), and 2,000 round trips of an
-// empty worker job ("worker_hops_ms": the channel checks and decrypts each
-// answer on a worker).
+// in the same run, the order alternating between rounds. Counter
+// "time_ratio" is HttpBehaviour / libcurl, the median of the rounds (target
+// <= 1.2); "frames_per_request" the frames the free-running loop ran per
+// request. Between frames the driver yields the processor, as a frame loop
+// waiting for its next frame does. More counters place the cost: the same
+// POSTs through the engine's WebRequest alone ("webrequest_only_ms", the
+// frame-loop road without the channel), 2,000 round trips of an empty
+// worker job ("worker_hops_ms": the channel checks and decrypts each answer
+// on a worker), and the plain libcurl POSTs with a fresh connection each
+// ("curl_fresh_connection_ms", "fresh_connection_ratio"): what forbidding
+// connection reuse would cost, the road not taken against a POST sent twice.
 //
 // Body encryption of a 64 KB message (FormatRequestData: the zero byte, the
 // message, XXTEA) next to copying the same 64 KB (memcpy, the floor):
@@ -125,8 +129,9 @@ std::size_t onBody(char* p, std::size_t s, std::size_t n, void* user) {
     return s * n;
 }
 
-// The same POSTs with libcurl's easy interface.
-std::size_t viaCurl(CURL* easy, const std::string& url, const HttpAdapter::Headers& headers, const Bytes& body) {
+// The same POSTs with libcurl's easy interface (freshConnection: no reuse).
+std::size_t viaCurl(CURL* easy, const std::string& url, const HttpAdapter::Headers& headers, const Bytes& body,
+                    bool freshConnection = false) {
     curl_slist* list = nullptr;
     for (const auto& [n, v] : headers) list = curl_slist_append(list, (v.empty() ? n + ";" : n + ": " + v).c_str());
     list = curl_slist_append(list, "Expect:");
@@ -139,6 +144,8 @@ std::size_t viaCurl(CURL* easy, const std::string& url, const HttpAdapter::Heade
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, freshConnection ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, freshConnection ? 1L : 0L);
     std::size_t bytes = 0;
     for (int i = 0; i < kRequests; ++i) {
         answer.clear();
@@ -168,8 +175,9 @@ void BM_EnterGame_HttpBehaviour_vs_Curl(benchmark::State& state) {
     CURL* easy = curl_easy_init();
     client.run(param); // warm both connections
     viaCurl(easy, server.url(), headers, body);
-    double ours = 0, direct = 0, webOnly = 0, hops = 0;
+    double ours = 0, direct = 0, webOnly = 0, hops = 0, fresh = 0;
     std::vector<double> ratios;
+    int round = 0;
     for (auto _ : state) {
         auto w0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kRequests; ++i) {
@@ -190,16 +198,34 @@ void BM_EnterGame_HttpBehaviour_vs_Curl(benchmark::State& state) {
         webOnly += seconds(w1 - w0);
         hops += seconds(w2 - w1);
 
-        auto t0 = std::chrono::steady_clock::now();
-        const std::size_t a = client.run(param);
-        auto t1 = std::chrono::steady_clock::now();
-        const std::size_t b = viaCurl(easy, server.url(), headers, body);
-        auto t2 = std::chrono::steady_clock::now();
-        if (a == 0 || b == 0) state.SkipWithError("a request failed");
-        ours += seconds(t1 - t0);
-        direct += seconds(t2 - t1);
-        ratios.push_back(seconds(t1 - t0) / seconds(t2 - t1));
-        state.SetIterationTime(seconds(t1 - t0));
+        double tOurs = 0, tCurl = 0;
+        std::size_t a = 0, b = 0;
+        auto runOurs = [&] {
+            auto t0 = std::chrono::steady_clock::now();
+            a = client.run(param);
+            tOurs = seconds(std::chrono::steady_clock::now() - t0);
+        };
+        auto runCurl = [&] {
+            auto t0 = std::chrono::steady_clock::now();
+            b = viaCurl(easy, server.url(), headers, body);
+            tCurl = seconds(std::chrono::steady_clock::now() - t0);
+        };
+        if (round++ % 2 == 0) {
+            runOurs();
+            runCurl();
+        } else {
+            runCurl();
+            runOurs();
+        }
+        auto f0 = std::chrono::steady_clock::now();
+        const std::size_t c = viaCurl(easy, server.url(), headers, body, true);
+        fresh += seconds(std::chrono::steady_clock::now() - f0);
+        viaCurl(easy, server.url(), headers, body); // back to the kept connection
+        if (a == 0 || b == 0 || c == 0) state.SkipWithError("a request failed");
+        ours += tOurs;
+        direct += tCurl;
+        ratios.push_back(tOurs / tCurl);
+        state.SetIterationTime(tOurs);
     }
     curl_easy_cleanup(easy);
     state.counters["httpbehaviour_ms"] = ours * 1000 / static_cast<double>(state.iterations());
@@ -211,6 +237,8 @@ void BM_EnterGame_HttpBehaviour_vs_Curl(benchmark::State& state) {
     state.counters["time_ratio_of_sums"] = ours / direct;
     state.counters["webrequest_only_ms"] = webOnly * 1000 / static_cast<double>(state.iterations());
     state.counters["worker_hops_ms"] = hops * 1000 / static_cast<double>(state.iterations());
+    state.counters["curl_fresh_connection_ms"] = fresh * 1000 / static_cast<double>(state.iterations());
+    state.counters["fresh_connection_ratio"] = fresh / direct;
     state.counters["frames_per_request"] =
         static_cast<double>(client.frames) / (kRequests * (static_cast<double>(state.iterations()) + 1));
     HttpBehaviour::DestroySingleton();

@@ -1,11 +1,17 @@
 // A foreground update of 200 MB in 20 archives served by the devserver
-// process (--updates-root): the update manager driven frame by frame (check,
-// download, size and MD5 checks, unpack, verify, commit) next to curl
-// fetching the same archives in parallel plus unzip, in the same run. Frames
-// run about 1 ms apart.
-// Counters: "time_ratio" = ours / (curl + unzip) (target <= 1.3),
-// "peak_rss_MB" of this process during our update (VmHWM after clear_refs),
-// "baseline_peak_rss_MB" the largest of curl's and unzip's.
+// process (--updates-root): the update manager driven by a free-running
+// frame loop (check, the archives one at a time each held in memory, size
+// and MD5 checks, unpack, verify, commit) next to one curl fetching the same
+// archives one after the other over one connection, then unzip of each, in
+// the same run, the order alternating between rounds. Both sides fetch
+// sequentially from the same server, so the server's own pace (it reads an
+// archive whole before answering) weighs on both alike; "curl_s" and
+// "unzip_s" split the baseline.
+// Counters: "time_ratio" = the median over the rounds of ours / (curl +
+// unzip) (target <= 1.1), "peak_rss_MB" of this process during our update
+// (VmHWM after clear_refs; target <= the largest archive + 64 MB,
+// "largest_archive_MB"), "baseline_peak_rss_MB" the largest of curl's and
+// unzip's.
 #include "update/DownLoader.h"
 #include "update/UpdateManager.h"
 
@@ -21,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +37,7 @@
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using Client::Library::DownLoader::UpdateManager;
@@ -126,11 +134,12 @@ double ours(const fs::path& device) {
     bool done = false;
     const auto start = std::chrono::steady_clock::now();
     um->CheckAppVersion([&] { done = true; });
-    // Frames about 1 ms apart; the frame-counting watchdog is for 60 fps games.
+    // Frames back to back on a still clock; the frame-counting watchdog is
+    // for 60 fps games.
     Client::Library::DownLoader::DownLoader::MaxNoByteChecks = 1 << 30;
     while (!done) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        clock.advance(0.001);
+        std::this_thread::yield();
+        clock.advance(0);
         runtime.step();
         um->DownLoadingRes();
         um->ModuleUpdate(0, 0);
@@ -147,41 +156,75 @@ double ours(const fs::path& device) {
     return t;
 }
 
-double curlAndUnzip(const fs::path& out) {
+struct Baseline {
+    double curl = 0;
+    double unzip = 0;
+};
+
+Baseline curlAndUnzip(const fs::path& out) {
     fs::remove_all(out);
     fs::create_directories(out / "zips");
     fs::create_directories(out / "files");
-    std::string cmd = "cd '" + out.string() + "/zips' && curl -s --fail --parallel --parallel-max " +
-                      std::to_string(kArchives);
+    // One curl, the archives one after the other over one kept connection.
+    std::string cmd = "cd '" + out.string() + "/zips' && curl -s --fail";
     for (int a = 0; a < kArchives; ++a)
         cmd += " -o pack" + std::to_string(a) + ".zip " + fixture().archiveBase + "pack" + std::to_string(a) + ".zip";
+    Baseline b;
     const auto start = std::chrono::steady_clock::now();
     sh(cmd);
+    const auto fetched = std::chrono::steady_clock::now();
     sh("cd '" + out.string() + "/zips' && for z in *.zip; do unzip -q -o \"$z\" -d ../files || exit 1; done");
-    return seconds(std::chrono::steady_clock::now() - start);
+    b.curl = seconds(fetched - start);
+    b.unzip = seconds(std::chrono::steady_clock::now() - fetched);
+    return b;
 }
 
 void BM_ForegroundUpdate(benchmark::State& state) {
     Fixture& f = fixture();
-    double oursTotal = 0, baseTotal = 0;
+    double oursTotal = 0, baseTotal = 0, curlTotal = 0, unzipTotal = 0;
     long peakKb = 0;
+    std::vector<double> ratios;
+    int round = 0;
     for (auto _ : state) {
-        resetPeak();
-        oursTotal += ours(f.dir / "device");
-        peakKb = std::max(peakKb, vmHwmKb());
-        baseTotal += curlAndUnzip(f.dir / "baseline");
+        double t = 0;
+        Baseline b;
+        auto runOurs = [&] {
+            resetPeak();
+            t = ours(f.dir / "device");
+            peakKb = std::max(peakKb, vmHwmKb());
+        };
+        if (round++ % 2 == 0) {
+            runOurs();
+            b = curlAndUnzip(f.dir / "baseline");
+        } else {
+            b = curlAndUnzip(f.dir / "baseline");
+            runOurs();
+        }
+        oursTotal += t;
+        baseTotal += b.curl + b.unzip;
+        curlTotal += b.curl;
+        unzipTotal += b.unzip;
+        ratios.push_back(t / (b.curl + b.unzip));
     }
+    std::sort(ratios.begin(), ratios.end());
     rusage children{};
     ::getrusage(RUSAGE_CHILDREN, &children);
+    std::uintmax_t largest = 0;
+    for (const auto& e : fs::directory_iterator(f.dir / "versions/2.0.0/fore"))
+        if (e.path().extension() == ".zip") largest = std::max(largest, fs::file_size(e.path()));
     const double n = static_cast<double>(state.iterations());
     state.counters["ours_s"] = oursTotal / n;
     state.counters["curl_unzip_s"] = baseTotal / n;
-    state.counters["time_ratio"] = oursTotal / baseTotal;
+    state.counters["curl_s"] = curlTotal / n;
+    state.counters["unzip_s"] = unzipTotal / n;
+    state.counters["time_ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+    state.counters["time_ratio_of_sums"] = oursTotal / baseTotal;
     state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
+    state.counters["largest_archive_MB"] = static_cast<double>(largest) / 1048576.0;
     state.counters["baseline_peak_rss_MB"] = static_cast<double>(children.ru_maxrss) / 1024.0;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kArchives * kFilesPerArchive * kFileMB * 1048576);
 }
 
 } // namespace
 
-BENCHMARK(BM_ForegroundUpdate)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ForegroundUpdate)->Unit(benchmark::kSecond)->Iterations(5)->UseRealTime();

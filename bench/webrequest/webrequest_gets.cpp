@@ -1,8 +1,11 @@
 // 1,000 small GETs over loopback, one after the other: through WebRequest
-// (polled once per frame by the frame loop) next to the same GETs with
-// libcurl's multi interface used directly (curl_multi_poll between
-// performs), against one cpp-httplib server, in the same run. Counter
-// "time_ratio" is WebRequest / direct (target <= 1.2).
+// (sent from a free-running frame loop on the manual clock, carried by the
+// transfer thread, its completion taken by the frame loop) next to the same
+// GETs with libcurl's multi interface used directly on one thread
+// (curl_multi_poll between performs), against one cpp-httplib server, in the
+// same run. Each round runs both, the order alternating between rounds.
+// Counter "time_ratio" is the median over the rounds of WebRequest / direct
+// (target <= 1.1); "time_ratio_of_sums" the ratio of the summed times.
 #include "engine/async/Scheduler.h"
 #include "engine/net/WebRequest.h"
 #include "engine/runtime/Clock.h"
@@ -12,9 +15,11 @@
 #include <curl/curl.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -46,7 +51,7 @@ Server& server() {
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-std::size_t viaWebRequest(const std::string& url, engine::Runtime& runtime, engine::ManualClock& clock) {
+std::size_t viaWebRequest(const std::string& url, engine::Runtime& runtime, engine::ManualClock& clock, long& frames) {
     std::size_t bytes = 0;
     for (int i = 0; i < kRequests; ++i) {
         auto req = engine::net::WebRequest::get(url);
@@ -54,6 +59,7 @@ std::size_t viaWebRequest(const std::string& url, engine::Runtime& runtime, engi
         while (!req->isDone()) {
             clock.advance(0);
             runtime.step();
+            ++frames;
         }
         if (req->result() != engine::net::WebResult::Success) return 0;
         bytes += req->data().size();
@@ -103,25 +109,48 @@ void BM_WebRequest_vs_CurlMulti(benchmark::State& state) {
     engine::Runtime runtime(clock);
     engine::async::Scheduler::instance().attach(runtime);
     CURLM* multi = curl_multi_init();
-    viaWebRequest(url, runtime, clock); // warm both connection caches
+    long frames = 0;
+    viaWebRequest(url, runtime, clock, frames); // warm both connection caches
     viaCurlMulti(url, multi);
+    frames = 0;
     double ours = 0, direct = 0;
+    std::vector<double> ratios;
+    int round = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        std::size_t a = viaWebRequest(url, runtime, clock);
-        auto t1 = std::chrono::steady_clock::now();
-        std::size_t b = viaCurlMulti(url, multi);
-        auto t2 = std::chrono::steady_clock::now();
-        if (a == 0 || a != b) state.SkipWithError("a request failed");
-        ours += seconds(t1 - t0);
-        direct += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t1 - t0));
+        double a = 0, b = 0;
+        std::size_t gotA = 0, gotB = 0;
+        auto timeOurs = [&] {
+            auto t0 = std::chrono::steady_clock::now();
+            gotA = viaWebRequest(url, runtime, clock, frames);
+            a = seconds(std::chrono::steady_clock::now() - t0);
+        };
+        auto timeDirect = [&] {
+            auto t0 = std::chrono::steady_clock::now();
+            gotB = viaCurlMulti(url, multi);
+            b = seconds(std::chrono::steady_clock::now() - t0);
+        };
+        if (round++ % 2 == 0) {
+            timeOurs();
+            timeDirect();
+        } else {
+            timeDirect();
+            timeOurs();
+        }
+        if (gotA == 0 || gotA != gotB) state.SkipWithError("a request failed");
+        ours += a;
+        direct += b;
+        ratios.push_back(a / b);
+        state.SetIterationTime(a);
     }
     curl_multi_cleanup(multi);
-    state.counters["webrequest_ms"] = ours * 1000 / static_cast<double>(state.iterations());
-    state.counters["curl_multi_ms"] = direct * 1000 / static_cast<double>(state.iterations());
-    state.counters["time_ratio"] = ours / direct;
+    std::sort(ratios.begin(), ratios.end());
+    const double n = static_cast<double>(state.iterations());
+    state.counters["webrequest_ms"] = ours * 1000 / n;
+    state.counters["curl_multi_ms"] = direct * 1000 / n;
+    state.counters["time_ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+    state.counters["time_ratio_of_sums"] = ours / direct;
+    state.counters["frames_per_request"] = static_cast<double>(frames) / (n * kRequests);
 }
-BENCHMARK(BM_WebRequest_vs_CurlMulti)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_WebRequest_vs_CurlMulti)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace

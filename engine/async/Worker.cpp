@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace engine::async {
 
@@ -23,7 +24,9 @@ WorkerPool::~WorkerPool() {
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
+        m_stopping.store(true);
         dropped.swap(m_queue);
+        m_queued.store(0);
     }
     m_wake.notify_all();
     for (auto& t : m_threads)
@@ -37,8 +40,10 @@ void WorkerPool::submit(std::function<void()> job) {
         std::lock_guard lock(m_mutex);
         if (m_stop) return;
         m_queue.push_back(std::move(job));
-        // Busy workers take the next job without being woken.
-        wake = m_sleeping > 0;
+        m_queued.fetch_add(1, std::memory_order_release);
+        // Busy workers and the ready one take the next job without being
+        // woken; more jobs than ready workers wake a sleeping one.
+        wake = m_sleeping > 0 && m_queue.size() > static_cast<std::size_t>(m_spinning);
     }
     if (wake) m_wake.notify_one();
 }
@@ -49,14 +54,31 @@ void WorkerPool::waitIdle() {
 }
 
 void WorkerPool::loop() {
+    // How long the ready worker looks for the next job before it sleeps.
+    constexpr auto kReady = std::chrono::microseconds(200);
     std::unique_lock lock(m_mutex);
+    bool looked = false; // this idle spell has had its look already
     for (;;) {
+        if (m_queue.empty() && !m_stop && !looked && m_spinning == 0) {
+            ++m_spinning;
+            lock.unlock();
+            const auto until = std::chrono::steady_clock::now() + kReady;
+            while (m_queued.load(std::memory_order_acquire) == 0 && !m_stopping.load() &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            lock.lock();
+            --m_spinning;
+            looked = true;
+            continue;
+        }
         ++m_sleeping;
         m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
         --m_sleeping;
         if (m_stop) return;
         std::function<void()> job = std::move(m_queue.front());
         m_queue.pop_front();
+        m_queued.fetch_sub(1, std::memory_order_relaxed);
+        looked = false;
         ++m_busy;
         lock.unlock();
         try {

@@ -11,6 +11,7 @@
 #include "engine/async/Scheduler.h"
 #include "engine/async/Task.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -50,6 +51,11 @@ private:
     std::vector<std::thread> m_threads;
     int m_busy = 0;
     int m_sleeping = 0;
+    // One idle worker at a time stays ready for a short while before it
+    // sleeps, so that a job handed in soon after another needs no wake-up.
+    int m_spinning = 0;
+    std::atomic<int> m_queued{0};
+    std::atomic<bool> m_stopping{false};
     bool m_stop = false;
 };
 

@@ -40,14 +40,22 @@ struct TcpSocket::Link : std::enable_shared_from_this<TcpSocket::Link> {
     std::shared_ptr<ReceiveHandler> receiveHandler;
     std::vector<std::uint8_t> receiveBuffer;
 
-    // Sends: handed in by the main thread under the lock, written by the I/O thread.
+    // Sends. Handed in by the main thread under the lock; the main thread
+    // writes straight to the socket while it is writable and the I/O thread
+    // has nothing to write (at most once a frame), everything else is written
+    // by the I/O thread, in order.
     struct Pending {
         std::vector<std::uint8_t> bytes;
+        std::size_t size = 0; // as handed in
         SendHandler handler;
     };
     std::mutex sendMutex;
     std::deque<Pending> queued;
-    bool flushPosted = false;
+    bool ioActive = false;  // the I/O thread owns the writing
+    int directFd = -1;      // the connected socket, while the main thread may write to it
+    // Completions of the I/O thread's writes not yet run on the main thread:
+    // a direct write waits for them, so handlers run in the order of sends.
+    std::atomic<int> ioCompletionsPending{0};
     // I/O thread only.
     std::vector<Pending> writing;
     bool closeWhenSent = false;
@@ -85,13 +93,18 @@ struct TcpSocket::Link : std::enable_shared_from_this<TcpSocket::Link> {
     void connectDone(std::error_code ec) {
         if (!ec && (closed.load() || timedOut)) ec = asio::error::operation_aborted;
         if (!ec && noDelay) socket.set_option(tcp::no_delay(true), ec);
-        if (!ec) connected.store(true);
+        if (!ec) {
+            connected.store(true);
+            setDirectFd(socket.native_handle());
+        }
         finishConnect(ec);
     }
 
     void finishConnect(std::error_code ec) {
         if (ec == asio::error::operation_aborted && timedOut) ec = asio::error::timed_out;
         if (ec) {
+            std::lock_guard lock(sendMutex);
+            directFd = -1;
             std::error_code ignored;
             socket.close(ignored);
         }
@@ -104,6 +117,8 @@ struct TcpSocket::Link : std::enable_shared_from_this<TcpSocket::Link> {
         if (!connectHandler || connected.load()) return;
         timedOut = true;
         resolver.cancel();
+        std::lock_guard lock(sendMutex);
+        directFd = -1;
         std::error_code ignored;
         socket.close(ignored);
     }
@@ -136,36 +151,72 @@ struct TcpSocket::Link : std::enable_shared_from_this<TcpSocket::Link> {
 
     void endReceive(std::error_code ec) {
         connected.store(false);
+        setDirectFd(-1);
         // The last reference to the handler leaves with the last completion.
         auto h = std::move(receiveHandler);
         receiveHandler.reset();
         if (h) IoThread::postCompletion([h = std::move(h), ec] { (*h)(ec, {}); });
     }
 
-    // Main thread.
+    std::uint64_t lastDirectFrame = ~std::uint64_t(0);
+
+    // Main thread. The first send of a frame on an idle socket is written at
+    // once, without a hop; the others go to the I/O thread, which writes
+    // what has queued up in one go.
     void queueSend(std::vector<std::uint8_t> bytes, SendHandler handler) {
-        bool post = false;
+        bool handOver = false, sentNow = false;
+        const std::size_t size = bytes.size();
         {
             std::lock_guard lock(sendMutex);
-            queued.push_back({std::move(bytes), std::move(handler)});
-            if (!flushPosted) flushPosted = post = true;
+            const std::uint64_t frame = engine::async::Scheduler::instance().frame();
+            if (queued.empty() && !ioActive && directFd >= 0 && !closed.load() && ioCompletionsPending.load() == 0 &&
+                lastDirectFrame != frame) {
+                lastDirectFrame = frame;
+                const std::size_t n = writeOne(bytes);
+                if (n == bytes.size()) {
+                    sentNow = true;
+                } else {
+                    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+                    queued.push_back({std::move(bytes), size, std::move(handler)});
+                    ioActive = handOver = true;
+                }
+            } else {
+                queued.push_back({std::move(bytes), size, std::move(handler)});
+                if (!ioActive) ioActive = handOver = true;
+            }
         }
-        if (post) {
+        if (sentNow) {
+            if (handler) engine::async::postToMainThread([h = std::move(handler), size] { h(std::error_code(), size); });
+        } else if (handOver) {
             auto self = shared_from_this();
             IoThread::post([self] { self->flush(); });
         }
+    }
+
+    // Under the lock: as much of one send as the socket takes without blocking.
+    std::size_t writeOne(const std::vector<std::uint8_t>& bytes) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::send(directFd, bytes.data() + done, bytes.size() - done, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                break; // full, or an error the I/O thread's write reports
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return done;
     }
 
     // I/O thread: writes everything queued in one go.
     void flush() {
         {
             std::lock_guard lock(sendMutex);
-            flushPosted = false;
             if (!writing.empty()) return;
             while (!queued.empty()) {
                 writing.push_back(std::move(queued.front()));
                 queued.pop_front();
             }
+            ioActive = !writing.empty();
         }
         if (writing.empty()) {
             if (closeWhenSent) shut();
@@ -173,6 +224,7 @@ struct TcpSocket::Link : std::enable_shared_from_this<TcpSocket::Link> {
         }
         if (closed.load() || !connected.load()) {
             completeWrites(closed.load() ? asio::error::operation_aborted : asio::error::not_connected);
+            flush();
             return;
         }
         std::vector<asio::const_buffer> buffers;
@@ -190,12 +242,20 @@ struct TcpSocket::Link : std::enable_shared_from_this<TcpSocket::Link> {
         std::vector<std::pair<SendHandler, std::size_t>> done;
         done.reserve(writing.size());
         for (auto& p : writing)
-            if (p.handler) done.emplace_back(std::move(p.handler), ec ? 0 : p.bytes.size());
+            if (p.handler) done.emplace_back(std::move(p.handler), ec ? 0 : p.size);
         writing.clear();
         if (done.empty()) return;
-        IoThread::postCompletion([done = std::move(done), ec]() mutable {
+        ioCompletionsPending.fetch_add(1);
+        auto self = shared_from_this();
+        IoThread::postCompletion([self, done = std::move(done), ec]() mutable {
+            self->ioCompletionsPending.fetch_sub(1);
             for (auto& [h, n] : done) h(ec, n);
         });
+    }
+
+    void setDirectFd(int fd) {
+        std::lock_guard lock(sendMutex);
+        directFd = fd;
     }
 
     // I/O thread: closes now; sends not yet started end with operation_aborted.
@@ -203,11 +263,13 @@ struct TcpSocket::Link : std::enable_shared_from_this<TcpSocket::Link> {
         closed.store(true);
         connected.store(false);
         resolver.cancel();
-        std::error_code ignored;
-        socket.close(ignored);
         std::deque<Pending> left;
         {
+            // The main thread writes to the socket only under this lock.
             std::lock_guard lock(sendMutex);
+            directFd = -1;
+            std::error_code ignored;
+            socket.close(ignored);
             left.swap(queued);
         }
         std::vector<SendHandler> aborted;

@@ -6,14 +6,22 @@
 #include "engine/runtime/Time.h"
 
 #include <curl/curl.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace engine::net {
 
@@ -24,12 +32,6 @@ bool iequals(const std::string& a, const std::string& b) {
            std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
-std::size_t onBody(char* ptr, std::size_t size, std::size_t n, void* user) {
-    auto* self = static_cast<std::string*>(user);
-    self->append(ptr, size * n);
-    return size * n;
-}
-
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -37,137 +39,501 @@ int hexValue(char c) {
     return -1;
 }
 
+std::string secondsText(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", s);
+    return buf;
+}
+
+// Scheme, host and port of an absolute URL, lower case ("" when it does not parse).
+std::string originOf(const char* url) {
+    CURLU* u = curl_url();
+    if (!u) return {};
+    std::string out;
+    if (curl_url_set(u, CURLUPART_URL, url, 0) == CURLUE_OK) {
+        char *scheme = nullptr, *host = nullptr, *port = nullptr;
+        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+            out = std::string(scheme) + "://" + host + ":" + port;
+            for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(u);
+    return out;
+}
+
+std::string hexOf(const unsigned char* d, unsigned n) {
+    static const char* hex = "0123456789abcdef";
+    std::string out(2 * n, '0');
+    for (unsigned i = 0; i < n; ++i) {
+        out[2 * i] = hex[d[i] >> 4];
+        out[2 * i + 1] = hex[d[i] & 15];
+    }
+    return out;
+}
+
+// Frame times summed in double: allow for their rounding.
+constexpr double kTimeEpsilon = 1e-6;
+
+bool isRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
 } // namespace
 
-// The one multi handle and the per-frame poll of every request in flight.
+// What the transfer thread writes while the request runs. The main thread
+// reads the atomics at any time and the rest only once the transfer thread
+// has handed the request back.
+struct WebRequest::Transfer {
+    WebRequest* owner = nullptr;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+    std::uint64_t maxBody = 0;
+    bool sendOnce = false;   // a request with a body: never sent a second time
+    bool follow = false;     // GET: follows redirects to the same origin
+    std::string origin;      // of the first URL
+    std::string currentUrl;  // after redirects
+    int redirects = 0;
+    int sends = 0;
+
+    // Written by the transfer thread only.
+    std::string data;
+    std::string statusLine;
+    Headers headers;
+    CURLcode code = CURLE_OK;
+    long status = 0;
+    bool redirectRefused = false;
+    // An error of our own (bound, refused re-send, exception); wins over curl's.
+    char ownError[256] = {};
+
+    std::atomic<std::uint64_t> received{0};
+    std::atomic<std::uint64_t> sent{0};
+    std::atomic<std::int64_t> announced{-1};
+
+    // The body's MD5, updated as it arrives (when asked for).
+    EVP_MD_CTX* digest = nullptr;
+    std::string md5;
+
+    void setOwnError(const char* text, const char* detail = nullptr) noexcept {
+        if (ownError[0]) return;
+        if (detail) std::snprintf(ownError, sizeof ownError, "%s: %s", text, detail);
+        else std::snprintf(ownError, sizeof ownError, "%s", text);
+    }
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (headerList) curl_slist_free_all(headerList);
+        if (digest) EVP_MD_CTX_free(digest);
+    }
+
+    bool restartDigest() { return !digest || EVP_DigestInit_ex(digest, EVP_md5(), nullptr) == 1; }
+    void finishDigest() {
+        if (!digest) return;
+        unsigned char d[EVP_MAX_MD_SIZE];
+        unsigned n = 0;
+        if (EVP_DigestFinal_ex(digest, d, &n) == 1) md5 = hexOf(d, n);
+    }
+
+    // ---- libcurl callbacks (transfer thread). None of them lets an exception out. ----
+
+    static std::size_t onBody(char* ptr, std::size_t size, std::size_t n, void* user) noexcept {
+        auto* t = static_cast<Transfer*>(user);
+        const std::size_t bytes = size * n;
+        try {
+            if (t->data.size() + bytes > t->maxBody) {
+                if (!t->ownError[0])
+                    std::snprintf(t->ownError, sizeof t->ownError, "The body exceeds the limit of %llu bytes",
+                                  static_cast<unsigned long long>(t->maxBody));
+                return 0;
+            }
+            if (t->data.empty()) {
+                curl_off_t length = -1;
+                if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
+                    t->data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(length), t->maxBody)));
+            }
+            t->data.append(ptr, bytes);
+            if (t->digest && EVP_DigestUpdate(t->digest, ptr, bytes) != 1) {
+                t->setOwnError("The body's digest could not be computed");
+                return 0;
+            }
+            t->received.store(t->data.size(), std::memory_order_relaxed);
+            return bytes;
+        } catch (const std::exception& e) {
+            t->setOwnError("The body could not be kept", e.what());
+        } catch (...) {
+            t->setOwnError("The body could not be kept");
+        }
+        return 0;
+    }
+
+    static std::size_t onHeader(char* ptr, std::size_t size, std::size_t n, void* user) noexcept {
+        auto* t = static_cast<Transfer*>(user);
+        const std::size_t bytes = size * n;
+        try {
+            std::size_t len = bytes;
+            while (len > 0 && (ptr[len - 1] == '\n' || ptr[len - 1] == '\r')) --len;
+            const std::string_view line(ptr, len);
+            if (line.substr(0, 5) == "HTTP/") {
+                // A new response (after a 100 Continue) starts over.
+                t->statusLine.assign(line);
+                t->headers.clear();
+            } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+                std::string_view value = line.substr(colon + 1);
+                const auto start = value.find_first_not_of(" \t");
+                value = start == std::string_view::npos ? std::string_view() : value.substr(start);
+                t->headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+            }
+            return bytes;
+        } catch (const std::exception& e) {
+            t->setOwnError("The answer's headers could not be kept", e.what());
+        } catch (...) {
+            t->setOwnError("The answer's headers could not be kept");
+        }
+        return 0;
+    }
+
+    // Called before each send of the request on a connection. libcurl sends
+    // a request again by itself when a kept-alive connection closes before
+    // any answer; a request with a body is refused that second send.
+    static int onPrereq(void* user, char*, char*, int, int) noexcept {
+        auto* t = static_cast<Transfer*>(user);
+        if (++t->sends > 1 && t->sendOnce) {
+            t->setOwnError("The connection closed before an answer; the request is not sent again");
+            return CURL_PREREQFUNC_ABORT;
+        }
+        return CURL_PREREQFUNC_OK;
+    }
+
+    static int onProgress(void* user, curl_off_t dltotal, curl_off_t, curl_off_t, curl_off_t ulnow) noexcept {
+        auto* t = static_cast<Transfer*>(user);
+        t->sent.store(static_cast<std::uint64_t>(ulnow), std::memory_order_relaxed);
+        if (dltotal > 0) t->announced.store(dltotal, std::memory_order_relaxed);
+        return 0;
+    }
+};
+
+// The transfer thread and the main thread's view of the requests in flight.
 struct WebDriver {
+    // ---- main thread ----
+    std::vector<WebRequest::Ptr> inFlight; // handed to the transfer thread, not yet handed back
+    std::size_t notDone = 0;
+    bool watching = false;
+    std::vector<WebRequest*> releasedBatch;
+
+    // ---- shared ----
+    struct Command {
+        WebRequest* request;
+        bool add; // else remove
+    };
+    std::mutex mutex;
+    std::vector<Command> commands;
+    std::vector<WebRequest*> released; // handed back to the main thread
+    bool stopping = false;
+    std::atomic<bool> commandsPending{false};
+    std::atomic<bool> polling{false};
+    std::atomic<std::uint64_t> handedBack{0};
+    std::condition_variable handedBackSignal;
+
+    // ---- transfer thread ----
     CURLM* multi = nullptr;
-    std::vector<WebRequest::Ptr> active;
-    bool polling = false;
+    std::thread thread;
+    std::vector<Command> takenCommands;
+    std::vector<WebRequest*> running;
+    std::vector<WebRequest*> done;
 
     static WebDriver& instance() {
-        static WebDriver* d = new WebDriver();
-        return *d;
-    }
-    WebDriver() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        multi = curl_multi_init();
+        static WebDriver d;
+        return d;
     }
 
-    bool inPerform = false;
-
-    void add(const WebRequest::Ptr& req) {
-        curl_multi_add_handle(multi, static_cast<CURL*>(req->m_easy));
-        active.push_back(req);
-        if (!inPerform) perform();
-        if (!polling) poll();
+    WebDriver() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~WebDriver() {
+        // At exit: stop the thread; nothing is completed any more.
+        stopThread();
+        if (multi) curl_multi_cleanup(multi);
     }
 
-    static std::size_t onHeader(char* ptr, std::size_t size, std::size_t n, void* user) {
-        auto* req = static_cast<WebRequest*>(user);
-        std::string line(ptr, size * n);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        if (line.rfind("HTTP/", 0) == 0) {
-            // A new response (after a redirect or a 100 Continue) starts over.
-            req->m_statusLine = line;
-            req->m_responseHeaders.clear();
-        } else if (auto colon = line.find(':'); colon != std::string::npos) {
-            std::string value = line.substr(colon + 1);
-            std::size_t start = value.find_first_not_of(" \t");
-            req->m_responseHeaders.emplace_back(line.substr(0, colon), start == std::string::npos ? "" : value.substr(start));
+    void ensureThread() {
+        if (thread.joinable()) return;
+        if (!multi) multi = curl_multi_init();
+        {
+            std::lock_guard lock(mutex);
+            stopping = false;
         }
-        return size * n;
+        running.reserve(64);
+        done.reserve(64);
+        thread = std::thread([this] { loop(); });
     }
 
-    void remove(WebRequest* req) {
-        if (req->m_easy) curl_multi_remove_handle(multi, static_cast<CURL*>(req->m_easy));
-        active.erase(std::remove_if(active.begin(), active.end(), [req](const WebRequest::Ptr& p) { return p.get() == req; }),
-                     active.end());
+    void stopThread() {
+        if (!thread.joinable()) return;
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        commandsPending.store(true);
+        curl_multi_wakeup(multi);
+        thread.join();
     }
 
-    void perform() {
-        inPerform = true;
-        int running = 0;
-        curl_multi_perform(multi, &running);
-        std::vector<std::pair<WebRequest::Ptr, CURLcode>> done;
+    void command(WebRequest* req, bool add) {
+        {
+            std::lock_guard lock(mutex);
+            commands.push_back({req, add});
+        }
+        commandsPending.store(true);
+        if (polling.load()) curl_multi_wakeup(multi);
+    }
+
+    void start(const WebRequest::Ptr& req) {
+        // Completions come back through the main-thread queue of this frame loop.
+        async::Scheduler::instance().ensureAttached();
+        ensureThread();
+        inFlight.push_back(req);
+        ++notDone;
+        command(req.get(), true);
+        if ((req->m_timeout > 0 || req->m_inactivity > 0) && !watching) watch();
+    }
+
+    // ---- transfer thread ----
+
+    void loop() {
+        for (;;) {
+            try {
+                if (!cycle()) break;
+            } catch (const std::exception& e) {
+                failRunning(e.what());
+            } catch (...) {
+                failRunning("unknown error");
+            }
+        }
+        // Stopped: whatever runs is taken off the multi handle and handed back.
+        for (WebRequest* r : running) {
+            r->m_transfer->setOwnError("Request aborted: the transfer layer shut down");
+            curl_multi_remove_handle(multi, r->m_transfer->easy);
+        }
+        try {
+            handBack(running);
+        } catch (...) {
+        }
+        running.clear();
+    }
+
+    // One round: commands, transfers, completions, then a wait. False once stopped.
+    bool cycle() {
+        commandsPending.store(false);
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) return false;
+            takenCommands.swap(commands);
+        }
+        for (const Command& c : takenCommands) {
+            if (c.add) {
+                WebRequest::Transfer* t = c.request->m_transfer.get();
+                const CURLMcode mc = curl_multi_add_handle(multi, t->easy);
+                if (mc != CURLM_OK) {
+                    t->setOwnError("The request could not be started", curl_multi_strerror(mc));
+                    done.push_back(c.request);
+                } else {
+                    running.push_back(c.request);
+                }
+            } else {
+                auto it = std::find(running.begin(), running.end(), c.request);
+                if (it == running.end()) continue; // handed back already
+                curl_multi_remove_handle(multi, c.request->m_transfer->easy);
+                running.erase(it);
+                done.push_back(c.request);
+            }
+        }
+        takenCommands.clear();
+
+        int still = 0;
+        curl_multi_perform(multi, &still);
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             WebRequest* req = nullptr;
             curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&req));
-            if (req) done.emplace_back(req->shared_from_this(), msg->data.result);
+            if (!req) continue;
+            completed(req, msg->data.result);
         }
-        inPerform = false;
-        // Completion resumes awaiting code, which may send new requests.
-        for (auto& [req, code] : done) completeTransfer(req.get(), code);
+        if (!done.empty()) handBack(done);
+        done.clear();
+
+        wait();
+        return true;
     }
 
-    void completeTransfer(WebRequest* req, CURLcode code) {
-        auto keep = req->shared_from_this();
-        updateProgress(*req);
-        CURL* easy = static_cast<CURL*>(req->m_easy);
+    void completed(WebRequest* req, CURLcode code) {
+        WebRequest::Transfer* t = req->m_transfer.get();
+        CURL* easy = t->easy;
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        req->m_responseCode = status;
-        remove(req);
-        if (code != CURLE_OK) {
-            req->finish(WebResult::ConnectionError, curl_easy_strerror(code));
-        } else if (status >= 400) {
-            std::string line = req->m_statusLine.empty() ? "HTTP error " + std::to_string(status) : req->m_statusLine;
-            req->finish(WebResult::ProtocolError, line);
-        } else {
-            req->finish(WebResult::Success, {});
+        curl_multi_remove_handle(multi, easy);
+        if (code == CURLE_OK && !t->ownError[0] && isRedirect(status) && t->follow) {
+            char* location = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+            if (location && t->redirects < WebRequest::kMaxRedirects && originOf(location) == t->origin) {
+                ++t->redirects;
+                t->currentUrl = location;
+                t->data.clear();
+                t->headers.clear();
+                t->statusLine.clear();
+                t->received.store(0);
+                t->announced.store(-1);
+                t->sends = 0;
+                if (!t->restartDigest()) t->setOwnError("The body's digest could not be computed");
+                curl_easy_setopt(easy, CURLOPT_URL, t->currentUrl.c_str());
+                if (curl_multi_add_handle(multi, easy) == CURLM_OK) return;
+                t->setOwnError("The redirect could not be followed");
+            } else {
+                t->redirectRefused = true;
+            }
+        } else if (isRedirect(status)) {
+            t->redirectRefused = true;
         }
-    }
-
-    static void updateProgress(WebRequest& req) {
-        CURL* easy = static_cast<CURL*>(req.m_easy);
-        if (!easy) return;
+        t->code = code;
+        t->status = status;
+        if (code == CURLE_OK && !t->ownError[0]) t->finishDigest();
         curl_off_t v = 0;
-        if (curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &v) == CURLE_OK) req.m_downloaded = static_cast<std::uint64_t>(v);
-        if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &v) == CURLE_OK) req.m_uploaded = static_cast<std::uint64_t>(v);
-        if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &v) == CURLE_OK) req.m_downloadTotal = v;
+        if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &v) == CURLE_OK) t->sent.store(static_cast<std::uint64_t>(v));
+        if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &v) == CURLE_OK && v >= 0) t->announced.store(v);
+        running.erase(std::remove(running.begin(), running.end(), req), running.end());
+        done.push_back(req);
     }
 
-    // Runs while requests are in flight: one perform and one timeout check per frame.
-    async::Task<void> poll() {
-        polling = true;
-        struct Guard {
-            WebDriver* d;
-            bool finished = false;
-            ~Guard() {
-                d->polling = false;
-                // Destroyed mid-way (the scheduler was reset): nothing will
-                // await these requests any more.
-                if (!finished) d->dropAll();
-            }
-        } guard{this};
-        while (!active.empty()) {
-            co_await async::NextFrame{};
-            perform();
-            const double now = Time::realtimeSinceStartupAsDouble();
-            auto snapshot = active;
-            for (auto& req : snapshot) {
-                if (req->isDone()) continue;
-                updateProgress(*req);
-                if (req->m_timeout > 0 && now - req->m_startTime >= req->m_timeout) {
-                    remove(req.get());
-                    req->finish(WebResult::ConnectionError, "Request timeout");
+    // A round ended by an exception: every request the thread holds (running,
+    // finished but not handed back, or handed in and not yet started) ends
+    // with the error, so none is left without its completion.
+    void failRunning(const char* why) noexcept {
+        for (WebRequest* r : running) {
+            r->m_transfer->setOwnError("The transfer failed", why);
+            curl_multi_remove_handle(multi, r->m_transfer->easy);
+        }
+        auto held = [&](WebRequest* r) {
+            return std::find(running.begin(), running.end(), r) != running.end() ||
+                   std::find(done.begin(), done.end(), r) != done.end();
+        };
+        try {
+            for (const Command& c : takenCommands)
+                if (c.add && !held(c.request)) {
+                    c.request->m_transfer->setOwnError("The transfer failed", why);
+                    running.push_back(c.request);
                 }
-            }
+            running.insert(running.end(), done.begin(), done.end());
+            handBack(running);
+        } catch (...) {
         }
-        guard.finished = true;
+        running.clear();
+        done.clear();
+        takenCommands.clear();
     }
 
-    void dropAll() {
-        auto all = std::move(active);
-        active.clear();
-        for (auto& req : all) {
-            if (req->m_easy) curl_multi_remove_handle(multi, static_cast<CURL*>(req->m_easy));
-            req->m_result = WebResult::ConnectionError;
-            req->m_error = "Request aborted";
-            req->m_done.reset();
+    // Hands requests back to the main thread, which runs the drain in its next frame.
+    void handBack(const std::vector<WebRequest*>& list) {
+        if (list.empty()) return;
+        {
+            std::lock_guard lock(mutex);
+            released.insert(released.end(), list.begin(), list.end());
+            handedBack.fetch_add(list.size());
         }
+        handedBackSignal.notify_all();
+        async::postToMainThread([] { instance().drain(); });
+    }
+
+    // Blocks until a socket is ready, libcurl's own timer runs out, or a command arrives.
+    void wait() {
+        if (running.empty()) {
+            // Idle: the next request usually follows soon; look for it
+            // briefly before sleeping, so it needs no wake-up.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+            while (!commandsPending.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        }
+        if (commandsPending.load()) return;
+        polling.store(true);
+        if (!commandsPending.load()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        polling.store(false);
+    }
+
+    // ---- main thread ----
+
+    void drain() {
+        // The batch keeps its capacity from one drain to the next.
+        std::vector<WebRequest*> batch = std::move(releasedBatch);
+        batch.clear();
+        {
+            std::lock_guard lock(mutex);
+            batch.swap(released);
+        }
+        for (WebRequest* raw : batch) {
+            auto it = std::find_if(inFlight.begin(), inFlight.end(), [raw](const WebRequest::Ptr& p) { return p.get() == raw; });
+            if (it == inFlight.end()) continue;
+            WebRequest::Ptr req = std::move(*it);
+            inFlight.erase(it);
+            if (req->isDone()) continue; // aborted or timed out meanwhile
+            try {
+                req->adopt();
+            } catch (...) {
+                Log::exception(std::current_exception());
+                req->finish(WebResult::ConnectionError, "The answer could not be read");
+            }
+        }
+        batch.clear();
+        releasedBatch = std::move(batch);
+    }
+
+    // Ends a request on the main thread before the transfer thread has handed it back.
+    void end(WebRequest* req, WebResult result, std::string why) {
+        if (req->isDone()) return;
+        const bool handed = std::any_of(inFlight.begin(), inFlight.end(), [req](const WebRequest::Ptr& p) { return p.get() == req; });
+        if (handed) command(req, false);
+        req->finish(result, std::move(why));
+    }
+
+    // Once per frame while requests with a time limit are in flight.
+    async::Task<void> watch() {
+        watching = true;
+        struct Flag {
+            bool& f;
+            ~Flag() { f = false; }
+        } flag{watching};
+        std::vector<WebRequest::Ptr> expired;
+        for (;;) {
+            co_await async::NextFrame{};
+            const double now = Time::realtimeSinceStartupAsDouble();
+            bool limited = false;
+            for (const auto& req : inFlight) {
+                if (req->isDone() || (req->m_timeout <= 0 && req->m_inactivity <= 0)) continue;
+                limited = true;
+                const std::uint64_t bytes = req->m_transfer->received.load(std::memory_order_relaxed);
+                if (bytes != req->m_lastProgressBytes) {
+                    req->m_lastProgressBytes = bytes;
+                    req->m_lastProgressTime = now;
+                }
+                if (req->m_timeout > 0 && now - req->m_startTime + kTimeEpsilon >= req->m_timeout) expired.push_back(req);
+                else if (req->m_inactivity > 0 && now - req->m_lastProgressTime + kTimeEpsilon >= req->m_inactivity)
+                    expired.push_back(req);
+            }
+            for (auto& req : expired) {
+                if (req->m_timeout > 0 && now - req->m_startTime + kTimeEpsilon >= req->m_timeout)
+                    end(req.get(), WebResult::ConnectionError, "Request timeout");
+                else end(req.get(), WebResult::ConnectionError, "No data received for " + secondsText(req->m_inactivity) + " s");
+            }
+            expired.clear();
+            if (!limited) break;
+        }
+    }
+
+    void shutdown() {
+        stopThread();
+        drain();
+        // The thread handed everything back; anything still listed was never started.
+        auto left = std::move(inFlight);
+        inFlight.clear();
+        for (auto& req : left)
+            if (!req->isDone()) req->finish(WebResult::ConnectionError, "Request aborted: the transfer layer shut down");
     }
 };
 
@@ -182,10 +548,7 @@ WebRequest::Ptr WebRequest::post(std::string url, std::string body, std::string 
 
 WebRequest::WebRequest(std::string method, std::string url) : m_method(std::move(method)), m_url(std::move(url)) {}
 
-WebRequest::~WebRequest() {
-    if (m_easy) curl_easy_cleanup(static_cast<CURL*>(m_easy));
-    if (m_headerList) curl_slist_free_all(static_cast<curl_slist*>(m_headerList));
-}
+WebRequest::~WebRequest() = default;
 
 void WebRequest::setRequestHeader(const std::string& name, const std::string& value) {
     if (name.empty() || name.find_first_of(":\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
@@ -198,22 +561,38 @@ void WebRequest::setRequestHeader(const std::string& name, const std::string& va
     m_requestHeaders.emplace_back(name, value);
 }
 
+void WebRequest::setBody(std::string body) {
+    if (m_sent) throw std::logic_error("the request was sent already");
+    m_body = std::move(body);
+}
+
 std::optional<std::string> WebRequest::responseHeader(const std::string& name) const {
     for (const auto& [n, v] : m_responseHeaders)
         if (iequals(n, name)) return v;
     return std::nullopt;
 }
 
+std::uint64_t WebRequest::downloadedBytes() const {
+    if (isDone() || !m_transfer) return m_downloaded;
+    return m_transfer->received.load(std::memory_order_relaxed);
+}
+
+std::uint64_t WebRequest::uploadedBytes() const {
+    if (isDone() || !m_transfer) return m_uploaded;
+    return m_transfer->sent.load(std::memory_order_relaxed);
+}
+
 float WebRequest::downloadProgress() const {
     if (isDone()) return 1.0f;
-    if (m_downloadTotal <= 0) return 0.0f;
-    return std::min(1.0f, static_cast<float>(static_cast<double>(m_downloaded) / static_cast<double>(m_downloadTotal)));
+    const std::int64_t total = m_transfer ? m_transfer->announced.load(std::memory_order_relaxed) : m_downloadTotal;
+    if (total <= 0) return 0.0f;
+    return std::min(1.0f, static_cast<float>(static_cast<double>(downloadedBytes()) / static_cast<double>(total)));
 }
 
 float WebRequest::uploadProgress() const {
     if (isDone()) return 1.0f;
     if (m_body.empty()) return 0.0f;
-    return std::min(1.0f, static_cast<float>(static_cast<double>(m_uploaded) / static_cast<double>(m_body.size())));
+    return std::min(1.0f, static_cast<float>(static_cast<double>(uploadedBytes()) / static_cast<double>(m_body.size())));
 }
 
 bool WebRequest::isFileUrl(const std::string& url) {
@@ -239,12 +618,54 @@ std::string WebRequest::fileUrlToPath(const std::string& url) {
     return out;
 }
 
-std::size_t WebRequest::activeCount() { return WebDriver::instance().active.size(); }
+std::string WebRequest::escapePath(const std::string& path) {
+    std::string out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        if (end > start) {
+            char* escaped = curl_easy_escape(nullptr, path.data() + start, static_cast<int>(end - start));
+            if (!escaped) throw std::bad_alloc();
+            out += escaped;
+            curl_free(escaped);
+        }
+        if (end == path.size()) break;
+        out += '/';
+        start = end + 1;
+    }
+    return out;
+}
+
+std::size_t WebRequest::activeCount() { return WebDriver::instance().notDone; }
+
+std::uint64_t WebRequest::bytesInFlight() {
+    std::uint64_t n = 0;
+    for (const auto& req : WebDriver::instance().inFlight)
+        if (!req->isDone()) n += req->m_transfer->received.load(std::memory_order_relaxed);
+    return n;
+}
+
+std::uint64_t WebRequest::completions() { return WebDriver::instance().handedBack.load(); }
+
+bool WebRequest::waitForCompletion(std::uint64_t seen, double maxSeconds) {
+    WebDriver& d = WebDriver::instance();
+    std::unique_lock lock(d.mutex);
+    return d.handedBackSignal.wait_for(lock, std::chrono::duration<double>(maxSeconds), [&] { return d.handedBack.load() > seen; });
+}
+
+void WebRequest::shutdown() { WebDriver::instance().shutdown(); }
 
 void WebRequest::finish(WebResult result, std::string error) {
     if (isDone()) return;
+    if (m_transfer && WebDriver::instance().notDone > 0) --WebDriver::instance().notDone;
     m_result = result;
     m_error = std::move(error);
+    if (result != WebResult::Success) m_bodyMd5.clear();
+    if (m_transfer && result != WebResult::Success) {
+        // Figures of an unfinished transfer as far as they went.
+        m_downloaded = m_transfer->received.load(std::memory_order_relaxed);
+        m_uploaded = m_transfer->sent.load(std::memory_order_relaxed);
+    }
     if (m_done) {
         auto done = std::move(*m_done);
         m_done.reset();
@@ -252,48 +673,117 @@ void WebRequest::finish(WebResult result, std::string error) {
     }
 }
 
+// The transfer thread has handed the request back: take its results.
+void WebRequest::adopt() {
+    Transfer& t = *m_transfer;
+    m_responseCode = t.status;
+    m_responseHeaders = std::move(t.headers);
+    m_data = std::move(t.data);
+    m_bodyMd5 = std::move(t.md5);
+    m_downloaded = m_data.size();
+    m_uploaded = t.sent.load();
+    m_downloadTotal = t.announced.load();
+    if (t.ownError[0]) {
+        finish(WebResult::ConnectionError, t.ownError);
+        return;
+    }
+    if (t.code != CURLE_OK) {
+        if (t.code == CURLE_FILESIZE_EXCEEDED) {
+            finish(WebResult::ConnectionError, "The body exceeds the limit of " + std::to_string(t.maxBody) + " bytes");
+            return;
+        }
+        // libcurl's words for the code: stable text, no addresses or timings.
+        finish(WebResult::ConnectionError, curl_easy_strerror(t.code));
+        return;
+    }
+    if (m_downloadTotal >= 0 && m_method != "HEAD" && static_cast<std::uint64_t>(m_downloadTotal) != m_downloaded) {
+        finish(WebResult::ConnectionError, "Received " + std::to_string(m_downloaded) + " of the " +
+                                               std::to_string(m_downloadTotal) + " bytes announced");
+        return;
+    }
+    if (t.status >= 300 && (t.status >= 400 || t.redirectRefused)) {
+        // "HTTP/1.1 404 Not Found" -> "HTTP 404 Not Found"
+        std::string reason;
+        if (auto sp = t.statusLine.find(' '); sp != std::string::npos) {
+            if (auto sp2 = t.statusLine.find(' ', sp + 1); sp2 != std::string::npos) reason = t.statusLine.substr(sp2 + 1);
+        }
+        std::string why = "HTTP " + std::to_string(t.status) + (reason.empty() ? "" : " " + reason);
+        if (t.status < 400) why += " (redirect not followed)";
+        else if (m_data.empty()) why += " with an empty body";
+        finish(WebResult::ProtocolError, std::move(why));
+        return;
+    }
+    finish(WebResult::Success, {});
+}
+
 async::Task<void> WebRequest::send() {
     if (m_sent) throw std::logic_error("the request was sent already");
     m_sent = true;
-    m_startTime = Time::realtimeSinceStartupAsDouble();
+    m_startTime = m_lastProgressTime = Time::realtimeSinceStartupAsDouble();
     m_done.emplace();
     async::Task<void> task = m_done->task();
     if (isLocal(m_url)) {
         readLocal();
         return task;
     }
-    CURL* easy = curl_easy_init();
-    if (!easy) {
+    auto t = std::make_unique<Transfer>();
+    t->owner = this;
+    t->maxBody = m_maxBody;
+    t->sendOnce = m_method != "GET" && m_method != "HEAD";
+    t->follow = m_method == "GET";
+    t->easy = curl_easy_init();
+    if (!t->easy) {
         finish(WebResult::ConnectionError, "cannot create a request");
         return task;
     }
-    m_easy = easy;
-    curl_easy_setopt(easy, CURLOPT_URL, m_url.c_str());
+    t->currentUrl = m_url;
+    t->origin = originOf(m_url.c_str());
+    if (m_digestBody) {
+        t->digest = EVP_MD_CTX_new();
+        if (!t->digest || !t->restartDigest()) {
+            finish(WebResult::ConnectionError, "The body's digest could not be set up");
+            return task;
+        }
+    }
+    CURL* easy = t->easy;
+    curl_easy_setopt(easy, CURLOPT_URL, t->currentUrl.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &m_data);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &WebDriver::onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    // Redirects are followed here, by origin, not by libcurl.
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::onPrereq);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, t.get());
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, t.get());
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    if (m_maxBody < static_cast<std::uint64_t>(INT64_MAX))
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_maxBody));
     curl_slist* list = nullptr;
     // "Name:" would remove the header; "Name;" sends it with an empty value.
     for (const auto& [n, v] : m_requestHeaders)
         list = curl_slist_append(list, (v.empty() ? n + ";" : n + ": " + v).c_str());
     if (m_method == "POST") {
         list = curl_slist_append(list, "Expect:");
+        // libcurl would add a form Content-Type; a POST carries only the one set here.
+        const bool typed = std::any_of(m_requestHeaders.begin(), m_requestHeaders.end(),
+                                       [](const auto& h) { return iequals(h.first, "Content-Type"); });
+        if (!typed) list = curl_slist_append(list, "Content-Type:");
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, m_body.data());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_body.size()));
     } else if (m_method != "GET") {
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m_method.c_str());
     }
-    m_headerList = list;
+    t->headerList = list;
     if (list) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
-    WebDriver::instance().add(shared_from_this());
+    m_transfer = std::move(t);
+    WebDriver::instance().start(shared_from_this());
     return task;
 }
 
@@ -307,10 +797,17 @@ async::Task<void> WebRequest::readLocal() {
     struct Outcome {
         bool ok = false;
         std::string data;
+        std::string md5;
         std::string error;
     };
-    auto job = [path] {
+    auto job = [path, limit = m_maxBody, digest = m_digestBody] {
         Outcome o;
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        if (!ec && size > limit) {
+            o.error = "The file " + path + " exceeds the limit of " + std::to_string(limit) + " bytes";
+            return o;
+        }
         std::ifstream in(path, std::ios::binary);
         if (!in) {
             o.error = "Cannot read file " + path + ": " + std::strerror(errno);
@@ -323,6 +820,21 @@ async::Task<void> WebRequest::readLocal() {
             return o;
         }
         o.data = ss.str();
+        if (o.data.size() > limit) {
+            o.error = "The file " + path + " exceeds the limit of " + std::to_string(limit) + " bytes";
+            o.data.clear();
+            return o;
+        }
+        if (digest) {
+            unsigned char d[EVP_MAX_MD_SIZE];
+            unsigned n = 0;
+            if (EVP_Digest(o.data.data(), o.data.size(), d, &n, EVP_md5(), nullptr) != 1) {
+                o.error = "The digest of " + path + " could not be computed";
+                o.data.clear();
+                return o;
+            }
+            o.md5 = hexOf(d, n);
+        }
         o.ok = true;
         return o;
     };
@@ -338,6 +850,7 @@ async::Task<void> WebRequest::readLocal() {
         co_return;
     }
     m_data = std::move(o.data);
+    m_bodyMd5 = std::move(o.md5);
     m_downloaded = m_data.size();
     m_downloadTotal = static_cast<std::int64_t>(m_data.size());
     m_responseCode = 200;
@@ -346,8 +859,8 @@ async::Task<void> WebRequest::readLocal() {
 
 void WebRequest::abort() {
     if (isDone() || !m_sent) return;
-    if (m_easy) WebDriver::instance().remove(this);
-    finish(WebResult::ConnectionError, "Request aborted");
+    if (m_transfer) WebDriver::instance().end(this, WebResult::ConnectionError, "Request aborted");
+    else finish(WebResult::ConnectionError, "Request aborted");
 }
 
 } // namespace engine::net

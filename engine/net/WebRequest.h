@@ -1,17 +1,32 @@
 #pragma once
-// HTTP GET and POST over libcurl's multi interface, driven once per frame
-// from the main thread; file:// URLs and plain paths are read from disk on a
-// worker. One request is sent once.
+// HTTP GET and POST over libcurl's multi interface, run by one transfer
+// thread; file:// URLs and plain paths are read from disk on a worker. One
+// request is sent once.
 //
 //   auto req = WebRequest::get(url);
 //   req->setRequestHeader("Accept", "application/json");   // sent in the order set
-//   req->setTimeout(10);                                    // engine real-time seconds
+//   req->setInactivityTimeout(30);                         // engine real-time seconds without a byte
 //   co_await req->send();                                   // never faults: read result()
 //   if (req->result() == WebResult::Success) use(req->data());
 //
-// Results: Success; ConnectionError (no answer, aborted, timed out, file not
-// readable), ProtocolError (an HTTP status of 400 or above; responseCode()
-// holds it and error() the status line). Main thread only.
+// Results: Success; ConnectionError (no answer, aborted, timed out, a body
+// over its bound, a cut body, file not readable), ProtocolError (an HTTP
+// status of 300 or above that was not followed; responseCode() holds it).
+// error() says why in words (libcurl's text, "HTTP 500 Internal Server Error
+// with an empty body", "Request timeout", ...); it is empty on success.
+//
+// What a caller can rely on (docs/net.md):
+// - Every sent request completes exactly once: finished, failed, aborted,
+//   timed out, or ended by shutdown(). Completion is seen on the main thread:
+//   isDone() turns true and the task of send() finishes in the same step.
+// - The body is kept in memory up to maxBodyBytes() (default
+//   kDefaultMaxBodyBytes); more ends the request as a ConnectionError.
+// - A GET follows up to kMaxRedirects redirects to the same scheme, host and
+//   port; a redirect elsewhere, and any redirect of a POST, is not followed
+//   and ends as a ProtocolError with the 3xx status and its body.
+// - A POST is sent at most once: when a kept-alive connection closes before
+//   an answer, the request fails instead of being sent again.
+// Main thread only.
 #include "engine/async/Task.h"
 
 #include <cstdint>
@@ -30,7 +45,13 @@ public:
     using Ptr = std::shared_ptr<WebRequest>;
     using Headers = std::vector<std::pair<std::string, std::string>>;
 
+    // Bound on a received body unless the request sets its own.
+    static constexpr std::uint64_t kDefaultMaxBodyBytes = 256ull * 1024 * 1024;
+    // Redirects a GET follows at most.
+    static constexpr int kMaxRedirects = 8;
+
     static Ptr get(std::string url);
+    // An empty contentType sends no Content-Type header at all.
     static Ptr post(std::string url, std::string body, std::string contentType = "application/octet-stream");
 
     WebRequest(std::string method, std::string url);
@@ -43,10 +64,21 @@ public:
     // Adds a header, or replaces the value of one already set (keeping its place).
     void setRequestHeader(const std::string& name, const std::string& value);
     const Headers& requestHeaders() const { return m_requestHeaders; }
-    // Seconds of engine real time before the request gives up (0: never).
+    // Seconds of engine real time the whole request may take (0: no limit).
     void setTimeout(double seconds) { m_timeout = seconds; }
     double timeout() const { return m_timeout; }
-    void setBody(std::string body) { m_body = std::move(body); }
+    // Seconds of engine real time without a received byte after which the
+    // request gives up ("No data received for N s"; 0: no limit).
+    void setInactivityTimeout(double seconds) { m_inactivity = seconds; }
+    double inactivityTimeout() const { return m_inactivity; }
+    // Most bytes of body kept; a larger body (announced or received) ends the
+    // request as a ConnectionError.
+    void setMaxBodyBytes(std::uint64_t bytes) { m_maxBody = bytes; }
+    std::uint64_t maxBodyBytes() const { return m_maxBody; }
+    // Also computes the MD5 digest of the body as it arrives (bodyMd5()).
+    void setDigestBody(bool digest) { m_digestBody = digest; }
+    // Throws std::logic_error once sent.
+    void setBody(std::string body);
     const std::string& body() const { return m_body; }
 
     // Starts the request; the task finishes (on the main thread) when it is
@@ -59,12 +91,17 @@ public:
     // Empty on success.
     const std::string& error() const { return m_error; }
 
+    // The body; empty until the request is done.
     const std::string& data() const { return m_data; }
     std::string text() const { return m_data; }
     // Moves the received bytes out.
     std::string takeData() { return std::move(m_data); }
-    std::uint64_t downloadedBytes() const { return m_downloaded; }
-    std::uint64_t uploadedBytes() const { return m_uploaded; }
+    // With setDigestBody: the MD5 of the body as 32 lower-case hexadecimal
+    // digits, once the request has succeeded; empty otherwise.
+    const std::string& bodyMd5() const { return m_bodyMd5; }
+    // Body bytes received so far (updated while the transfer runs).
+    std::uint64_t downloadedBytes() const;
+    std::uint64_t uploadedBytes() const;
     // 0..1; 1 once done. Download progress stays 0 while the size is unknown.
     float downloadProgress() const;
     float uploadProgress() const;
@@ -80,13 +117,32 @@ public:
     static bool isLocal(const std::string& url);
     // The path of a file:// URL, percent-decoded.
     static std::string fileUrlToPath(const std::string& url);
+    // Percent-encodes every byte of each "/"-separated segment except the
+    // unreserved characters (letters, digits, "-", ".", "_", "~").
+    static std::string escapePath(const std::string& path);
 
-    // Requests in flight (for tests and diagnostics).
+    // Requests sent and not yet done (for tests and diagnostics).
     static std::size_t activeCount();
+    // Body bytes received so far by the requests in flight (for tests and
+    // diagnostics).
+    static std::uint64_t bytesInFlight();
+    // Transfers the transfer thread has handed back to the main thread so
+    // far. A host without other work, a test or a benchmark can block until
+    // the next one arrives instead of spinning: true when one came within
+    // maxSeconds. (The main thread sees it in its next frame.)
+    static std::uint64_t completions();
+    static bool waitForCompletion(std::uint64_t seen, double maxSeconds);
+    // Ends every request in flight as a ConnectionError ("Request aborted:
+    // the transfer layer shut down"), completing each on the calling (main)
+    // thread, and stops the transfer thread; a later send starts it again.
+    static void shutdown();
+
+    struct Transfer; // the part the transfer thread writes (internal)
 
 private:
     friend struct WebDriver;
     void finish(WebResult result, std::string error);
+    void adopt();
     async::Task<void> readLocal();
 
     std::string m_method;
@@ -94,21 +150,25 @@ private:
     std::string m_body;
     Headers m_requestHeaders;
     double m_timeout = 0;
+    double m_inactivity = 0;
+    std::uint64_t m_maxBody = kDefaultMaxBodyBytes;
+    bool m_digestBody = false;
     double m_startTime = 0;
+    double m_lastProgressTime = 0;
+    std::uint64_t m_lastProgressBytes = 0;
     bool m_sent = false;
 
     WebResult m_result = WebResult::InProgress;
     long m_responseCode = 0;
     std::string m_error;
     std::string m_data;
-    std::string m_statusLine;
+    std::string m_bodyMd5;
     Headers m_responseHeaders;
     std::uint64_t m_downloaded = 0;
     std::uint64_t m_uploaded = 0;
     std::int64_t m_downloadTotal = -1;
 
-    void* m_easy = nullptr;     // CURL*
-    void* m_headerList = nullptr; // curl_slist*
+    std::unique_ptr<Transfer> m_transfer;
     std::optional<async::TaskSource<void>> m_done; // finishes send()
 };
 

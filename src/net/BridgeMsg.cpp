@@ -2,8 +2,10 @@
 
 #include "engine/core/Format.h"
 
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -375,8 +377,18 @@ BridgeMsg BridgeMsg::Decode(const std::uint8_t* data, std::size_t size) {
 }
 
 std::string NewUuid() {
+    // Random bytes are drawn for 64 addresses at a time: one request each
+    // would cost more than the rest of the frame it goes into.
+    thread_local unsigned char pool[16 * 64];
+    thread_local std::size_t used = sizeof pool;
+    if (used == sizeof pool) {
+        if (RAND_bytes(pool, sizeof pool) != 1) throw std::runtime_error("no random bytes for a UUID");
+        used = 0;
+    }
     unsigned char b[16];
-    if (RAND_bytes(b, sizeof b) != 1) throw std::runtime_error("no random bytes for a UUID");
+    std::memcpy(b, pool + used, sizeof b);
+    OPENSSL_cleanse(pool + used, sizeof b);
+    used += sizeof b;
     b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40); // version 4
     b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80); // RFC 4122 variant
     static const char* hex = "0123456789abcdef";

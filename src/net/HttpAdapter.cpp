@@ -4,6 +4,7 @@
 #include "net/HttpClientContext.h"
 #include "net/WWWAdapter.h"
 
+#include "engine/core/Format.h"
 #include "engine/core/Ref.h"
 #include "engine/runtime/Time.h"
 
@@ -76,7 +77,8 @@ Transfer TransferOf(const WWWAdapter& www, bool timedOut, double limit) {
 // The cause of a failed exchange in words.
 std::string CauseOf(const Transfer& t, int code, const std::string& serverText) {
     using engine::net::WebResult;
-    const std::string http = "HTTP " + std::to_string(t.status);
+    const std::string http = "HTTP " + std::to_string(t.status) +
+                             (t.status >= 300 && t.status < 400 ? " (redirect not followed)" : "");
     if (t.timedOut) {
         std::ostringstream seconds;
         seconds << t.limit;
@@ -240,7 +242,7 @@ Task<void> HttpAdapter::Exchange(std::shared_ptr<HttpRequestRecord> record, Exch
                                     record->GuideID);
         Bytes body = FormatRequestData(*record->RequestData, key.value_or(Bytes{}), encrypted);
         limit = record->Url == __URL_CHECK_RES ? session.checkResTimeOut : session.commonTimeOut;
-        www = WWWAdapter::WWWPost(m_serverUrl, body, headers);
+        www = WWWAdapter::WWWPost(m_serverUrl, body, headers, MaxAnswerBytes);
     } catch (...) {
         StartFailed(record, holder, std::current_exception());
         CallGuarded(callback, "response", true, std::optional<Bytes>{});
@@ -295,6 +297,10 @@ Task<void> HttpAdapter::Exchange(std::shared_ptr<HttpRequestRecord> record, Exch
         } else {
             CallGuarded(callback, "response", false, outcome.resp);
         }
+    } else if (outcome.code < 0) {
+        // Only an error description gives one: a failure without bytes, which
+        // a queued request ignores (its flag is freed when the exchange ends).
+        if (!holder) CallGuarded(callback, "response", true, std::optional<Bytes>{});
     } else {
         Failed(record, outcome, holder);
     }

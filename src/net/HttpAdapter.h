@@ -59,6 +59,8 @@ public:
     static constexpr int CODE_BAD_PAYLOAD = 814;
     // What a full server is reported as.
     static constexpr int CODE_SERVER_FULL_REPORTED = 9999;
+    // Most bytes of an answer kept; a longer one ends as a network failure (800).
+    static inline std::uint64_t MaxAnswerBytes = 4 * 1024 * 1024;
 
     using OnServerResponse = std::function<void(const Bytes& bytes)>;
     // Exchange callback: (failed, response bytes or nothing).

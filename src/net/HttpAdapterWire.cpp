@@ -143,13 +143,16 @@ HttpAdapter::Outcome HttpAdapter::ReadAnswer(const std::string& body, const std:
     }
     auto desp = ExceptionDesp::Parse(payload, length);
     if (!desp) {
-        out.code = CODE_BAD_PAYLOAD;
+        // An error answer whose description cannot be read.
+        out.code = CODE_TIMEOUT;
         return out;
     }
-    // A status byte other than 0 is a failure whatever code the description gives.
-    if (desp->code > 0) out.code = desp->code;
+    // The description's code is the result, whatever the status byte said:
+    // 0 reads as an empty answer, below 0 as a failure nobody is told of.
+    out.code = desp->code;
     out.action = desp->action;
     out.text = desp->desp.value_or("");
+    if (out.code == 0) out.resp = Bytes{};
     out.data = std::move(desp);
     return out;
 }

@@ -16,9 +16,10 @@ std::shared_ptr<WWWAdapter> WWWAdapter::WWWGet(const std::string& url) {
 }
 
 std::shared_ptr<WWWAdapter> WWWAdapter::WWWPost(const std::string& url, const std::vector<std::uint8_t>& bytes,
-                                                const Headers& headers) {
+                                                const Headers& headers, std::uint64_t maxAnswerBytes) {
     auto req = WebRequest::post(url, std::string(bytes.begin(), bytes.end()), "");
     for (const auto& [name, value] : headers) req->setRequestHeader(name, value);
+    req->setMaxBodyBytes(maxAnswerBytes);
     req->send();
     return std::make_shared<WWWAdapter>(std::move(req));
 }

@@ -26,10 +26,13 @@ public:
     // A GET of url, sent at once.
     static std::shared_ptr<WWWAdapter> WWWGet(const std::string& url);
     // A POST of url with the body as it is (also when empty) and the headers
-    // in order, sent at once. A header the web layer refuses (a name or value
-    // with a line break) throws std::invalid_argument and nothing is sent.
+    // in order, sent at once; an answer longer than maxAnswerBytes fails as a
+    // network failure. A header the web layer refuses (a name or value with
+    // a line break) throws std::invalid_argument and nothing is sent. A
+    // redirect is not followed: its answer is read like any other.
     static std::shared_ptr<WWWAdapter> WWWPost(const std::string& url, const std::vector<std::uint8_t>& bytes,
-                                               const Headers& headers);
+                                               const Headers& headers,
+                                               std::uint64_t maxAnswerBytes = engine::net::WebRequest::kDefaultMaxBodyBytes);
 
     void Dispose() override;
     bool isDone() const override;

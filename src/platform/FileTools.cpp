@@ -174,6 +174,12 @@ void FileTools::ReCreateDirectory(const std::string& _directoryPath) {
 
 int FileTools::CreateFile(const std::string& _filePath, const Bytes& _bytes, bool _overwrite,
                           const EmptyAction& _noticeFullDisk) {
+    return CreateFile(_filePath, std::string_view(reinterpret_cast<const char*>(_bytes.data()), _bytes.size()), _overwrite,
+                      _noticeFullDisk);
+}
+
+int FileTools::CreateFile(const std::string& _filePath, std::string_view _bytes, bool _overwrite,
+                          const EmptyAction& _noticeFullDisk) {
     if (_overwrite) {
         auto st = fs::symlink_status(_filePath);
         // Only a plain file or a link is removed; a device node is written to.
@@ -190,7 +196,7 @@ int FileTools::CreateFile(const std::string& _filePath, const Bytes& _bytes, boo
         int code = errno;
         throw IOException(errnoText(code, _filePath), code);
     }
-    int code = writeAll(fd.get(), _bytes.data(), _bytes.size());
+    int code = writeAll(fd.get(), reinterpret_cast<const std::uint8_t*>(_bytes.data()), _bytes.size());
     int closeCode = fd.close();
     if (code == 0) code = closeCode;
     if (code == 0) return CreateFileOk;

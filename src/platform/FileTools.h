@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Client::Library::VESKUtility {
@@ -52,6 +53,9 @@ public:
     // Writes a whole file: 0 written, 1 disk full, 2 other write error. A
     // missing parent folder, or a non-empty folder in the way, throws.
     static int CreateFile(const std::string& _filePath, const Bytes& _bytes, bool _overwrite,
+                          const EmptyAction& _noticeFullDisk = nullptr);
+    // The same from bytes held elsewhere (no copy).
+    static int CreateFile(const std::string& _filePath, std::string_view _bytes, bool _overwrite,
                           const EmptyAction& _noticeFullDisk = nullptr);
     static void MoveFolder(const std::string& _sourcePath, const std::string& _destPath, bool _delOldDestPath);
     // With _replace an existing target folder is replaced whole: the copy is

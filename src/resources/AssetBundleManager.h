@@ -79,9 +79,11 @@ public:
     // Offered to scripts as "__MNSF" and "__MAX_LIFE_TIME".
     static constexpr int MNSF = 4;
     static constexpr float MAX_LIFE_TIME = 30.0f;
-    // Download attempts of one missing bundle, and seconds each may take.
+    // Download attempts of one missing bundle; seconds of engine real time an
+    // attempt may go without receiving a byte; most bytes a bundle may have.
     static inline int DownloadAttempts = 5;
-    static inline double DownloadTimeout = 60.0;
+    static inline double DownloadInactivitySeconds = 60.0;
+    static inline std::uint64_t MaxBundleBytes = 256ull * 1024 * 1024;
 
     AssetBundleManager();
 
@@ -152,6 +154,8 @@ private:
     engine::async::Task<void> LoadBundlesTask(std::vector<BundleToLoad> _bundles, std::string _groupName);
     engine::async::Task<void> LoadOneBundleTask(std::string _bundleName, std::string _groupName, ObserverPtr _observer);
     engine::async::Task<Bundle> LoadRSABundle(std::string _bundleName, std::string _path, std::uint64_t _offset);
+    // The download of a bundle the device cannot read, framed by the mask events.
+    engine::async::Task<DownloadBundleTask> FetchMissingBundle(std::string _stored, std::uint64_t _offset);
     engine::async::Task<void> LoadManifest(Bundle _bundle, std::shared_ptr<engine::rx::Observer<bool>> _observer);
     engine::async::Task<void> DeInitTask();
     static void ThrowLoadingException(const ObserverPtr& _observer, const std::string& _msg);

@@ -77,36 +77,36 @@ engine::async::Routine VideoListener::FirstFrame() {
         _videoPath = FileTools::GetPlatformPath() + "/" + stored + ".mp4";
         const std::string shipped = ResourceSettings::GetLocalBundlePath(stored);
 
-        // The shipped file's size, and its bytes when they had to be read to know it.
-        std::optional<std::string> bytes;
-        std::optional<std::uintmax_t> shippedSize;
-        if (shipped.find("://") != std::string::npos || shipped.find(":///") != std::string::npos) {
-            auto request = engine::net::WebRequest::get(shipped);
-            co_await request->send();
-            if (request->result() == engine::net::WebResult::Success) {
-                bytes = request->takeData();
-                shippedSize = bytes->size();
-            } else {
-                LogUtils::LogWarning("Load video " + shipped + " failed: " + request->error());
-            }
-        } else {
-            std::error_code ec;
-            const std::uintmax_t size = fs::file_size(shipped, ec);
-            if (!ec) shippedSize = size;
-        }
-
         std::error_code ec;
         const bool haveCopy = fs::is_regular_file(_videoPath, ec);
-        const bool copyIsCurrent = haveCopy && (!shippedSize || fs::file_size(_videoPath, ec) == *shippedSize);
-        if (!copyIsCurrent) {
-            if (!bytes && shippedSize) bytes = engine::readFile(shipped);
-            if (bytes) {
-                FileTools::CreateDirectory(_videoPath);
-                std::string why;
-                if (!engine::writeFileAtomic(_videoPath, *bytes, &why))
-                    LogUtils::LogError("Copy video " + shipped + " to " + _videoPath + " failed: " + why);
-            } else if (!haveCopy) {
-                LogUtils::LogWarning("Video " + shipped + " cannot be read");
+        if (shipped.find("://") != std::string::npos || shipped.find(":///") != std::string::npos) {
+            // A shipped folder behind a URL is read only when there is no copy yet.
+            if (!haveCopy) {
+                auto request = engine::net::WebRequest::get(shipped);
+                co_await request->send();
+                if (request->result() == engine::net::WebResult::Success) {
+                    FileTools::CreateDirectory(_videoPath);
+                    std::string why;
+                    if (!engine::writeFileAtomic(_videoPath, request->data(), &why))
+                        LogUtils::LogError("Copy video " + shipped + " to " + _videoPath + " failed: " + why);
+                } else {
+                    LogUtils::LogWarning("Load video " + shipped + " failed: " + request->error());
+                }
+            }
+        } else {
+            // A local shipped file: a copy of another size (an older install's) is replaced.
+            const std::uintmax_t shippedSize = fs::file_size(shipped, ec);
+            const bool known = !ec;
+            const bool copyIsCurrent = haveCopy && (!known || fs::file_size(_videoPath, ec) == shippedSize);
+            if (!copyIsCurrent) {
+                if (auto bytes = known ? engine::readFile(shipped) : std::nullopt) {
+                    FileTools::CreateDirectory(_videoPath);
+                    std::string why;
+                    if (!engine::writeFileAtomic(_videoPath, *bytes, &why))
+                        LogUtils::LogError("Copy video " + shipped + " to " + _videoPath + " failed: " + why);
+                } else if (!haveCopy) {
+                    LogUtils::LogWarning("Video " + shipped + " cannot be read");
+                }
             }
         }
         if (!fs::is_regular_file(_videoPath, ec)) {

@@ -43,6 +43,12 @@ DownLoader::~DownLoader() { Destroy(); }
 void DownLoader::StartDownload(ActionDelegate _callback, ActionDelegate _fail) {
     DownLoadItem::StartDownload(_callback, _fail);
     m_webRequest = engine::net::WebRequest::get(m_srcUrl);
+    // The archive is held in memory: never more than its announced size.
+    if (m_checkSize > 0) m_webRequest->setMaxBodyBytes(static_cast<std::uint64_t>(m_checkSize));
+    if (m_inactivitySeconds > 0) m_webRequest->setInactivityTimeout(m_inactivitySeconds);
+    // The digest is taken as the bytes arrive, off the main thread: the saved
+    // file holds exactly them (written whole, its size checked below).
+    m_webRequest->setDigestBody(true);
     m_isStartDownload = true;
     m_failAction = std::move(_fail);
     m_noByteCount = 0;
@@ -93,8 +99,9 @@ void DownLoader::OnCompleted(const ActionDelegate& _callback) {
             Fail();
             return;
         }
-        const std::string& body = req->data();
-        int result = FileTools::CreateFile(m_saveFilePath, FileTools::Bytes(body.begin(), body.end()), true, NoticeFullDisk);
+        int result = FileTools::CreateFile(m_saveFilePath, std::string_view(req->data()), true, NoticeFullDisk);
+        // The bytes are on disk: the memory goes now, not with the downloader.
+        req->takeData();
         if (result == FileTools::CreateFileWriteError) {
             LogUtils::LogErrorFormat("{0}_SaveFileError!", m_saveFilePath);
             Fail();
@@ -114,7 +121,8 @@ void DownLoader::OnCompleted(const ActionDelegate& _callback) {
             Fail();
             return;
         }
-        if (!UpdateInputChecks::SameDigest(FileTools::GetMD5HashFromFile(m_saveFilePath), m_checkMd5)) {
+        const std::string digest = req->bodyMd5().empty() ? FileTools::GetMD5HashFromFile(m_saveFilePath) : req->bodyMd5();
+        if (!UpdateInputChecks::SameDigest(digest, m_checkMd5)) {
             LogUtils::Log("url:" + m_srcUrl + ". md5 check fail.");
             Fail();
             return;

@@ -1,13 +1,18 @@
 #pragma once
-// The single-file downloader: one GET of an update archive, the body saved to
+// The single-file downloader: one GET of an update archive, held in memory
+// up to the announced size (a longer body fails at once), saved to
 // <folder>/<name from the URL>, then checked against the announced size and
-// MD5 (hexadecimal digits compared without regard to case). Exactly one of
+// MD5 (hexadecimal digits compared without regard to case; the digest is
+// taken by the transfer as the bytes arrive, of exactly the bytes saved). Exactly one of
 // the two callbacks runs per download unless Destroy comes first; every
 // error of the completion ends in the failure callback. The owner polls the
 // stall checks once per frame: IsNotTimeOut() (more than 900 checks without
 // a new byte, or no new byte for the stall time-out) and IsNotStalled() (the
 // stall time-out alone). A stall calls the failure callback without
-// cancelling the request; the owner destroys the downloader. Main thread only.
+// cancelling the request; the owner destroys the downloader. An owner that
+// does not poll (the background download) gives the transfer an inactivity
+// limit instead (SetInactivityTimeout), which ends the request itself.
+// Main thread only.
 #include "core/Delegates.h"
 
 #include "engine/net/WebRequest.h"
@@ -57,6 +62,9 @@ public:
     ~DownLoader() override;
 
     void StartDownload(ActionDelegate _callback, ActionDelegate _fail) override;
+    // Seconds of engine real time without a new byte after which the
+    // transfer itself fails (0: none); set before StartDownload.
+    void SetInactivityTimeout(double seconds) { m_inactivitySeconds = seconds; }
     bool IsNotTimeOut();
     bool IsNotStalled();
     float GetProcess() override;
@@ -85,6 +93,7 @@ private:
     std::uint64_t m_lastByte = 0;
     std::uint64_t m_stallLastByte = 0;
     double m_lastByteTime = 0;
+    double m_inactivitySeconds = 0;
 };
 
 // A record scripts may create and read; nothing in the framework uses it.

@@ -37,6 +37,15 @@ public:
 UpdateStatus g_status;
 } // namespace
 
+UpdateManager::DownloadLane::DownloadLane(bool _background)
+    : background(_background),
+      sub(_background ? "/zips/backdownload/" : "/zips/foredownload/"),
+      archiveListName(_background ? __BACK_FILELISTCFG_NAME : __FILELISTCFG_NAME),
+      unZipType(_background ? EUnZipType::UnZipBackPack : EUnZipType::UnZipPack),
+      downLoading(_background ? EDownLoad::BackDownLoading : EDownLoad::DownLoading),
+      downLoaded(_background ? EDownLoad::BackDownLoaded : EDownLoad::DownLoaded),
+      finish(_background ? EDownLoad::BackFinish : EDownLoad::Finish) {}
+
 UpdateManager::UpdateManager() = default;
 
 UpdateManager::~UpdateManager() {
@@ -119,6 +128,9 @@ void UpdateManager::ModuleUpdate(float, float) {
     OnUnZipBackPack();
 }
 
+void UpdateManager::OnUnZipPack() { PollUnpack(m_fore); }
+void UpdateManager::OnUnZipBackPack() { PollUnpack(m_back); }
+
 void UpdateManager::DownLoadingRes() {
     switch (m_downLoadState) {
     case EDownLoad::DownLoading: ForegroundStep(); break;
@@ -126,8 +138,8 @@ void UpdateManager::DownLoadingRes() {
     default: break;
     }
     if (m_queue.empty()) {
-        if (m_downLoadState == EDownLoad::DownLoaded) FinishStep(false);
-        else if (m_downLoadState == EDownLoad::BackDownLoaded) FinishStep(true);
+        if (m_downLoadState == m_fore.downLoaded) FinishStep(m_fore);
+        else if (m_downLoadState == m_back.downLoaded) FinishStep(m_back);
     }
 }
 

@@ -126,9 +126,9 @@ public:
     std::string ResVersion();
     std::string AppVersion();
     bool IsBackDownloading() const { return m_downLoadState == EDownLoad::BackDownLoading; }
-    float CurBackDownloadValue() const { return m_curBackDownloadValue; }
-    std::int64_t CurBackUpdateSize() const { return m_curBackDownLoadLength; }
-    std::int64_t BackUpdateTotalSize() const { return m_backTotalLength; }
+    float CurBackDownloadValue() const { return m_back.value; }
+    std::int64_t CurBackUpdateSize() const { return m_back.doneLength; }
+    std::int64_t BackUpdateTotalSize() const { return m_back.totalLength; }
     bool CanDownloadUpdate() const { return m_canDownloadUpdate; }
     void SetCanDownloadUpdate(bool v) { m_canDownloadUpdate = v; }
     static inline bool HasBackUpdate = false;
@@ -151,14 +151,14 @@ public:
     const CheckResourceRespPtr& CheckResourceInfo() const { return m_checkResourceInfo; }
     std::size_t QueueCount() const { return m_queue.size(); }
     const CDownLoadFileInfoPtr& CurrentEntry() const { return m_curCDownLoadFileInfo; }
-    std::int64_t TotalLength() const { return m_totalLength; }
-    std::int64_t CurDownLoadLength() const { return m_curDownLoadLength; }
-    float CurDownloadValue() const { return m_curDownloadValue; }
+    std::int64_t TotalLength() const { return m_fore.totalLength; }
+    std::int64_t CurDownLoadLength() const { return m_fore.doneLength; }
+    float CurDownloadValue() const { return m_fore.value; }
     int CurNum() const { return m_curNum; }
     int FilesNum() const { return m_filesNum; }
     const tsl::ordered_map<std::string, CDownLoadFileInfoPtr>& SaveFileInfos() const { return m_saveFileInfos; }
-    bool UnzipPackRunning() const { return m_unzipPackThread; }
-    bool UnzipBackPackRunning() const { return m_unzipBackPackThread; }
+    bool UnzipPackRunning() const { return m_fore.unzipThread; }
+    bool UnzipBackPackRunning() const { return m_back.unzipThread; }
     // Called with the name of each step of a commit as it is reached ("journal",
     // "file", "done"); a diagnostic seam for tools and tests.
     static inline std::function<void(const std::string& _step)> CommitStepObserver;
@@ -173,6 +173,30 @@ public:
     // The unpack worker's job and the commit journal's content (internal).
     struct UnpackJob;
     struct Commit;
+
+    // One download lane: the foreground set (fetched before the game goes
+    // on) or the background set (while it runs). What names the lane's
+    // folders, files and states, and the figures of its current run. The
+    // queue, the one downloader in flight and the saved archive list are the
+    // manager's: one lane downloads at a time.
+    struct DownloadLane {
+        explicit DownloadLane(bool _background);
+        const bool background;
+        const char* sub;             // archive folder below Documents and Temp: "/zips/foredownload/"
+        const char* archiveListName; // saved archive list: "fileList.cfg"
+        EUnZipType unZipType;        // the set this lane unpacks
+        EDownLoad downLoading, downLoaded, finish;
+
+        CDownLoadList list;          // every archive of the current answer
+        std::int64_t totalLength = 0; // bytes of the download
+        std::int64_t doneLength = 0;  // bytes already complete
+        float value = 0;              // last progress fraction
+        ActionDelegate callback;      // run when the lane's update has finished
+        bool unzipThread = false;     // an unpack of the set is running
+        std::shared_ptr<UnpackJob> unzipJob; // the worker's flags and progress
+        // Listed file paths the answer was refused for: never installed.
+        std::vector<std::string> refusedPaths;
+    };
 
 private:
 
@@ -197,38 +221,39 @@ private:
     void WipeDownloads();
 
     // pipeline
-    std::vector<CDownLoadFileInfoPtr> BuildList(const std::vector<UrlInfoPtr>& files, bool background);
-    std::vector<CDownLoadFileInfoPtr> Select(const CDownLoadList& list, bool background);
-    void RemoveStaleArchives(const std::vector<UrlInfoPtr>& files, const std::string& sub);
+    DownloadLane& Lane(bool background) { return background ? m_back : m_fore; }
+    std::vector<CDownLoadFileInfoPtr> BuildList(const std::vector<UrlInfoPtr>& files, const DownloadLane& lane);
+    std::vector<CDownLoadFileInfoPtr> Select(DownloadLane& lane);
+    void RemoveStaleArchives(const std::vector<UrlInfoPtr>& files, const DownloadLane& lane);
+    void ResetRun(DownloadLane& lane);
     void Download(const std::vector<CDownLoadFileInfoPtr>& list);
     void StartDownloading();
     void ShowMobileNetworkBox(bool first);
     bool OnMobileNetwork() const;
     void ForegroundStep();
     void BackgroundStep();
-    void StartEntry(const CDownLoadFileInfoPtr& entry, bool background);
-    void OnEntryDone(bool background);
-    void OnEntryFailed(bool background);
+    void StartNext(DownloadLane& lane);
+    void OnEntryDone(DownloadLane& lane);
+    void OnEntryFailed(DownloadLane& lane);
     void ShowArchiveErrorBox();
     int ReadStepVersion();
-    void LoadArchiveList(bool background);
-    void SaveArchiveList(bool background);
+    void LoadArchiveList(const DownloadLane& lane);
+    void SaveArchiveList(const DownloadLane& lane);
     std::string ArchiveListJson() const;
 
     // finish
-    void FinishStep(bool background);
-    void StartUnpack(bool background);
-    void PollUnpack(bool background);
-    void OnUnpackFailed(bool background, const UnpackJob& job);
-    void OnVerified(bool background, const UnpackJob& job);
+    void FinishStep(DownloadLane& lane);
+    void StartUnpack(DownloadLane& lane);
+    void PollUnpack(DownloadLane& lane);
+    void OnUnpackFailed(DownloadLane& lane, const UnpackJob& job);
+    void OnVerified(DownloadLane& lane, const UnpackJob& job);
     void RecheckLater();
     void ShowUpdateErrorBox();
-    void DeleteArchivesOf(bool background);
     // Records a completed update: with files, the commit of the staged files and their list.
     void AllDownLoadFinish(bool isFore, const Commit* files = nullptr);
     void ApplyCommit(const Commit& commit);
     void RecoverCommit();
-    static std::string StagingPath(bool background);
+    static std::string StagingPath(const DownloadLane& lane);
 
     UpdateSettings m_settings;
     std::string m_resVersion;
@@ -239,9 +264,7 @@ private:
     std::deque<CDownLoadFileInfoPtr> m_queue;
     int m_maxCount = 0;
     int m_netErrorCount = 0;
-    float m_curDownloadValue = 0;
     std::map<int, bool> m_lDownloadProcessDict;
-    float m_curBackDownloadValue = 0;
     std::shared_ptr<DownLoader> m_curDownLoader;
     CDownLoadFileInfoPtr m_curCDownLoadFileInfo;
     EDownLoad m_downLoadState = EDownLoad::None;
@@ -249,28 +272,18 @@ private:
     bool m_showFullDiskMsg = false;
     int m_curNum = 0;
     int m_filesNum = 0;
-    CDownLoadList m_downLoadList;
-    CDownLoadList m_backDownloadList;
     tsl::ordered_map<std::string, CDownLoadFileInfoPtr> m_saveFileInfos;
     IUpdateUIPtr m_updateUI;
-    std::int64_t m_totalLength = 0;
-    std::int64_t m_backTotalLength = 0;
-    std::int64_t m_curDownLoadLength = 0;
-    std::int64_t m_curBackDownLoadLength = 0;
+    DownloadLane m_fore{false};
+    DownloadLane m_back{true};
     EUnZipType m_unZipType = EUnZipType::None;
     bool m_needCheckZipFile = true;
     ActionDelegate m_checkAppCallBack;
-    ActionDelegate m_downLoadCallBack;
-    ActionDelegate m_backDownLoadCallBack;
     int m_downLoadPos = 0;
     std::shared_ptr<EventReceiver> m_eventReceiver;
     int m_priority = 0;
     int m_shutDownPriority = 0;
-    bool m_unzipPackThread = false;
-    bool m_unzipBackPackThread = false;
-    // The worker's results (finish and fail flags, progress) live in the job.
-    std::shared_ptr<UnpackJob> m_unzipPackJob;
-    std::shared_ptr<UnpackJob> m_unzipBackPackJob;
+    // The foreground unpack's progress, as the screen shows it.
     float m_curUnZipPackValue = 0;
     float m_curUnZipAllPackValue = 0;
 

@@ -278,20 +278,23 @@ void UpdateManager::ValidateAnswer(CheckResourceResp& resp) {
         LogUtils::LogError("Update answer: bundleUrl refused: " + resp.bundleUrl);
         resp.bundleUrl.clear();
     }
-    auto paths = [](std::vector<SavedFileInfoPtr>& list) {
+    // A refused path stays refused in the archives too: the file is not installed.
+    auto paths = [](std::vector<SavedFileInfoPtr>& list, std::vector<std::string>& refused) {
         std::vector<SavedFileInfoPtr> kept;
+        refused.clear();
         for (auto& info : list) {
             if (!info) continue;
             if (!UpdateInputChecks::IsSafeFilePath(info->filePath)) {
                 LogUtils::LogError("Update answer: file path refused: [" + info->filePath + "]");
+                refused.push_back(info->filePath);
                 continue;
             }
             kept.push_back(info);
         }
         list = std::move(kept);
     };
-    paths(resp.updateSavedFiles);
-    paths(resp.backUpdateSavedFiles);
+    paths(resp.updateSavedFiles, m_fore.refusedPaths);
+    paths(resp.backUpdateSavedFiles, m_back.refusedPaths);
 }
 
 void UpdateManager::Decide() {

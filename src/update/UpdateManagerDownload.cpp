@@ -34,9 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kForeSub = "/zips/foredownload/";
-constexpr const char* kBackSub = "/zips/backdownload/";
-
 std::string archiveNameOf(const std::string& url) {
     auto last = url.find_last_of('/');
     return last == std::string::npos ? url : url.substr(last + 1);
@@ -64,8 +61,8 @@ using ArchiveList = VESKUtility::JsonSerialization::Serialization<std::string, C
 
 // ---- lists ----
 
-std::vector<CDownLoadFileInfoPtr> UpdateManager::BuildList(const std::vector<UrlInfoPtr>& files, bool background) {
-    const std::string sub = background ? kBackSub : kForeSub;
+std::vector<CDownLoadFileInfoPtr> UpdateManager::BuildList(const std::vector<UrlInfoPtr>& files, const DownloadLane& lane) {
+    const std::string sub = lane.sub;
     std::vector<CDownLoadFileInfoPtr> out;
     for (const auto& u : files) {
         if (!u) continue;
@@ -94,7 +91,8 @@ std::vector<CDownLoadFileInfoPtr> UpdateManager::BuildList(const std::vector<Url
     return out;
 }
 
-void UpdateManager::RemoveStaleArchives(const std::vector<UrlInfoPtr>& files, const std::string& sub) {
+void UpdateManager::RemoveStaleArchives(const std::vector<UrlInfoPtr>& files, const DownloadLane& lane) {
+    const std::string sub = std::string(lane.sub).substr(1); // the folders end with "/" already
     std::vector<std::string> keep;
     for (const auto& u : files)
         if (u) keep.push_back(archiveNameOf(u->url));
@@ -108,9 +106,10 @@ void UpdateManager::RemoveStaleArchives(const std::vector<UrlInfoPtr>& files, co
     }
 }
 
-std::vector<CDownLoadFileInfoPtr> UpdateManager::Select(const CDownLoadList& list, bool background) {
-    std::int64_t& done = background ? m_curBackDownLoadLength : m_curDownLoadLength;
-    std::int64_t& total = background ? m_backTotalLength : m_totalLength;
+std::vector<CDownLoadFileInfoPtr> UpdateManager::Select(DownloadLane& lane) {
+    const CDownLoadList& list = lane.list;
+    std::int64_t& done = lane.doneLength;
+    std::int64_t& total = lane.totalLength;
     const std::string temp = FileTools::GetTempDocumentPath();
     const std::string docs = FileTools::GetDocumentPath();
     std::vector<CDownLoadFileInfoPtr> out;
@@ -169,8 +168,8 @@ bool UpdateManager::CheckStepVersion(int step) {
     return WriteState(DocumentFile(__STEP_RESOURCE_VERSION_FILE), std::to_string(step));
 }
 
-void UpdateManager::LoadArchiveList(bool background) {
-    const char* name = background ? __BACK_FILELISTCFG_NAME : __FILELISTCFG_NAME;
+void UpdateManager::LoadArchiveList(const DownloadLane& lane) {
+    const char* name = lane.archiveListName;
     const std::string path = DocumentFile(name);
     if (!Exists(path)) return;
     try {
@@ -203,17 +202,30 @@ std::string UpdateManager::ArchiveListJson() const {
     return list.ToJson<nlohmann::ordered_json>();
 }
 
-void UpdateManager::SaveArchiveList(bool background) {
-    const char* prefix = background ? "保存后台下载文件出错:" : "保存文件出错:";
+void UpdateManager::SaveArchiveList(const DownloadLane& lane) {
+    const char* prefix = lane.background ? "保存后台下载文件出错:" : "保存文件出错:";
     try {
         const std::string json = ArchiveListJson();
         if (json.empty()) return;
         std::string error;
-        if (!engine::writeFileAtomic(DocumentFile(background ? __BACK_FILELISTCFG_NAME : __FILELISTCFG_NAME), json, &error))
+        if (!engine::writeFileAtomic(DocumentFile(lane.archiveListName), json, &error))
             LogUtils::LogError(prefix + error);
     } catch (const std::exception& e) {
         LogUtils::LogError(prefix + std::string(e.what()));
     }
+}
+
+// A fresh queue and fresh totals of the lane for every preparation.
+void UpdateManager::ResetRun(DownloadLane& lane) {
+    if (m_curDownLoader) m_curDownLoader->Destroy();
+    m_curDownLoader.reset();
+    m_curCDownLoadFileInfo.reset();
+    m_maxCount = 0;
+    m_queue.clear();
+    lane.totalLength = 0;
+    lane.doneLength = 0;
+    lane.value = 0;
+    m_attempts.clear();
 }
 
 // ---- foreground ----
@@ -227,34 +239,25 @@ void UpdateManager::StartForegroundDownLoadRes(ActionDelegate downLoadCallBack, 
     LogUtils::LogFormat("需要下载的文件数量:{0}", static_cast<int>(r.updateSavedFiles.size()));
     LogUtils::LogFormat("需要下载的zip数量:{0}", static_cast<int>(r.updateFiles.size()));
 
-    // A fresh queue and fresh totals for every preparation.
-    if (m_curDownLoader) m_curDownLoader->Destroy();
-    m_curDownLoader.reset();
-    m_curCDownLoadFileInfo.reset();
-    m_maxCount = 0;
-    m_queue.clear();
-    m_totalLength = 0;
-    m_curDownLoadLength = 0;
-    m_curDownloadValue = 0;
+    ResetRun(m_fore);
     m_netErrorCount = 0;
-    m_attempts.clear();
 
-    RemoveStaleArchives(r.updateFiles, "zips/foredownload/");
+    RemoveStaleArchives(r.updateFiles, m_fore);
     m_downLoadPos = downLoadPos;
-    m_downLoadCallBack = std::move(downLoadCallBack);
+    m_fore.callback = std::move(downLoadCallBack);
     if (auto* ui = UI()) {
         ui->Setm_showType(m_downLoadPos > 0 ? 1 : 0);
         ui->ShowDownLoadUI();
     }
     const int step = ReadStepVersion();
     if (m_downLoadPos < step) m_downLoadPos = step;
-    LoadArchiveList(false);
+    LoadArchiveList(m_fore);
     const bool firstFull = !Exists(DocumentFile(__FULLPACKFLAG));
-    m_downLoadList = CDownLoadList();
-    m_downLoadList.m_list = BuildList(r.updateFiles, false);
-    m_unZipType = EUnZipType::UnZipPack;
-    auto selected = Select(m_downLoadList, false);
-    if (auto* ui = UI()) ui->CheckShowVideo(m_totalLength, firstFull);
+    m_fore.list = CDownLoadList();
+    m_fore.list.m_list = BuildList(r.updateFiles, m_fore);
+    m_unZipType = m_fore.unZipType;
+    auto selected = Select(m_fore);
+    if (auto* ui = UI()) ui->CheckShowVideo(m_fore.totalLength, firstFull);
     m_filesNum = static_cast<int>(selected.size());
     m_curNum = 0;
     if (selected.empty()) {
@@ -268,7 +271,7 @@ void UpdateManager::StartForegroundDownLoadRes(ActionDelegate downLoadCallBack, 
     if (m_fullDiskCheckFunc) freeMB = m_fullDiskCheckFunc();
     else LogUtils::Log("Can't find function m_fullDiskCheckFunc!");
     // Whole MB, rounded up: a part of a MB needs room too.
-    const std::int64_t needMB = (m_totalLength + __TO_MBLENGTH - 1) / __TO_MBLENGTH;
+    const std::int64_t needMB = (m_fore.totalLength + __TO_MBLENGTH - 1) / __TO_MBLENGTH;
     if (freeMB < needMB) {
         auto box = std::make_shared<CMessageBoxInfo>();
         const std::string text = LangStr("__STR_DISKFULL");
@@ -293,8 +296,8 @@ bool UpdateManager::OnMobileNetwork() const {
 
 void UpdateManager::Download(const std::vector<CDownLoadFileInfoPtr>& list) {
     m_queue.assign(list.begin(), list.end());
-    SaveArchiveList(false);
-    if (OnMobileNetwork() && m_checkResourceInfo->noHintSize < m_totalLength) {
+    SaveArchiveList(m_fore);
+    if (OnMobileNetwork() && m_checkResourceInfo->noHintSize < m_fore.totalLength) {
         ShowMobileNetworkBox(true);
         return;
     }
@@ -332,34 +335,38 @@ void UpdateManager::ShowMobileNetworkBox(bool first) {
     ShowBox(box);
 }
 
-void UpdateManager::StartEntry(const CDownLoadFileInfoPtr& entry, bool background) {
+// Takes the next archive of the queue and starts its downloader.
+void UpdateManager::StartNext(DownloadLane& lane) {
+    CDownLoadFileInfoPtr entry = m_queue.front();
+    m_queue.pop_front();
     const std::string path = FileTools::GetTempDocumentPath() + entry->m_savePath + "/";
     DownLoader::StallTimeoutSeconds = m_settings.stallTimeoutSeconds;
     auto d = std::make_shared<DownLoader>(entry->m_downloadUrl, path, entry->m_md5, entry->m_size);
+    // Nothing polls a background transfer: the transport ends it when no byte comes.
+    if (lane.background) d->SetInactivityTimeout(m_settings.stallTimeoutSeconds);
     ++m_maxCount;
     LogUtils::LogFormat("创建下载:{0}", entry->m_fileName);
     m_curDownLoader = d;
     m_curCDownLoadFileInfo = entry;
     DownLoader* raw = d.get();
+    DownloadLane* l = &lane;
     d->StartDownload(
-        [this, raw, background] {
-            if (m_curDownLoader.get() == raw) OnEntryDone(background);
+        [this, raw, l] {
+            if (m_curDownLoader.get() == raw) OnEntryDone(*l);
         },
-        [this, raw, background] {
-            if (m_curDownLoader.get() == raw) OnEntryFailed(background);
+        [this, raw, l] {
+            if (m_curDownLoader.get() == raw) OnEntryFailed(*l);
         });
 }
 
 void UpdateManager::ForegroundStep() {
     if (m_maxCount < 1 && !m_queue.empty()) {
         if (!m_permitUse4G && OnMobileNetwork() && m_checkResourceInfo &&
-            m_checkResourceInfo->noHintSize < m_totalLength) {
+            m_checkResourceInfo->noHintSize < m_fore.totalLength) {
             ShowMobileNetworkBox(false);
             return;
         }
-        CDownLoadFileInfoPtr entry = m_queue.front();
-        m_queue.pop_front();
-        StartEntry(entry, false);
+        StartNext(m_fore);
     }
     // Held here: a stall ends the download (and drops it) inside the check.
     std::shared_ptr<DownLoader> current = m_curDownLoader;
@@ -370,14 +377,14 @@ void UpdateManager::ForegroundStep() {
     IUpdateUI* ui = UI();
     DownLoader& d = *current;
     if (ui) ui->SetSubSlider(d.GetProcess());
-    const float doneMB = static_cast<float>(static_cast<double>(m_curDownLoadLength + d.GetCurrentLength()) / 1048576.0);
-    const float totalMB = static_cast<float>(static_cast<double>(m_totalLength) / 1048576.0);
+    const float doneMB = static_cast<float>(static_cast<double>(m_fore.doneLength + d.GetCurrentLength()) / 1048576.0);
+    const float totalMB = static_cast<float>(static_cast<double>(m_fore.totalLength) / 1048576.0);
     const float fraction = totalMB > 0 ? doneMB / totalMB : 1.0f;
-    if (fraction != m_curDownloadValue) {
+    if (fraction != m_fore.value) {
         m_netErrorCount = 0;
         if (ui) ui->SetText(ETextType::EDownText_2, LangStr("__STR_DOWNLOADING"));
     }
-    m_curDownloadValue = fraction;
+    m_fore.value = fraction;
     if (ui) ui->SetMainSlider(fraction);
     const int steps = std::min(static_cast<int>(fraction * 10), 10);
     for (int k = 0; k < steps; ++k) {
@@ -395,36 +402,32 @@ void UpdateManager::ForegroundStep() {
     }
 }
 
-void UpdateManager::OnEntryDone(bool background) {
+void UpdateManager::OnEntryDone(DownloadLane& lane) {
     if (m_maxCount > 0) --m_maxCount;
     ++m_curNum;
     CDownLoadFileInfoPtr entry = m_curCDownLoadFileInfo;
     auto d = std::move(m_curDownLoader);
     m_curDownLoader.reset();
-    (background ? m_curBackDownLoadLength : m_curDownLoadLength) += d->GetCurrentLength();
+    lane.doneLength += d->GetCurrentLength();
     LogUtils::LogFormat("{0}下载完成!", entry->m_fileName);
     d->Destroy();
     m_saveFileInfos[entry->m_fileName] = entry;
     m_verifiedArchives[entry->m_fileName] = entry->m_md5;
     m_curCDownLoadFileInfo.reset();
-    if (!background) {
+    if (!lane.background)
         if (auto* ui = UI()) ui->SetSubSlider(0);
-        if (m_queue.empty() && m_curNum == m_filesNum && m_downLoadState == EDownLoad::DownLoading)
-            m_downLoadState = EDownLoad::DownLoaded;
-        return;
-    }
-    if (m_queue.empty() && m_curNum == m_filesNum && m_downLoadState == EDownLoad::BackDownLoading) {
-        m_downLoadState = EDownLoad::BackDownLoaded;
-        HasBackUpdate = false;
-        EventReceiver::OnBoardCast2All(EventNames::CSE_EVENT_FINISH_BACK_DOWNLOAD, MakeObjectArray());
-    }
+    if (!m_queue.empty() || m_curNum != m_filesNum || m_downLoadState != lane.downLoading) return;
+    m_downLoadState = lane.downLoaded;
+    if (!lane.background) return;
+    HasBackUpdate = false;
+    EventReceiver::OnBoardCast2All(EventNames::CSE_EVENT_FINISH_BACK_DOWNLOAD, MakeObjectArray());
 }
 
-void UpdateManager::OnEntryFailed(bool background) {
+void UpdateManager::OnEntryFailed(DownloadLane& lane) {
     CDownLoadFileInfoPtr entry = m_curCDownLoadFileInfo;
     LogUtils::LogFormat("{0}下载出错,重下!", entry ? entry->m_fileName : std::string());
     if (m_maxCount >= 1) --m_maxCount;
-    if (!background && ++m_netErrorCount > 50)
+    if (!lane.background && ++m_netErrorCount > 50)
         if (auto* ui = UI()) ui->SetText(ETextType::EDownText_2, LangStr("__STR_NETWORK_WEAK_OR_DISABLE"));
     if (auto d = std::move(m_curDownLoader)) d->Destroy();
     m_curDownLoader.reset();
@@ -433,7 +436,7 @@ void UpdateManager::OnEntryFailed(bool background) {
     m_queue.push_back(entry);
     const int attempts = ++m_attempts[entry->m_fileName];
     if (attempts < m_settings.archiveAttemptLimit) return;
-    if (!background) {
+    if (!lane.background) {
         if (m_downLoadState != EDownLoad::DownLoading) return;
         LogUtils::LogError("UpdateManager: " + entry->m_fileName + " failed " + std::to_string(attempts) + " times");
         m_downLoadState = EDownLoad::WaitingChoice;
@@ -488,27 +491,19 @@ void UpdateManager::DownloadBackgroundUpdateResources(ActionDelegate backDownLoa
     LogUtils::LogFormat("需要后台下载的文件数量:{0}", static_cast<int>(r.backUpdateSavedFiles.size()));
     LogUtils::LogFormat("需要后台下载的zip数量:{0}", static_cast<int>(r.backUpdateFiles.size()));
 
-    if (m_curDownLoader) m_curDownLoader->Destroy();
-    m_curDownLoader.reset();
-    m_curCDownLoadFileInfo.reset();
-    m_maxCount = 0;
-    m_queue.clear();
-    m_backTotalLength = 0;
-    m_curBackDownLoadLength = 0;
-    m_curBackDownloadValue = 0;
-    m_attempts.clear();
+    ResetRun(m_back);
     if (m_eventReceiver) {
         m_eventReceiver->Destroy();
         m_eventReceiver.reset();
     }
 
-    RemoveStaleArchives(r.backUpdateFiles, "zips/backdownload/");
-    m_backDownLoadCallBack = std::move(backDownLoadCallBack);
-    LoadArchiveList(true);
-    m_backDownloadList = CDownLoadList();
-    m_backDownloadList.m_list = BuildList(r.backUpdateFiles, true);
-    m_unZipType = EUnZipType::UnZipBackPack;
-    auto selected = Select(m_backDownloadList, true);
+    RemoveStaleArchives(r.backUpdateFiles, m_back);
+    m_back.callback = std::move(backDownLoadCallBack);
+    LoadArchiveList(m_back);
+    m_back.list = CDownLoadList();
+    m_back.list.m_list = BuildList(r.backUpdateFiles, m_back);
+    m_unZipType = m_back.unZipType;
+    auto selected = Select(m_back);
     m_filesNum = static_cast<int>(selected.size());
     m_curNum = 0;
     if (selected.empty()) {
@@ -519,7 +514,7 @@ void UpdateManager::DownloadBackgroundUpdateResources(ActionDelegate backDownLoa
     }
     HasBackUpdate = true;
     m_queue.assign(selected.begin(), selected.end());
-    SaveArchiveList(true);
+    SaveArchiveList(m_back);
     m_downLoadState = EDownLoad::WaitingBackDownload;
     m_eventReceiver = EventReceiver::Create();
     std::weak_ptr<UpdateManager> weak = m_instance;
@@ -537,18 +532,16 @@ void UpdateManager::DownloadBackgroundUpdateResources(ActionDelegate backDownLoa
 void UpdateManager::BackgroundStep() {
     if (m_maxCount < 1 && !m_queue.empty()) {
         m_downLoadState = EDownLoad::BackDownLoading;
-        CDownLoadFileInfoPtr entry = m_queue.front();
-        m_queue.pop_front();
-        StartEntry(entry, true);
+        StartNext(m_back);
     }
     std::shared_ptr<DownLoader> current = m_curDownLoader;
-    if (!current || !current->IsNotStalled()) return;
-    const double done = static_cast<double>(m_curBackDownLoadLength + current->GetCurrentLength()) / 1048576.0;
-    const double total = static_cast<double>(m_backTotalLength) / 1048576.0;
+    if (!current) return;
+    const double done = static_cast<double>(m_back.doneLength + current->GetCurrentLength()) / 1048576.0;
+    const double total = static_cast<double>(m_back.totalLength) / 1048576.0;
     const float fraction = total > 0 ? static_cast<float>(done / total) : 1.0f;
-    if (fraction != m_curBackDownloadValue)
+    if (fraction != m_back.value)
         EventReceiver::OnBoardCast2All(EventNames::CSE_EVENT_BACK_DOWNLOAD_VALUECHANGED, MakeObjectArray(fraction));
-    m_curBackDownloadValue = fraction;
+    m_back.value = fraction;
 }
 
 } // namespace Client::Library::DownLoader

@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <system_error>
@@ -50,6 +51,7 @@ struct UpdateManager::UnpackJob {
     std::string staging;
     std::string platform;
     std::vector<SavedFileInfoPtr> expected;
+    std::vector<std::string> refused; // listed paths refused in the answer: not installed
 
     std::atomic<bool> finished{false};
     std::atomic<bool> failed{false};
@@ -117,10 +119,8 @@ struct UpdateManager::Commit {
 
 namespace {
 
-const char* stagingSub(bool background) { return background ? "back" : "fore"; }
-
 std::string relativeStaging(bool background) {
-    return std::string(UpdateManager::__STAGING_FOLDER) + "/" + stagingSub(background);
+    return std::string(UpdateManager::__STAGING_FOLDER) + "/" + (background ? "back" : "fore");
 }
 
 std::int64_t sizeOf(const std::string& path) {
@@ -134,8 +134,8 @@ void runUnpack(const std::shared_ptr<UpdateManager::UnpackJob>& job);
 
 } // namespace
 
-std::string UpdateManager::StagingPath(bool background) {
-    return engine::Application::persistentDataPath() + "/" + relativeStaging(background);
+std::string UpdateManager::StagingPath(const DownloadLane& lane) {
+    return engine::Application::persistentDataPath() + "/" + relativeStaging(lane.background);
 }
 
 // ---- merge and the installed-file list ----
@@ -198,8 +198,8 @@ void UpdateManager::SaveAssetsVersion(const std::string& version) {
 
 // ---- the finish step ----
 
-void UpdateManager::FinishStep(bool background) {
-    m_downLoadState = background ? EDownLoad::BackFinish : EDownLoad::Finish;
+void UpdateManager::FinishStep(DownloadLane& lane) {
+    m_downLoadState = lane.finish;
     try {
         FileTools::MoveFolder(FileTools::GetTempDocumentPath(), FileTools::GetDocumentPath(), true);
     } catch (const std::exception& e) {
@@ -207,28 +207,25 @@ void UpdateManager::FinishStep(bool background) {
         RecheckLater();
         return;
     }
-    const EUnZipType wanted = background ? EUnZipType::UnZipBackPack : EUnZipType::UnZipPack;
-    if (m_unZipType != wanted) {
-        AllDownLoadFinish(!background);
+    if (m_unZipType != lane.unZipType) {
+        AllDownLoadFinish(!lane.background);
         return;
     }
     m_unZipType = EUnZipType::None;
-    if (!background)
+    if (!lane.background)
         if (auto* ui = UI()) ui->DisableVideo();
-    StartUnpack(background);
+    StartUnpack(lane);
 }
 
-void UpdateManager::StartUnpack(bool background) {
-    bool& running = background ? m_unzipBackPackThread : m_unzipPackThread;
-    if (running) {
+void UpdateManager::StartUnpack(DownloadLane& lane) {
+    if (lane.unzipThread) {
         LogUtils::LogError("UpdateManager: an unpack of this set is still running");
         return;
     }
-    const CDownLoadList& list = background ? m_backDownloadList : m_downLoadList;
     auto job = std::make_shared<UnpackJob>();
-    job->background = background;
+    job->background = lane.background;
     const std::string docs = FileTools::GetDocumentPath();
-    for (const auto& e : list.m_list) {
+    for (const auto& e : lane.list.m_list) {
         job->paths.push_back(docs + e->m_fileName);
         job->names.push_back(e->m_fileName);
         job->md5s.push_back(e->m_md5);
@@ -236,14 +233,15 @@ void UpdateManager::StartUnpack(bool background) {
         auto v = m_verifiedArchives.find(e->m_fileName);
         job->checked.push_back(v != m_verifiedArchives.end() && UpdateInputChecks::SameDigest(v->second, e->m_md5));
     }
-    job->staging = StagingPath(background);
+    job->staging = StagingPath(lane);
     job->platform = FileTools::GetPlatformPath();
     if (m_checkResourceInfo)
-        job->expected = background ? m_checkResourceInfo->backUpdateSavedFiles : m_checkResourceInfo->updateSavedFiles;
+        job->expected = lane.background ? m_checkResourceInfo->backUpdateSavedFiles : m_checkResourceInfo->updateSavedFiles;
     for (auto& info : job->expected) info = std::make_shared<SavedFileInfo>(*info); // the worker's own copies
-    running = true;
-    (background ? m_unzipBackPackJob : m_unzipPackJob) = job;
-    if (!background) m_curUnZipPackValue = 0;
+    job->refused = lane.refusedPaths;
+    lane.unzipThread = true;
+    lane.unzipJob = job;
+    if (!lane.background) m_curUnZipPackValue = 0;
     ++s_unpackWorkers;
     std::thread([job] {
         runUnpack(job);
@@ -286,8 +284,15 @@ void runUnpack(const std::shared_ptr<UpdateManager::UnpackJob>& job) {
             job->archiveProgress.store(static_cast<float>(static_cast<double>(i) / static_cast<double>(n)));
         }
         LogUtils::Log("全部资源压缩包解压完成.");
-        for (auto it = fs::recursive_directory_iterator(job->staging); it != fs::recursive_directory_iterator(); ++it)
-            if (it->is_regular_file()) job->stagedFiles.push_back(fs::relative(it->path(), job->staging).generic_string());
+        for (auto it = fs::recursive_directory_iterator(job->staging); it != fs::recursive_directory_iterator(); ++it) {
+            if (!it->is_regular_file()) continue;
+            std::string rel = fs::relative(it->path(), job->staging).generic_string();
+            if (std::find(job->refused.begin(), job->refused.end(), rel) != job->refused.end()) {
+                LogUtils::LogError("UpdateManager: [" + rel + "] is not installed: its listed name was refused");
+                continue;
+            }
+            job->stagedFiles.push_back(std::move(rel));
+        }
         job->verified.assign(job->expected.size(), 0);
         for (std::size_t k = 0; k < job->expected.size(); ++k) {
             const SavedFileInfo& info = *job->expected[k];
@@ -309,18 +314,14 @@ void runUnpack(const std::shared_ptr<UpdateManager::UnpackJob>& job) {
 
 } // namespace
 
-void UpdateManager::OnUnZipPack() { PollUnpack(false); }
-void UpdateManager::OnUnZipBackPack() { PollUnpack(true); }
-
-void UpdateManager::PollUnpack(bool background) {
-    bool& running = background ? m_unzipBackPackThread : m_unzipPackThread;
-    if (!running) return;
-    std::shared_ptr<UnpackJob> job = background ? m_unzipBackPackJob : m_unzipPackJob;
+void UpdateManager::PollUnpack(DownloadLane& lane) {
+    if (!lane.unzipThread) return;
+    std::shared_ptr<UnpackJob> job = lane.unzipJob;
     if (!job) return;
     // The flags first: what the worker wrote before them is then in view.
     const bool failed = job->failed.exchange(false, std::memory_order_acquire);
     const bool finished = !failed && job->finished.exchange(false, std::memory_order_acquire);
-    if (!background) {
+    if (!lane.background) {
         m_curUnZipPackValue = job->progress.load();
         m_curUnZipAllPackValue = job->archiveProgress.load();
         if (auto* ui = UI()) {
@@ -329,17 +330,17 @@ void UpdateManager::PollUnpack(bool background) {
         }
     }
     if (failed) {
-        OnUnpackFailed(background, *job);
+        OnUnpackFailed(lane, *job);
         return;
     }
     if (finished) {
-        running = false;
-        (background ? m_unzipBackPackJob : m_unzipPackJob).reset();
-        OnVerified(background, *job);
+        lane.unzipThread = false;
+        lane.unzipJob.reset();
+        OnVerified(lane, *job);
     }
 }
 
-void UpdateManager::OnUnpackFailed(bool background, const UnpackJob& job) {
+void UpdateManager::OnUnpackFailed(DownloadLane& lane, const UnpackJob& job) {
     using Failure = UnpackJob::Failure;
     if (job.failure == Failure::DiskFull) {
         // The thread flag stays: only quitting is offered.
@@ -353,8 +354,8 @@ void UpdateManager::OnUnpackFailed(bool background, const UnpackJob& job) {
         ShowBox(box);
         return;
     }
-    (background ? m_unzipBackPackThread : m_unzipPackThread) = false;
-    (background ? m_unzipBackPackJob : m_unzipPackJob).reset();
+    lane.unzipThread = false;
+    lane.unzipJob.reset();
     RemoveAll(job.staging);
     if (job.failure == Failure::Damaged && job.failedArchive >= 0) {
         const std::string& name = job.names[static_cast<std::size_t>(job.failedArchive)];
@@ -363,7 +364,7 @@ void UpdateManager::OnUnpackFailed(bool background, const UnpackJob& job) {
         RemoveAll(FileTools::GetTempDocumentPath() + name);
         m_saveFileInfos.erase(name);
         m_verifiedArchives.erase(name);
-        SaveArchiveList(background);
+        SaveArchiveList(lane);
     } else {
         LogUtils::LogError("UpdateManager: unpacking failed: " + job.failureText);
     }
@@ -392,7 +393,7 @@ void UpdateManager::ShowUpdateErrorBox() {
     ShowBox(box);
 }
 
-void UpdateManager::OnVerified(bool background, const UnpackJob& job) {
+void UpdateManager::OnVerified(DownloadLane& lane, const UnpackJob& job) {
     LogUtils::Log("校验解压后的资源文件.");
     auto verified = std::make_shared<std::vector<SavedFileInfoPtr>>();
     bool failed = false;
@@ -422,10 +423,9 @@ void UpdateManager::OnVerified(bool background, const UnpackJob& job) {
     auto lines = fileInfoLines(MergeSavedFileInfos(saved, verified));
     if (lines) c.fileInfosText = UpdateHelper::EncodeListText(*lines, option);
     else c.writeFileInfos = false;
-    const CDownLoadList& list = background ? m_backDownloadList : m_downLoadList;
-    for (const auto& e : list.m_list) c.archives.push_back(e->m_fileName);
+    for (const auto& e : lane.list.m_list) c.archives.push_back(e->m_fileName);
     m_verifyFailures = 0;
-    AllDownLoadFinish(!background, &c);
+    AllDownLoadFinish(!lane.background, &c);
 }
 
 // ---- commit ----
@@ -492,8 +492,8 @@ void UpdateManager::RecoverCommit() {
         }
     }
     // Staged files without a journal belong to an unpack that never finished.
-    if (!m_unzipPackThread) RemoveAll(StagingPath(false));
-    if (!m_unzipBackPackThread) RemoveAll(StagingPath(true));
+    for (const DownloadLane* lane : {&m_fore, &m_back})
+        if (!lane->unzipThread) RemoveAll(StagingPath(*lane));
 }
 
 void UpdateManager::AllDownLoadFinish(bool isFore, const Commit* files) {
@@ -513,22 +513,20 @@ void UpdateManager::AllDownLoadFinish(bool isFore, const Commit* files) {
         RecheckLater();
         return;
     }
+    DownloadLane& lane = Lane(!isFore);
     if (isFore) {
         LoaderWatch::End("StartDownloadAotRes");
         LogUtils::Log("所有文件下载完成!");
         if (auto* ui = UI()) ui->SetDownLoadFinishUI();
-        ActionDelegate cb = std::move(m_downLoadCallBack);
-        m_downLoadCallBack = nullptr;
-        m_downLoadList = CDownLoadList();
-        if (cb) cb();
-        return;
+    } else {
+        HasBackUpdate = false;
+        LogUtils::Log("所有文件下载完成!");
     }
-    HasBackUpdate = false;
-    LogUtils::Log("所有文件下载完成!");
-    ActionDelegate cb = std::move(m_backDownLoadCallBack);
-    m_backDownLoadCallBack = nullptr;
-    m_backDownloadList = CDownLoadList();
+    ActionDelegate cb = std::move(lane.callback);
+    lane.callback = nullptr;
+    lane.list = CDownLoadList();
     if (cb) cb();
+    if (isFore) return;
     EventReceiver::OnBoardCast2All(EventNames::CSE_EVENT_BACK_DOWNLOAD_ALL_FINISH, MakeObjectArray());
 }
 

@@ -5,7 +5,6 @@
 
 #include "action_scene/VESKTouch.h"
 #include "battle/BattlePerformanceMgr.h"
-#include "battle/SerialPerformance.h"
 #include "boot/VESKGameRunState.h"
 #include "core/EventNames.h"
 #include "core/EventReceiver.h"
@@ -90,7 +89,7 @@ namespace {
 struct Effects {
     int cancels = 0;            // 0 CancelDownloading
     bool touchAction = false;   // 1 VESKTouch.OnRestart drops the swipe callbacks
-    bool battleQueued = false;  // 2 BattlePerformanceMgr.OnRestart empties the playback queue
+    bool battleHeld = false;    // 2 BattlePerformanceMgr.OnRestart (a playing step and its callback)
     bool receiverLive = false;  // 3 ClearAllReceiver
     int httpRestarts = 0;       // 4 and 10 HttpBehaviour.OnRestart
     bool timerNamed = false;    // 5 TimeManager.OnRestart stops every timer
@@ -114,7 +113,20 @@ TEST_F(BootTest, EachLeaveStepUndoesItsOwnPartInItsTurn) {
 
     // The lobby's state that the road must clear, one piece per step.
     VESKTouch::Instance()->UpAction = [] {};
-    BattlePerformanceMgr::Instance()->Enqueue(std::make_shared<SerialPerformance>()); // queued, not played
+    // A battle step that never completes, playing with its finish callback.
+    struct HeldStep : IPerformanceBase {
+        int RoundId() const override { return 0; }
+        void SetRoundId(int) override {}
+        bool IsCompleted() override { return false; }
+        bool IsNext() override { return false; }
+        void Start() override {}
+        void Cancel() override {}
+        void Quick() override {}
+        std::optional<std::string> ClazzName() const override { return "HeldStep"; }
+    };
+    BattlePerformanceMgr::Instance()->Enqueue(std::make_shared<HeldStep>());
+    BattlePerformanceMgr::Instance()->Enqueue(std::make_shared<HeldStep>());
+    BattlePerformanceMgr::Instance()->Execute([] {});
     std::weak_ptr<EventReceiver> receiver = EventReceiver::Create();
     TimeManager::Instance()->AddDelayedAction(600.0f, [] {}, std::string("leave-road-probe"));
     float value = 0.0f;
@@ -128,7 +140,8 @@ TEST_F(BootTest, EachLeaveStepUndoesItsOwnPartInItsTurn) {
         Effects e;
         e.cancels = cancels;
         e.touchAction = static_cast<bool>(VESKTouch::Instance()->UpAction);
-        e.battleQueued = !BattlePerformanceMgr::Instance()->Queue().empty();
+        const auto battle = BattlePerformanceMgr::Instance();
+        e.battleHeld = battle->HasFinishCallback() || battle->CurrentPerformance() || !battle->Queue().empty();
         const auto live = EventReceiver::LiveReceivers();
         e.receiverLive = std::any_of(live.begin(), live.end(), [&](const auto& r) { return r == receiver.lock(); });
         e.httpRestarts = httpRestarts;
@@ -161,12 +174,12 @@ TEST_F(BootTest, EachLeaveStepUndoesItsOwnPartInItsTurn) {
                                                    << ") begins";
     };
     clearedBy("the swipe callback", [](const Effects& e) { return e.touchAction; }, 1);
-    clearedBy("the queued battle step", [](const Effects& e) { return e.battleQueued; }, 2);
     clearedBy("the probe receiver", [](const Effects& e) { return e.receiverLive; }, 3);
     clearedBy("the named timer", [](const Effects& e) { return e.timerNamed; }, 5);
     clearedBy("the tween", [](const Effects& e) { return e.tweenActive; }, 6);
     clearedBy("the SDK reply subscription", [](const Effects& e) { return e.sdkSubscribed; }, 7);
     clearedBy("the fitting room's asset", [](const Effects& e) { return e.roomAsset; }, 11);
+    clearedBy("the playing battle step", [](const Effects& e) { return e.battleHeld; }, 2);
     // Counts: each step adds its own call, at its turn.
     std::vector<int> cancelsSeen, httpSeen;
     for (const auto& e : before) {

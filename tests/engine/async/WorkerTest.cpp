@@ -1,6 +1,9 @@
 #include "AsyncTestUtil.h"
 
+#include "engine/async/Worker.h"
+
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace engine;
@@ -125,6 +128,31 @@ TEST_F(WorkerTest, ManyRoundTripsWithWhenAll) {
     tickUntil([&] { return all.isDone(); });
     ASSERT_TRUE(all.isSucceeded());
     for (int i = 0; i < 64; ++i) EXPECT_EQ(all.result()[i], i * i);
+}
+
+// One idle worker stays ready for the next job; two jobs handed in
+// together still run side by side: each here waits for the other to start.
+TEST_F(WorkerTest, JobsHandedInTogetherRunSideBySide) {
+    WorkerPool pool(3);
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<int> started{0};
+        std::atomic<int> met{0};
+        auto job = [&] {
+            started.fetch_add(1);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (started.load() < 2 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            if (started.load() >= 2) met.fetch_add(1);
+        };
+        pool.submit(job);
+        pool.submit(job);
+        pool.waitIdle();
+        ASSERT_EQ(met.load(), 2) << "round " << round;
+        // Right after a job, the ready worker takes the next one alone.
+        std::atomic<bool> ran{false};
+        pool.submit([&] { ran = true; });
+        pool.waitIdle();
+        EXPECT_TRUE(ran.load());
+    }
 }
 
 TEST_F(WorkerTest, MainThreadQueueRunsPostsInOrder) {

@@ -14,7 +14,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +91,12 @@ bool seesEnd(int fd) {
 
 std::vector<std::uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
+struct ConnectResult {
+    bool done = false;
+    std::error_code ec;
+    bool onMain = false;
+};
+
 class TcpSocketTest : public vesk::testing::EngineTest {
 protected:
     // Frames without time passing until pred holds, waiting for the I/O
@@ -102,17 +111,20 @@ protected:
         }
         return pred();
     }
+    // A socket connected to the listener, and the peer's end of it (-1 when
+    // the connect failed).
+    int connectTo(Listener& l, std::shared_ptr<TcpSocket>& s) {
+        s = std::make_shared<TcpSocket>();
+        ConnectResult r;
+        s->connect("127.0.0.1", l.port(), 0, [&](std::error_code ec) { r = {true, ec, true}; });
+        if (!pumpUntil([&] { return r.done; }) || r.ec) return -1;
+        return l.accept();
+    }
     // Lets everything handed to the I/O thread run, then drains the main-thread queue.
     void settle() {
         ASSERT_TRUE(IoThread::sync());
         tick(0);
     }
-};
-
-struct ConnectResult {
-    bool done = false;
-    std::error_code ec;
-    bool onMain = false;
 };
 
 } // namespace
@@ -227,11 +239,9 @@ TEST_F(TcpSocketTest, CloseEndsPendingOperationsOnceWithAborted) {
 
 TEST_F(TcpSocketTest, CloseAfterSendsWritesEverythingFirst) {
     Listener l;
-    auto s = std::make_shared<TcpSocket>();
-    ConnectResult r;
-    s->connect("127.0.0.1", l.port(), 0, [&](std::error_code ec) { r = {true, ec, true}; });
-    ASSERT_TRUE(pumpUntil([&] { return r.done; }));
-    const int peer = l.accept();
+    std::shared_ptr<TcpSocket> s;
+    const int peer = connectTo(l, s);
+    ASSERT_GE(peer, 0);
     const std::string big(300000, 'x');
     s->send(bytesOf(big));
     s->send(bytesOf("end"));
@@ -239,6 +249,42 @@ TEST_F(TcpSocketTest, CloseAfterSendsWritesEverythingFirst) {
     s.reset();
     EXPECT_EQ(readBytes(peer, big.size() + 3), big + "end");
     EXPECT_TRUE(seesEnd(peer));
+}
+
+// The first send of a frame on an idle connection is written by the main
+// thread itself, so it goes out even while the I/O thread is busy; the
+// next ones of that frame wait for the I/O thread. Bytes and handlers keep
+// the order of the sends.
+TEST_F(TcpSocketTest, TheFirstSendOfAFrameNeedsNoHopToTheIoThread) {
+    Listener l;
+    std::shared_ptr<TcpSocket> s;
+    const int peer = connectTo(l, s);
+    ASSERT_GE(peer, 0);
+    tick(0); // a fresh frame
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    IoThread::post([&] {
+        std::unique_lock lock(m);
+        cv.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
+    });
+    std::vector<std::string> done;
+    s->send(bytesOf("ping;"), [&](std::error_code ec, std::size_t n) { done.push_back("ping " + std::to_string(n) + ec.message()); });
+    s->send(bytesOf("more;"), [&](std::error_code ec, std::size_t n) { done.push_back("more " + std::to_string(n) + ec.message()); });
+    EXPECT_EQ(readBytes(peer, 5), "ping;") << "written while the I/O thread is held";
+    pollfd p{peer, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 50), 0) << "the second send of the frame waits for the I/O thread";
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    EXPECT_EQ(readBytes(peer, 5), "more;");
+    tick(0);
+    s->send(bytesOf("next;"), [&](std::error_code ec, std::size_t n) { done.push_back("next " + std::to_string(n) + ec.message()); });
+    EXPECT_EQ(readBytes(peer, 5), "next;");
+    ASSERT_TRUE(pumpUntil([&] { return done.size() == 3; }));
+    EXPECT_EQ(done, (std::vector<std::string>{"ping 5Success", "more 5Success", "next 5Success"}));
 }
 
 TEST_F(TcpSocketTest, ErrorNames) {

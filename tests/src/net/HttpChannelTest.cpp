@@ -4,6 +4,8 @@
 // background channel and the start-exception road.
 #include "GameHttpSupport.h"
 
+#include "support/engine/ScriptedHttpPeer.h"
+
 #include "net/ExceptionDesp.h"
 #include "net/HttpAdapter.h"
 #include "platform/XXTEA.h"
@@ -140,7 +142,6 @@ TEST_F(HttpChannelTest, ResultCodeTable) {
         {"undecryptable", AnswerSpec::Raw(game_test::frame(0, underOtherKey)), 814, false, 0, ""},
         {"server error", AnswerSpec::Error(905, ExceptionDesp::Action_ReturnHome, "come back"), 905, true, 4,
          "come back"},
-        {"error with code 0", AnswerSpec::Error(0, ExceptionDesp::Action_Logout, "out", 3), 3, false, 2, "out"},
         {"HTTP 503", AnswerSpec::Http(503), 503, true, 503, ""},
         {"HTTP 500, short body", AnswerSpec::Http(500, "oops"), 812, false, 0, ""},
         {"HTTP 500, page body", AnswerSpec::Http(500, std::string(40, 'p')), 813, false, 0, ""},
@@ -179,6 +180,8 @@ TEST_F(HttpChannelTest, NetworkFailureIs800AndKeepsTheChannelForTheRetry) {
     auto r = send("enterGame", "req");
     ASSERT_TRUE(settled(r));
     EXPECT_EQ(game()->LastCode(), 800);
+    EXPECT_EQ(game()->LastCause(), "Couldn't connect to server") << "libcurl's own words";
+    EXPECT_EQ(gameLocal.text.find("connect to server"), std::string::npos) << "the listeners get the localised text";
     EXPECT_TRUE(game()->IsInRequest()) << "held while the listener keeps the retry";
     gameLocal.onFinished(false);
     EXPECT_FALSE(game()->IsInRequest()) << "declined: free";
@@ -486,4 +489,189 @@ TEST_F(HttpChannelUnconnected, ARequestBeforeAnyHandshakeIsRefusedAtTheStart) {
     EXPECT_NE(message.find("no session key"), std::string::npos) << message;
     EXPECT_FALSE(http->GameChannel()->IsInRequest());
     EXPECT_EQ(server.service().RequestCount(), 0u);
+}
+
+// ---- what the transport can do to an exchange ----
+
+namespace {
+
+// A proxy on loopback in front of the game service: forwards each request
+// (headers and body) and relays the answer on the same kept-alive
+// connection, unless `drop` says to read the request whole and close the
+// connection without a word.
+class DroppingProxy {
+public:
+    explicit DroppingProxy(int upstreamPort)
+        : m_peer([this, upstreamPort](vesk::testing::ScriptedHttpPeer::Connection& c) {
+              httplib::Client upstream("127.0.0.1", upstreamPort);
+              upstream.set_keep_alive(true);
+              while (auto r = c.readRequest()) {
+                  if (drop && drop(*r)) return;
+                  httplib::Headers headers;
+                  std::string type;
+                  std::size_t at = r->head.find("\r\n");
+                  while (at != std::string::npos && at + 2 < r->head.size()) {
+                      const std::size_t end = r->head.find("\r\n", at + 2);
+                      const std::string line = r->head.substr(at + 2, end - at - 2);
+                      const auto colon = line.find(':');
+                      if (colon != std::string::npos) {
+                          const std::string name = line.substr(0, colon);
+                          std::string value = line.substr(colon + 1);
+                          value.erase(0, value.find_first_not_of(' '));
+                          if (name == "Content-Type") type = value;
+                          else if (name != "Host" && name != "Content-Length") headers.emplace(name, value);
+                      }
+                      at = end;
+                  }
+                  auto res = upstream.Post(r->path.c_str(), headers, r->body, type.c_str());
+                  if (!res) return;
+                  if (!c.answer(res->status, res->body)) return;
+              }
+          }) {}
+    std::string url() const { return m_peer.url("/game"); }
+    std::vector<vesk::testing::ScriptedHttpPeer::Request> requests() { return m_peer.requests(); }
+    std::function<bool(const vesk::testing::ScriptedHttpPeer::Request&)> drop;
+
+private:
+    vesk::testing::ScriptedHttpPeer m_peer;
+};
+
+int countOf(const std::vector<vesk::testing::ScriptedHttpPeer::Request>& list, const std::string& op,
+            const std::string& retry) {
+    int n = 0;
+    for (const auto& r : list) n += r.header("URL") == op && r.header("Retry") == retry;
+    return n;
+}
+
+} // namespace
+
+// The kept-alive connection of the game channel closes after the request
+// went out and before any answer. libcurl would send "enterGame" again on a
+// new connection by itself, both marked "Retry: False", and the client
+// would report success: a payment or a reward claimed twice. The exchange
+// fails as a network failure instead (800: the foreground channel waits for
+// the retry action), and the retry sends it once more, marked "Retry: True".
+TEST_F(HttpChannelTest, AConnectionDroppedWithoutAnAnswerNeverSendsTheRequestTwice) {
+    DroppingProxy proxy(server.port());
+    http->SetGameHttpServerURL(proxy.url());
+    auto warm = send("getLoginBroadcast", "hi");
+    ASSERT_TRUE(settled(warm));
+    ASSERT_TRUE(warm->answered) << "the connection is open and kept";
+    proxy.drop = [](const vesk::testing::ScriptedHttpPeer::Request& r) { return r.header("Retry") == "False" && r.header("URL") == "enterGame"; };
+    auto pay = send("enterGame", "pay 100");
+    ASSERT_TRUE(settled(pay));
+    EXPECT_FALSE(pay->answered);
+    EXPECT_EQ(game()->LastCode(), 800);
+    EXPECT_EQ(gameLocal.calls, 1);
+    EXPECT_TRUE(game()->IsInRequest()) << "held for the retry";
+    EXPECT_EQ(countOf(proxy.requests(), "enterGame", "False"), 1) << "sent once";
+    EXPECT_EQ(game()->LastCause(), "The connection closed before an answer; the request is not sent again");
+    EXPECT_EQ(countOf(proxy.requests(), "enterGame", "True"), 0);
+    for (const auto& r : server.service().Requests()) EXPECT_NE(r.operation, "enterGame") << "never reached the game";
+
+    ASSERT_TRUE(gameLocal.onFinished);
+    gameLocal.onFinished(true);
+    ASSERT_TRUE(pumpUntil([&] { return pay->answered; }));
+    EXPECT_EQ(pay->bytes, "pay 100");
+    EXPECT_EQ(countOf(proxy.requests(), "enterGame", "False"), 1);
+    EXPECT_EQ(countOf(proxy.requests(), "enterGame", "True"), 1);
+    int reached = 0;
+    for (const auto& r : server.service().Requests()) reached += r.operation == "enterGame";
+    EXPECT_EQ(reached, 1) << "processed once, as the retry";
+    EXPECT_FALSE(game()->IsInRequest());
+}
+
+// A redirect answer is read like any other answer, never followed: no
+// game header, no session cookie and no body goes to another host.
+TEST_F(HttpChannelTest, RedirectAnswersAreReadAsAnswers) {
+    vesk::testing::ScriptedHttpPeer elsewhere([](vesk::testing::ScriptedHttpPeer::Connection& c) {
+        while (auto r = c.readRequest()) c.answer(200, std::string(40, 'e'));
+    });
+    const std::string away = elsewhere.url("/take");
+    vesk::testing::ScriptedHttpPeer redirector([&](vesk::testing::ScriptedHttpPeer::Connection& c) {
+        while (auto r = c.readRequest()) {
+            const std::string op = r->header("URL").value_or("");
+            if (op == "a") c.answer(302, "", "Location: " + away + "\r\n");
+            else if (op == "b") c.answer(307, "short", "Location: " + away + "\r\n");
+            else c.answer(307, std::string(40, 'p'), "Location: /game\r\n");
+        }
+    });
+    http->SetGameHttpServerURL(redirector.url("/game"));
+    const std::pair<const char*, int> cases[] = {{"a", 811}, {"b", 812}, {"c", 813}};
+    for (const auto& [op, code] : cases) {
+        SCOPED_TRACE(op);
+        gameLocal = {};
+        auto r = send(op, "body");
+        ASSERT_TRUE(settled(r));
+        EXPECT_EQ(game()->LastCode(), code);
+        EXPECT_NE(game()->LastCause().find("redirect not followed"), std::string::npos)
+            << game()->LastCause();
+        EXPECT_EQ(gameLocal.calls, 1);
+    }
+    EXPECT_TRUE(elsewhere.requests().empty());
+    EXPECT_EQ(redirector.requests().size(), 3u) << "each POST sent once, none re-posted";
+}
+
+// An answer past the bound ends as a network failure, like a link that
+// broke: 800, and the foreground channel waits for the retry.
+TEST_F(HttpChannelTest, AnAnswerOverTheBoundIsANetworkFailure) {
+    struct Bound {
+        std::uint64_t old = HttpAdapter::MaxAnswerBytes;
+        ~Bound() { HttpAdapter::MaxAnswerBytes = old; }
+    } bound;
+    HttpAdapter::MaxAnswerBytes = 4096;
+    fault("enterGame", AnswerSpec::Raw(std::string(4097, 'x')));
+    auto r = send("enterGame", "req");
+    ASSERT_TRUE(settled(r));
+    EXPECT_EQ(game()->LastCode(), 800);
+    EXPECT_TRUE(game()->IsInRequest());
+    ASSERT_TRUE(gameLocal.onFinished);
+    gameLocal.onFinished(true);
+    ASSERT_TRUE(pumpUntil([&] { return r->answered; }));
+    EXPECT_EQ(r->bytes, "req");
+}
+
+// An error answer whose description cannot be read is 800 ("unreadable
+// error"), with what 800 means on a foreground channel: busy until Retry.
+TEST_F(HttpChannelTest, AnUnreadableErrorAnswerIs800AndHoldsTheChannelUntilTheRetry) {
+    fault("enterGame", AnswerSpec::Raw(game_test::frame(9, "\xff\xff\xff\xff")));
+    auto r = send("enterGame", "req");
+    ASSERT_TRUE(settled(r));
+    EXPECT_EQ(game()->LastCode(), 800);
+    EXPECT_EQ(gameLocal.calls, 1);
+    EXPECT_EQ(gameLocal.number, 0);
+    EXPECT_TRUE(game()->IsInRequest()) << "busy until the retry";
+    const std::size_t before = seen();
+    auto next = send("enterGame", "next");
+    for (int i = 0; i < 20; ++i) tick(0);
+    EXPECT_EQ(seen(), before) << "the next request waits";
+    EXPECT_FALSE(next->answered);
+    gameLocal.onFinished(true);
+    ASSERT_TRUE(pumpUntil([&] { return r->answered && next->answered; }));
+    EXPECT_EQ(r->bytes, "req");
+    EXPECT_EQ(next->bytes, "next");
+}
+
+// An error description with code 0 is an answer of no bytes; one with a
+// code below 0 a failure nobody is told of. Neither keeps the channel.
+TEST_F(HttpChannelTest, ErrorDescriptionsWithCodeZeroOrBelow) {
+    int data = 0;
+    game()->ServerDataReceived.subscribe([&](std::shared_ptr<IHttpResp>) { ++data; });
+    fault("enterGame", AnswerSpec::Error(0, ExceptionDesp::Action_Logout, "out", 3));
+    auto zero = send("enterGame", "req");
+    ASSERT_TRUE(settled(zero));
+    EXPECT_TRUE(zero->answered);
+    EXPECT_EQ(zero->bytes, "");
+    EXPECT_EQ(serverOrLocal.calls + gameLocal.calls, 0);
+    EXPECT_FALSE(game()->IsInRequest());
+    EXPECT_EQ(game()->LastRequest(), nullptr);
+    EXPECT_EQ(data, 1) << "the description reached the data listeners";
+
+    fault("enterGame", AnswerSpec::Error(-2, ExceptionDesp::Action_Logout, "neg", 4));
+    auto below = send("enterGame", "req");
+    ASSERT_TRUE(pumpUntil([&] { return game()->LastCode() == -2 && !game()->IsInRequest(); }));
+    EXPECT_FALSE(below->answered);
+    EXPECT_EQ(below->sexCalls + below->glexCalls, 0);
+    EXPECT_EQ(serverOrLocal.calls + gameLocal.calls, 0);
+    EXPECT_EQ(data, 2);
 }

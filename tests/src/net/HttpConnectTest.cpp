@@ -223,6 +223,23 @@ TEST_F(HttpConnectTest, AFailedExchangeCallsServerExceptionOnlyAndEndsTheLoginRe
     EXPECT_TRUE(http->IsServerConnected()) << "the sixth attempt connects";
 }
 
+// An error description of code 0 or below gives the handshake's own
+// callback an empty answer or none: onResponse is called with nothing, and
+// serverException is not.
+TEST_F(HttpConnectTest, AnErrorDescriptionOfCodeZeroOrBelowAnswersWithNothing) {
+    HttpBehaviour* http = frontAt(server.url());
+    for (int code : {0, -7}) {
+        SCOPED_TRACE(code);
+        server.service().AddFault(FaultSpec{"firstConnect", 1, AnswerSpec::Error(code, 1, "", 1)});
+        auto c = start(http);
+        ASSERT_TRUE(ends(c));
+        EXPECT_EQ(c->failures, 0);
+        EXPECT_EQ(c->responses, 1);
+        EXPECT_EQ(c->resp, nullptr);
+        EXPECT_FALSE(http->IsServerConnected());
+    }
+}
+
 TEST_F(HttpConnectTest, ServerFullDuringConnect) {
     HttpBehaviour* http = frontAt(server.url());
     server.service().AddFault(FaultSpec{"firstConnect", 1, AnswerSpec::Http(503)});

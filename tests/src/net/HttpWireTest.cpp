@@ -82,9 +82,9 @@ TEST(HttpWire, AnswerBodiesGiveTheResultCodeTable) {
         {"success under another key", frame(0, encryptedResp("answer", toBytes("another key 1234"))), 814, 0},
         {"success payload not a message", frame(0, toString(XXTEA::Encrypt(toBytes("\xff\xff\xff"), kKey))), 814, 0},
         {"error", frame(7, server.SerializePartialAsString()), 905, 4},
-        {"error with code 0 keeps the status", frame(7, zero.SerializePartialAsString()), 7, 2},
+        {"error with code 0: an empty answer", frame(7, zero.SerializePartialAsString()), 0, 2},
         {"error of one payload byte", frame(9, "x"), 800, 0},
-        {"error payload not a message", frame(9, "\xff\xff\xff\xff"), 814, 0},
+        {"error payload not a message: unreadable", frame(9, "\xff\xff\xff\xff"), 800, 0},
     };
     for (const auto& c : cases) {
         const auto out = HttpAdapter::ReadAnswer(c.body, kKey, true);
@@ -99,6 +99,16 @@ TEST(HttpWire, AnswerBodiesGiveTheResultCodeTable) {
     EXPECT_EQ(err.text, "full");
     ASSERT_TRUE(err.data);
     EXPECT_FALSE(err.data->Resp().has_value());
+    const auto zeroCode = HttpAdapter::ReadAnswer(frame(7, zero.SerializePartialAsString()), kKey, true);
+    ASSERT_TRUE(zeroCode.resp);
+    EXPECT_TRUE(zeroCode.resp->empty()) << "an empty byte array, not none";
+    ASSERT_TRUE(zeroCode.data) << "the description still goes to the data listeners";
+    vesk::net::ExceptionDesp negative;
+    negative.set_code(-3);
+    negative.set_action(1);
+    const auto below = HttpAdapter::ReadAnswer(frame(2, negative.SerializePartialAsString()), kKey, true);
+    EXPECT_EQ(below.code, -3);
+    EXPECT_FALSE(below.resp.has_value());
     // 18 bytes, payload 0: decrypted to nothing, an HttpResp without resp.
     const auto tiny = HttpAdapter::ReadAnswer(frame(0, std::string(1, '\0')), kKey, true);
     ASSERT_TRUE(tiny.data);

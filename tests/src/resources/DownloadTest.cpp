@@ -5,6 +5,7 @@
 #include "ResourceTestUtil.h"
 
 #include "support/engine/LoopbackServers.h"
+#include "support/engine/ScriptedHttpPeer.h"
 
 #include "update/UpdateManager.h"
 
@@ -184,7 +185,7 @@ TEST_F(DownloadTest, ASlowServerHoldsTheMaskUntilItAnswersOrTimesOut) {
     frame(0);
     std::filesystem::remove_all(ResourceSettings::ResRoot());
     AssetBundleManager::DownloadAttempts = 2;
-    AssetBundleManager::DownloadTimeout = 5;
+    AssetBundleManager::DownloadInactivitySeconds = 5;
     mgr->SetDownBundlePath(server->url("/hang"));
     hits = 0;
     auto stuck = start("g", std::vector<std::string>{kName});
@@ -259,3 +260,130 @@ TEST_F(DownloadTest, TheBaseAddressGetsItsSlash) {
 }
 
 } // namespace
+
+// ---- what the link can do to a download ----
+
+namespace {
+
+// A bundle server that answers every request with one reply script.
+class BundlePeerTest : public DownloadTest {
+protected:
+    std::string bundleBytes() { return readText(m_dir.file("server/" + kName)); }
+};
+
+} // namespace
+
+// A 64 KB bundle over a link of 40 KB/s: eight pieces of 8 KB, 0.2 s of
+// engine real time apart (1.6 s in all). The limit is on silence (1 s),
+// not on the whole download, so it arrives on the first attempt.
+TEST_F(BundlePeerTest, ASlowLinkFinishesUnderTheInactivityLimit) {
+    std::string text(64 * 1024, ' ');
+    unsigned x = 3;
+    for (char& ch : text) ch = static_cast<char>('a' + (x = x * 1103515245u + 12345u) % 26);
+    source("far/far.txt", text);
+    serve();
+    const std::string bytes = bundleBytes();
+    ASSERT_GT(bytes.size(), 64u * 1024);
+    constexpr int kPieces = 8;
+    vesk::testing::PeerGate gates[kPieces];
+    vesk::testing::ScriptedHttpPeer peer([&](vesk::testing::ScriptedHttpPeer::Connection& c) {
+        while (auto r = c.readRequest()) {
+            c.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes.size()) + "\r\n\r\n");
+            const std::size_t piece = (bytes.size() + kPieces - 1) / kPieces;
+            for (int i = 0; i < kPieces; ++i) {
+                if (!gates[i].wait()) return;
+                const std::size_t at = static_cast<std::size_t>(i) * piece;
+                if (!c.send(std::string_view(bytes).substr(at, std::min(piece, bytes.size() - at)))) return;
+            }
+        }
+    });
+    mgr->SetDownBundlePath(peer.url("/bundles"));
+    AssetBundleManager::DownloadInactivitySeconds = 1;
+    auto run = start("g", std::vector<std::string>{kName});
+    const std::size_t piece = (bytes.size() + kPieces - 1) / kPieces;
+    for (int i = 0; i < kPieces; ++i) {
+        gates[i].open();
+        const std::uint64_t want = std::min(bytes.size(), static_cast<std::size_t>(i + 1) * piece);
+        ASSERT_TRUE(pump([&] { return engine::net::WebRequest::bytesInFlight() >= want || run->done(); })) << i;
+        frame(0);
+        frame(0.2);
+    }
+    ASSERT_TRUE(pump([&] { return run->done(); }));
+    EXPECT_TRUE(run->completed) << run->error;
+    EXPECT_EQ(peer.requests().size(), 1u) << "one attempt";
+    EXPECT_EQ(readText(ResourceSettings::GetBundlePath(kName)), bytes);
+}
+
+// Names with a space, "?" or "#": each path segment is escaped, so the
+// server is asked for exactly that name and the copy saved under it.
+TEST_F(BundlePeerTest, NamesWithSpacesQuestionMarksAndHashesAreFetchedAsThemselves) {
+    serve();
+    const std::string bytes = bundleBytes();
+    vesk::testing::ScriptedHttpPeer peer([&](vesk::testing::ScriptedHttpPeer::Connection& c) {
+        while (auto r = c.readRequest()) {
+            const bool known = r->path == "/bundles/sources/product/ui/my%20far.asset" ||
+                               r->path == "/bundles/sources/product/ui/what%3F.asset" ||
+                               r->path == "/bundles/sources/product/ui/hash%23tag.asset";
+            c.answer(known ? 200 : 404, known ? bytes : "");
+        }
+    });
+    mgr->SetDownBundlePath(peer.url("/bundles"));
+    AssetBundleManager::DownloadAttempts = 1;
+    for (const std::string name : {"sources/product/ui/my far.asset", "sources/product/ui/what?.asset",
+                                   "sources/product/ui/hash#tag.asset"}) {
+        SCOPED_TRACE(name);
+        auto run = load("g", std::vector<std::string>{name});
+        ASSERT_TRUE(run->completed) << run->error;
+        EXPECT_EQ(run->bundles[0]->loadAsset<engine::TextAsset>("far")->text(), "far away");
+        EXPECT_EQ(readText(ResourceSettings::GetBundlePath(name)), bytes);
+    }
+    ASSERT_EQ(peer.requests().size(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(ResourceSettings::GetBundlePath("sources/product/ui/what")));
+}
+
+// A download cut short is never written where a later load reads it; an
+// endless answer, or one past the bound, is refused; the next whole answer
+// is saved.
+TEST_F(BundlePeerTest, ACutOrOversizedDownloadLeavesNoFile) {
+    serve();
+    const std::string bytes = bundleBytes();
+    std::atomic<int> mode{0};
+    vesk::testing::ScriptedHttpPeer peer([&](vesk::testing::ScriptedHttpPeer::Connection& c) {
+        while (auto r = c.readRequest()) {
+            if (mode == 0) { // the whole bundle, then the connection drops: 100 bytes short
+                c.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(bytes.size() + 100) + "\r\n\r\n" + bytes);
+                return;
+            }
+            if (mode == 2) { // a chunked answer that never ends
+                c.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+                const std::string chunk = "10000\r\n" + std::string(0x10000, 'z') + "\r\n";
+                while (!c.stopping() && c.send(chunk)) {
+                }
+                return;
+            }
+            c.answer(200, bytes);
+        }
+    });
+    mgr->SetDownBundlePath(peer.url("/bundles"));
+    AssetBundleManager::DownloadAttempts = 1;
+    const std::string saved = ResourceSettings::GetBundlePath(kName);
+    auto cut = load("g", std::vector<std::string>{kName});
+    EXPECT_TRUE(cut->failed);
+    EXPECT_FALSE(std::filesystem::exists(saved));
+    mode = 2;
+    AssetBundleManager::MaxBundleBytes = 4 * 1024 * 1024;
+    auto endless = load("g", std::vector<std::string>{kName});
+    EXPECT_TRUE(endless->failed);
+    EXPECT_FALSE(std::filesystem::exists(saved));
+    mode = 1;
+    AssetBundleManager::MaxBundleBytes = bytes.size() - 1;
+    auto big = load("g", std::vector<std::string>{kName});
+    EXPECT_TRUE(big->failed);
+    EXPECT_FALSE(std::filesystem::exists(saved));
+    AssetBundleManager::MaxBundleBytes = bytes.size();
+    auto whole = load("g", std::vector<std::string>{kName});
+    EXPECT_TRUE(whole->completed) << whole->error;
+    EXPECT_EQ(readText(saved), bytes);
+    for (auto& e : std::filesystem::recursive_directory_iterator(ResourceSettings::ResRoot()))
+        EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << "no temporary file is left";
+}

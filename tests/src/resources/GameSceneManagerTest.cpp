@@ -148,6 +148,9 @@ TEST_F(GameSceneManagerTest, ALoadOvertakenByANewerRequestDoesNotReplaceTheNewer
     EXPECT_EQ(gsm->_curSkyBox, "Sky02");
     EXPECT_TRUE(held("Sky02"));
     EXPECT_FALSE(held("Sky01")) << "the overtaken sky's group is released";
+    // The overtaken load ends quietly: it does not look for its material
+    // (released with its group) nor put its own previous sky back as current.
+    EXPECT_FALSE(m_log->contains("no sky material")) << "the overtaken request must not try to swap";
 }
 
 TEST_F(GameSceneManagerTest, TheRotationWrapsOnceInEachDirection) {

@@ -47,7 +47,8 @@ protected:
         AssetBundleManager::ResetSingletonForTests();
         AssetBundleManager::SetObfuscateOption(nullptr);
         AssetBundleManager::DownloadAttempts = 5;
-        AssetBundleManager::DownloadTimeout = 60;
+        AssetBundleManager::DownloadInactivitySeconds = 60;
+        AssetBundleManager::MaxBundleBytes = 256ull * 1024 * 1024;
         AssetBundleManager::NeedSaveBundleNameList().clear();
         RSADecoder::ResetSingletonForTests();
         EventReceiver::ResetForTests();

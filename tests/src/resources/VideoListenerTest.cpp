@@ -19,6 +19,8 @@
 #include "engine/lua/Lua.h"
 #include "engine/runtime/Application.h"
 
+#include "engine/net/WebRequest.h"
+
 #include <gtest/gtest.h>
 
 #include <any>
@@ -64,9 +66,16 @@ protected:
         go->setActive(true);
         return l;
     }
-    // Frames of 1/4 s until the predicate holds (bounded).
+    // Frames of 1/4 s until the predicate holds (bounded). After a frame that
+    // left a web request in flight, waits (at most 1 s) for its transfer,
+    // which runs on the transfer thread in real time.
     bool until(const std::function<bool()>& pred, int frames = 400) {
-        for (int i = 0; i < frames && !pred(); ++i) tick(0.25);
+        for (int i = 0; i < frames && !pred(); ++i) {
+            const auto seen = engine::net::WebRequest::completions();
+            tick(0.25);
+            if (!pred() && engine::net::WebRequest::activeCount() > 0 && engine::net::WebRequest::completions() == seen)
+                engine::net::WebRequest::waitForCompletion(seen, 1.0);
+        }
         return pred();
     }
 
@@ -146,6 +155,29 @@ TEST_F(VideoListenerTest, AStreamingFolderOnAUrlIsFetchedOverHttpAndCopied) {
     ASSERT_TRUE(until([&] { return !finishes.empty(); }, 4000));
     http.stop();
     EXPECT_EQ(finishes, std::vector<int>{0});
+}
+
+// Second start with the shipped folder behind a URL: the copy of the first
+// start is opened and nothing is read from the shipped folder.
+TEST_F(VideoListenerTest, ASecondStartFromAStreamingUrlReadsNothing) {
+    ship("web2", 1000);
+    const std::string first = *engine::readFile(shippedPath("web2"));
+    vesk::testing::HttpServer http;
+    std::atomic<int> requests{0};
+    http.server.Get("/stream/sources/product/movies/web2", [&](const httplib::Request&, httplib::Response& res) {
+        ++requests;
+        res.set_content("other bytes", "video/mp4");
+    });
+    http.start();
+    engine::Application::setStreamingAssetsPath(http.url("/stream"));
+    fs::create_directories(fs::path(copyPath("web2")).parent_path());
+    ASSERT_TRUE(engine::writeFileAtomic(copyPath("web2"), first));
+    VideoListener* l = screen("web2");
+    ASSERT_TRUE(until([&] { return !l->_videoPath.empty() && player->openCount() > 0; }, 40));
+    EXPECT_EQ(requests.load(), 0);
+    EXPECT_EQ(player->mediaPath(), copyPath("web2"));
+    EXPECT_EQ(engine::readFile(copyPath("web2")), first);
+    http.stop();
 }
 
 // A failed fetch leaves no copy: the player is pointed at the shipped name

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -41,6 +42,12 @@ protected:
                                          m_wake.wait(lock, [this] { return m_release; });
                                          return false;
                                      });
+        });
+        http.server.Get("/endless.zip", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/zip", [this](std::size_t, httplib::DataSink& sink) {
+                ++endlessChunks;
+                return sink.write(body.data(), 4096);
+            });
         });
         http.start();
         port = http.port();
@@ -85,6 +92,7 @@ protected:
     int port = 0;
     std::string body, md5, folder;
     int successes = 0, failures = 0, notices = 0;
+    std::atomic<int> endlessChunks{0};
 
 private:
     std::mutex m_mutex;
@@ -189,6 +197,33 @@ TEST_F(DownLoaderTest, TheStallTimeOutCountsRealTime) {
     tick(0.2);
     EXPECT_FALSE(d->IsNotStalled());
     EXPECT_EQ(failures, 1);
+}
+
+// The archive is held in memory: a body past the size the update server
+// listed ends the download at that size, as a failure.
+TEST_F(DownLoaderTest, AnArchiveLongerThanListedEndsAtTheListedSize) {
+    auto d = make("/endless.zip", md5, 100000);
+    start(d);
+    ASSERT_TRUE(pump([&] { return ended(); }));
+    EXPECT_EQ(failures, 1);
+    EXPECT_LE(d->GetCurrentLength(), 100000);
+    EXPECT_FALSE(fs::exists(folder + "endless.zip")) << "nothing saved";
+}
+
+// An owner that does not poll gives the transfer an inactivity limit: it
+// ends the request by itself, on engine time.
+TEST_F(DownLoaderTest, TheTransportsInactivityLimitEndsAStalledTransfer) {
+    auto d = make("/stall.zip", md5, static_cast<std::int64_t>(body.size()));
+    d->SetInactivityTimeout(5);
+    start(d);
+    ASSERT_TRUE(pump([&] { return stalled() == 1 && d->GetCurrentLength() == static_cast<std::int64_t>(body.size() / 2); }));
+    tick(0);
+    tick(4.9);
+    EXPECT_EQ(failures, 0);
+    tick(0.2);
+    ASSERT_TRUE(pump([&] { return ended(); }, 10));
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(successes, 0);
 }
 
 TEST_F(DownLoaderTest, ADiskFullWhileSavingNoticesThenFails) {

@@ -187,6 +187,19 @@ TEST_F(UpdateCheckTest, RequestFieldsInOrderAndTheBackgroundFlag) {
     EXPECT_EQ(lastRequest()["hasBackUpdated"], false);
 }
 
+// The check adds no headers of its own: no Content-Type either (libcurl's
+// form type would be one).
+TEST_F(UpdateCheckTest, TheCheckRequestCarriesNoContentType) {
+    startServer();
+    check();
+    ASSERT_TRUE(pump([&] { return callbacks == 1; }));
+    const auto seen = server.seen();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().first, "/game/resource/checkGameResource");
+    EXPECT_EQ(seen.front().second.count("Content-Type"), 0u);
+    EXPECT_FALSE(server.service.CheckRequests().at(0).empty()) << "the body still goes out";
+}
+
 TEST_F(UpdateCheckTest, WithoutAGameServerTheDefaultServerIsAsked) {
     um->Settings().defaultServerHost = "127.0.0.1";
     EXPECT_EQ(um->__BASE_URL(), "http://127.0.0.1:8080/qorvServer/");
@@ -361,6 +374,31 @@ TEST_F(UpdateCheckTest, HostileArchiveNamesAndAddressesAreRefused) {
     EXPECT_FALSE(fs::exists(m_dir.file("persistent/up.txt")));
     const std::string list = readText(platform("fileInfos.txt"));
     EXPECT_EQ(list.find("up.txt"), std::string::npos) << list;
+}
+
+// A file whose listed name is refused (it would break the installed-file
+// list) is not installed from the archive either; a file the list merely
+// does not name is, as the whole archive is unpacked.
+TEST_F(UpdateCheckTest, FilesWhoseListedNameIsRefusedAreNotInstalled) {
+    makeVersion("1.0.1", "fore",
+                {{"pack.zip", {{"g.txt", "good"}, {"a,b", "comma"}, {"x\ny", "break"}, {"unlisted.txt", "kept"}}}}, false);
+    const std::string zip = versionsRoot() + "/1.0.1/fore/pack.zip";
+    startServer([&](devserver::UpdateConfig& c) {
+        c.rawAnswer = R"({"status":1,"version":"1.0.1","updateFiles":[{"url":"http://{HOST}/updates/archives/1.0.1/fore/pack.zip","size":)" +
+                      std::to_string(fs::file_size(zip)) + R"(,"md5":")" + vesk::testing::update::md5sumOf(zip) +
+                      R"("}],"updateSavedFiles":[{"filePath":"g.txt","md5":"","size":4},{"filePath":"a,b","md5":"","size":5},)"
+                      R"({"filePath":"x\ny","md5":"","size":5}]})";
+    });
+    ASSERT_TRUE(runUpdate());
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(readText(platform("g.txt")), "good");
+    EXPECT_EQ(readText(platform("unlisted.txt")), "kept");
+    EXPECT_FALSE(fs::exists(platform("a,b")));
+    EXPECT_FALSE(fs::exists(platform("x\ny")));
+    EXPECT_EQ(m_log->count(LogLevel::Error, "is not installed: its listed name was refused"), 2);
+    const std::string list = readText(platform("fileInfos.txt"));
+    EXPECT_NE(list.find("g.txt"), std::string::npos);
+    EXPECT_EQ(list.find("a,b"), std::string::npos);
 }
 
 TEST_F(UpdateCheckTest, StoreAndBundleAddressesMustBeHttpOnAllowedHosts) {

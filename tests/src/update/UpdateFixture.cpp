@@ -44,6 +44,10 @@ void UpdateServer::start() {
     // A server of its own each time: a stopped server does not listen again.
     http = std::make_unique<vesk::testing::HttpServer>();
     service.addRoutes(http->server);
+    http->server.set_logger([this](const httplib::Request& req, const httplib::Response&) {
+        std::lock_guard<std::mutex> lock(m_seenMutex);
+        m_seen.emplace_back(req.path, req.headers);
+    });
     http->start();
     m_port = http->port();
 }

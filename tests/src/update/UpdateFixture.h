@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -90,11 +91,18 @@ public:
     void start();
     void stop();
     ~UpdateServer() { stop(); }
+    // The headers of every request served, by path, in order.
+    std::vector<std::pair<std::string, httplib::Headers>> seen() const {
+        std::lock_guard<std::mutex> lock(m_seenMutex);
+        return m_seen;
+    }
     int port() const { return m_port; }
     std::string base() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/game/"; }
 
 private:
     int m_port = 0;
+    mutable std::mutex m_seenMutex;
+    std::vector<std::pair<std::string, httplib::Headers>> m_seen;
 };
 
 // One archive: entries (path -> content) zipped by the zip tool.
