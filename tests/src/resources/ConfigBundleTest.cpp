@@ -49,7 +49,7 @@ protected:
     int loadFromBundle() {
         int finished = 0;
         config->LoadFromBundle([&finished] { ++finished; });
-        pump([&] { return am->LoadingTaskIDs("config").empty(); }, 10000);
+        pump([&] { return am->LoadingTaskIDs("config").empty(); });
         EXPECT_TRUE(am->LoadingTaskIDs("config").empty()) << "the load never ended";
         return finished;
     }
