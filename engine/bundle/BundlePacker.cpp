@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
+#include <utility>
 
 namespace engine::pack {
 
@@ -95,17 +97,65 @@ PackPlan planList(const std::string& listFile) {
 }
 
 void validate(const PackPlan& plan) {
+    std::unordered_map<std::string, std::size_t> index;
     for (std::size_t i = 0; i < plan.bundles.size(); ++i) {
         const auto& b = plan.bundles[i];
         if (b.name.empty()) throw BundleError("a bundle has no name");
-        for (std::size_t j = 0; j < i; ++j)
-            if (plan.bundles[j].name == b.name) throw BundleError("bundle " + b.name + " is listed twice");
+        if (!isSafeBundleName(b.name))
+            throw BundleError("bundle name " + b.name + " would leave the output folder");
+        if (!index.emplace(b.name, i).second) throw BundleError("bundle " + b.name + " is listed twice");
+    }
+    for (const auto& b : plan.bundles)
         for (const auto& d : b.dependencies) {
             if (d == b.name) throw BundleError("bundle " + b.name + " depends on itself");
-            bool known = std::any_of(plan.bundles.begin(), plan.bundles.end(), [&](const BundlePlan& o) { return o.name == d; });
-            if (!known) throw BundleError("bundle " + b.name + " depends on unknown bundle " + d);
+            if (!index.count(d)) throw BundleError("bundle " + b.name + " depends on unknown bundle " + d);
+        }
+    // Dependency cycles: a depth-first walk with an explicit stack; a bundle
+    // met again while it is still on the stack closes a cycle.
+    enum class Mark { New, OnStack, Done };
+    std::vector<Mark> marks(plan.bundles.size(), Mark::New);
+    for (std::size_t root = 0; root < plan.bundles.size(); ++root) {
+        if (marks[root] != Mark::New) continue;
+        std::vector<std::pair<std::size_t, std::size_t>> stack{{root, 0}};
+        marks[root] = Mark::OnStack;
+        while (!stack.empty()) {
+            auto& [at, next] = stack.back();
+            const auto& deps = plan.bundles[at].dependencies;
+            if (next == deps.size()) {
+                marks[at] = Mark::Done;
+                stack.pop_back();
+                continue;
+            }
+            const std::size_t d = index.at(deps[next++]);
+            if (marks[d] == Mark::OnStack) {
+                std::string path;
+                bool inCycle = false;
+                for (const auto& frame : stack) {
+                    inCycle = inCycle || frame.first == d;
+                    if (inCycle) path += plan.bundles[frame.first].name + " -> ";
+                }
+                throw BundleError("dependency cycle: " + path + plan.bundles[d].name);
+            }
+            if (marks[d] == Mark::New) {
+                marks[d] = Mark::OnStack;
+                stack.emplace_back(d, 0);
+            }
         }
     }
+}
+
+bool isSafeBundleName(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+        return false;
+    if (name.size() >= 2 && name[1] == ':') return false; // a drive letter
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (end - start == 2 && name.compare(start, 2, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 std::string buildBundle(const BundlePlan& bundle) {

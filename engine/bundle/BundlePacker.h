@@ -41,8 +41,13 @@ struct PackPlan {
 // Each throws BundleError with the reason (and line) on bad input.
 PackPlan planFolder(const std::string& root);
 PackPlan planList(const std::string& listFile);
-// Duplicate bundles, unknown dependencies, a bundle depending on itself.
+// Refuses duplicate bundles, unknown dependencies, dependency cycles (a
+// bundle depending on itself included) and names that would leave the output
+// folder once used as paths.
 void validate(const PackPlan& plan);
+// False for an empty name, an absolute one, one with a backslash, a NUL or a
+// drive letter, or one with a ".." component.
+bool isSafeBundleName(const std::string& name);
 
 // The bundle bytes of one planned bundle (reads its source files).
 std::string buildBundle(const BundlePlan& bundle);

@@ -1,5 +1,7 @@
 #include "engine/runtime/Time.h"
 
+#include "engine/runtime/Runtime.h"
+
 #include <chrono>
 
 namespace engine {
@@ -28,6 +30,11 @@ float Time::time() { return static_cast<float>(g_time.inFixedTimeStep ? g_time.f
 double Time::timeAsDouble() { return g_time.inFixedTimeStep ? g_time.fixedTime : g_time.time; }
 float Time::unscaledTime() { return static_cast<float>(g_time.unscaledTime); }
 double Time::unscaledTimeAsDouble() { return g_time.unscaledTime; }
+double Time::realtimeNow() {
+    if (Runtime* runtime = Runtime::current()) return runtime->clock().now();
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 float Time::realtimeSinceStartup() { return static_cast<float>(g_time.realtimeSinceStartup); }
 double Time::realtimeSinceStartupAsDouble() { return g_time.realtimeSinceStartup; }
 float Time::fixedTime() { return static_cast<float>(g_time.fixedTime); }

@@ -33,6 +33,11 @@ public:
     static double unscaledTimeAsDouble();
     static float realtimeSinceStartup();
     static double realtimeSinceStartupAsDouble();
+    // Seconds on the frame clock read at this moment, not at the frame's
+    // start: it moves during a long frame (for stopwatches). The current
+    // runtime's clock (the manual clock in tests); without a runtime, a
+    // steady clock counted from the first call.
+    static double realtimeNow();
     static float fixedTime();
     static float fixedDeltaTime();
     static void setFixedDeltaTime(float seconds);

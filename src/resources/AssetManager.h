@@ -113,8 +113,9 @@ public:
     // The asset read now from its already loaded bundle (held by the group);
     // null when unmapped, the bundle is not loaded or it lacks the asset.
     AssetPtr LoadAssetsImmediately(const std::string& _assetName, const std::string& _groupName);
-    // The bytes of a Lua source of the "lua" group's bundles; nullopt when
-    // the source is not found (an empty file gives empty bytes).
+    // The bytes of a Lua source of the "lua" group's bundles; empty bytes when
+    // the source is not found, nullopt only when scripts are not read from
+    // bundles.
     std::optional<Bytes> LoadLua(const std::string& _fileName);
     // The device's external storage folder, fetched once per process.
     static const std::string& ExternalPath();

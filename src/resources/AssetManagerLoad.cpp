@@ -268,7 +268,9 @@ Task<void> AssetManager::LoadBundleAssetsAsync(std::string _bundleName, std::vec
             if (auto it = m_loadAllBundles.find(_bundleName); it != m_loadAllBundles.end() && it->second == ownRead)
                 m_loadAllBundles.erase(it);
         }
-        if (!stale()) ThrowLoadingException(_observer, engine::rx::errorMessage(error));
+        // A cancelled load ends with its cancel error (reported once the run
+        // ends), not with what its bundle going away made of the read.
+        if (!stale() && !m_cancelTask.count(_taskID)) ThrowLoadingException(_observer, engine::rx::errorMessage(error));
     }
 }
 

@@ -74,10 +74,9 @@ void AssetManager::BuildAssetMap(std::string_view _text) {
         std::string bundle = line.substr(last + 1);
         if (fromBundle && !endsWith(bundle, ".asset")) bundle += ".asset";
         m_assetMap.try_emplace(name, bundle);
-        // The flag is a field of its own only when the line has its four
-        // fields: name, extension, flag, bundle.
-        const bool hasFlagField = second != std::string::npos && second != last;
-        if (hasFlagField && line[last - 1] == ResourceSettings::MARK_ATLAS) m_atlasBundles.insert(bundle);
+        // The flag is the character just before the last comma, on every
+        // line: on a line of two fields that is the name's last character.
+        if (last > 0 && line[last - 1] == ResourceSettings::MARK_ATLAS) m_atlasBundles.insert(bundle);
         if (!fromBundle && second != std::string::npos && second >= first + 2)
             m_assetFileMap.try_emplace(name, line.substr(first + 1, second - first - 1));
     }

@@ -7,7 +7,8 @@
 namespace Client::Library::VESKUtility {
 
 namespace {
-double now() { return engine::Time::realtimeSinceStartupAsDouble(); }
+// The clock read now, so work inside one frame is measured too.
+double now() { return engine::Time::realtimeNow(); }
 } // namespace
 
 void Stopwatch::Start() {

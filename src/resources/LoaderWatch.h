@@ -1,6 +1,7 @@
 #pragma once
-// Named stopwatches for timing loads and downloads. Elapsed time is engine
-// real time (the wall clock in the running client). Main thread only.
+// Named stopwatches for timing loads and downloads. Elapsed time is the
+// engine's frame clock read at each call (the wall clock in the running
+// client), so time spent inside one frame counts. Main thread only.
 #include <memory>
 #include <string>
 #include <vector>

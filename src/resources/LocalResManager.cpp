@@ -13,7 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 namespace Client::Library {
 
@@ -51,9 +53,16 @@ void LocalResManager::Init() {
             LogUtils::LogError(std::string("to json error:") + e.what());
         }
     }
+    // Text readers drop a UTF-8 byte-order mark, before the Base64 text as
+    // before the JSON it carries.
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    if (text.compare(0, kMark.size(), kMark) == 0) text.erase(0, kMark.size());
     if (text.empty()) return;
     try {
         std::vector<std::uint8_t> bytes = detail::Base64Decode(text);
+        if (bytes.size() >= kMark.size() && std::equal(kMark.begin(), kMark.end(), bytes.begin(),
+                                                       [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; }))
+            bytes.erase(bytes.begin(), bytes.begin() + kMark.size());
         auto doc = nlohmann::ordered_json::parse(bytes.begin(), bytes.end());
         if (!doc.is_object()) throw std::runtime_error("the string table is not a JSON object");
         Table table;

@@ -27,8 +27,7 @@ using VESKUtility::LogUtils;
 namespace {
 
 // The scripts of the asset group "lua", read through the asset manager's
-// instance: an empty array for a file the group does not have (the asset
-// manager answers nothing then).
+// instance: an empty array for a file the group does not have.
 LuaHelper::LoadLuaFunc AssetLuaSource() {
     std::weak_ptr<AssetManager> manager = AssetManager::Instance();
     return [manager](const std::string& _fileName) -> std::optional<LuaHelper::Bytes> {

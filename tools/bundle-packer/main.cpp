@@ -128,6 +128,10 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
+    if (!engine::pack::isSafeBundleName(o.platform)) {
+        std::fprintf(stderr, "vesk-bundle-packer: --platform %s would leave the output folder\n", o.platform.c_str());
+        return 2;
+    }
     try {
         engine::pack::PackPlan plan = o.folder.empty() ? engine::pack::planList(o.list) : engine::pack::planFolder(o.folder);
         engine::pack::validate(plan);

@@ -335,6 +335,27 @@ TEST_F(BundleTest, ManifestAnswersAllDependenciesInAStableOrder) {
     EXPECT_THROW(BundleManifest::parse("x", "{\"bundles\":3}"), std::runtime_error);
 }
 
+TEST_F(BundleTest, ManifestWalksALongChainWithoutRecursion) {
+    // b0 -> b1 -> ... -> b(n-1), listed last first so that a lookup from the
+    // front of the list is slow; the walk must neither recurse per link nor
+    // lose the order.
+    constexpr int n = 150000;
+    std::vector<BundleManifest::Record> recs;
+    recs.reserve(n);
+    for (int i = n - 1; i >= 0; --i) {
+        BundleManifest::Record r{"b" + std::to_string(i), {}};
+        if (i + 1 < n) r.dependencies.push_back("b" + std::to_string(i + 1));
+        recs.push_back(std::move(r));
+    }
+    BundleManifest m("Android", std::move(recs));
+    auto deps = m.allDependencies("b0");
+    ASSERT_EQ(deps.size(), static_cast<std::size_t>(n - 1));
+    EXPECT_EQ(deps.front(), "b1");
+    EXPECT_EQ(deps[4999], "b5000");
+    EXPECT_EQ(deps.back(), "b149999");
+    EXPECT_EQ(m.allDependencies("b149998"), std::vector<std::string>{"b149999"});
+}
+
 TEST_F(BundleTest, PackerPlansFoldersAndListsAndRefusesBadOnes) {
     writeText(src + "/tree/ui/icons/a.txt", "a");
     writeText(src + "/tree/ui/icons/b.png.bytes", "b");
@@ -352,11 +373,21 @@ TEST_F(BundleTest, PackerPlansFoldersAndListsAndRefusesBadOnes) {
     writeText(src + "/tree/top.txt", "x");
     EXPECT_THROW(pack::planFolder(src + "/tree"), BundleError) << "a file outside any bundle folder";
     const char* bad[] = {"file a.txt\n", "bundle a\nfile\n", "bundle a\nfile x as\n", "bundle a\nwhat x\n",
-                         "bundle a\nbundle a\n", "bundle a\ndepends b\n", "bundle a\ndepends a\n"};
+                         "bundle a\nbundle a\n", "bundle a\ndepends b\n", "bundle a\ndepends a\n",
+                         // Names that would leave the output folder once used as paths.
+                         "bundle ../a\n", "bundle ui/../../a\n", "bundle ui/..\n", "bundle /etc/a\n", "bundle ui\\..\\a\n",
+                         "bundle C:a\n",
+                         // Dependency cycles, of two and of three bundles.
+                         "bundle a\ndepends b\nbundle b\ndepends a\n",
+                         "bundle a\ndepends b\nbundle b\ndepends c\nbundle c\ndepends a\n"};
     for (const char* text : bad) {
         writeText(src + "/bad.txt", text);
         EXPECT_THROW(pack::validate(pack::planList(src + "/bad.txt")), BundleError) << text;
     }
+    // Dots inside a name, a diamond and a long chain are fine.
+    writeText(src + "/good.txt", "bundle ui/..a/b..\nbundle d\ndepends b c\nbundle b\ndepends a\nbundle c\ndepends a\n"
+                                 "bundle a\ndepends ui/..a/b..\n");
+    EXPECT_NO_THROW(pack::validate(pack::planList(src + "/good.txt")));
 }
 
 TEST_F(BundleTest, TemplatesFindTheirAssetsInTheSameBundle) {

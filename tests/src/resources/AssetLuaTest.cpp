@@ -39,7 +39,7 @@ protected:
 TEST_F(AssetLuaTest, LuaSourcesComeFromTheLuaGroupsBundlesAndMissingOnesAreNotFound) {
     packWithScripts();
     boot();
-    EXPECT_EQ(am->LoadLua("main.lua"), std::nullopt) << "the script bundle is not loaded yet: not found";
+    EXPECT_EQ(am->LoadLua("main.lua"), AssetManager::Bytes{}) << "the script bundle is not loaded yet: an empty array";
     ASSERT_TRUE(load("lua", std::vector<std::string>{ResourceSettings::LuaBundleNames::CODE})->completed);
 
     EXPECT_EQ(text(am->LoadLua("main.lua")), "return 'main'");
@@ -47,10 +47,12 @@ TEST_F(AssetLuaTest, LuaSourcesComeFromTheLuaGroupsBundlesAndMissingOnesAreNotFo
     auto empty = am->LoadLua("empty.lua");
     ASSERT_TRUE(empty.has_value()) << "an empty source is found";
     EXPECT_TRUE(empty->empty());
-    EXPECT_EQ(am->LoadLua("missing.lua"), std::nullopt) << "no map entry: not found";
-    EXPECT_EQ(am->LoadLua("data.lua"), std::nullopt) << "its bundle is not loaded: not found";
-    EXPECT_EQ(am->LoadLua("pic"), std::nullopt) << "not a text asset: not found";
-    EXPECT_EQ(am->LoadLua("ghost"), std::nullopt) << "mapped, not in its bundle";
+    // A missing source is an empty array, never nothing (nothing means that
+    // scripts are not read from bundles).
+    EXPECT_EQ(am->LoadLua("missing.lua"), AssetManager::Bytes{}) << "no map entry";
+    EXPECT_EQ(am->LoadLua("data.lua"), AssetManager::Bytes{}) << "its bundle is not loaded";
+    EXPECT_EQ(am->LoadLua("pic"), AssetManager::Bytes{}) << "not a text asset";
+    EXPECT_EQ(am->LoadLua("ghost"), AssetManager::Bytes{}) << "mapped, not in its bundle";
 
     am->UnloadAssets("lua");
     EXPECT_FALSE(am->FindCachedAsset("main.lua")) << "unloading group lua drops the source";
@@ -71,7 +73,8 @@ TEST_F(AssetLuaTest, ScriptsLoadByGroupAndReachEveryOfferedMember) {
         assert(am:GetEditorAssetPath("x", "sources/product/bg/forest") == "Assets/sources/product/bg/forest")
         assert(am:LoadLua("main.lua") == "return 'main'")
         assert(am:LoadLua("empty.lua") == "")
-        assert(am:LoadLua("missing.lua") == nil)
+        assert(am:LoadLua("missing.lua") == "")
+        assert(am:LoadLua("pic") == "")
         assert(am:LoadAssetsImmediately("main.lua", "lua").text == "return 'main'")
         local obs = am:LoadAssets("lg", {"hello", "click", "Panel"})
         taskId = obs.TaskId

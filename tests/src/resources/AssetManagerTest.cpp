@@ -6,6 +6,7 @@
 
 #include "support/engine/LoopbackServers.h"
 
+#include "engine/async/Worker.h"
 #include "engine/bundle/AssetLoaders.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
@@ -15,7 +16,9 @@
 #include "platform/FileTools.h"
 #include "resources/AssetWatcher.h"
 
+#include <atomic>
 #include <fstream>
+#include <future>
 
 using namespace res_test;
 using engine::LogLevel;
@@ -200,6 +203,39 @@ TEST_F(AssetTest, UnloadingAGroupCancelsItsLoadsAndReleasesWhatTheyRead) {
     EXPECT_FALSE(am->FindCachedAsset("hello"));
     EXPECT_FALSE(am->FindCachedAsset("empty"));
     EXPECT_EQ(holders(bundleOf("misc/text")), std::vector<std::string>{"holder"});
+}
+
+TEST_F(AssetTest, AWholeReadWhoseGroupIsUnloadedAndWhoseBundleIsForcedOutEndsCancelled) {
+    packGame();
+    boot();
+    ASSERT_TRUE(load("holder", std::vector<std::string>{bundleOf("misc/text")})->completed);
+    // Every worker waits at a gate, so the whole read is still queued when
+    // its bundle goes.
+    auto& pool = engine::async::WorkerPool::shared();
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    std::atomic<int> parked{0};
+    for (int i = 0; i < pool.threadCount(); ++i)
+        pool.submit([opened, &parked] {
+            ++parked;
+            opened.wait();
+        });
+    while (parked.load() < pool.threadCount()) std::this_thread::yield();
+    std::uint32_t id = 0;
+    auto whole = startAssets("w", std::vector<std::string>{"hello", "empty"}, &id);
+    ASSERT_TRUE(am->IsReadingWholeBundle(bundleOf("misc/text")));
+    am->UnloadAssets("w");
+    mgr->UnloadBundles("holder");
+    const bool forced = mgr->UnloadAssetBundle(bundleOf("misc/text"));
+    gate.set_value();
+    ASSERT_TRUE(forced) << "no group holds it any more";
+    ASSERT_TRUE(pump([&] { return whole->done(); }));
+    EXPECT_TRUE(whole->failed);
+    EXPECT_EQ(whole->error, canceled("w", id)) << "the cancel wins over the failed read";
+    EXPECT_TRUE(whole->names.empty());
+    EXPECT_FALSE(am->FindCachedAsset("hello"));
+    EXPECT_EQ(am->CancelledTaskCount(), 0u);
+    EXPECT_FALSE(am->IsReadingWholeBundle(bundleOf("misc/text")));
 }
 
 TEST_F(AssetTest, EverySubscriptionRunsUnderItsOwnTaskId) {
@@ -483,6 +519,8 @@ TEST_F(AssetTest, ImmediateLoadsReadFromLoadedBundlesOnly) {
     EXPECT_EQ(holders(bundleOf("misc/text")), (std::vector<std::string>{"holder", "g"}));
     EXPECT_EQ(am->LoadAssetsImmediately("hello", "h"), hello) << "read again, the same object";
     EXPECT_EQ(assetHolders("hello"), (std::vector<std::string>{"g", "h"}));
+    EXPECT_EQ(holders(bundleOf("misc/text")), (std::vector<std::string>{"holder", "g", "h"}))
+        << "the cache is not consulted first: the bundle is taken again, for the new group";
     EXPECT_FALSE(am->LoadAssetsImmediately("ghost", "g")) << "missing in the bundle";
     EXPECT_FALSE(am->FindCachedAsset("ghost"));
     EXPECT_EQ(AssetManager::ExternalPath(), Client::Library::VESKUtility::FileTools::GetAndroidInternalFilesDir());

@@ -50,8 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"a", "ui/icons.asset"}}, {"ui/other.asset"}, {"ui/icons.asset"}},
         MapCase{"AssetSuffixKept", "b,,1,ui/atlas.asset\n", {{"b", "ui/atlas.asset"}}, {"ui/atlas.asset"}, {}},
         MapCase{"TwoFields", "c,x\n", {{"c", "x.asset"}}, {}, {"x.asset"}},
-        MapCase{"TwoFieldsNeverAtlas", "c1,x\nd1,y\n", {{"c1", "x.asset"}, {"d1", "y.asset"}}, {}, {"x.asset", "y.asset"}},
-        MapCase{"ThreeFieldsNeverAtlas", "e,.p1,z\n", {{"e", "z.asset"}}, {}, {"z.asset"}},
+        // The flag is the character just before the last comma on every line:
+        // the name's last character on a line of two fields, the extension's
+        // on a line of three.
+        MapCase{"TwoFieldsFlagIsTheNamesLastCharacter", "c1,x\nd2,y\n", {{"c1", "x.asset"}, {"d2", "y.asset"}},
+                {"x.asset"}, {"y.asset"}},
+        MapCase{"ThreeFieldsFlagIsTheExtensionsLastCharacter", "e,.p1,z\nf,.p0,w\n", {{"e", "z.asset"}, {"f", "w.asset"}},
+                {"z.asset"}, {"w.asset"}},
+        MapCase{"EmptyNameHasNoFlag", ",v\n", {{"", "v.asset"}}, {}, {"v.asset"}},
         MapCase{"BlankLinesAndEveryLineEnd", "f,.png,0,p\r\n\r\ng,,1,q\rh,,0,r\n\n", {{"f", "p.asset"}, {"g", "q.asset"}, {"h", "r.asset"}},
                 {"q.asset"}, {"p.asset", "r.asset"}},
         MapCase{"Utf8Mark", kBom + "i,.txt,0,s", {{"i", "s.asset"}}, {}, {"s.asset"}},

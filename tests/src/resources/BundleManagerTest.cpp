@@ -214,6 +214,77 @@ TEST_F(BundleManagerTest, HolderOperationsReportMissingBundles) {
     EXPECT_TRUE(mgr->UnloadAssetBundle(b("unknown")));
 }
 
+TEST_F(BundleManagerTest, EncodedBundlesWithNonAsciiNamesStartAfterAHeaderCountedInUtf16Units) {
+    // "sources/product/" 16 units, "界面" 2, "/" 1, "图标" 2, "😀" 2 (a surrogate
+    // pair), ".asset" 6: 29 units, so the data starts at 4 + 29 = 33 (the
+    // name's UTF-8 form has 39 bytes).
+    const std::string name = "sources/product/界面/图标😀.asset";
+    source("u/icon.txt", "图标的文字");
+    const std::string list = "bundle " + name + "\nfile u/icon.txt\n";
+    pack(list, "--mode encode");
+    const std::string plainOut = m_dir.file("plain");
+    pack(list, "--mode none", plainOut);
+    auto option = ObfuscatedAssetBundleFile::ConvertObfuscateOption(true, "", true, false, "");
+    AssetBundleManager::SetObfuscateOption(option);
+
+    const std::string encoded = readText(streaming + "/" + ObfuscatedAssetBundleFile::ObfuscateString(name, option));
+    const std::string plain = readText(plainOut + "/" + name);
+    ASSERT_EQ(encoded.size(), plain.size() + 33);
+    EXPECT_EQ(encoded.substr(0, 4), std::string("\x1d\0\0\0", 4)) << "29 units, little-endian";
+    EXPECT_EQ(static_cast<unsigned char>(encoded[4 + 16]), 0x4Cu) << "the low byte of U+754C";
+    EXPECT_EQ(encoded.substr(33), plain);
+
+    ASSERT_TRUE(loadManifest());
+    auto run = load("g", std::vector<std::string>{name});
+    ASSERT_TRUE(run->completed) << run->error;
+    ASSERT_EQ(run->bundles.size(), 1u);
+    EXPECT_EQ(textOf(run->bundles[0], "icon"), "图标的文字");
+}
+
+TEST_F(BundleManagerTest, ThePackerRefusesNamesLeavingItsFolderAndDependencyCycles) {
+    source("x/x.txt", "x");
+    const std::string out = m_dir.file("deep/out");
+    std::filesystem::create_directories(out);
+    struct Case {
+        const char* name;
+        std::string list;
+        std::string args;
+        const char* said;
+    };
+    for (const Case& c : {Case{"parent folder", "bundle ../../escaped.asset\nfile x/x.txt\n", "", "escaped.asset"},
+                          Case{"platform name", "bundle ok.asset\nfile x/x.txt\n", " --platform ../../escaped.asset",
+                               "--platform"},
+                          Case{"cycle", "bundle ok.asset\ndepends b.asset\nfile x/x.txt\nbundle b.asset\ndepends ok.asset\n",
+                               "", "cycle"}}) {
+        SCOPED_TRACE(c.name);
+        writeText(m_dir.file("src/list.txt"), c.list);
+        std::string cmd = std::string(VESK_BUNDLE_PACKER) + " --list " + quote(m_dir.file("src/list.txt")) + " --out " +
+                          quote(out) + c.args + " > " + quote(m_dir.file("pack.log")) + " 2>&1";
+        EXPECT_NE(vesk::testing::runCommand(cmd), 0);
+        EXPECT_NE(readText(m_dir.file("pack.log")).find(c.said), std::string::npos) << readText(m_dir.file("pack.log"));
+        EXPECT_FALSE(std::filesystem::exists(m_dir.file("escaped.asset")));
+        EXPECT_TRUE(std::filesystem::is_empty(out)) << "nothing is written";
+    }
+}
+
+TEST_F(BundleManagerTest, AddingAGroupToBundlesStopsAtTheFirstDependencyNotCached) {
+    layout();
+    ASSERT_TRUE(loadManifest());
+    // top -> left, right; left -> base; right -> base: the dependencies of top
+    // in order are left, base, right.
+    ASSERT_TRUE(load("g", std::vector<std::string>{b("top")})->completed);
+    mgr->UnloadBundles("g");
+    ASSERT_TRUE(mgr->UnloadAssetBundle(b("left")));
+    m_log->clear();
+    mgr->AddBundlesGroup("y", std::vector<std::string>{b("top")});
+    EXPECT_EQ(holders(b("top")), std::vector<std::string>{"y"});
+    EXPECT_EQ(m_log->count(LogLevel::Error, "Can't find [" + b("left") + "] in cacheBundles."), 1);
+    EXPECT_EQ(holders(b("base")), std::vector<std::string>{}) << "stops at left: base and right get nothing";
+    EXPECT_EQ(holders(b("right")), std::vector<std::string>{});
+    EXPECT_FALSE(mgr->RemoveItemFormZeroRefBundlesList(b("top"))) << "taken off the release list";
+    EXPECT_TRUE(mgr->RemoveItemFormZeroRefBundlesList(b("right"))) << "still listed";
+}
+
 TEST_F(BundleManagerTest, NothingIsReleasedBeforeTheManifest) {
     layout();
     auto r = load("a", std::vector<std::string>{b("top")});

@@ -9,6 +9,7 @@
 #include "resources/ConfigUtil.h"
 #include "resources/LocalResManager.h"
 
+#include "engine/core/FileUtil.h"
 #include "engine/lua/Lua.h"
 #include "engine/native/NativeHost.h"
 #include "engine/resources/Resources.h"
@@ -73,6 +74,34 @@ protected:
     std::optional<std::string> sdkLanguage;
     std::vector<std::string> properties;
 };
+
+TEST_F(LocalResManagerTest, AUtf8MarkBeforeTheTextOrItsJsonIsSkipped) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        bool markBeforeBase64;
+        bool markBeforeJson;
+        bool builtIn;
+    };
+    for (const Case& c : {Case{"mark before the Base64 text", true, false, false},
+                          Case{"mark before the JSON", false, true, false},
+                          Case{"both marks, built-in copy", true, true, true}}) {
+        SCOPED_TRACE(c.name);
+        resetPlatform();
+        std::filesystem::remove(documents);
+        std::filesystem::remove(builtin + "/localres.bytes");
+        const std::string path = c.builtIn ? builtin + "/localres.bytes" : documents;
+        writeTable(path, (c.markBeforeJson ? bom : "") + kTable);
+        if (c.markBeforeBase64) {
+            std::string text = *engine::readFile(path);
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << bom << text;
+        }
+        auto m = load();
+        ASSERT_EQ(m->LocalresDic().size(), 3u);
+        EXPECT_EQ(m->LocalresDic().at("zh").at("__STR_CONNECT_ERROR"), "连接失败");
+        EXPECT_EQ(m_log->count(LogLevel::Error, "to json error"), 0);
+    }
+}
 
 TEST_F(LocalResManagerTest, TheBuiltInTableIsReadOnCreation) {
     writeTable(builtin + "/localres.bytes", kTable);

@@ -101,6 +101,23 @@ TEST_F(LuaAndRecordsTest, LoaderWatchTimesOnEngineRealTime) {
     EXPECT_EQ(LoaderWatch::GetWatch("x"), nullptr);
 }
 
+TEST_F(LuaAndRecordsTest, LoaderWatchReadsTheClockInsideAFrame) {
+    // Work inside one frame (a long Lua loop) moves the clock but no frame
+    // begins: the stopwatch reads the clock itself, not the frame's sample.
+    LoaderWatch::Clear();
+    tick(0.5);
+    check("W = Client.Library.VESKUtility.LoaderWatch; W.Begin('inFrame')");
+    m_clock.advance(0.375);
+    check("ms = W.GetWatchTotalMillisecondsAndReset('inFrame')");
+    EXPECT_NEAR(lua().global<double>("ms"), 375.0, 1e-6);
+    m_clock.advance(0.0625);
+    auto w = LoaderWatch::End("inFrame");
+    ASSERT_TRUE(w);
+    EXPECT_NEAR(w->ElapsedMilliseconds(), 62.5, 1e-6);
+    tick(0.25);
+    EXPECT_NEAR(w->ElapsedMilliseconds(), 62.5, 1e-6) << "stopped";
+}
+
 TEST_F(LuaAndRecordsTest, CachedBundleInfoRecordsHoldersAndPermanence) {
     CachedBundleInfo info;
     EXPECT_TRUE(info.canClear());
