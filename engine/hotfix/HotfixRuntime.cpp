@@ -67,8 +67,10 @@ lua::State& Runtime::environment() {
         if (lua::State* s = m_environment(); s && s->isOpen()) return *s;
     }
     if (!m_ownState || !m_ownState->isOpen()) {
-        m_ownState = std::make_unique<lua::State>();
-        m_ownState->applyBindings();
+        auto state = std::make_unique<lua::State>();
+        state->applyBindings();
+        if (m_prepareOwnState) m_prepareOwnState(*state);
+        m_ownState = std::move(state);
     }
     return *m_ownState;
 }
@@ -111,6 +113,7 @@ void Runtime::reset() {
     m_modules.clear();
     m_infoHook = nullptr;
     m_environment = nullptr;
+    m_prepareOwnState = nullptr;
     m_ownState.reset();
 }
 

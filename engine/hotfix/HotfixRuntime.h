@@ -17,7 +17,8 @@
 //
 // The environment is the one the environment source answers (the framework
 // sets it to its Lua host); while it answers none, the runtime uses a state
-// of its own with every registered binding. Patch files are checked whole
+// of its own with every registered binding, prepared by the own-state
+// preparer when one is set (the framework confines it as its host). Patch files are checked whole
 // (format and digest) before anything of them is used. Main thread only.
 #include "engine/hotfix/PatchFile.h"
 #include "engine/lua/Lua.h"
@@ -38,12 +39,15 @@ class Runtime {
 public:
     using InfoHook = std::function<void(const std::string& message)>;
     using EnvironmentSource = std::function<lua::State*()>;
+    using StatePreparer = std::function<void(lua::State&)>;
 
     static Runtime& instance();
 
     // Receives the runtime's informational messages (loads, unloads).
     void setInfoHook(InfoHook hook) { m_infoHook = std::move(hook); }
     void setEnvironment(EnvironmentSource source) { m_environment = std::move(source); }
+    // Runs on the own state once it is made, before any patch runs in it.
+    void setOwnStatePreparer(StatePreparer preparer) { m_prepareOwnState = std::move(preparer); }
 
     // Loads a patch file, replacing the earlier patch of its module, and
     // returns the module's name. A file that fails its checks throws
@@ -84,6 +88,7 @@ private:
 
     InfoHook m_infoHook;
     EnvironmentSource m_environment;
+    StatePreparer m_prepareOwnState;
     std::unique_ptr<lua::State> m_ownState;
     // module -> its entries, in file order
     std::map<std::string, std::vector<std::shared_ptr<Entry>>> m_modules;

@@ -41,6 +41,30 @@ bool readFileBytes(const char* name, ByteBuf* out, char* err, size_t errSize) no
     return ok;
 }
 
+const char* checkedPath(lua_State* L, int arg, const char* operation, char* err, size_t errSize) noexcept
+{
+    if (lua_getfield(L, LUA_REGISTRYINDEX, kPathCheckKey) != LUA_TFUNCTION) {
+        lua_pop(L, 1);
+        return lua_tostring(L, arg);
+    }
+    lua_pushvalue(L, arg); // the whole string, a NUL byte included
+    lua_pushstring(L, operation);
+    if (lua_pcall(L, 2, 2, 0) != LUA_OK) {
+        const char* why = lua_tostring(L, -1);
+        std::snprintf(err, errSize, "%s: %s", operation, why ? why : "path check failed");
+        lua_pop(L, 1);
+        return nullptr;
+    }
+    if (lua_type(L, -2) == LUA_TSTRING) {
+        lua_pop(L, 1);
+        return lua_tostring(L, -1);
+    }
+    const char* why = lua_tostring(L, -1);
+    std::snprintf(err, errSize, "%s", why ? why : "path refused");
+    lua_pop(L, 2);
+    return nullptr;
+}
+
 namespace {
 
 bool dumpFile(const char* name, const char* p, size_t n, char* err, size_t errSize) noexcept
@@ -69,8 +93,10 @@ int failure(lua_State* L, const char* err)
 int ioRead(lua_State* L)
 {
     const char* name = luaL_optstring(L, 1, nullptr);
-    LuaBuffer* tmp = newBuffer(L); // freed by the collector whatever happens
     char err[512];
+    if (name && !(name = checkedPath(L, 1, "pb.io.read", err, sizeof err)))
+        return failure(L, err);
+    LuaBuffer* tmp = newBuffer(L); // freed by the collector whatever happens
     if (!readFileBytes(name, &tmp->buf, err, sizeof err))
         return failure(L, err);
     lua_pushlstring(L, tmp->buf.data ? tmp->buf.data : "", tmp->buf.len);
@@ -105,10 +131,14 @@ int ioWrite(lua_State* L)
 // io.dump(filename, ...) -> true | nil, message (written whole or not at all)
 int ioDump(lua_State* L)
 {
-    const char* name = luaL_checkstring(L, 1);
+    luaL_checkstring(L, 1);
     const int top = lua_gettop(L);
     for (int i = 2; i <= top; ++i)
         checkData(L, i);
+    char err[512];
+    const char* name = checkedPath(L, 1, "pb.io.dump", err, sizeof err);
+    if (!name)
+        return failure(L, err);
     luaL_Buffer b;
     luaL_buffinit(L, &b);
     for (int i = 2; i <= top; ++i) {
@@ -119,7 +149,6 @@ int ioDump(lua_State* L)
     luaL_pushresult(&b);
     size_t n;
     const char* data = lua_tolstring(L, -1, &n);
-    char err[512];
     if (!dumpFile(name, data, n, err, sizeof err))
         return failure(L, err);
     lua_pushboolean(L, 1);

@@ -111,6 +111,15 @@ inline void pushInt64Bits(lua_State* L, uint64_t v, Int64Mode mode)
 // with a message in err.
 bool readFileBytes(const char* name, ByteBuf* out, char* err, size_t errSize) noexcept;
 
+// Registry key of the path check (setPathCheck).
+inline constexpr const char* kPathCheckKey = "engine.pb.pathcheck";
+
+// The path a file function uses for its argument arg (a string): the
+// argument itself without a path check, else the check's answer, pushed on
+// the stack, where it stays. nullptr with the reason in err when the check
+// refuses it.
+const char* checkedPath(lua_State* L, int arg, const char* operation, char* err, size_t errSize) noexcept;
+
 // Codec entry points ("pb" functions implemented in PbEncode.cpp, PbDecode.cpp
 // and PbCodec.cpp).
 int luaEncode(lua_State* L);

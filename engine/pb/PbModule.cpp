@@ -30,11 +30,14 @@ int luaLoad(lua_State* L)
 // pb.loadfile(filename) -> ok, position (a file that cannot be read raises an error)
 int luaLoadfile(lua_State* L)
 {
-    const char* name = luaL_checkstring(L, 1);
+    luaL_checkstring(L, 1);
     PbState* S = pushState(L);
     checkIdle(L, S, "pb.loadfile");
-    LuaBuffer* tmp = newBuffer(L); // freed by the collector whatever happens
     char err[512];
+    const char* name = checkedPath(L, 1, "pb.loadfile", err, sizeof err);
+    if (!name)
+        return luaL_error(L, "%s", err); // the check names the function
+    LuaBuffer* tmp = newBuffer(L); // freed by the collector whatever happens
     if (!readFileBytes(name, &tmp->buf, err, sizeof err))
         return luaL_error(L, "pb.loadfile: %s", err);
     const LoadOutcome r = S->load(tmp->buf.data ? tmp->buf.data : "", tmp->buf.len);

@@ -1,5 +1,7 @@
 #include "engine/pb/PbModules.h"
 
+#include "engine/pb/PbLua.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -25,6 +27,15 @@ int preloadImpl(lua_State* L)
 }
 
 } // namespace
+
+void setPathCheck(lua_State* L, lua_CFunction check)
+{
+    if (check)
+        lua_pushcfunction(L, check);
+    else
+        lua_pushnil(L);
+    lua_setfield(L, LUA_REGISTRYINDEX, kPathCheckKey);
+}
 
 void preloadModules(lua_State* L)
 {

@@ -19,4 +19,13 @@ namespace engine::pb {
 // if Lua runs out of memory.
 void preloadModules(lua_State* L);
 
+// Sets where the file functions of the modules (pb.loadfile, pb.io.read,
+// pb.io.dump) may reach in the state L. check is called with the path as
+// the script gave it and the function's name ("pb.io.read"); it returns the
+// path to use, or nil and a message, which refuses the path: the function
+// then fails with that message as for a file it cannot open. Without a check
+// (the default) every path is used as given. Standard input and output
+// (pb.io.read without a name, pb.io.write) are no paths and are not asked.
+void setPathCheck(lua_State* L, lua_CFunction check);
+
 } // namespace engine::pb

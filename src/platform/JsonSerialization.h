@@ -116,12 +116,12 @@ public:
     template <typename Json = nlohmann::json>
     std::string ToJson() const {
         Json j(*this);
-        JsonUtil::CheckDocumentDepth(j);
+        JsonUtil::CheckDocument(j);
         return j.dump();
     }
     template <typename Json = nlohmann::json>
     static Serialization FromJson(const std::string& json) {
-        JsonUtil::CheckDepth(json);
+        JsonUtil::CheckText(json);
         return Json::parse(json).template get<Serialization>();
     }
 
@@ -201,12 +201,12 @@ public:
         Json j = Json::object();
         j["m_keys"] = m_keys;
         j["m_values"] = m_values;
-        JsonUtil::CheckDocumentDepth(j);
+        JsonUtil::CheckDocument(j);
         return j.dump();
     }
     template <typename Json = nlohmann::json>
     static Serialization FromJson(const std::string& json) {
-        JsonUtil::CheckDepth(json);
+        JsonUtil::CheckText(json);
         return Json::parse(json).template get<Serialization>();
     }
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <limits>
 
 namespace Client::Library {
@@ -50,7 +51,11 @@ nlohmann::ordered_json toJson(const JsonValue& v, int depth = 1) {
     if (v.IsNull()) return nullptr;
     if (v.IsBool()) return v.AsBool();
     if (v.IsInt()) return v.AsInt();
-    if (v.IsNumber()) return v.AsNumber();
+    if (v.IsNumber()) {
+        const double d = v.AsNumber();
+        if (!std::isfinite(d)) JsonUtil::ThrowNotFinite(d);
+        return d;
+    }
     if (v.IsString()) return v.AsString();
     if (v.IsDictionary()) {
         nlohmann::ordered_json o = nlohmann::ordered_json::object();
@@ -79,7 +84,15 @@ void JsonUtil::ThrowTooDeep() {
                          " levels of objects and arrays (or a container inside itself)");
 }
 
-void JsonUtil::CheckDepth(std::string_view text) {
+void JsonUtil::ThrowNotFinite(double value) {
+    const char* name = std::isnan(value) ? "NaN" : value > 0 ? "infinity" : "-infinity";
+    throw JsonNumberError(std::string("JSON has no form for the number ") + name);
+}
+
+void JsonUtil::CheckText(std::string_view text) {
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        throw nlohmann::json::parse_error::create(
+            101, nul + 1, "syntax error while parsing value - unexpected NUL byte; JSON text holds none", nullptr);
     int depth = 0;
     bool inString = false, escaped = false;
     for (char c : text) {
@@ -192,7 +205,7 @@ void JsonDictionaryData::set(const std::string& key, JsonValue value) {
 }
 
 JsonValue JsonUtil::Deserialize(const std::string& jsonStr) {
-    CheckDepth(jsonStr);
+    CheckText(jsonStr);
     return fromJson(nlohmann::ordered_json::parse(jsonStr));
 }
 

@@ -2,6 +2,7 @@
 // Generic JSON values for scripts: string-keyed dictionaries (in insertion
 // order) and lists, shared by reference like script objects, turned into and
 // out of JSON text.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -99,6 +100,11 @@ class JsonDepthError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+// A number JSON has no form for (NaN, an infinity) given to a writer.
+class JsonNumberError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 // A null value where a container is needed.
 class JsonNullReferenceError : public std::runtime_error {
 public:
@@ -109,27 +115,40 @@ class JsonUtil {
 public:
     // The deepest nesting of objects and arrays read or written, the same both ways.
     static constexpr int MaxDepth = 512;
-    // Throws JsonDepthError when the text nests objects and arrays deeper
-    // than MaxDepth; brackets inside strings do not count. Linear, no recursion.
-    static void CheckDepth(std::string_view jsonText);
-    // The same for a parsed document (nlohmann::json or ordered_json).
+    // Checks a text before the reader parses it: a raw NUL byte (the reader
+    // would end the text there and ignore the rest) throws the reader's
+    // nlohmann::json::parse_error at that byte; nesting of objects and
+    // arrays deeper than MaxDepth throws JsonDepthError (brackets inside
+    // strings do not count). Linear, no recursion.
+    static void CheckText(std::string_view jsonText);
+    // Checks a document before it is written (nlohmann::json or
+    // ordered_json): nesting beyond MaxDepth throws JsonDepthError, a NaN or
+    // an infinity (JSON has no form for them; the writer would put null)
+    // JsonNumberError.
     template <typename Json>
-    static void CheckDocumentDepth(const Json& document) {
+    static void CheckDocument(const Json& document) {
         std::vector<std::pair<const Json*, int>> stack{{&document, 1}};
         while (!stack.empty()) {
             auto [j, depth] = stack.back();
             stack.pop_back();
+            if (j->is_number_float()) {
+                const double v = j->template get<double>();
+                if (!std::isfinite(v)) ThrowNotFinite(v);
+            }
             if (!j->is_structured()) continue;
             if (depth > MaxDepth) ThrowTooDeep();
             for (const auto& child : *j) stack.emplace_back(&child, depth + 1);
         }
     }
     [[noreturn]] static void ThrowTooDeep();
+    [[noreturn]] static void ThrowNotFinite(double value);
 
-    // Objects become dictionaries and arrays lists; malformed text throws the
-    // reader's nlohmann::json::parse_error, nesting beyond MaxDepth JsonDepthError.
+    // Objects become dictionaries and arrays lists; malformed text (a NUL
+    // byte or bytes after the value included) throws the reader's
+    // nlohmann::json::parse_error, nesting beyond MaxDepth JsonDepthError.
     static JsonValue Deserialize(const std::string& jsonStr);
-    // Nesting beyond MaxDepth (or a container inside itself) throws JsonDepthError.
+    // Nesting beyond MaxDepth (or a container inside itself) throws
+    // JsonDepthError, a NaN or an infinity JsonNumberError.
     static std::string Serialize(const JsonValue& obj);
     static JsonValue createDictionary();
     static JsonValue createList();

@@ -150,16 +150,19 @@ std::string NativeDataWrapper::GetUniqueID() {
                                                               engine::Time::realtimeSinceStartup(), pick(gen)));
 }
 
-std::optional<int> NativeDataWrapper::InfoGetFreeDiskSpace() {
-    std::string answer = GetNativeData(SDKActions::__INFO_GET_FREEDISKSPACE, {}).value_or("");
+int NativeDataWrapper::InfoGetFreeDiskSpace() {
+    const std::string answer = GetNativeData(SDKActions::__INFO_GET_FREEDISKSPACE, {}).value_or("");
+    if (answer.empty()) return FREE_DISK_SPACE_WITHOUT_ANSWER;
     std::size_t b = 0, e = answer.size();
     while (b < e && std::isspace(static_cast<unsigned char>(answer[b]))) ++b;
     while (e > b && std::isspace(static_cast<unsigned char>(answer[e - 1]))) --e;
-    if (b < e && answer[b] == '+') ++b;
-    if (b == e) return std::nullopt;
+    if (b < e && answer[b] == '+' && e - b > 1 && answer[b + 1] != '-') ++b;
     int value = 0;
     auto [end, ec] = std::from_chars(answer.data() + b, answer.data() + e, value);
-    if (ec != std::errc() || end != answer.data() + e) return std::nullopt;
+    if (ec == std::errc::result_out_of_range)
+        throw std::runtime_error("InfoGetFreeDiskSpace: the SDK answered \"" + answer + "\", beyond 32 bits");
+    if (b == e || ec != std::errc() || end != answer.data() + e)
+        throw std::runtime_error("InfoGetFreeDiskSpace: the SDK answered \"" + answer + "\", not a decimal integer");
     return value;
 }
 

@@ -72,9 +72,12 @@ public:
     static ObfuscateOptionPtr ObfuscateOption();
     static void SetObfuscateOption(ObfuscateOptionPtr value);
 
-    // Free disk space as the SDK reports it; nothing when the SDK gives no
-    // answer or one that is not a decimal integer (the space is unknown).
-    static std::optional<int> InfoGetFreeDiskSpace();
+    // Free disk space as the SDK reports it (MB), read as a decimal 32-bit
+    // integer (spaces around it and a sign allowed); 8192 when the SDK gives
+    // no answer or the empty text. Other text, or a number beyond 32 bits,
+    // throws std::runtime_error.
+    static int InfoGetFreeDiskSpace();
+    static constexpr int FREE_DISK_SPACE_WITHOUT_ANSWER = 8192;
 
     // Forgets every kept value (tests).
     static void ResetForTests();

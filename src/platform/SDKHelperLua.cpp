@@ -1,4 +1,4 @@
-// Offered to Lua: the class, its three static entries and the inward entries.
+// Offered to Lua: the class (a game module), its three static entries and the inward entries.
 #include "platform/SDKHelper.h"
 
 #include "engine/lua/Lua.h"
@@ -9,6 +9,7 @@ using Args = std::optional<std::vector<std::string>>;
 VESK_LUA_BINDINGS(bindSDKHelper) {
     lua.bindClass<SDKHelper>("Client.Library.SDKHelper")
         .base<engine::Component>()
+        .base<Client::Library::Base::IGameModule>()
         .staticProperty("Instance", [] { return SDKHelper::Instance(); })
         .constant("DELIMETER_DATA", std::string(1, SDKHelper::DELIMETER_DATA))
         .constant("POSTFIX_MSG", std::string(SDKHelper::POSTFIX_MSG))
@@ -24,7 +25,6 @@ VESK_LUA_BINDINGS(bindSDKHelper) {
         .method("OnNativeMsg", &SDKHelper::OnNativeMsg)
         .method("OnNativeCall", &SDKHelper::OnNativeCall)
         .method("DeInit", &SDKHelper::DeInit)
-        .method("OnRestart", &SDKHelper::OnRestart)
-        .method("OnShutdown", &SDKHelper::OnShutdown);
+        .method("Initialize", &SDKHelper::Initialize);
 }
 } // namespace

@@ -7,17 +7,17 @@ using Client::Library::SystemConfig;
 VESK_LUA_BINDINGS(bindSystemConfig) {
     using T = SystemConfig::ScreenTopType;
     lua.bindClass<SystemConfig>("Client.Library.SystemConfig")
+        .base<Client::Library::Base::IGameModule>()
         .enumeration<T>("ScreenTopType",
                         {{"Unknown", T::Unknown}, {"Android", T::Android}, {"IPhone", T::IPhone}, {"IPhoneUnsafe", T::IPhoneUnsafe}})
         .constant("__SYSTEM_CONFIG_KEY", std::string(SystemConfig::__SYSTEM_CONFIG_KEY))
         .constant("__SYSTEM_UI_HEIGHT", std::string(SystemConfig::__SYSTEM_UI_HEIGHT))
         .staticProperty("Instance", [] { return SystemConfig::Instance(); })
         .staticFunction("IsSupportASTC", &SystemConfig::IsSupportASTC)
+        // The module members with their setters; the others come from IGameModule.
         .property("Priority", &SystemConfig::Priority, &SystemConfig::SetPriority)
         .property("ShutDownPriority", &SystemConfig::ShutDownPriority, &SystemConfig::SetShutDownPriority)
-        .property("RestartPriority", &SystemConfig::RestartPriority)
         .property("EnableUpdate", &SystemConfig::EnableUpdate, &SystemConfig::SetEnableUpdate)
-        .property("EnableRestart", &SystemConfig::EnableRestart)
         .property("GameQuality", &SystemConfig::GameQuality, &SystemConfig::SetGameQuality)
         .property("UIScreenHeight", &SystemConfig::UIScreenHeight, &SystemConfig::SetUIScreenHeight)
         .method("Initialize", &SystemConfig::Initialize)

@@ -1,6 +1,7 @@
 #include "resources/ChannelManager.h"
 
 #include "platform/FileTools.h"
+#include "platform/JsonUtil.h"
 #include "platform/NativeDataWrapper.h"
 #include "resources/ObfuscatedAssetBundleFile.h"
 
@@ -26,6 +27,7 @@ std::optional<std::string> member(const nlohmann::json& j, const char* key) {
 } // namespace
 
 ChannelManager::CChannelConfig ChannelManager::Parse(const std::string& _text) {
+    JsonUtil::CheckText(_text); // a NUL byte would end the text early; deep nesting
     auto j = nlohmann::json::parse(_text);
     if (!j.is_object()) throw std::invalid_argument("the channel file is not a JSON object");
     CChannelConfig c;

@@ -11,7 +11,6 @@
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <limits>
@@ -101,11 +100,6 @@ std::optional<std::string> ConfigCast<std::optional<std::string>>(const Json& v,
 }
 } // namespace detail
 
-const std::vector<std::string>& ConfigUtil::LANGUAGE_KEYS() {
-    static const std::vector<std::string> keys = {"defaultLanguage", "ArraignmentDefaultLanguage", "Languages"};
-    return keys;
-}
-
 std::string ConfigUtil::ToAscii(const std::vector<std::uint8_t>& _bytes) {
     std::string s;
     s.reserve(_bytes.size());
@@ -114,7 +108,7 @@ std::string ConfigUtil::ToAscii(const std::vector<std::uint8_t>& _bytes) {
 }
 
 ConfigUtil::Dictionary ConfigUtil::ParsePlainConfig(const std::string& _json) {
-    JsonUtil::CheckDepth(_json);
+    JsonUtil::CheckText(_json);
     auto j = Json::parse(_json);
     if (!j.is_object()) throw CastError("configuration text is not one JSON object");
     return j;
@@ -130,7 +124,6 @@ void ConfigUtil::Clear() {
     m_thirdpartyDict.reset();
     m_loaded = false;
     m_thirdpartyLoaded = false;
-    m_languageFromDownload = false;
 }
 
 void ConfigUtil::LoadConfig() {
@@ -147,17 +140,11 @@ void ConfigUtil::LoadFromResource() {
 void ConfigUtil::LoadLanguageConfig() {
     try {
         std::string path = ResourceSettings::GetBundlePath(LANGUAGE_CONFIG);
-        bool downloaded = true;
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) {
-            path = ResourceSettings::GetLocalBundlePath(LANGUAGE_CONFIG);
-            downloaded = false;
-        }
+        if (!std::filesystem::is_regular_file(path, ec)) path = ResourceSettings::GetLocalBundlePath(LANGUAGE_CONFIG);
         auto text = engine::readFile(path);
         if (!text) throw std::runtime_error("cannot read " + path);
-        auto dict = share(DecodeConfigText(*text));
-        m_languageDict = std::move(dict);
-        m_languageFromDownload = downloaded;
+        m_languageDict = share(DecodeConfigText(*text));
     } catch (...) {
         engine::Log::info("No LanguageConfig.txt, use default.");
     }
@@ -195,12 +182,8 @@ void ConfigUtil::LoadFromBundle(ActionDelegate _onFinished) {
 
 const Json* ConfigUtil::Find(const std::string& _tag) const {
     if (NativeDataWrapper::IsEnableUpdate() && m_languageDict) {
-        bool allowed = !m_languageFromDownload ||
-                       std::find(LANGUAGE_KEYS().begin(), LANGUAGE_KEYS().end(), _tag) != LANGUAGE_KEYS().end();
-        if (allowed) {
-            auto it = m_languageDict->find(_tag);
-            if (it != m_languageDict->end()) return &*it;
-        }
+        auto it = m_languageDict->find(_tag);
+        if (it != m_languageDict->end()) return &*it;
     }
     if (m_dict) {
         auto it = m_dict->find(_tag);

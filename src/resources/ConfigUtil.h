@@ -7,10 +7,9 @@
 // "thirdpartyConfig"). Stored form of all three: Base64 of 7-bit ASCII JSON
 // (every byte above 127 reads as "?"), one JSON object.
 //
-// While updates are enabled the language configuration answers before the
-// app configuration, key by key; a language file that came with downloaded
-// resources answers only the language keys (LANGUAGE_KEYS), never "server"
-// or another connection setting. The getters convert nothing: a stored
+// While updates are enabled the language configuration (the downloaded
+// copy as much as the shipped one) answers before the app configuration, key
+// by key, for every key; with updates disabled it is not asked. The getters convert nothing: a stored
 // value of another type is a CastError, a stored null read as a number or
 // bool a NullValueError. JSON integers within 32 bits read as int, numbers
 // with a fraction or exponent as float, other integers as neither.
@@ -51,16 +50,12 @@ public:
     static constexpr const char* THIRDPARTY_CONFIG = "thirdpartyConfig";
     // Key of the crash reporter's Android application id in "thirdpartyConfig".
     static constexpr const char* CRASH_REPORTER_APP_ID_KEY = "crashReportAndroidAppId";
-    // The keys a downloaded language file may answer.
-    static const std::vector<std::string>& LANGUAGE_KEYS();
 
     DictionaryPtr m_dict;
     DictionaryPtr m_languageDict;
     DictionaryPtr m_thirdpartyDict;
     bool m_loaded = false;
     bool m_thirdpartyLoaded = false;
-    // m_languageDict came from the downloaded resources.
-    bool m_languageFromDownload = false;
 
     void onDestroy() override {}
     void AfterCreate() override {}

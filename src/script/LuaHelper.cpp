@@ -38,31 +38,6 @@ LuaHelper::LoadLuaFunc AssetLuaSource() {
     };
 }
 
-// Every road by which a script can load a chunk takes text only.
-constexpr std::string_view kTextOnly = R"LUA(
-local load, loadfile, select, searchpath = load, loadfile, select, package.searchpath
-_G.load = function(chunk, name, mode, ...)
-    if select('#', ...) > 0 then return load(chunk, name, 't', (...)) end
-    return load(chunk, name, 't')
-end
-_G.loadfile = function(file, mode, ...)
-    if select('#', ...) > 0 then return loadfile(file, 't', (...)) end
-    return loadfile(file, 't')
-end
-_G.dofile = function(file)
-    local f = assert(loadfile(file, 't'))
-    return f()
-end
--- Lua's own file searcher (the second, after the preload one), with text-only loads.
-package.searchers[2] = function(name)
-    local path, err = searchpath(name, package.path)
-    if not path then return err end
-    local f, msg = loadfile(path, 't')
-    if not f then error(("error loading module '%s' from file '%s':\n\t%s"):format(name, path, msg), 2) end
-    return f, path
-end
-)LUA";
-
 } // namespace
 
 LuaHelper::LuaHelper() = default;
@@ -83,7 +58,7 @@ void LuaHelper::Init() {
     m_luaEnv = std::move(env);
     m_loadLuaFunc = AssetLuaSource();
     LoadProtoBuffLibs();
-    MakeChunksTextOnly();
+    ConfineState(m_luaEnv->luaState());
     m_luaEnv->addLoader([weak = weak_from_this()](std::string& name) -> std::optional<Bytes> {
         auto self = weak.lock();
         return self ? self->CustomLoaderMethod(name) : std::nullopt;
@@ -92,8 +67,6 @@ void LuaHelper::Init() {
 }
 
 void LuaHelper::LoadProtoBuffLibs() { engine::pb::preloadModules(m_luaEnv->luaState()); }
-
-void LuaHelper::MakeChunksTextOnly() { m_luaEnv->run(kTextOnly, "=LuaHelper"); }
 
 std::optional<LuaHelper::Bytes> LuaHelper::CustomLoaderMethod(std::string& _fileName) {
     for (char& c : _fileName)

@@ -6,9 +6,11 @@
 // second (game time) after DeInit, with one retry. A plain singleton and a
 // game module. Main thread only.
 //
-// Chunks are text only, whichever road they come by (require, LoadFile,
-// load, loadfile, dofile): scripts arrive with downloaded resources, and
-// crafted bytecode can crash the virtual machine.
+// Scripts arrive with downloaded resources, so they get no way to load
+// native code or run a command, reach files only inside the app's folders
+// (ScriptFiles), and load text chunks only, whichever road they take
+// (require, LoadFile, load, loadfile, dofile): crafted bytecode can crash the
+// virtual machine (LuaHelperSandbox.cpp).
 #include "core/Singleton.h"
 
 #include "engine/async/Cancellation.h"
@@ -81,12 +83,17 @@ public:
     // Closes every environment at once and forgets the singleton (tests).
     static void ResetForTests();
 
+    // Trims and confines the standard libraries of a new state as the
+    // host's own: no native code, no commands, file roads only inside the
+    // app's folders, text chunks only. For every state that runs scripts
+    // which arrive with downloads.
+    static void ConfineState(lua_State* _state);
+
     LoadLuaFunc m_loadLuaFunc;
 
 private:
     std::optional<Bytes> CustomLoaderMethod(std::string& _fileName);
     void LoadProtoBuffLibs();
-    void MakeChunksTextOnly();
     engine::async::Task<> DisposeLuaEnv(engine::async::CancellationToken _token);
     // Closes an environment that is no longer used, now or once no call into it runs.
     void Drop(std::unique_ptr<engine::lua::State> _env);

@@ -31,19 +31,22 @@ public:
     // The temporary cache folder, taken when first asked for.
     static const std::string& StreamingAssetsDir();
 
-    // JSON text of obj; nothing when obj is JSON null.
+    // JSON text of obj; nothing when obj is JSON null. NaN or an infinity
+    // throws JsonNumberError, nesting beyond JsonUtil::MaxDepth JsonDepthError.
     template <typename T>
     static std::optional<std::string> ToJson(const T& obj) {
         nlohmann::ordered_json j = obj;
         if (j.is_null()) return std::nullopt;
+        JsonUtil::CheckDocument(j);
         return j.dump();
     }
     // The file's text read as T; a file that cannot be opened throws, and so
-    // does nesting beyond JsonUtil::MaxDepth (JsonDepthError), before anything is parsed.
+    // do a NUL byte (parse_error) and nesting beyond JsonUtil::MaxDepth
+    // (JsonDepthError), before anything is parsed.
     template <typename T>
     static T LoadJson(const std::string& fileName) {
         const std::string text = ReadAllText(fileName, "LoadJson");
-        JsonUtil::CheckDepth(text);
+        JsonUtil::CheckText(text);
         return nlohmann::ordered_json::parse(text).template get<T>();
     }
     template <typename T>

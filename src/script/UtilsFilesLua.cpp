@@ -134,7 +134,7 @@ VESK_LUA_BINDINGS(bindUtilsFiles) {
         .constant("EPS", Utils::EPS)
         .staticFunction("FromJson",
                         [](const std::string& json) {
-                            Client::Library::JsonUtil::CheckDepth(json); // the tables are made recursively
+                            Client::Library::JsonUtil::CheckText(json); // before the tables, which are made recursively
                             return LuaJson{Json::parse(json)};
                         })
         .staticFunction("ToJson",
@@ -145,7 +145,7 @@ VESK_LUA_BINDINGS(bindUtilsFiles) {
         .staticFunction("LoadJson",
                         [](const std::string& fileName) {
                             const std::string text = Utils::ReadAllText(fileName, "LoadJson");
-                            Client::Library::JsonUtil::CheckDepth(text);
+                            Client::Library::JsonUtil::CheckText(text);
                             return LuaJson{Json::parse(text)};
                         })
         .staticFunction("WriteJson",

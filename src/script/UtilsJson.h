@@ -11,13 +11,14 @@ namespace Client::Library {
 class UtilsJson {
 public:
     // Parses the text into T (for example nlohmann::ordered_json, or a map
-    // from string to nlohmann::ordered_json). Malformed text throws the
-    // reader's nlohmann::json::parse_error; a value of the wrong shape its
+    // from string to nlohmann::ordered_json). Malformed text (a NUL byte or
+    // bytes after the value included) throws the reader's
+    // nlohmann::json::parse_error; a value of the wrong shape its
     // type_error; nesting beyond JsonUtil::MaxDepth JsonDepthError, before
     // anything is parsed or copied.
     template <typename T>
     static T FromJson(const std::string& json) {
-        JsonUtil::CheckDepth(json);
+        JsonUtil::CheckText(json);
         return nlohmann::ordered_json::parse(json).template get<T>();
     }
 };

@@ -41,6 +41,8 @@ void HotfixPatchManager::Init() {
         auto host = LuaHelper::Instance();
         return host ? host->Env() : nullptr;
     });
+    // Before it has one, patches (downloaded code) get the host's confinement.
+    runtime.setOwnStatePreparer([](engine::lua::State& state) { LuaHelper::ConfineState(state.luaState()); });
 }
 
 void HotfixPatchManager::Patch() {

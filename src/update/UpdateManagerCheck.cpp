@@ -325,7 +325,15 @@ void UpdateManager::Decide() {
     if (r.Has(CheckResourceStatus::Update) && !r.updateFiles.empty()) {
         LogUtils::Log("Need to update resources.");
         SDKHelper::Call(SDKActions::UPDATE_BEGIN, {});
-        m_fullDiskCheckFunc = [] { return NativeDataWrapper::InfoGetFreeDiskSpace().value_or(__FREE_DISK_FALLBACK_MB); };
+        m_fullDiskCheckFunc = [] {
+            // An SDK answer that is no number leaves the space unknown: the download goes on.
+            try {
+                return NativeDataWrapper::InfoGetFreeDiskSpace();
+            } catch (const std::exception& e) {
+                engine::Log::warning(e.what());
+                return __FREE_DISK_FALLBACK_MB;
+            }
+        };
         StartForegroundDownLoadRes(
             [this, runCheckCallback] {
                 LogUtils::Log("DownLoadRes finish.");

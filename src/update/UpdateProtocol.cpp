@@ -117,7 +117,7 @@ std::string CheckResourceResp::ToJson() const {
 }
 
 std::shared_ptr<CheckResourceResp> CheckResourceResp::FromJson(const std::string& text) {
-    Client::Library::JsonUtil::CheckDepth(text);
+    Client::Library::JsonUtil::CheckText(text);
     Json j = Json::parse(text);
     if (j.is_null()) return nullptr;
     if (!j.is_object()) throw Json::type_error::create(302, "the answer is not an object", &j);

@@ -91,6 +91,25 @@ TEST_F(HotfixRuntimeTest, PatchesRunInTheEnvironmentGiven) {
     EXPECT_THROW(Twice(3), engine::lua::LuaError);
 }
 
+TEST_F(HotfixRuntimeTest, TheOwnStateIsPreparedOnceBeforeAPatchRunsInIt) {
+    int prepared = 0;
+    rt().setOwnStatePreparer([&](engine::lua::State& state) {
+        ++prepared;
+        state.run("factor = 11");
+    });
+    rt().load(patchOf("Main", {{"Test.Twice", "return function(x) return x * factor end"}}));
+    EXPECT_EQ(prepared, 0) << "made when a patch first runs";
+    EXPECT_EQ(Twice(2), 22);
+    EXPECT_EQ(Twice(3), 33);
+    EXPECT_EQ(prepared, 1);
+    // A host's state is used as it is.
+    engine::lua::State host;
+    host.run("factor = 5");
+    rt().setEnvironment([&] { return &host; });
+    EXPECT_EQ(Twice(2), 10);
+    EXPECT_EQ(prepared, 1);
+}
+
 TEST_F(HotfixRuntimeTest, ARecompileFollowsANewEnvironment) {
     auto first = std::make_unique<engine::lua::State>();
     first->run("factor = 2");

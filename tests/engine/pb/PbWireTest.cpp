@@ -353,6 +353,65 @@ TEST_F(PbWire, IoReadsAndDumpsFiles)
     EXPECT_FALSE(std::filesystem::exists(dir.file("blocker/x.bin")));
 }
 
+// A path check set on the state decides every file road of the modules: it
+// sees the path as given (a NUL byte included) and the function's name, a
+// path it answers is used instead, nil and a message refuse it.
+int onlyUnderAllowed(lua_State* L)
+{
+    size_t n = 0;
+    const char* p = lua_tolstring(L, 1, &n);
+    const std::string path(p, n);
+    lua_getglobal(L, "SEEN");
+    lua_pushfstring(L, "%s %s", lua_tostring(L, 2), path.c_str());
+    lua_rawseti(L, -2, static_cast<lua_Integer>(lua_rawlen(L, -2)) + 1);
+    lua_pop(L, 1);
+    if (path.rfind("allowed/", 0) == 0 && path.find('\0') == std::string::npos) {
+        lua_getglobal(L, "ROOT");
+        lua_pushlstring(L, path.data(), path.size());
+        lua_concat(L, 2);
+        return 1;
+    }
+    lua_pushnil(L);
+    lua_pushfstring(L, "%s: refused %s", lua_tostring(L, 2), path.c_str());
+    return 2;
+}
+
+TEST_F(PbWire, APathCheckDecidesEveryFileRoad)
+{
+    TempDir dir;
+    setBytes("ROOT", dir.file("root/"));
+    std::filesystem::create_directories(dir.file("root/allowed"));
+    setBytes("SCHEMA_COPY", dir.file("root/allowed/s.pb"));
+    engine::pb::setPathCheck(L, &onlyUnderAllowed);
+    EXPECT_EQ(run(R"(
+        SEEN = {}
+        local io = require 'pb.io'
+        eq(io.dump('allowed/s.pb', SCHEMA), true)
+        eq(io.read('allowed/s.pb'), SCHEMA)
+        assert(pb.loadfile('allowed/s.pb'))
+        local data, err = io.read('other/s.pb')
+        eq(data, nil)
+        eq(err, 'pb.io.read: refused other/s.pb')
+        local ok, why = io.dump('allowed/\0/../../x', 'x')
+        eq(ok, nil)
+        assert(why:find('refused', 1, true), why)
+        local lok, lerr = pcall(pb.loadfile, 'other/s.pb')
+        eq(lok, false)
+        assert(lerr:find('pb.loadfile: refused other/s.pb', 1, true), lerr)
+        eq(SEEN[1], 'pb.io.dump allowed/s.pb')
+        eq(SEEN[2], 'pb.io.read allowed/s.pb')
+        eq(SEEN[3], 'pb.loadfile allowed/s.pb')
+        eq(#SEEN, 6)
+    )"), "");
+    EXPECT_EQ(readFileBytes(dir.file("root/allowed/s.pb")), readFileBytes(schemaPath()));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("allowed"))) << "the given path was not used";
+    // Without a check the paths are used as given again.
+    engine::pb::setPathCheck(L, nullptr);
+    setBytes("PLAIN", dir.file("plain.bin"));
+    EXPECT_EQ(run("eq(require('pb.io').dump(PLAIN, 'p'), true)"), "");
+    EXPECT_EQ(readFileBytes(dir.file("plain.bin")), "p");
+}
+
 // Swaps a standard stream's descriptor for a file while alive.
 class Redirect {
 public:

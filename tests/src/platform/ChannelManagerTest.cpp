@@ -84,6 +84,7 @@ TEST_F(ChannelManagerTest, ABadFileChangesNothingButTheRecord) {
         R"({"m_zoneTag":"second",)",                     // cut short
         R"(["m_zoneTag","second"])",                     // not an object
         "\xef\xbb\xbfnot json",
+        std::string(R"({"m_zoneTag":"second"})") + '\0' + "junk", // the reader would stop at the NUL
     };
     for (auto& text : bad) {
         m_log->clear();
@@ -122,6 +123,16 @@ TEST_F(ChannelManagerTest, OfferedToLua) {
             Client.Library.ChannelManager.__CHANNEL_CFG
     )"),
               "lua-zone/store/nil/channel.bytes");
+    // The record's class by name: a script makes one and reads the manager's as one.
+    check(R"(
+        local Record = Client.Library.ChannelManager.CChannelConfig
+        assert(Record ~= nil, 'ChannelManager.CChannelConfig')
+        local r = Record()
+        assert(r.m_zoneTag == nil)
+        r.m_zoneTag = 'made in Lua'
+        assert(r.m_zoneTag == 'made in Lua')
+        assert(getmetatable(r) == getmetatable(Client.Library.ChannelManager.Instance.ChannelConfig))
+    )");
 }
 
 } // namespace

@@ -93,22 +93,26 @@ TEST_F(ConfigUtilTest, LanguageOverridesAppOnlyWhileUpdatesAreEnabled) {
     EXPECT_EQ(cfg().LoadStrValue("Languages"), "en") << "keys it lacks fall through to the app";
 }
 
-TEST_F(ConfigUtilTest, DownloadedLanguageFileAnswersLanguageKeysOnly) {
-    appConfig(R"({"defaultLanguage":"en","server":"http://app.test","resVersion":"1"})");
-    writeText(shippedLanguage(), base64Of(R"({"defaultLanguage":"zh"})"));
-    writeText(downloadedLanguage(),
-              base64Of(R"({"defaultLanguage":"ja","ArraignmentDefaultLanguage":"ko","Languages":"ja,ko",)"
-                       R"("server":"http://attacker.test","resVersion":"999","other":"x"})"));
+TEST_F(ConfigUtilTest, DownloadedLanguageFileOverridesEveryKeyWhileUpdatesAreEnabled) {
+    appConfig(R"({"defaultLanguage":"en","server":"http://app.test","intKey":5,"resVersion":"1"})");
+    writeText(shippedLanguage(), base64Of(R"({"defaultLanguage":"zh","intKey":6})"));
+    writeText(downloadedLanguage(), base64Of(R"({"defaultLanguage":"ja","ArraignmentDefaultLanguage":"ko",)"
+                                             R"("server":"http://update.test","intKey":77,"other":"x"})"));
     cfg().LoadConfig();
-    NativeDataWrapper::SetIsEnableUpdate(true);
     cfg().LoadLanguageConfig();
-    EXPECT_TRUE(cfg().m_languageFromDownload);
-    EXPECT_EQ(cfg().LoadStrValue("defaultLanguage"), "ja") << "the downloaded copy wins over the shipped one";
+    NativeDataWrapper::SetIsEnableUpdate(true);
+    EXPECT_EQ(cfg().LoadIntValue("intKey"), 77) << "the downloaded copy wins over the shipped one and the app";
+    EXPECT_EQ(cfg().LoadStrValue("defaultLanguage"), "ja");
     EXPECT_EQ(cfg().LoadStrValue("ArraignmentDefaultLanguage"), "ko");
-    EXPECT_EQ(cfg().LoadStrValue("Languages"), "ja,ko");
-    EXPECT_EQ(cfg().LoadStrValue("server"), "http://app.test") << "never the connection settings";
-    EXPECT_EQ(cfg().LoadStrValue("resVersion"), "1");
-    EXPECT_EQ(cfg().LoadStrValue("other"), "") << "nor any other key";
+    EXPECT_EQ(cfg().LoadStrValue("server"), "http://update.test") << "any key, connection settings too";
+    EXPECT_EQ(cfg().LoadStrValue("other"), "x") << "also a key the app configuration lacks";
+    EXPECT_EQ(cfg().LoadStrValue("resVersion"), "1") << "keys it lacks fall through to the app";
+    // From Lua the same.
+    EXPECT_EQ(resultText("return Client.Library.ConfigUtil.instance:LoadIntValue('intKey', 0)"), "77");
+    NativeDataWrapper::SetIsEnableUpdate(false);
+    EXPECT_EQ(cfg().LoadIntValue("intKey"), 5) << "updates disabled: the app value";
+    EXPECT_EQ(cfg().LoadStrValue("server"), "http://app.test");
+    EXPECT_EQ(cfg().LoadStrValue("other"), "");
 }
 
 TEST_F(ConfigUtilTest, MissingOrBrokenLanguageFileKeepsTheEarlierOne) {

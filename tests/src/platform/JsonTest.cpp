@@ -3,7 +3,10 @@
 #include "platform/JsonUtil.h"
 #include "script/Utils.h"
 
+#include <limits>
 #include <map>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -246,4 +249,68 @@ TEST(JsonSerialization, DictionaryRestoreIsLinearAndKeepsOrder) {
     EXPECT_THROW((JsonSerialization::Serialization<CountedKey, int>::FromJson(
                      R"({"m_keys":["a","b","a"],"m_values":[1,2,3]})")),
                  DuplicateKeyError);
+}
+
+namespace {
+using namespace std::string_literals;
+// Texts with a raw NUL byte: the reader would stop at it and take what came
+// before as the whole text.
+const std::vector<std::string>& textsWithNul() {
+    static const std::vector<std::string> texts = {
+        "{\"a\":1}\0x"s, "{\"a\":1}\0"s, "\0{\"a\":1}"s, "[1,\0 2]"s, "{\"a\":\"b\0c\"}"s, "{\"a\":1}\0{\"b\":2}"s,
+    };
+    return texts;
+}
+} // namespace
+
+TEST(JsonUtil, ATextWithANulByteOrTrailingBytesIsMalformed) {
+    using Client::Library::Utils;
+    using Dict = std::map<std::string, nlohmann::ordered_json>;
+    using Ints = JsonSerialization::Serialization<int>;
+    using Pairs = JsonSerialization::Serialization<std::string, int>;
+    std::vector<std::string> bad = textsWithNul();
+    bad.push_back("{\"a\":1} x");
+    bad.push_back("{\"m_target\":[1]}\0{"s);
+    for (const std::string& text : bad) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        EXPECT_THROW(JsonUtil::Deserialize(text), nlohmann::json::parse_error);
+        EXPECT_THROW(Utils::FromJson<nlohmann::ordered_json>(text), nlohmann::json::parse_error);
+        EXPECT_THROW(Utils::FromJson<Dict>(text), nlohmann::json::parse_error);
+        EXPECT_THROW(Ints::FromJson(text), nlohmann::json::parse_error);
+        EXPECT_THROW(Pairs::FromJson(text), nlohmann::json::parse_error);
+    }
+    // The byte offset names the NUL (1-based, as the reader counts).
+    try {
+        JsonUtil::Deserialize("{\"a\":1}\0x"s);
+        ADD_FAILURE() << "no error";
+    } catch (const nlohmann::json::parse_error& e) {
+        EXPECT_EQ(e.byte, 8u) << e.what();
+    }
+    // An escaped NUL is a character of a string like any other.
+    EXPECT_EQ(JsonUtil::getJsonValue(JsonUtil::Deserialize(R"({"a":"x\u0000y"})"), "a").AsString(), "x\0y"s);
+}
+
+TEST(JsonUtil, NaNAndInfinitiesAreRefusedOnWriting) {
+    using Client::Library::JsonNumberError;
+    using Client::Library::Utils;
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (double bad : {nan, inf, -inf}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(JsonUtil::Serialize(JsonValue(bad)), JsonNumberError);
+        JsonValue dict = JsonUtil::createDictionary(), list = JsonUtil::createList();
+        JsonUtil::addToList(list, 1);
+        JsonUtil::addToList(list, bad);
+        JsonUtil::addToDictionary(dict, "deep", list);
+        EXPECT_THROW(JsonUtil::Serialize(dict), JsonNumberError);
+        EXPECT_THROW(Utils::ToJson(std::vector<double>{1.0, bad}), JsonNumberError);
+        EXPECT_THROW(Utils::ToJson(nlohmann::ordered_json{{"x", {{"y", bad}}}}), JsonNumberError);
+        EXPECT_THROW(JsonSerialization::Serialization<double>(std::vector<double>{bad}).ToJson(), JsonNumberError);
+        JsonSerialization::Serialization<std::string, float> pairs;
+        pairs.ToDictionary()["f"] = static_cast<float>(bad);
+        EXPECT_THROW(pairs.ToJson(), JsonNumberError);
+    }
+    // Every finite number is written, the extremes too.
+    EXPECT_EQ(JsonUtil::Serialize(JsonValue(std::numeric_limits<double>::max())), "1.7976931348623157e+308");
+    EXPECT_EQ(JsonUtil::Serialize(JsonValue(-0.0)), "-0.0");
+    EXPECT_EQ(Utils::ToJson(std::vector<double>{5e-324}), "[5e-324]");
 }

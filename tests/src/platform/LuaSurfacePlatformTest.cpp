@@ -265,6 +265,17 @@ TEST_F(LuaSurfacePlatformTest, EveryPlatformServiceMemberIsReachable) {
     // An option to read (none is set by default).
     AssetBundleManager::SetObfuscateOption(ObfuscatedAssetBundleFile::ConvertObfuscateOption(true, "", true, false, ""));
     check(R"(
+        -- The ten members of a game module, with the values of a module that
+        -- needs no frame work, and its three passes callable.
+        function moduleMembers(m, what)
+            members(m, {'Priority', 'ShutDownPriority', 'RestartPriority', 'EnableUpdate', 'EnableRestart',
+                        'ModuleUpdate', 'ModuleLateUpdate', 'ModuleFixedUpdate', 'OnShutdown', 'OnRestart'}, what)
+            assert(m.Priority == 0 and m.ShutDownPriority == 0 and m.RestartPriority == 0, what)
+            assert(m.EnableUpdate == false and m.EnableRestart == false, what)
+            m:ModuleUpdate(0.25, 0.5)
+            m:ModuleLateUpdate(0.25, 0.5)
+            m:ModuleFixedUpdate(0.02, 0.02)
+        end
         local L = Client.Library
         local S = L.SystemConfig
         members(S, {'__SYSTEM_CONFIG_KEY', '__SYSTEM_UI_HEIGHT', 'Instance', 'IsSupportASTC'}, 'SystemConfig')
@@ -273,6 +284,10 @@ TEST_F(LuaSurfacePlatformTest, EveryPlatformServiceMemberIsReachable) {
         members(s, {'Priority', 'ShutDownPriority', 'RestartPriority', 'EnableUpdate', 'EnableRestart', 'GameQuality',
                     'UIScreenHeight', 'Initialize', 'IsLowQuality', 'ChangeQuality', 'IsIOSPlatform', 'GetScreenType',
                     'GetCurScreenType', 'GetUITopMaxPixel', 'GetCurUITopPixel', 'FitUIScreen'}, 'SystemConfig.Instance')
+        moduleMembers(s, 'SystemConfig.Instance')
+        s.Priority = 3
+        assert(s.Priority == 3 and s.EnableUpdate == false)
+        s.Priority = 0
         assert(s:IsIOSPlatform() == false)
         assert(s:GetScreenType() == s:GetCurScreenType())
         assert(math.type(s:GetCurUITopPixel()) == 'integer' and math.type(s:GetUITopMaxPixel()) == 'integer')
@@ -294,13 +309,23 @@ TEST_F(LuaSurfacePlatformTest, EveryPlatformServiceMemberIsReachable) {
         members(K, {'Instance', 'DELIMETER_DATA', 'POSTFIX_MSG', 'EMPTY_STRING', 'POSTFIX_CALL', 'GetProperty', 'Call',
                     'CallAsync'}, 'SDKHelper')
         assert(K.DELIMETER_DATA == '*' and K.POSTFIX_MSG == 'Finished' and K.EMPTY_STRING == '' and K.POSTFIX_CALL == 'Call')
-        members(K.Instance, {'OnNativeMsg', 'OnNativeCall', 'DeInit', 'OnRestart', 'OnShutdown'}, 'SDKHelper.Instance')
+        members(K.Instance, {'OnNativeMsg', 'OnNativeCall', 'DeInit', 'OnRestart', 'OnShutdown', 'Initialize'},
+                'SDKHelper.Instance')
+        moduleMembers(K.Instance, 'SDKHelper.Instance')
 
         local H = L.ChannelManager
         members(H, {'Instance', '__CHANNEL_CFG'}, 'ChannelManager')
         assert(H.__CHANNEL_CFG == 'channel.bytes')
         -- ChannelConfig (nil without a channel file) is read in the channel manager's own test.
-        members(H.Instance, {'Init'}, 'ChannelManager.Instance')
+        members(H.Instance, {'Init', 'Initialize'}, 'ChannelManager.Instance')
+        moduleMembers(H.Instance, 'ChannelManager.Instance')
+        members(H, {'CChannelConfig'}, 'ChannelManager')
+        local record = H.CChannelConfig()
+        for _, f in ipairs({'m_zoneTag', 'm_channel', 'm_encodeAssets', 'm_encodeSuffix', 'm_obfuscateAssets'}) do
+            assert(record[f] == nil, f) -- not given
+            record[f] = f .. ' set'
+            assert(record[f] == f .. ' set', 'ChannelManager.CChannelConfig has no member ' .. f)
+        end
 
         local M = L.MemoryManager
         members(M, {'Instance', 'FreeMemory', 'FreeResources', 'FreeHeapMemory'}, 'MemoryManager')

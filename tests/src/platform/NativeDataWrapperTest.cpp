@@ -98,27 +98,66 @@ TEST_F(NativeDataWrapperTest, UniqueIdTextKeepsLongRunningTimes) {
     EXPECT_TRUE(isMd5Hex(NativeDataWrapper::GUID()));
 }
 
-TEST_F(NativeDataWrapperTest, FreeDiskSpaceIsUnknownUnlessTheSdkGivesANumber) {
+TEST_F(NativeDataWrapperTest, FreeDiskSpaceIsTheSdkNumberOr8192WithoutAnAnswer) {
     ScriptedBackend sdk;
     std::optional<std::string> answer;
     sdk.answer = [&](const std::string&, const std::vector<std::string>&) { return answer; };
     struct Case {
         std::optional<std::string> text;
-        std::optional<int> space;
+        int space;
     };
-    std::vector<Case> cases = {
-        {std::string("4096"), 4096}, {std::string(" 77 "), 77},   {std::string("+5"), 5},
-        {std::string("-1"), -1},     {std::string(""), std::nullopt}, {std::nullopt, std::nullopt},
-        {std::string("abc"), std::nullopt}, {std::string("12x"), std::nullopt}, {std::string("1.5"), std::nullopt},
-        {std::string("99999999999"), std::nullopt},
+    const std::vector<Case> numbers = {
+        {std::string("4096"), 4096}, {std::string(" 77 "), 77}, {std::string("+5"), 5},
+        {std::string("-1"), -1},     {std::string("2147483647"), 2147483647},
+        {std::string(""), 8192},     {std::nullopt, 8192},
     };
-    for (auto& c : cases) {
+    for (const auto& c : numbers) {
         answer = c.text;
         EXPECT_EQ(NativeDataWrapper::InfoGetFreeDiskSpace(), c.space) << c.text.value_or("<nothing>");
     }
-    EXPECT_EQ(sdk.count("InfoGetFreeDiskSpace"), static_cast<int>(cases.size()));
+    // Text that is no decimal 32-bit integer is an error to the caller.
+    for (const char* bad : {"abc", "12x", "1.5", " ", "2147483648", "99999999999", "0x10"}) {
+        answer = std::string(bad);
+        EXPECT_THROW(NativeDataWrapper::InfoGetFreeDiskSpace(), std::runtime_error) << bad;
+    }
+    EXPECT_EQ(sdk.count("InfoGetFreeDiskSpace"), 14);
     engine::native::NativeHost::setBackend(nullptr);
-    EXPECT_EQ(NativeDataWrapper::InfoGetFreeDiskSpace(), std::nullopt) << "no native layer";
+    EXPECT_EQ(NativeDataWrapper::InfoGetFreeDiskSpace(), 8192) << "no native layer";
+}
+
+TEST_F(NativeDataWrapperTest, FreeDiskSpaceReachesLuaAsAnInteger) {
+    EXPECT_EQ(resultText(R"(
+        local n = Client.Library.NativeDataWrapper.InfoGetFreeDiskSpace()
+        return math.type(n) .. ' ' .. n
+    )"),
+              "integer 8192")
+        << "no native layer";
+    ScriptedBackend sdk;
+    sdk.answer = [](const std::string&, const std::vector<std::string>&) { return std::optional<std::string>("lots"); };
+    checkError("Client.Library.NativeDataWrapper.InfoGetFreeDiskSpace()", "InfoGetFreeDiskSpace");
+}
+
+TEST_F(NativeDataWrapperTest, LuaClearsACachedPropertyWithNil) {
+    ScriptedBackend sdk;
+    int asked = 0;
+    sdk.answer = [&](const std::string& key, const std::vector<std::string>&) -> std::optional<std::string> {
+        ++asked;
+        return "sdk-" + key;
+    };
+    check(R"(
+        local W = Client.Library.NativeDataWrapper
+        W.ZoneTag = 'from the channel file'
+        assert(W.ZoneTag == 'from the channel file')
+        W.ZoneTag = nil
+        assert(W.ZoneTag == 'sdk-zoneTag', W.ZoneTag)
+        for _, name in ipairs({'GoogleADs', 'SubChannel', 'Channel', 'PlatChannelId', 'PlathInstallId', 'SDKDeviceId',
+                               'IMEI', 'AndroidId'}) do
+            W[name] = 'kept'
+            W[name] = nil
+            assert(W[name]:find('^sdk%-'), name .. ' ' .. W[name])
+        end
+    )");
+    EXPECT_EQ(asked, 9);
 }
 
 TEST_F(NativeDataWrapperTest, DeviceFactsAndFixedAnswers) {

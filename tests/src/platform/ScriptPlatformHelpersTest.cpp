@@ -164,6 +164,40 @@ TEST_F(ScriptPlatformHelpersTest, DeepJsonFilesAndTextsAreRefused) {
     )"), "false|false|true|true");
 }
 
+// From Lua: a text with a NUL byte is malformed JSON on every reader, and
+// NaN or an infinity cannot be written (JSON has no form for them); the file
+// a refused write was meant for keeps what it had.
+TEST_F(ScriptPlatformHelpersTest, JsonReadersRefuseANulByteAndWritersRefuseNaN) {
+    fs::create_directories(persistent("save"));
+    const std::string withNul = persistent("save/nul.json"), kept = persistent("save/kept.json");
+    writeText(withNul, std::string("{\"a\":1}\0{\"b\":2}", 15));
+    writeText(kept, "{\"old\":true}");
+    globals().set("withNul", withNul);
+    globals().set("kept", kept);
+    check(R"(
+        local U, J = Client.Library.Utils, Client.Library.JsonUtil
+        local text = '{"a":1}\0x'
+        for _, read in ipairs({ U.FromJson, J.Deserialize }) do
+            local ok, err = pcall(read, text)
+            assert(not ok and err:find('parse error', 1, true), tostring(err))
+        end
+        local ok, err = pcall(U.LoadJson, withNul)
+        assert(not ok and err:find('parse error', 1, true), tostring(err))
+        assert(U.FromJson('{"a":1}').a == 1, 'a sound text still reads')
+
+        for _, bad in ipairs({ 0/0, math.huge, -math.huge }) do
+            assert(not pcall(U.ToJson, { x = { y = bad } }), 'Utils.ToJson ' .. tostring(bad))
+            assert(not pcall(U.WriteJson, { 1, bad }, kept), 'Utils.WriteJson ' .. tostring(bad))
+            local d = J.createDictionary()
+            J.addToDictionary(d, 'n', bad)
+            local sok, serr = pcall(J.Serialize, d)
+            assert(not sok and serr:find('JSON', 1, true), 'JsonUtil.Serialize ' .. tostring(bad))
+        end
+        assert(U.ToJson({ x = 1.5 }) == '{"x":1.5}')
+    )");
+    EXPECT_EQ(vesk::testing::readText(kept), "{\"old\":true}");
+}
+
 TEST_F(ScriptPlatformHelpersTest, ForeachFileWalksTheListingBackwards) {
     std::string dir = persistent("list");
     for (const char* n : {"b.txt", "a.txt", "c.bin", "d"}) writeText(dir + "/" + n, n);

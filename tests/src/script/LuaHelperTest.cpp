@@ -257,11 +257,12 @@ TEST_F(LuaHostTest, BytecodeIsRefusedOnEveryRoad) {
     const std::string dumped = run("return string.dump(function() return 'from bytecode' end)")[0].as<std::string>();
     script("compiled.lua", dumped);
     script("compiled/mod.lua", dumped);
-    vesk::testing::writeText(m_dir.file("disk/compiled.luac"), dumped);
-    vesk::testing::writeText(m_dir.file("disk/diskonly.luac"), dumped);
+    // Files on disk inside the persistent folder, where scripts may read.
+    vesk::testing::writeText(m_dir.file("persistent/disk/compiled.luac"), dumped);
+    vesk::testing::writeText(m_dir.file("persistent/disk/diskonly.luac"), dumped);
     host->Global().set("dumped", dumped);
-    host->Global().set("diskFile", m_dir.file("disk/compiled.luac"));
-    host->Global().set("diskPath", m_dir.file("disk/?.luac"));
+    host->Global().set("diskFile", m_dir.file("persistent/disk/compiled.luac"));
+    host->Global().set("diskPath", m_dir.file("persistent/disk/?.luac"));
 
     int calls = 0;
     host->LoadFile(host->NewTable(), "compiled.lua", [&](bool, const std::optional<LuaHelper::Results>&) { ++calls; });

@@ -150,3 +150,24 @@ TEST_F(HotfixPatchManagerTest, PatchesRunInTheLuaHostsEnvironment) {
 }
 
 } // namespace
+
+namespace {
+
+// Patches arrive with the update; before the Lua host starts they run in the
+// runtime's own state, which reaches the machine no more than the host does.
+TEST_F(HotfixPatchManagerTest, PatchesBeforeTheLuaHostReachNoMoreOfTheMachine) {
+    const std::string outside = m_dir.file("elsewhere.txt");
+    writeText(outside, "outside text");
+    writeText(docs("inside.txt"), "inside text");
+    ASSERT_FALSE(Client::Library::LuaHelper::Inited());
+    const std::string probe = "package.loadlib == nil and package.cpath == nil and os.execute == nil and "
+                              "io.popen == nil and os.getenv == nil and debug.getupvalue == nil and "
+                              "io.open('" + outside + "') == nil and io.open('Documents/inside.txt'):read('a') == "
+                              "'inside text' and type(os.exit) == 'function'";
+    deliver("Marigold.patch.bytes", patch("Main", probe));
+    patchNow();
+    EXPECT_TRUE(um->CheckStepVersion(1));
+    EXPECT_EQ(m_log->count(LogLevel::Error, "io.open: path outside the app's folders refused: " + outside), 1);
+}
+
+} // namespace
