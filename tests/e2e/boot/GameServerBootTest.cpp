@@ -22,6 +22,8 @@ std::string serverConfig(vesk::testing::TempDir& dir, const nlohmann::json& faul
 }
 } // namespace
 
+// The devserver is another process answering in real time, and a frame of
+// the boot costs a few microseconds: the waits allow millions of frames.
 class GameServerBootTest : public BootTest {
 protected:
     // Starts the devserver and installs the sample game pointed at it.
@@ -38,7 +40,7 @@ protected:
 TEST_F(GameServerBootTest, TheSampleGameBootsAgainstTheDevserverToItsLobby) {
     serve();
     start();
-    ASSERT_TRUE(runUntil([] { return shows("大厅已就绪"); }, 400000)) << currentState() << "\n" << errors();
+    ASSERT_TRUE(runUntil([] { return shows("大厅已就绪"); }, 4000000)) << currentState() << "\n" << errors();
     EXPECT_TRUE(shows("[chat] 玩家1 进入了大厅"));
     EXPECT_EQ(errors(), "");
 }
@@ -46,7 +48,7 @@ TEST_F(GameServerBootTest, TheSampleGameBootsAgainstTheDevserverToItsLobby) {
 TEST_F(GameServerBootTest, FiveRefusedConnectsAreRetriedSilently) {
     serve(nlohmann::json::array({{{"operation", "firstConnect"}, {"times", 5}, {"answer", {{"http", {{"status", 500}}}}}}}));
     start();
-    ASSERT_TRUE(runUntil([] { return shows("大厅已就绪"); }, 400000)) << currentState() << "\n" << errors();
+    ASSERT_TRUE(runUntil([] { return shows("大厅已就绪"); }, 4000000)) << currentState() << "\n" << errors();
     EXPECT_EQ(m_log->count(engine::LogLevel::Error, "首次连接服务器失败"), 5) << errors();
     EXPECT_FALSE(panelOpen("UIStartConnectErrorPanel"));
 }
@@ -54,19 +56,19 @@ TEST_F(GameServerBootTest, FiveRefusedConnectsAreRetriedSilently) {
 TEST_F(GameServerBootTest, SixServerFullAnswersShowTheCountDownPanel) {
     serve(nlohmann::json::array({{{"operation", "firstConnect"}, {"times", 6}, {"answer", {{"http", {{"status", 503}}}}}}}));
     start();
-    ASSERT_TRUE(runUntil([] { return panelOpen("UIServerFullErrorPanel"); }, 400000)) << currentState() << "\n" << errors();
+    ASSERT_TRUE(runUntil([] { return panelOpen("UIServerFullErrorPanel"); }, 4000000)) << currentState() << "\n" << errors();
     frames(1);
     EXPECT_TRUE(shows("5秒后重试"));
     ASSERT_TRUE(runUntil([] { return shows("Retry"); }, 400));
     click("UIServerFullErrorPanel", "RetryBtn");
-    ASSERT_TRUE(runUntil([] { return shows("大厅已就绪"); }, 400000)) << errors();
+    ASSERT_TRUE(runUntil([] { return shows("大厅已就绪"); }, 4000000)) << errors();
 }
 
 TEST_F(GameServerBootTest, AFailedRequestIsShownOnThePanelThatAskedIt) {
     serve(nlohmann::json::array(
         {{{"operation", "enterGame"}, {"times", 1}, {"answer", {{"error", {{"code", 950}, {"action", 1}, {"desp", "大厅已满"}}}}}}}));
     start();
-    ASSERT_TRUE(runUntil([] { return shows("请求失败 enterGame"); }, 400000)) << currentState() << "\n" << errors();
+    ASSERT_TRUE(runUntil([] { return shows("请求失败 enterGame"); }, 4000000)) << currentState() << "\n" << errors();
     EXPECT_TRUE(shows("请求失败 enterGame: 1 大厅已满")) << "the action and the server's text";
     EXPECT_TRUE(panelOpen("UILobby"));
     EXPECT_FALSE(panelOpen("UILogin")) << "the login panel is not opened again in the lobby";
