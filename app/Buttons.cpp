@@ -41,7 +41,8 @@ std::string pathOf(engine::SceneObject* so, std::string* panel) {
         const std::string name = obj ? obj->name() : "?";
         path = path.empty() ? name : name + "/" + path;
         if (obj && found.empty())
-            if (auto* ui = obj->getComponent<Client::Library::UIBase>(); ui && !ui->m_uiName.empty()) found = ui->m_uiName;
+            if (auto* ui = obj->getComponent<Client::Library::UIBase>(); ui && !ui->m_uiName.empty())
+                found = ui->m_uiName;
     }
     if (panel) *panel = found;
     return path;

@@ -14,11 +14,11 @@ struct Options {
     std::string resources; // "" means the streaming folder's "Resources"
     int fps = 0;           // 0: the stored "LockFrame" setting decides
     bool manualClock = false;
-    std::string until;               // stop once a log line or a shown text contains it
-    bool quiet = false;              // no panel texts on the terminal
-    std::vector<std::string> press;  // button labels to press, in order
-    double giveUpAfter = -1;         // seconds of game time on a waiting panel; < 0: never
-    std::string script;              // a Lua file run once the game's main script has started
+    std::string until;              // stop once a log line or a shown text contains it
+    bool quiet = false;             // no panel texts on the terminal
+    std::vector<std::string> press; // button labels to press, in order
+    double giveUpAfter = -1;        // seconds of game time on a waiting panel; < 0: never
+    std::string script;             // a Lua file run once the game's main script has started
     bool listRegistrations = false;
     bool help = false;
 };

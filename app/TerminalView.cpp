@@ -122,7 +122,8 @@ void TerminalView::look() {
             emit("[" + who + "] " + now + bar(p));
         }
     }
-    for (auto it = m_shown.begin(); it != m_shown.end();) it = seen.count(it->first) ? std::next(it) : m_shown.erase(it);
+    for (auto it = m_shown.begin(); it != m_shown.end();)
+        it = seen.count(it->first) ? std::next(it) : m_shown.erase(it);
 }
 
 void TerminalView::emit(const std::string& line) {

@@ -304,7 +304,7 @@ int main(int argc, char** argv) {
     Log::info("exit");
     Log::setConsoleWriter(nullptr);
 
-    const std::string how = gaveUp ? " (gave up after " + number(opt.giveUpAfter) + " s of game time)"
+    const std::string how = gaveUp         ? " (gave up after " + number(opt.giveUpAfter) + " s of game time)"
                             : framesRanOut ? " (" + std::to_string(frames) + " frames ran out)"
                                            : " (quit)";
     if (g_signal) return 128 + static_cast<int>(g_signal);

@@ -42,8 +42,8 @@ void BM_RegistryPass(benchmark::State& state) {
     int n = static_cast<int>(state.range(0));
     registerModules(n);
     for (auto _ : state) VESKBaseComponent::ModuleUpdate(0.016f, 0.016f);
-    state.counters["ns_per_module"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_module"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_BareVirtualLoop(benchmark::State& state) {
@@ -55,8 +55,8 @@ void BM_BareVirtualLoop(benchmark::State& state) {
         for (IGameModule* m : raw) m->ModuleUpdate(0.016f, 0.016f);
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_module"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_module"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 // The same loop with the check every pass makes: EnableUpdate() read by a
 // virtual call before each ModuleUpdate (a second baseline: what the pass
@@ -71,8 +71,8 @@ void BM_BareLoopWithEnableCheck(benchmark::State& state) {
             if (m->EnableUpdate()) m->ModuleUpdate(0.016f, 0.016f);
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_module"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_module"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 } // namespace
 

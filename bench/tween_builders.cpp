@@ -102,8 +102,8 @@ void BM_BuilderVsEngine(benchmark::State& state) {
         }
         builderFirst = !builderFirst;
     }
-    state.counters["builder_over_engine"] =
-        std::chrono::duration<double>(builderTime).count() / std::chrono::duration<double>(direct).count();
+    state.counters["builder_over_engine"] = std::chrono::duration<double>(builderTime).count() /
+                                            std::chrono::duration<double>(direct).count();
     TweenEngine::instance().reset();
 }
 

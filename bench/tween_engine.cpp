@@ -147,8 +147,8 @@ void BM_SequenceVsLone(benchmark::State& state) {
         lone += t2 - t1;
         benchmark::DoNotOptimize(values.data());
     }
-    state.counters["seq_over_lone"] =
-        std::chrono::duration<double>(seq).count() / std::chrono::duration<double>(lone).count();
+    state.counters["seq_over_lone"] = std::chrono::duration<double>(seq).count() /
+                                      std::chrono::duration<double>(lone).count();
     TweenEngine::instance().reset();
 }
 

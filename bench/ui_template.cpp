@@ -14,7 +14,7 @@ using namespace engine;
 using namespace engine::ui;
 
 namespace {
-constexpr int kRows = 100;  // each row: a row object, 4 images, 5 texts under them
+constexpr int kRows = 100; // each row: a row object, 4 images, 5 texts under them
 SceneObject* buildInCode() {
     SceneObject* root = SceneObject::create<RectTransform>("Root");
     root->setActive(false);

@@ -49,8 +49,9 @@ private:
         engine::Log::setConsoleEnabled(false);
         // Memory-backed when the machine has it: state files are synced on every write.
         std::error_code ec;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
         m_root = base / ("vesk-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_root / "persistent");
         std::filesystem::create_directories(m_root / "streaming");
@@ -99,7 +100,8 @@ inline void checkUnpacked(const std::filesystem::path& box, const std::filesyste
     namespace fs = std::filesystem;
     std::error_code ec;
     const std::string outName = out.filename().string();
-    for (auto it = fs::recursive_directory_iterator(box, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(box, ec); it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
         const fs::path rel = fs::relative(it->path(), box, ec);
         const std::string first = rel.begin()->string();
         if (first != outName && std::find(kept.begin(), kept.end(), first) == kept.end())

@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               pcall(U.LoadJson, path)
               pcall(J.Deserialize, text)
             end
-        )", "fuzz");
+        )",
+               "fuzz");
         return s;
     }();
     lua->call<void>("fuzz", text, path);

@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (inMemory->timescale != fromStream->timescale || inMemory->units != fromStream->units)
         vesk::fuzz::fail("the forms read different headers");
     if (inMemory->timescale == 0) vesk::fuzz::fail("a result with a zero time scale");
-    if (!std::isfinite(inMemory->seconds()) || inMemory->seconds() < 0) vesk::fuzz::fail("a running time that is no time");
+    if (!std::isfinite(inMemory->seconds()) || inMemory->seconds() < 0)
+        vesk::fuzz::fail("a running time that is no time");
     return 0;
 }

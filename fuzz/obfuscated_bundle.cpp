@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::size_t payload = plain ? plain->size() : 0;
-    if (file->Length() != static_cast<std::int64_t>(payload)) vesk::fuzz::fail("stream length differs from the payload");
+    if (file->Length() != static_cast<std::int64_t>(payload))
+        vesk::fuzz::fail("stream length differs from the payload");
     // Whole, in chunks of a size the input picks.
     const std::size_t chunk = 1 + (size ? data[0] : 0);
     std::vector<std::uint8_t> got;

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)XXTEA::Decrypt(cipher, key);
     } catch (const RSADecoderError&) {
     }
-    static const std::vector<std::uint8_t> fixedKey{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
+    static const std::vector<std::uint8_t> fixedKey{'0', '1', '2', '3', '4', '5', '6', '7',
+                                                    '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
     (void)XXTEA::Decrypt(data, size, fixedKey.data(), fixedKey.size());
     return 0;
 }

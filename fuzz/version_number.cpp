@@ -19,7 +19,8 @@ void checkOne(const std::optional<VersionNumber>& v) {
     if (dots < 1 || dots > 3) vesk::fuzz::fail("printed with " + std::to_string(dots + 1) + " components: " + text);
     const auto again = VersionNumber::Parse(text);
     if (!again) vesk::fuzz::fail("its own text does not parse: " + text);
-    if (!(*again == *v) || again->ToString() != text) vesk::fuzz::fail("its own text parses to another number: " + text);
+    if (!(*again == *v) || again->ToString() != text)
+        vesk::fuzz::fail("its own text parses to another number: " + text);
     if (v->Compare(*v) != 0) vesk::fuzz::fail("not equal to itself: " + text);
 }
 } // namespace

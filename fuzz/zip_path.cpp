@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkScan(data, size);
 
     std::vector<float> progress;
-    const bool withProgress =
-        ZipTools::UnzipFile(archive.string(), out.string(), "", nullptr, [&](float p) { progress.push_back(p); });
+    const bool withProgress = ZipTools::UnzipFile(archive.string(), out.string(), "", nullptr,
+                                                  [&](float p) { progress.push_back(p); });
     checkResult(withProgress, "with progress");
     for (std::size_t i = 0; i < progress.size(); ++i) {
         if (!(progress[i] >= 0.0f && progress[i] <= 1.0f)) vesk::fuzz::fail("progress outside [0, 1]");

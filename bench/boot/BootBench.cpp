@@ -98,7 +98,9 @@ long bootOnce(const std::string& dir) {
     resetAll();
     engine::LogCapture mute;
     engine::native::NativeHost::setBackend(std::make_shared<engine::native::FunctionBackend>(
-        [](const std::string&, const std::vector<std::string>&) -> std::optional<std::string> { return std::string(); }));
+        [](const std::string&, const std::vector<std::string>&) -> std::optional<std::string> {
+            return std::string();
+        }));
     engine::ManualClock clock;
     engine::Runtime runtime(clock);
     engine::async::Scheduler::instance().attach(runtime);

@@ -165,7 +165,9 @@ void BM_ChatRoundTrip(benchmark::State& state) {
             const auto start = std::chrono::steady_clock::now();
             for (int i = 0; i < kMessages; ++i)
                 c->Request("echo", {}, "m" + std::to_string(i),
-                           [&answered](const std::optional<std::string>&, const std::optional<std::string>&) { ++answered; });
+                           [&answered](const std::optional<std::string>&, const std::optional<std::string>&) {
+                               ++answered;
+                           });
             e.pump([&] { return answered == kMessages; });
             took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         };

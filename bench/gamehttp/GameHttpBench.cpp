@@ -93,7 +93,8 @@ struct Client {
         http->SetServerURL(url);
         http->SetGameHttpServerURL(url);
         bool done = false;
-        http->ConnectServer([&](std::shared_ptr<ConnectResp>) { done = true; }, [&](int, const std::string&) { done = true; });
+        http->ConnectServer([&](std::shared_ptr<ConnectResp>) { done = true; },
+                            [&](int, const std::string&) { done = true; });
         while (!done) step();
     }
     void step() {
@@ -239,8 +240,8 @@ void BM_EnterGame_HttpBehaviour_vs_Curl(benchmark::State& state) {
     state.counters["worker_hops_ms"] = hops * 1000 / static_cast<double>(state.iterations());
     state.counters["curl_fresh_connection_ms"] = fresh * 1000 / static_cast<double>(state.iterations());
     state.counters["fresh_connection_ratio"] = fresh / direct;
-    state.counters["frames_per_request"] =
-        static_cast<double>(client.frames) / (kRequests * (static_cast<double>(state.iterations()) + 1));
+    state.counters["frames_per_request"] = static_cast<double>(client.frames) /
+                                           (kRequests * (static_cast<double>(state.iterations()) + 1));
     HttpBehaviour::DestroySingleton();
     engine::async::Scheduler::instance().reset();
     engine::World::instance().reset();

@@ -25,8 +25,7 @@ namespace {
 
 constexpr int kPerCall = 64; // operations per Lua call, so the call itself hardly counts
 
-vesk::bench::Batch makeBatch()
-{
+vesk::bench::Batch makeBatch() {
     vesk::bench::Batch b;
     b.set_id(7);
     b.set_title("weekly ranking batch of players!");
@@ -37,8 +36,7 @@ vesk::bench::Batch makeBatch()
         it->set_value(int64_t{123456789} * (i + 1));
         it->set_active(i % 3 != 0);
     }
-    for (int i = 0; i < 16; ++i)
-        b.add_numbers(i * 37 - 100);
+    for (int i = 0; i < 16; ++i) b.add_numbers(i * 37 - 100);
     b.set_stamp(1700000000123ULL);
     b.set_ratio(0.625);
     return b;
@@ -46,8 +44,7 @@ vesk::bench::Batch makeBatch()
 
 // The decoded table built through the Lua C API from values at hand (no
 // wire reading): what any C decoder pays Lua for the table alone.
-int apiBuild(lua_State* L)
-{
+int apiBuild(lua_State* L) {
     static const char* const names[] = {"p-0", "p-1", "p-2", "p-3", "p-4", "p-5", "p-6", "p-7", "p-8", "p-9"};
     lua_createtable(L, 0, 6);
     lua_pushinteger(L, 7);
@@ -83,8 +80,7 @@ int apiBuild(lua_State* L)
     return 1;
 }
 
-std::string readAll(const char* path)
-{
+std::string readAll(const char* path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -93,8 +89,7 @@ struct LuaBench {
     lua_State* L = nullptr;
     std::string wire;
 
-    LuaBench()
-    {
+    LuaBench() {
         L = luaL_newstate();
         luaL_openlibs(L);
         engine::pb::preloadModules(L);
@@ -140,32 +135,26 @@ struct LuaBench {
             function apiBuildMany() local t for i = 1, N do t = apiBuild() end return t end
             function encodeMany() local s for i = 1, N do s = pb.encode('vesk.bench.Batch', TABLE) end return s end
         )lua";
-        if (luaL_dostring(L, setup) != LUA_OK)
-            throw std::runtime_error(lua_tostring(L, -1));
+        if (luaL_dostring(L, setup) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
     }
     ~LuaBench() { lua_close(L); }
 
-    void call(const char* fn)
-    {
+    void call(const char* fn) {
         lua_getglobal(L, fn);
-        if (lua_pcall(L, 0, 1, 0) != LUA_OK)
-            throw std::runtime_error(lua_tostring(L, -1));
+        if (lua_pcall(L, 0, 1, 0) != LUA_OK) throw std::runtime_error(lua_tostring(L, -1));
         lua_pop(L, 1);
     }
 };
 
-LuaBench& lua()
-{
+LuaBench& lua() {
     static LuaBench b;
     return b;
 }
 
-void runLua(benchmark::State& state, const char* fn)
-{
+void runLua(benchmark::State& state, const char* fn) {
     LuaBench& b = lua();
     lua_gc(b.L, LUA_GCCOLLECT);
-    for (auto _ : state)
-        b.call(fn);
+    for (auto _ : state) b.call(fn);
     state.SetItemsProcessed(state.iterations() * kPerCall);
 }
 
@@ -173,8 +162,7 @@ void BM_LuaDecode(benchmark::State& state) { runLua(state, "decodeMany"); }
 void BM_LuaBuildTable(benchmark::State& state) { runLua(state, "buildMany"); }
 void BM_LuaEncode(benchmark::State& state) { runLua(state, "encodeMany"); }
 
-void BM_CppEncode(benchmark::State& state)
-{
+void BM_CppEncode(benchmark::State& state) {
     const vesk::bench::Batch batch = makeBatch();
     for (auto _ : state) {
         for (int i = 0; i < kPerCall; ++i) {
@@ -194,15 +182,12 @@ BENCHMARK(BM_CppEncode);
 // repetitions (the least disturbed by other load), for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0)
-                continue;
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
             const std::string name = r.run_name.function_name;
             const double t = r.GetAdjustedRealTime() / kPerCall;
-            if (!perOp.count(name) || t < perOp[name])
-                perOp[name] = t;
+            if (!perOp.count(name) || t < perOp[name]) perOp[name] = t;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -211,8 +196,7 @@ public:
 
 // Best time of a over best time of b, measured alternately.
 template <class A, class B>
-double paired(A a, B b, int rounds = 300)
-{
+double paired(A a, B b, int rounds = 300) {
     using Clock = std::chrono::steady_clock;
     double bestA = 1e30, bestB = 1e30;
     for (int r = 0; r < rounds; ++r) {
@@ -229,24 +213,20 @@ double paired(A a, B b, int rounds = 300)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Repeated runs by default; the ratios use the best of them.
     std::vector<char*> args(argv, argv + argc);
     std::string reps = "--benchmark_repetitions=7";
     bool given = false;
-    for (int i = 1; i < argc; ++i)
-        given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
-    if (!given)
-        args.push_back(reps.data());
+    for (int i = 1; i < argc; ++i) given = given || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
+    if (!given) args.push_back(reps.data());
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.perOp;
     auto ratio = [&](const char* a, const char* b, const char* what, const char* target) {
-        if (t.count(a) && t.count(b))
-            std::printf("%-44s %6.2fx  (%s)\n", what, t[a] / t[b], target);
+        if (t.count(a) && t.count(b)) std::printf("%-44s %6.2fx  (%s)\n", what, t[a] / t[b], target);
     };
     std::printf("\nbest of the repetitions above:\n");
     ratio("BM_LuaDecode", "BM_LuaBuildTable", "pb.decode / building the table in Lua", "target <= 1.5x");
@@ -265,7 +245,8 @@ int main(int argc, char** argv)
     const double decode = paired([&] { b.call("decodeMany"); }, [&] { b.call("buildMany"); });
     std::printf("%-44s %6.2fx  (target <= 1.5x)\n", "pb.decode / building the table in Lua", decode);
     const double floor = paired([&] { b.call("apiBuildMany"); }, [&] { b.call("buildMany"); });
-    std::printf("%-44s %6.2fx  (the C API's share of pb.decode)\n", "the table built through the C API / in Lua", floor);
+    std::printf("%-44s %6.2fx  (the C API's share of pb.decode)\n", "the table built through the C API / in Lua",
+                floor);
     const double encode = paired([&] { b.call("encodeMany"); }, cppEncode);
     std::printf("%-44s %6.2fx  (target <= 5x)\n", "pb.encode / protoc C++ SerializeAsString", encode);
     benchmark::Shutdown();

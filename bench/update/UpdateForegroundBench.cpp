@@ -121,9 +121,12 @@ double ours(const fs::path& device) {
     engine::Application::setPersistentDataPath((device / "persistent").string());
     engine::Application::setStreamingAssetsPath((device / "streaming").string());
     engine::Resources::unloadAll();
-    engine::devices::SystemInfo::setInternetReachability(engine::devices::NetworkReachability::ReachableViaLocalAreaNetwork);
+    engine::devices::SystemInfo::setInternetReachability(
+        engine::devices::NetworkReachability::ReachableViaLocalAreaNetwork);
     auto sdk = std::make_shared<engine::native::FunctionBackend>(
-        [](const std::string&, const std::vector<std::string>&) -> std::optional<std::string> { return std::string(); });
+        [](const std::string&, const std::vector<std::string>&) -> std::optional<std::string> {
+            return std::string();
+        });
     engine::native::NativeHost::setBackend(sdk);
     engine::ManualClock clock;
     engine::Runtime runtime(clock);
@@ -143,7 +146,8 @@ double ours(const fs::path& device) {
         runtime.step();
         um->DownLoadingRes();
         um->ModuleUpdate(0, 0);
-        if (seconds(std::chrono::steady_clock::now() - start) > 300) throw std::runtime_error("the update did not finish");
+        if (seconds(std::chrono::steady_clock::now() - start) > 300)
+            throw std::runtime_error("the update did not finish");
     }
     const double t = seconds(std::chrono::steady_clock::now() - start);
     while (UpdateManager::RunningUnpacks() > 0) std::this_thread::yield();
@@ -222,7 +226,8 @@ void BM_ForegroundUpdate(benchmark::State& state) {
     state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
     state.counters["largest_archive_MB"] = static_cast<double>(largest) / 1048576.0;
     state.counters["baseline_peak_rss_MB"] = static_cast<double>(children.ru_maxrss) / 1024.0;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kArchives * kFilesPerArchive * kFileMB * 1048576);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kArchives * kFilesPerArchive * kFileMB *
+                            1048576);
 }
 
 } // namespace

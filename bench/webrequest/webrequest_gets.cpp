@@ -32,7 +32,9 @@ struct Server {
     Server() {
         http.set_keep_alive_max_count(100000);
         http.set_tcp_nodelay(true);
-        http.Get("/small", [](const httplib::Request&, httplib::Response& res) { res.set_content("{\"ok\":true}", "application/json"); });
+        http.Get("/small", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("{\"ok\":true}", "application/json");
+        });
         port = http.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { http.listen_after_bind(); });
         while (!http.is_running()) std::this_thread::yield();

@@ -72,9 +72,7 @@ public:
     static CancellationToken none() { return {}; }
 
     bool canBeCanceled() const { return static_cast<bool>(m_state); }
-    bool isCancellationRequested() const {
-        return m_state && m_state->canceled.load(std::memory_order_acquire);
-    }
+    bool isCancellationRequested() const { return m_state && m_state->canceled.load(std::memory_order_acquire); }
     void throwIfCancellationRequested() const {
         if (isCancellationRequested()) throw OperationCanceledError();
     }

@@ -25,7 +25,9 @@ public:
         if (fn) fn();
     }
     bool isDisposed() const { return !m_state || m_state->disposed; }
-    static Disposable empty() { return Disposable([] {}); }
+    static Disposable empty() {
+        return Disposable([] {});
+    }
 
 private:
     struct State {
@@ -62,7 +64,7 @@ template <typename T>
 struct SafeObserver {
     Observer<T> target;
     bool done = false;
-    int depth = 0;          // > 0 while onNext runs
+    int depth = 0; // > 0 while onNext runs
     bool clearLater = false;
     void next(const T& v) {
         if (done || !target.onNext) return;
@@ -158,8 +160,11 @@ public:
     Observable where(std::function<bool(const T&)> pred) const {
         auto src = *this;
         return Observable([src, pred](std::shared_ptr<detail::SafeObserver<T>> o) {
-            return src.subscribe([o, pred](const T& v) { if (pred(v)) o->next(v); },
-                                 [o](std::exception_ptr e) { o->error(e); }, [o] { o->completed(); });
+            return src.subscribe(
+                [o, pred](const T& v) {
+                    if (pred(v)) o->next(v);
+                },
+                [o](std::exception_ptr e) { o->error(e); }, [o] { o->completed(); });
         });
     }
     template <typename U>
@@ -250,7 +255,10 @@ public:
             return Disposable([weak, id] {
                 if (auto s = weak.lock())
                     for (auto it = s->subs.begin(); it != s->subs.end(); ++it)
-                        if (it->first == id) { s->subs.erase(it); break; }
+                        if (it->first == id) {
+                            s->subs.erase(it);
+                            break;
+                        }
             });
         });
     }

@@ -29,9 +29,7 @@ struct OwnerRecord {
 
 namespace {
 thread_local Job* t_frameJob = nullptr; // made by operator new, taken by the promise
-constexpr std::size_t jobOffset(std::size_t frameSize) {
-    return (frameSize + alignof(Job) - 1) & ~(alignof(Job) - 1);
-}
+constexpr std::size_t jobOffset(std::size_t frameSize) { return (frameSize + alignof(Job) - 1) & ~(alignof(Job) - 1); }
 } // namespace
 
 constexpr std::align_val_t kBlockAlign{alignof(Job)};
@@ -78,8 +76,8 @@ double realTimeNow() { return Time::state().realtimeSinceStartup; }
 } // namespace detail
 
 using detail::Job;
-using detail::JobQueue;
 using detail::JobPtr;
+using detail::JobQueue;
 using detail::OwnerRecord;
 using detail::WaitKind;
 
@@ -205,7 +203,7 @@ inline void Scheduler::resumeNow(Job* job) {
 }
 
 void Scheduler::afterResume(Job* job) {
-    if (job->handle) destroyFrame(job); // stopped while it ran (may free the job)
+    if (job->handle) destroyFrame(job);       // stopped while it ran (may free the job)
     else if (job->refs == 0) releaseJob(job); // the frame ended while it ran
 }
 
@@ -331,7 +329,8 @@ RoutineHandle Scheduler::startRoutine(Component* owner, Routine routine) {
     if (!owner || owner->weak_from_this().expired())
         return refuse("Routine couldn't be started: its component is missing.");
     if (owner->isDestroyed())
-        return refuse(format("Routine couldn't be started because the component '{0}' is destroyed.", owner->toString()));
+        return refuse(
+            format("Routine couldn't be started because the component '{0}' is destroyed.", owner->toString()));
     SceneObject* so = owner->sceneObject();
     if (!so || !so->activeInHierarchy())
         return refuse(format("Routine couldn't be started because the scene object '{0}' is inactive.",

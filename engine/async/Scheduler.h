@@ -54,15 +54,15 @@ struct alignas(64) Job {
     std::coroutine_handle<> handle;      // null once the frame is gone
     Component* ownerComponent = nullptr; // routines only; kept alive by the owner record
     SceneObject* ownerObject = nullptr;
-    std::uint64_t stamp = 0;             // frame in which the wait began
-    std::exception_ptr resumeError;      // thrown where the coroutine resumes
-    Job** queueEntry = nullptr;          // the wait queue entry that lists it, if any
-    std::uint32_t serial = 0;            // bumped at every suspension; stale wake-ups carry an old one
+    std::uint64_t stamp = 0;        // frame in which the wait began
+    std::exception_ptr resumeError; // thrown where the coroutine resumes
+    Job** queueEntry = nullptr;     // the wait queue entry that lists it, if any
+    std::uint32_t serial = 0;       // bumped at every suspension; stale wake-ups carry an old one
     int refs = 0;
     WaitKind kind = WaitKind::None;
-    bool quickWait = false;              // NextFrame without a token begun in a pass: due at the next pass
+    bool quickWait = false; // NextFrame without a token begun in a pass: due at the next pass
     bool suspended = false;
-    bool running = false;                // its frame is not freed meanwhile
+    bool running = false; // its frame is not freed meanwhile
     bool stopRequested = false;
     // Read by the waits that need them.
     const CancellationToken* token = nullptr;
@@ -303,7 +303,7 @@ inline void Scheduler::suspend(detail::Job* job, const WaitSpec& wait) {
     job->kind = wait.kind;
     job->token = wait.token && wait.token->canBeCanceled() ? wait.token : nullptr;
     job->quickWait = false; // the next pass checks the stamp
-    switch (wait.kind) { // only what the kind reads
+    switch (wait.kind) {    // only what the kind reads
     case detail::WaitKind::Frames: job->framesLeft = wait.frames; break;
     case detail::WaitKind::ScaledTime:
     case detail::WaitKind::Realtime: job->until = wait.until; break;

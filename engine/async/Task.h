@@ -210,16 +210,13 @@ public:
     }
 
     template <typename U = T>
-        requires(!std::is_void_v<U>)
-    static Task fromResult(U value) {
+    requires(!std::is_void_v<U>) static Task fromResult(U value) {
         auto s = std::make_shared<State>();
         s->value.emplace(std::move(value));
         s->status = State::Status::Succeeded;
         return Task(s);
     }
-    static Task completed()
-        requires std::is_void_v<T>
-    {
+    static Task completed() requires std::is_void_v<T> {
         auto s = std::make_shared<State>();
         s->status = State::Status::Succeeded;
         return Task(s);
@@ -259,17 +256,14 @@ public:
 
     // Each returns false (and changes nothing) when the task has finished.
     template <typename U = T>
-        requires(!std::is_void_v<U>)
-    bool setResult(U value) {
+    requires(!std::is_void_v<U>) bool setResult(U value) {
         if (m_state->done()) return false;
         m_state->value.emplace(std::move(value));
         m_state->status = State::Status::Succeeded;
         m_state->runContinuations();
         return true;
     }
-    bool setResult()
-        requires std::is_void_v<T>
-    {
+    bool setResult() requires std::is_void_v<T> {
         if (m_state->done()) return false;
         m_state->status = State::Status::Succeeded;
         m_state->runContinuations();
@@ -315,8 +309,7 @@ Task<T> withCancellation(Task<T> task, CancellationToken token) {
 // Finishes when every task has finished. Fails with the first failed task's
 // error (in the given order), else is canceled when one was canceled.
 template <typename T>
-    requires(!std::is_void_v<T>)
-Task<std::vector<T>> whenAll(std::vector<Task<T>> tasks) {
+requires(!std::is_void_v<T>) Task<std::vector<T>> whenAll(std::vector<Task<T>> tasks) {
     for (auto& t : tasks) co_await detail::SettleAwaiter(t.sharedState());
     std::exception_ptr failed;
     bool canceled = false;
@@ -338,8 +331,7 @@ Task<std::vector<T>> whenAll(std::vector<Task<T>> tasks) {
 Task<void> whenAll(std::vector<Task<void>> tasks);
 
 template <typename... Ts>
-    requires(sizeof...(Ts) > 0 && (!std::is_void_v<Ts> && ...))
-Task<std::tuple<Ts...>> whenAll(Task<Ts>... tasks) {
+requires(sizeof...(Ts) > 0 && (!std::is_void_v<Ts> && ...)) Task<std::tuple<Ts...>> whenAll(Task<Ts>... tasks) {
     std::vector<std::shared_ptr<detail::TaskStateBase>> states{tasks.sharedState()...};
     for (auto& s : states) co_await detail::SettleAwaiter(s);
     std::exception_ptr failed;

@@ -21,7 +21,9 @@ public:
     // Sample frames per channel.
     std::int64_t samples() const { return m_samples; }
     // Seconds.
-    float length() const { return m_frequency > 0 ? static_cast<float>(static_cast<double>(m_samples) / m_frequency) : 0.0f; }
+    float length() const {
+        return m_frequency > 0 ? static_cast<float>(static_cast<double>(m_samples) / m_frequency) : 0.0f;
+    }
 
 private:
     int m_channels;

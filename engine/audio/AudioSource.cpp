@@ -19,13 +19,9 @@ void AudioSource::setClip(std::shared_ptr<AudioClip> clip) {
     m_time = 0;
 }
 
-void AudioSource::setVolume(float volume) {
-    m_volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
-}
+void AudioSource::setVolume(float volume) { m_volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f; }
 
-void AudioSource::setPitch(float pitch) {
-    m_pitch = std::isfinite(pitch) ? std::clamp(pitch, -3.0f, 3.0f) : 1.0f;
-}
+void AudioSource::setPitch(float pitch) { m_pitch = std::isfinite(pitch) ? std::clamp(pitch, -3.0f, 3.0f) : 1.0f; }
 
 void AudioSource::play() {
     m_time = 0;

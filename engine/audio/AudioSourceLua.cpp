@@ -18,8 +18,7 @@ VESK_LUA_BINDINGS(bindEngineAudio) {
         .method("Pause", &AudioSource::pause)
         .method("UnPause", &AudioSource::unPause)
         .method("PlayOneShot", [](AudioSource& s, std::shared_ptr<AudioClip> c) { s.playOneShot(std::move(c)); })
-        .method("PlayOneShot", [](AudioSource& s, std::shared_ptr<AudioClip> c, float scale) {
-            s.playOneShot(std::move(c), scale);
-        });
+        .method("PlayOneShot",
+                [](AudioSource& s, std::shared_ptr<AudioClip> c, float scale) { s.playOneShot(std::move(c), scale); });
 }
 } // namespace

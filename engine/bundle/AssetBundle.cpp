@@ -85,7 +85,8 @@ public:
     void readAt(std::uint64_t off, void* buffer, std::size_t n) override {
         std::shared_lock lock(m_mutex);
         if (m_closed) throw BundleError("the bundle is unloaded");
-        if (off > m_bytes.size() || n > m_bytes.size() - off) throw BundleError("truncated bundle: the data ends early");
+        if (off > m_bytes.size() || n > m_bytes.size() - off)
+            throw BundleError("truncated bundle: the data ends early");
         std::memcpy(buffer, m_bytes.data() + off, n);
     }
     void close() override {
@@ -208,7 +209,8 @@ struct BundleData : std::enable_shared_from_this<BundleData> {
         thread_local std::vector<std::pair<const BundleData*, std::size_t>> loading;
         const std::pair<const BundleData*, std::size_t> key{this, index};
         if (std::find(loading.begin(), loading.end(), key) != loading.end())
-            throw BundleError("asset '" + e.name + "' (" + e.kind + ") of bundle '" + header.bundleName + "' refers to itself");
+            throw BundleError("asset '" + e.name + "' (" + e.kind + ") of bundle '" + header.bundleName +
+                              "' refers to itself");
         loading.push_back(key);
         struct Pop {
             std::vector<std::pair<const BundleData*, std::size_t>>& list;
@@ -247,23 +249,29 @@ struct BundleData : std::enable_shared_from_this<BundleData> {
 } // namespace detail
 
 namespace {
-std::string localPath(const std::string& path) { return net::WebRequest::isFileUrl(path) ? net::WebRequest::fileUrlToPath(path) : path; }
+std::string localPath(const std::string& path) {
+    return net::WebRequest::isFileUrl(path) ? net::WebRequest::fileUrlToPath(path) : path;
+}
 } // namespace
 
-AssetBundle::AssetBundle(std::shared_ptr<detail::BundleData> data) : Object(data->header.bundleName), m_data(std::move(data)) {}
+AssetBundle::AssetBundle(std::shared_ptr<detail::BundleData> data)
+    : Object(data->header.bundleName), m_data(std::move(data)) {}
 
 AssetBundle::~AssetBundle() = default;
 
 AssetBundle::Ptr AssetBundle::loadFromFile(const std::string& path, std::uint64_t offset) {
-    return std::make_shared<AssetBundle>(detail::BundleData::open(std::make_unique<detail::FileSource>(localPath(path), offset)));
+    return std::make_shared<AssetBundle>(
+        detail::BundleData::open(std::make_unique<detail::FileSource>(localPath(path), offset)));
 }
 
 AssetBundle::Ptr AssetBundle::loadFromMemory(Bytes bytes) {
-    return std::make_shared<AssetBundle>(detail::BundleData::open(std::make_unique<detail::MemorySource>(std::move(bytes))));
+    return std::make_shared<AssetBundle>(
+        detail::BundleData::open(std::make_unique<detail::MemorySource>(std::move(bytes))));
 }
 
 AssetBundle::Ptr AssetBundle::loadFromStream(std::shared_ptr<ReadStream> stream) {
-    return std::make_shared<AssetBundle>(detail::BundleData::open(std::make_unique<detail::StreamSource>(std::move(stream))));
+    return std::make_shared<AssetBundle>(
+        detail::BundleData::open(std::make_unique<detail::StreamSource>(std::move(stream))));
 }
 
 async::Task<AssetBundle::Ptr> AssetBundle::loadFromFileAsync(const std::string& path, std::uint64_t offset) {
@@ -275,7 +283,9 @@ async::Task<AssetBundle::Ptr> AssetBundle::loadFromFileAsync(const std::string& 
 
 async::Task<AssetBundle::Ptr> AssetBundle::loadFromMemoryAsync(Bytes bytes) {
     auto shared = std::make_shared<Bytes>(std::move(bytes));
-    auto job = [shared] { return detail::BundleData::open(std::make_unique<detail::MemorySource>(std::move(*shared))); };
+    auto job = [shared] {
+        return detail::BundleData::open(std::make_unique<detail::MemorySource>(std::move(*shared)));
+    };
     auto data = co_await async::RunOnWorker(job);
     co_return std::make_shared<AssetBundle>(std::move(data));
 }
@@ -294,7 +304,9 @@ std::vector<std::string> AssetBundle::allAssetNames() const {
     return out;
 }
 
-bool AssetBundle::contains(const std::string& name, const std::string& kind) const { return m_data->find(name, kind) >= 0; }
+bool AssetBundle::contains(const std::string& name, const std::string& kind) const {
+    return m_data->find(name, kind) >= 0;
+}
 
 std::shared_ptr<Object> AssetBundle::loadAsset(const std::string& name, const std::string& kind) {
     if (!isLoaded()) throw BundleError("the bundle '" + this->name() + "' is unloaded");

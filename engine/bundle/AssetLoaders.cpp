@@ -53,7 +53,8 @@ float number(const Json& v, const char* what) {
 
 template <typename Json>
 Color colorOf(const Json& v) {
-    if (!v.is_array() || v.size() < 3 || v.size() > 4) throw std::runtime_error("a colour is [r, g, b] or [r, g, b, a]");
+    if (!v.is_array() || v.size() < 3 || v.size() > 4)
+        throw std::runtime_error("a colour is [r, g, b] or [r, g, b, a]");
     float c[4] = {0, 0, 0, 1};
     for (std::size_t i = 0; i < v.size(); ++i) c[i] = number(v[i], "colour");
     return {c[0], c[1], c[2], c[3]};
@@ -144,17 +145,19 @@ std::shared_ptr<Object> loadShader(AssetLoadContext& ctx) {
             bool hasDefault = p.contains("default");
             const auto& d = hasDefault ? p["default"] : p;
             if (type == "Float" || type == "Range" || type == "Int") {
-                prop.type = type == "Float" ? ShaderPropertyType::Float
+                prop.type = type == "Float"   ? ShaderPropertyType::Float
                             : type == "Range" ? ShaderPropertyType::Range
                                               : ShaderPropertyType::Int;
                 if (hasDefault) prop.floatValue = number(d, ("the default" + where).c_str());
-                if (prop.type == ShaderPropertyType::Int && prop.floatValue != static_cast<float>(static_cast<int>(prop.floatValue)))
+                if (prop.type == ShaderPropertyType::Int &&
+                    prop.floatValue != static_cast<float>(static_cast<int>(prop.floatValue)))
                     throw std::runtime_error("an Int default is a whole number" + where);
                 if (prop.type == ShaderPropertyType::Range) {
                     if (!p.contains("range") || !p["range"].is_array() || p["range"].size() != 2)
                         throw std::runtime_error("a Range property has \"range\": [minimum, maximum]" + where);
                     prop.range = {number(p["range"][0], "range"), number(p["range"][1], "range")};
-                    if (prop.range.x > prop.range.y) throw std::runtime_error("a range's minimum exceeds its maximum" + where);
+                    if (prop.range.x > prop.range.y)
+                        throw std::runtime_error("a range's minimum exceeds its maximum" + where);
                 }
             } else if (type == "Color") {
                 prop.type = ShaderPropertyType::Color;
@@ -162,7 +165,8 @@ std::shared_ptr<Object> loadShader(AssetLoadContext& ctx) {
             } else if (type == "Vector") {
                 prop.type = ShaderPropertyType::Vector;
                 if (hasDefault) {
-                    if (!d.is_array() || d.size() != 4) throw std::runtime_error("a Vector default is [x, y, z, w]" + where);
+                    if (!d.is_array() || d.size() != 4)
+                        throw std::runtime_error("a Vector default is [x, y, z, w]" + where);
                     for (int i = 0; i < 4; ++i) prop.vectorValue[i] = number(d[static_cast<std::size_t>(i)], "vector");
                 }
             } else if (type == "Texture") {
@@ -172,7 +176,8 @@ std::shared_ptr<Object> loadShader(AssetLoadContext& ctx) {
                     prop.textureName = d.get<std::string>();
                 }
             } else {
-                throw std::runtime_error("a shader property type is Float, Range, Int, Color, Vector or Texture" + where);
+                throw std::runtime_error("a shader property type is Float, Range, Int, Color, Vector or Texture" +
+                                         where);
             }
             props.push_back(std::move(prop));
         }
@@ -191,7 +196,8 @@ std::shared_ptr<Object> loadTemplate(AssetLoadContext& ctx) {
     return ObjectTemplate::read(std::string_view(ctx.data), assets, ctx.name);
 }
 
-void put(Registry& r, const std::string& kind, AssetLoader fn, std::vector<std::string> extensions, bool keepExtensions) {
+void put(Registry& r, const std::string& kind, AssetLoader fn, std::vector<std::string> extensions,
+         bool keepExtensions) {
     for (auto& e : extensions) e = lower(std::move(e));
     auto it = std::find_if(r.entries.begin(), r.entries.end(), [&](const Entry& e) { return e.kind == kind; });
     if (it == r.entries.end()) {
@@ -203,15 +209,20 @@ void put(Registry& r, const std::string& kind, AssetLoader fn, std::vector<std::
 }
 
 void addBuiltIns(Registry& r) {
-    put(r, kindOf<TextAsset>(), [](AssetLoadContext& c) { return std::make_shared<TextAsset>(c.name, std::move(c.data)); }, {},
-        false);
-    put(r, kindOf<Texture2D>(), [](AssetLoadContext& c) { return decode::png(c.name, c.data); }, {".png"}, false);
+    put(
+        r, kindOf<TextAsset>(),
+        [](AssetLoadContext& c) { return std::make_shared<TextAsset>(c.name, std::move(c.data)); }, {}, false);
+    put(
+        r, kindOf<Texture2D>(), [](AssetLoadContext& c) { return decode::png(c.name, c.data); }, {".png"}, false);
     put(r, kindOf<Sprite>(), loadSprite, {".sprite", ".png"}, false);
     put(r, kindOf<Material>(), loadMaterial, {".mat"}, false);
     put(r, kindOf<Shader>(), loadShader, {".shader"}, false);
-    put(r, kindOf<AudioClip>(), [](AssetLoadContext& c) { return decode::wav(c.name, c.data); }, {".wav"}, false);
+    put(
+        r, kindOf<AudioClip>(), [](AssetLoadContext& c) { return decode::wav(c.name, c.data); }, {".wav"}, false);
     put(r, kindOf<ObjectTemplate>(), loadTemplate, {".prefab"}, false);
-    put(r, kindOf<BundleManifest>(), [](AssetLoadContext& c) { return BundleManifest::parse(c.name, c.data); }, {}, false);
+    put(
+        r, kindOf<BundleManifest>(), [](AssetLoadContext& c) { return BundleManifest::parse(c.name, c.data); }, {},
+        false);
 }
 
 Registry& registry() {
@@ -322,7 +333,8 @@ std::shared_ptr<AudioClip> wav(const std::string& name, const std::string& data)
             std::uint64_t available = data.size() - body;
             std::uint64_t bytes = std::min<std::uint64_t>(size, available);
             return std::make_shared<AudioClip>(name, channels, frequency, bits,
-                                               static_cast<std::int64_t>(bytes / static_cast<std::uint64_t>(blockAlign)));
+                                               static_cast<std::int64_t>(bytes /
+                                                                         static_cast<std::uint64_t>(blockAlign)));
         }
         pos = body + size + (size & 1);
     }

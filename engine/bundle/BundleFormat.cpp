@@ -11,7 +11,9 @@ std::uint64_t checksum(const void* data, std::size_t size) { return XXH3_64bits(
 
 Hasher::Hasher() : m_state(XXH3_createState()) { XXH3_64bits_reset(static_cast<XXH3_state_t*>(m_state)); }
 Hasher::~Hasher() { XXH3_freeState(static_cast<XXH3_state_t*>(m_state)); }
-void Hasher::update(const void* data, std::size_t size) { XXH3_64bits_update(static_cast<XXH3_state_t*>(m_state), data, size); }
+void Hasher::update(const void* data, std::size_t size) {
+    XXH3_64bits_update(static_cast<XXH3_state_t*>(m_state), data, size);
+}
 std::uint64_t Hasher::digest() const { return XXH3_64bits_digest(static_cast<XXH3_state_t*>(m_state)); }
 
 namespace {
@@ -22,7 +24,8 @@ public:
     std::uint64_t uint(int width) {
         need(static_cast<std::size_t>(width));
         std::uint64_t v = 0;
-        for (int i = 0; i < width; ++i) v |= static_cast<std::uint64_t>(static_cast<unsigned char>(m_bytes[m_pos + i])) << (8 * i);
+        for (int i = 0; i < width; ++i)
+            v |= static_cast<std::uint64_t>(static_cast<unsigned char>(m_bytes[m_pos + i])) << (8 * i);
         m_pos += static_cast<std::size_t>(width);
         return v;
     }
@@ -64,7 +67,8 @@ Header parseHeader(std::string_view bytes, std::uint64_t bundleSize) {
     const std::uint32_t h = headerSize(bytes.data(), bytes.size());
     if (bundleSize < h || bytes.size() < h) throw BundleError("truncated bundle: the header is cut short");
     std::uint64_t stored = 0;
-    for (int i = 0; i < 8; ++i) stored |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[h - 8 + i])) << (8 * i);
+    for (int i = 0; i < 8; ++i)
+        stored |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[h - 8 + i])) << (8 * i);
     if (checksum(bytes.data(), h - 8) != stored) throw BundleError("damaged bundle: header checksum mismatch");
     Header out;
     out.headerSize = h;

@@ -38,7 +38,7 @@ private:
     std::vector<Record> m_bundles;
     static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
     std::unordered_map<std::string, std::size_t> m_index; // name -> position in m_bundles (first record)
-    std::vector<std::vector<std::size_t>> m_dependencyAt;  // per record: its dependencies' positions, or kUnknown
+    std::vector<std::vector<std::size_t>> m_dependencyAt; // per record: its dependencies' positions, or kUnknown
     // Walk marks (queries run on the main thread only): a record is seen in
     // the current walk when its mark equals m_walk.
     mutable std::vector<std::uint32_t> m_visited;

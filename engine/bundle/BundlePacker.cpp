@@ -37,7 +37,8 @@ PackPlan planFolder(const std::string& root) {
     std::error_code ec;
     if (!fs::is_directory(root, ec)) throw BundleError("not a folder: " + root);
     std::vector<fs::path> files;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
         if (it->is_regular_file(ec)) files.push_back(it->path());
     if (ec) throw BundleError("cannot list " + root + ": " + ec.message());
     std::sort(files.begin(), files.end());
@@ -45,9 +46,12 @@ PackPlan planFolder(const std::string& root) {
     for (const auto& f : files) {
         fs::path rel = fs::relative(f, root, ec);
         std::string folder = rel.parent_path().generic_string();
-        if (folder.empty()) throw BundleError("file " + rel.generic_string() + " lies at the top of the folder and belongs to no bundle");
+        if (folder.empty())
+            throw BundleError("file " + rel.generic_string() +
+                              " lies at the top of the folder and belongs to no bundle");
         std::string bundle = folder + ".asset";
-        auto it = std::find_if(plan.bundles.begin(), plan.bundles.end(), [&](const BundlePlan& b) { return b.name == bundle; });
+        auto it = std::find_if(plan.bundles.begin(), plan.bundles.end(),
+                               [&](const BundlePlan& b) { return b.name == bundle; });
         if (it == plan.bundles.end()) {
             plan.bundles.push_back({bundle, {}, {}});
             it = plan.bundles.end() - 1;
@@ -64,7 +68,9 @@ PackPlan planList(const std::string& listFile) {
     PackPlan plan;
     std::string line;
     int lineNo = 0;
-    auto fail = [&](const std::string& why) { throw BundleError(listFile + ":" + std::to_string(lineNo) + ": " + why); };
+    auto fail = [&](const std::string& why) {
+        throw BundleError(listFile + ":" + std::to_string(lineNo) + ": " + why);
+    };
     while (std::getline(in, line)) {
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -101,8 +107,7 @@ void validate(const PackPlan& plan) {
     for (std::size_t i = 0; i < plan.bundles.size(); ++i) {
         const auto& b = plan.bundles[i];
         if (b.name.empty()) throw BundleError("a bundle has no name");
-        if (!isSafeBundleName(b.name))
-            throw BundleError("bundle name " + b.name + " would leave the output folder");
+        if (!isSafeBundleName(b.name)) throw BundleError("bundle name " + b.name + " would leave the output folder");
         if (!index.emplace(b.name, i).second) throw BundleError("bundle " + b.name + " is listed twice");
     }
     for (const auto& b : plan.bundles)
@@ -145,7 +150,8 @@ void validate(const PackPlan& plan) {
 }
 
 bool isSafeBundleName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
+        name.find('\0') != std::string::npos)
         return false;
     if (name.size() >= 2 && name[1] == ':') return false; // a drive letter
     std::size_t start = 0;

@@ -30,9 +30,7 @@ struct Bounds3 {
 
     // Grows the box just enough to hold the point, or the other box.
     void encapsulate(const glm::vec3& point) { setMinMax(glm::min(min(), point), glm::max(max(), point)); }
-    void encapsulate(const Bounds3& other) {
-        setMinMax(glm::min(min(), other.min()), glm::max(max(), other.max()));
-    }
+    void encapsulate(const Bounds3& other) { setMinMax(glm::min(min(), other.min()), glm::max(max(), other.max())); }
 
     // Shared points count: boxes that touch intersect.
     bool intersects(const Bounds3& o) const {

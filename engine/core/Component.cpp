@@ -47,9 +47,11 @@ void Component::reportHookError(const char* hookName) const {
     try {
         throw;
     } catch (const std::exception& e) {
-        Log::exception(typeNameOf(typeid(e)), e.what(), std::string("  at ") + typeNameOf(typeid(*this)) + "." + hookName);
+        Log::exception(typeNameOf(typeid(e)), e.what(),
+                       std::string("  at ") + typeNameOf(typeid(*this)) + "." + hookName);
     } catch (...) {
-        Log::exception("unknown", "unknown exception", std::string("  at ") + typeNameOf(typeid(*this)) + "." + hookName);
+        Log::exception("unknown", "unknown exception",
+                       std::string("  at ") + typeNameOf(typeid(*this)) + "." + hookName);
     }
 }
 

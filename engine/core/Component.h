@@ -32,9 +32,12 @@ public:
     void setEnabled(bool enabled);
     bool isActiveAndEnabled() const;
 
-    template <typename T> T* getComponent() const;
-    template <typename T> T* getComponentInChildren(bool includeInactive = false) const;
-    template <typename T> T* getComponentInParent(bool includeInactive = false) const;
+    template <typename T>
+    T* getComponent() const;
+    template <typename T>
+    T* getComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* getComponentInParent(bool includeInactive = false) const;
 
     // Name of the owning scene object.
     std::string toString() const override;
@@ -96,10 +99,10 @@ namespace detail {
 // Whether T (or a class between T and Component) overrides a hook: &T::hook
 // then names a member of that class, not Component's. An override that
 // cannot be named from here (private, overloaded) counts as one.
-#define VESK_OVERRIDES_HOOK(T, hook)                                                                                 \
-    ([] {                                                                                                              \
-        if constexpr (requires { &T::hook; }) return !std::is_same_v<decltype(&T::hook), void (Component::*)()>;     \
-        else return true;                                                                                              \
+#define VESK_OVERRIDES_HOOK(T, hook)                                                                             \
+    ([] {                                                                                                        \
+        if constexpr (requires { &T::hook; }) return !std::is_same_v<decltype(&T::hook), void (Component::*)()>; \
+        else return true;                                                                                        \
     }())
 template <typename T>
 constexpr std::uint8_t hooksOf() {

@@ -137,7 +137,8 @@ std::string exponent(int e, int minDigits, bool plus) {
 
 std::string scientific(Dec d, int decimals, char e, int minExp) {
     roundSignificant(d, decimals + 1);
-    if (d.digits.empty()) return (decimals > 0 ? "0." + std::string(decimals, '0') : "0") + e + "+" + std::string(minExp, '0');
+    if (d.digits.empty())
+        return (decimals > 0 ? "0." + std::string(decimals, '0') : "0") + e + "+" + std::string(minExp, '0');
     int ex = d.point - 1;
     std::string frac;
     for (int i = 1; i <= decimals; ++i) frac += i < static_cast<int>(d.digits.size()) ? d.digits[i] : '0';
@@ -233,12 +234,12 @@ std::size_t exponentZeros(std::string_view f, std::size_t i) {
 
 // What the placeholders of one section ask for.
 struct Layout {
-    int digitCount = 0;       // "0" and "#" placeholders (the exponent's zeros not counted)
-    int decimalPos = -1;      // placeholders before the decimal point
-    int firstZero = INT_MAX;  // index of the first "0" placeholder
-    int lastZero = 0;         // count of placeholders up to the last "0"
+    int digitCount = 0;      // "0" and "#" placeholders (the exponent's zeros not counted)
+    int decimalPos = -1;     // placeholders before the decimal point
+    int firstZero = INT_MAX; // index of the first "0" placeholder
+    int lastZero = 0;        // count of placeholders up to the last "0"
     bool grouping = false;
-    int scale = 0;            // powers of ten: % and ‰ up, scaling commas down
+    int scale = 0; // powers of ten: % and ‰ up, scaling commas down
     bool scientific = false;
 };
 
@@ -248,9 +249,7 @@ Layout layoutOf(std::string_view f) {
     for (std::size_t i = 0; i < f.size();) {
         char c = f[i];
         switch (c) {
-        case '#':
-            ++l.digitCount;
-            break;
+        case '#': ++l.digitCount; break;
         case '0':
             if (l.firstZero == INT_MAX) l.firstZero = l.digitCount;
             l.lastZero = ++l.digitCount;
@@ -271,16 +270,10 @@ Layout layoutOf(std::string_view f) {
                 commas = 1;
             }
             break;
-        case '%':
-            l.scale += 2;
-            break;
+        case '%': l.scale += 2; break;
         case '\'':
-        case '"':
-            i = skipQuoted(f, i);
-            continue;
-        case '\\':
-            i += 1 + (i + 1 < f.size() ? charLength(f, i + 1) : 0);
-            continue;
+        case '"': i = skipQuoted(f, i); continue;
+        case '\\': i += 1 + (i + 1 < f.size() ? charLength(f, i + 1) : 0); continue;
         case 'E':
         case 'e':
             if (auto z = exponentZeros(f, i); z != std::string_view::npos) {
@@ -302,10 +295,8 @@ Layout layoutOf(std::string_view f) {
     }
     if (l.decimalPos < 0) l.decimalPos = l.digitCount;
     if (commaPos >= 0) {
-        if (commaPos == l.decimalPos)
-            l.scale -= 3 * commas; // commas right before the point divide by 1000 each
-        else
-            l.grouping = true;
+        if (commaPos == l.decimalPos) l.scale -= 3 * commas; // commas right before the point divide by 1000 each
+        else l.grouping = true;
     }
     return l;
 }
@@ -391,9 +382,7 @@ std::string custom(Dec d, std::string_view format) {
             out += '%';
             ++i;
             continue;
-        case ',':
-            ++i;
-            continue;
+        case ',': ++i; continue;
         case '\'':
         case '"': {
             std::size_t end = skipQuoted(f, i);
@@ -515,7 +504,8 @@ std::string FormatArg::toString(std::string_view specifier) const {
     if (!parseStandard(specifier, kind, prec)) return custom(decimal(significant), specifier);
 
     switch (kind) {
-    case 'G': case 'g': {
+    case 'G':
+    case 'g': {
         char e = kind == 'g' ? 'e' : 'E';
         if (isInt) {
             if (prec <= 0) {
@@ -528,45 +518,53 @@ std::string FormatArg::toString(std::string_view specifier) const {
         bool more = isFloat ? p > 7 : p > 15;
         return general(decimal(more ? (isFloat ? 9 : 17) : significant), p, e);
     }
-    case 'R': case 'r': {
+    case 'R':
+    case 'r': {
         if (isInt) invalidSpecifier();
         int p = 0;
         Dec d = roundTripDigits(m_double, isFloat, p);
         return general(d, p, 'E');
     }
-    case 'D': case 'd': {
+    case 'D':
+    case 'd': {
         if (!isInt) invalidSpecifier();
         Dec d = integer();
         std::string digits = intPart(d);
         if (static_cast<int>(digits.size()) < prec) digits.insert(0, prec - digits.size(), '0');
         return sign(d) + digits;
     }
-    case 'F': case 'f': return fixed(decimal(significant), prec < 0 ? 2 : prec, false);
-    case 'N': case 'n': return fixed(decimal(significant), prec < 0 ? 2 : prec, true);
-    case 'P': case 'p': {
+    case 'F':
+    case 'f': return fixed(decimal(significant), prec < 0 ? 2 : prec, false);
+    case 'N':
+    case 'n': return fixed(decimal(significant), prec < 0 ? 2 : prec, true);
+    case 'P':
+    case 'p': {
         Dec d = decimal(significant);
         if (!d.digits.empty()) d.point += 2;
         return fixed(d, prec < 0 ? 2 : prec, true) + " %";
     }
-    case 'C': case 'c': {
+    case 'C':
+    case 'c': {
         // The invariant culture: "¤" before the amount, negative amounts in parentheses.
         Dec d = decimal(significant);
         std::string amount = "\xC2\xA4" + fixedDigits(d, prec < 0 ? 2 : prec, true);
         return d.neg && !d.digits.empty() ? "(" + amount + ")" : amount;
     }
-    case 'E': case 'e': {
+    case 'E':
+    case 'e': {
         int p = prec < 0 ? 6 : prec;
         bool more = isFloat ? p > 6 : p > 14;
         return scientific(decimal(more ? (isFloat ? 9 : 17) : significant), p, kind, 3);
     }
-    case 'X': case 'x':
+    case 'X':
+    case 'x':
         if (!isInt) invalidSpecifier();
         return radix(inWidth(bitsOfValue, m_bits), prec, 4, kind == 'X');
-    case 'B': case 'b':
+    case 'B':
+    case 'b':
         if (!isInt) invalidSpecifier();
         return radix(inWidth(bitsOfValue, m_bits), prec, 1, true);
-    default:
-        invalidSpecifier();
+    default: invalidSpecifier();
     }
 }
 
@@ -582,17 +580,32 @@ std::string formatList(std::string_view fmt, const std::vector<FormatArg>& args)
     while (i < fmt.size()) {
         char c = fmt[i];
         if (c == '}') {
-            if (i + 1 < fmt.size() && fmt[i + 1] == '}') { out += '}'; i += 2; continue; }
+            if (i + 1 < fmt.size() && fmt[i + 1] == '}') {
+                out += '}';
+                i += 2;
+                continue;
+            }
             throw bad();
         }
-        if (c != '{') { out += c; ++i; continue; }
-        if (i + 1 < fmt.size() && fmt[i + 1] == '{') { out += '{'; i += 2; continue; }
+        if (c != '{') {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (i + 1 < fmt.size() && fmt[i + 1] == '{') {
+            out += '{';
+            i += 2;
+            continue;
+        }
         auto close = fmt.find('}', i);
         if (close == std::string_view::npos) throw bad();
         std::string_view item = fmt.substr(i + 1, close - i - 1);
         std::string_view specifier;
         auto colon = item.find(':');
-        if (colon != std::string_view::npos) { specifier = item.substr(colon + 1); item = item.substr(0, colon); }
+        if (colon != std::string_view::npos) {
+            specifier = item.substr(colon + 1);
+            item = item.substr(0, colon);
+        }
         long align = 0;
         auto comma = item.find(',');
         std::string_view idx = trim(item.substr(0, comma));
@@ -610,7 +623,8 @@ std::string formatList(std::string_view fmt, const std::vector<FormatArg>& args)
             if (n > 1000000) throw bad();
         }
         if (n >= args.size())
-            throw FormatError("Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
+            throw FormatError("Index (zero based) must be greater than or equal to zero and less than the size of the "
+                              "argument list.");
         std::string text = args[n].toString(specifier);
         // The width counts characters as the system does (UTF-16 units), not bytes.
         auto width = static_cast<std::size_t>(align < 0 ? -align : align);

@@ -34,9 +34,12 @@ public:
     FormatArg(std::nullptr_t) {}
     FormatArg(bool v) : m_kind(Kind::Bool), m_int(v) {}
     FormatArg(char v) : m_kind(Kind::String), m_str(1, v) {}
-    template <typename T, std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>, int> = 0>
+    template <typename T, std::enable_if_t<std::is_integral_v<T> && std::is_signed_v<T> && !std::is_same_v<T, bool> &&
+                                               !std::is_same_v<T, char>,
+                                           int> = 0>
     FormatArg(T v) : m_kind(Kind::Int), m_bits(8 * sizeof(T)), m_int(static_cast<std::int64_t>(v)) {}
-    template <typename T, std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool>, int> = 0>
+    template <typename T,
+              std::enable_if_t<std::is_integral_v<T> && std::is_unsigned_v<T> && !std::is_same_v<T, bool>, int> = 0>
     FormatArg(T v) : m_kind(Kind::UInt), m_bits(8 * sizeof(T)), m_uint(static_cast<std::uint64_t>(v)) {}
     template <typename T, std::enable_if_t<std::is_enum_v<T>, int> = 0>
     FormatArg(T v) : FormatArg(static_cast<std::underlying_type_t<T>>(v)) {}
@@ -46,7 +49,8 @@ public:
     FormatArg(std::string v) : m_kind(Kind::String), m_str(std::move(v)) {}
     FormatArg(std::string_view v) : m_kind(Kind::String), m_str(v) {}
     // Any object with a toString() member.
-    template <typename T, std::enable_if_t<std::is_same_v<decltype(std::declval<const T&>().toString()), std::string>, int> = 0>
+    template <typename T,
+              std::enable_if_t<std::is_same_v<decltype(std::declval<const T&>().toString()), std::string>, int> = 0>
     FormatArg(const T& v) : m_kind(Kind::String), m_str(v.toString()) {}
 
     Kind kind() const { return m_kind; }
@@ -71,6 +75,8 @@ std::string format(std::string_view fmt, Args&&... args) {
 }
 
 // value.ToString(specifier)
-inline std::string toString(const FormatArg& value, std::string_view specifier = {}) { return value.toString(specifier); }
+inline std::string toString(const FormatArg& value, std::string_view specifier = {}) {
+    return value.toString(specifier);
+}
 
 } // namespace engine

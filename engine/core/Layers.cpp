@@ -32,7 +32,8 @@ std::string Layers::layerToName(int layer) {
 }
 
 void Layers::setName(int layer, const std::string& name) {
-    if (layer < 0 || layer >= count) throw std::out_of_range("Layers::setName: layer " + std::to_string(layer) + " is outside 0..31");
+    if (layer < 0 || layer >= count)
+        throw std::out_of_range("Layers::setName: layer " + std::to_string(layer) + " is outside 0..31");
     names()[static_cast<std::size_t>(layer)] = name;
 }
 

@@ -31,12 +31,10 @@ const char* Log::levelName(LogLevel level) {
 void Log::writeToConsole(const LogEntry& entry) {
     FILE* out = entry.level == LogLevel::Info ? stdout : stderr;
     if (entry.level == LogLevel::Exception)
-        std::fprintf(out, "[%s] %s: %s\n%s", levelName(entry.level), entry.exceptionType.c_str(),
-                     entry.message.c_str(), entry.stackTrace.empty() ? "" : (entry.stackTrace + "\n").c_str());
-    else if (entry.plain)
-        std::fprintf(out, "%s\n", entry.message.c_str());
-    else
-        std::fprintf(out, "[%s] %s\n", levelName(entry.level), entry.message.c_str());
+        std::fprintf(out, "[%s] %s: %s\n%s", levelName(entry.level), entry.exceptionType.c_str(), entry.message.c_str(),
+                     entry.stackTrace.empty() ? "" : (entry.stackTrace + "\n").c_str());
+    else if (entry.plain) std::fprintf(out, "%s\n", entry.message.c_str());
+    else std::fprintf(out, "[%s] %s\n", levelName(entry.level), entry.message.c_str());
     std::fflush(out);
 }
 

@@ -35,9 +35,7 @@ float moveTowards(float current, float target, float maxDelta) {
     return current + signOf(d) * maxDelta;
 }
 
-float repeat(float t, float length) {
-    return std::clamp(t - std::floor(t / length) * length, 0.0f, length);
-}
+float repeat(float t, float length) { return std::clamp(t - std::floor(t / length) * length, 0.0f, length); }
 
 float pingPong(float t, float length) {
     t = repeat(t, length * 2.0f);

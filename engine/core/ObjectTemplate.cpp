@@ -82,7 +82,8 @@ private:
         const Json* id = member(obj, "id");
         if (!id) return;
         if (!id->is_number_integer() || id->get<long long>() < 1) fail("\"id\" must be a positive integer");
-        if (!m_ids.emplace(id->get<long long>(), t).second) fail("id " + std::to_string(id->get<long long>()) + " is used twice");
+        if (!m_ids.emplace(id->get<long long>(), t).second)
+            fail("id " + std::to_string(id->get<long long>()) + " is used twice");
     }
 
     const SerializedType* readType(const Json& obj, bool transform) const {
@@ -100,7 +101,8 @@ private:
         return t;
     }
 
-    void readComponent(const Json& obj, const std::string& where, bool transform, ObjectTemplate::ComponentRecord& rec) {
+    void readComponent(const Json& obj, const std::string& where, bool transform,
+                       ObjectTemplate::ComponentRecord& rec) {
         m_where = where;
         if (!obj.is_object()) fail("expected an object");
         checkKeys(obj, {"id", "type", "enabled", "fields"});
@@ -174,7 +176,8 @@ private:
             m_where = where;
             if (!ch->is_array()) fail("\"children\" must be an array");
             for (std::size_t i = 0; i < ch->size(); ++i)
-                readObject((*ch)[i], where + "/children[" + std::to_string(i) + "]", static_cast<int>(index), depth + 1);
+                readObject((*ch)[i], where + "/children[" + std::to_string(i) + "]", static_cast<int>(index),
+                           depth + 1);
         }
         if (parent < 0) finishPending();
     }
@@ -230,7 +233,8 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::read(std::string_view text, cons
     try {
         doc = Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& e) {
-        std::string msg = sourceName.empty() ? std::string("object template") : "object template \"" + sourceName + "\"";
+        std::string msg = sourceName.empty() ? std::string("object template")
+                                             : "object template \"" + sourceName + "\"";
         throw TemplateError(msg + ": not valid JSON: " + e.what());
     }
     auto t = std::make_shared<ObjectTemplate>();
@@ -240,8 +244,8 @@ std::shared_ptr<ObjectTemplate> ObjectTemplate::read(std::string_view text, cons
     return t;
 }
 
-std::shared_ptr<ObjectTemplate> ObjectTemplate::read(const std::vector<std::uint8_t>& bytes, const AssetResolver& assets,
-                                                     const std::string& sourceName) {
+std::shared_ptr<ObjectTemplate> ObjectTemplate::read(const std::vector<std::uint8_t>& bytes,
+                                                     const AssetResolver& assets, const std::string& sourceName) {
     return read(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), assets, sourceName);
 }
 

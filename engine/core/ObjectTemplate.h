@@ -34,8 +34,8 @@ public:
     // Reads a template from its text; sourceName names it in errors and becomes its name.
     static std::shared_ptr<ObjectTemplate> read(std::string_view text, const AssetResolver& assets = {},
                                                 const std::string& sourceName = {});
-    static std::shared_ptr<ObjectTemplate> read(const std::vector<std::uint8_t>& bytes, const AssetResolver& assets = {},
-                                                const std::string& sourceName = {});
+    static std::shared_ptr<ObjectTemplate> read(const std::vector<std::uint8_t>& bytes,
+                                                const AssetResolver& assets = {}, const std::string& sourceName = {});
     // Saves the tree under root (root included) as template text.
     static std::string write(const SceneObject& root);
     // As write, also listing references that could not be kept (outside the tree).

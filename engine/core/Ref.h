@@ -23,8 +23,7 @@ public:
         m_ptr.reset();
         if (!obj) return;
         // Aliasing pointer: shares the owner's control block, points at obj.
-        if (auto base = static_cast<const Object*>(obj)->weak_from_this().lock())
-            m_ptr = std::shared_ptr<T>(base, obj);
+        if (auto base = static_cast<const Object*>(obj)->weak_from_this().lock()) m_ptr = std::shared_ptr<T>(base, obj);
     }
 
     // The object, or nullptr when it is destroyed or gone.

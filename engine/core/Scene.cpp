@@ -15,7 +15,9 @@ void Scene::addRoot(SceneObject* obj, int index) {
     else m_roots.insert(m_roots.begin() + index, obj);
 }
 
-void Scene::removeRoot(SceneObject* obj) { m_roots.erase(std::remove(m_roots.begin(), m_roots.end(), obj), m_roots.end()); }
+void Scene::removeRoot(SceneObject* obj) {
+    m_roots.erase(std::remove(m_roots.begin(), m_roots.end(), obj), m_roots.end());
+}
 
 int Scene::rootIndex(const SceneObject* obj) const {
     auto it = std::find(m_roots.begin(), m_roots.end(), obj);
@@ -54,7 +56,9 @@ void performLoad(const std::string& name) {
 }
 } // namespace
 
-void SceneManager::registerScene(const std::string& name, Builder builder) { state().builders[name] = std::move(builder); }
+void SceneManager::registerScene(const std::string& name, Builder builder) {
+    state().builders[name] = std::move(builder);
+}
 
 bool SceneManager::hasScene(const std::string& name) { return state().builders.count(name) != 0; }
 

@@ -46,13 +46,18 @@ public:
     template <typename T, typename... Args>
     T* addComponent(Args&&... args);
 
-    template <typename T> T* getComponent() const;
-    template <typename T> std::vector<T*> getComponents() const;
+    template <typename T>
+    T* getComponent() const;
+    template <typename T>
+    std::vector<T*> getComponents() const;
     // Self first, then children depth first; inactive objects only when asked.
-    template <typename T> T* getComponentInChildren(bool includeInactive = false) const;
-    template <typename T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* getComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
     // Self first, then the parents.
-    template <typename T> T* getComponentInParent(bool includeInactive = false) const;
+    template <typename T>
+    T* getComponentInParent(bool includeInactive = false) const;
 
     const std::vector<std::shared_ptr<Component>>& components() const { return m_components; }
     std::shared_ptr<Component> sharedComponent(const Component* c) const;
@@ -72,7 +77,8 @@ public:
     Cloner clonerOf(const Component* c) const;
 
 private:
-    template <typename TTransform> void initTransform();
+    template <typename TTransform>
+    void initTransform();
 
     Transform* m_transform = nullptr;
     std::vector<std::shared_ptr<Component>> m_components; // [0] is the transform
@@ -190,15 +196,18 @@ T* SceneObject::getComponentInParent(bool includeInactive) const {
     return nullptr;
 }
 
-template <typename T> T* Component::getComponent() const {
+template <typename T>
+T* Component::getComponent() const {
     auto* so = sceneObject();
     return so ? so->getComponent<T>() : nullptr;
 }
-template <typename T> T* Component::getComponentInChildren(bool includeInactive) const {
+template <typename T>
+T* Component::getComponentInChildren(bool includeInactive) const {
     auto* so = sceneObject();
     return so ? so->getComponentInChildren<T>(includeInactive) : nullptr;
 }
-template <typename T> T* Component::getComponentInParent(bool includeInactive) const {
+template <typename T>
+T* Component::getComponentInParent(bool includeInactive) const {
     auto* so = sceneObject();
     return so ? so->getComponentInParent<T>(includeInactive) : nullptr;
 }

@@ -67,8 +67,8 @@ using Json = nlohmann::ordered_json;
 
 // What a reference id of the template stands for.
 struct Target {
-    int index = -1;                      // slot of the instance (ApplyContext::objects)
-    bool isObject = false;               // a scene object, else a component
+    int index = -1;                       // slot of the instance (ApplyContext::objects)
+    bool isObject = false;                // a scene object, else a component
     const SerializedType* type = nullptr; // component's type (transforms included)
 };
 
@@ -246,10 +246,12 @@ struct RefCodec {
         const Target* t = c.target(id);
         if (!t) c.fail("refers to id " + std::to_string(id) + ", which is not in the template");
         if constexpr (std::is_same_v<T, SceneObject>) {
-            if (!t->isObject) c.fail("refers to id " + std::to_string(id) + ", a component; a scene object is expected");
+            if (!t->isObject)
+                c.fail("refers to id " + std::to_string(id) + ", a component; a scene object is expected");
         } else if constexpr (std::is_base_of_v<Component, T>) {
             if (t->isObject)
-                c.fail("refers to id " + std::to_string(id) + ", a scene object; a " + typeLabel(typeid(T)) + " is expected");
+                c.fail("refers to id " + std::to_string(id) + ", a scene object; a " + typeLabel(typeid(T)) +
+                       " is expected");
             if (!typeIsA(*t->type, [](const Component& p) { return dynamic_cast<const T*>(&p) != nullptr; }))
                 c.fail("refers to id " + std::to_string(id) + ", which is not a " + typeLabel(typeid(T)));
         }
@@ -290,7 +292,8 @@ struct Codec<std::shared_ptr<T>, std::enable_if_t<AssetKind<T>::name != nullptr>
         if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string())
             c.fail("expected null or {\"asset\": name, \"kind\": \"" + kind + "\"}");
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (it.key() != "asset" && it.key() != "kind") c.fail("unknown key \"" + it.key() + "\" in an asset reference");
+            if (it.key() != "asset" && it.key() != "kind")
+                c.fail("unknown key \"" + it.key() + "\" in an asset reference");
         if (j.contains("kind") && (!j["kind"].is_string() || j["kind"].get<std::string>() != kind))
             c.fail("asset kind must be \"" + kind + "\"");
         const std::string name = j["asset"].get<std::string>();
@@ -357,7 +360,8 @@ template <typename T, typename V, typename Get, typename Set>
 class AccessorField final : public FieldInfo {
 public:
     using C = serial::Codec<V>;
-    AccessorField(std::string name, Get get, Set set) : FieldInfo(std::move(name)), m_get(std::move(get)), m_set(std::move(set)) {}
+    AccessorField(std::string name, Get get, Set set)
+        : FieldInfo(std::move(name)), m_get(std::move(get)), m_set(std::move(set)) {}
     std::any read(const serial::Json& j, const serial::ReadContext& c) const override {
         return std::any(typename C::Prepared(C::read(j, c)));
     }
@@ -429,7 +433,8 @@ public:
         static_assert(std::is_enum_v<E>);
         std::vector<std::pair<std::string, E>> list;
         for (const auto& [n, v] : names) list.emplace_back(n, v);
-        m_out.push_back(std::make_unique<detail::EnumField<T, E, Get, Set>>(std::move(name), get, set, std::move(list)));
+        m_out.push_back(
+            std::make_unique<detail::EnumField<T, E, Get, Set>>(std::move(name), get, set, std::move(list)));
         return *this;
     }
     template <typename E, typename B>
@@ -455,7 +460,8 @@ public:
     using Declare = std::function<void(std::vector<std::unique_ptr<FieldInfo>>&)>;
 
     SerializedType(std::string name, std::type_index type, std::vector<std::type_index> bases,
-                   std::function<std::shared_ptr<Component>()> create, Cloner cloner, bool isTransform, Declare declare);
+                   std::function<std::shared_ptr<Component>()> create, Cloner cloner, bool isTransform,
+                   Declare declare);
 
     const std::string& name() const { return m_name; }
     std::type_index type() const { return m_type; }
@@ -507,7 +513,8 @@ struct SerializedRegistrar {
         std::vector<std::type_index> bases{std::type_index(typeid(Bases))...};
         auto type = std::make_shared<SerializedType>(
             name, typeid(T), std::move(bases), [] { return std::static_pointer_cast<Component>(makeComponent<T>()); },
-            &cloneSerialized<T>, std::is_base_of_v<Transform, T>, [declare](std::vector<std::unique_ptr<FieldInfo>>& out) {
+            &cloneSerialized<T>, std::is_base_of_v<Transform, T>,
+            [declare](std::vector<std::unique_ptr<FieldInfo>>& out) {
                 FieldList<T> list(out);
                 declare(list);
             });
@@ -519,8 +526,8 @@ struct SerializedRegistrar {
 } // namespace engine
 
 // Declares the saved fields of a component class (in its .cpp file).
-#define VESK_SERIALIZED_COMPONENT(Type, Name, ...)                                                             \
-    static void VESK_TYPE_CAT(vesk_fields_, __LINE__)(::engine::FieldList<Type>&);                             \
-    static const ::engine::detail::SerializedRegistrar<Type __VA_OPT__(, ) __VA_ARGS__> VESK_TYPE_CAT(          \
-        vesk_serialized_, __LINE__){Name, &VESK_TYPE_CAT(vesk_fields_, __LINE__)};                             \
+#define VESK_SERIALIZED_COMPONENT(Type, Name, ...)                                                     \
+    static void VESK_TYPE_CAT(vesk_fields_, __LINE__)(::engine::FieldList<Type>&);                     \
+    static const ::engine::detail::SerializedRegistrar<Type __VA_OPT__(, ) __VA_ARGS__> VESK_TYPE_CAT( \
+        vesk_serialized_, __LINE__){Name, &VESK_TYPE_CAT(vesk_fields_, __LINE__)};                     \
     static void VESK_TYPE_CAT(vesk_fields_, __LINE__)([[maybe_unused]] ::engine::FieldList<Type> & fields)

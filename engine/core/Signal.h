@@ -19,7 +19,10 @@ public:
     }
     bool unsubscribe(int id) {
         for (auto it = m_handlers.begin(); it != m_handlers.end(); ++it)
-            if (it->first == id) { m_handlers.erase(it); return true; }
+            if (it->first == id) {
+                m_handlers.erase(it);
+                return true;
+            }
         return false;
     }
     void clear() { m_handlers.clear(); }

@@ -32,7 +32,9 @@ glm::mat4 Transform::localToWorldMatrix() const {
 
 glm::vec3 Transform::position() const { return m_parent ? m_parent->transformPoint(m_localPosition) : m_localPosition; }
 
-void Transform::setPosition(const glm::vec3& p) { assign(m_localPosition, m_parent ? m_parent->inverseTransformPoint(p) : p); }
+void Transform::setPosition(const glm::vec3& p) {
+    assign(m_localPosition, m_parent ? m_parent->inverseTransformPoint(p) : p);
+}
 
 glm::quat Transform::rotation() const { return m_parent ? m_parent->rotation() * m_localRotation : m_localRotation; }
 
@@ -110,7 +112,10 @@ Transform* Transform::find(std::string_view path) const {
         const Transform* next = nullptr;
         for (Transform* c : cur->m_children) {
             auto* so = c->sceneObject();
-            if (so && so->name() == part) { next = c; break; }
+            if (so && so->name() == part) {
+                next = c;
+                break;
+            }
         }
         if (!next) return nullptr;
         cur = next;

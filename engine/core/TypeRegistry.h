@@ -28,7 +28,7 @@ struct TypeName {
 };
 
 struct TypeInfo {
-    std::string fullName;       // "Client.Library.Fsm.FsmManager"
+    std::string fullName; // "Client.Library.Fsm.FsmManager"
     bool isInterface = false;
     std::type_index type = typeid(void);
     // Creates an instance with the parameterless constructor (null for interfaces).
@@ -88,9 +88,12 @@ TypeInfo makeClassInfo(const char* name) {
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
         info.factory = [] { return std::static_pointer_cast<void>(std::make_shared<T>()); };
     info.casts[typeid(T)] = [](const std::shared_ptr<void>& p) { return p; };
-    (info.casts.emplace(typeid(Bases), [](const std::shared_ptr<void>& p) {
-        return std::static_pointer_cast<void>(std::static_pointer_cast<Bases>(std::static_pointer_cast<T>(p)));
-    }), ...);
+    (info.casts.emplace(typeid(Bases),
+                        [](const std::shared_ptr<void>& p) {
+                            return std::static_pointer_cast<void>(
+                                std::static_pointer_cast<Bases>(std::static_pointer_cast<T>(p)));
+                        }),
+     ...);
     return info;
 }
 template <typename T>
@@ -112,19 +115,19 @@ struct Registrar {
 #define VESK_TYPE_CAT(a, b) VESK_TYPE_CAT2(a, b)
 
 // Declares the full name of a type (usable in headers, before registration).
-#define VESK_TYPE_NAME(Type, Name)                              \
-    template <>                                                 \
-    struct engine::TypeName<Type> {                             \
-        static constexpr bool known = true;                     \
-        static const char* value() { return Name; }             \
+#define VESK_TYPE_NAME(Type, Name)                  \
+    template <>                                     \
+    struct engine::TypeName<Type> {                 \
+        static constexpr bool known = true;         \
+        static const char* value() { return Name; } \
     };
 
 // Registers a class in a .cpp file: name, factory and the bases it can be made as.
-#define VESK_REGISTER_CLASS(Type, Name, ...)                                                  \
-    static ::engine::detail::Registrar VESK_TYPE_CAT(vesk_type_registrar_, __LINE__){         \
+#define VESK_REGISTER_CLASS(Type, Name, ...)                                          \
+    static ::engine::detail::Registrar VESK_TYPE_CAT(vesk_type_registrar_, __LINE__){ \
         ::engine::detail::makeClassInfo<Type __VA_OPT__(, ) __VA_ARGS__>(Name)};
 
 // Registers an interface in a .cpp file.
-#define VESK_REGISTER_INTERFACE(Type, Name)                                                   \
-    static ::engine::detail::Registrar VESK_TYPE_CAT(vesk_type_registrar_, __LINE__){         \
-        ::engine::detail::makeInterfaceInfo<Type>(Name)};
+#define VESK_REGISTER_INTERFACE(Type, Name)                                \
+    static ::engine::detail::Registrar VESK_TYPE_CAT(vesk_type_registrar_, \
+                                                     __LINE__){::engine::detail::makeInterfaceInfo<Type>(Name)};

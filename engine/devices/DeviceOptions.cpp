@@ -56,7 +56,8 @@ bool DeviceOptions::apply(const std::string& o, const std::string& v, std::strin
         else return fail(error, "--device-type wants handheld, desktop, console or unknown, got '" + v + "'");
     } else if (o == "--network") {
         if (v == "none") SystemInfo::setInternetReachability(NetworkReachability::NotReachable);
-        else if (v == "carrier") SystemInfo::setInternetReachability(NetworkReachability::ReachableViaCarrierDataNetwork);
+        else if (v == "carrier")
+            SystemInfo::setInternetReachability(NetworkReachability::ReachableViaCarrierDataNetwork);
         else if (v == "lan") SystemInfo::setInternetReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
         else return fail(error, "--network wants none, carrier or lan, got '" + v + "'");
     } else if (o == "--screen") {

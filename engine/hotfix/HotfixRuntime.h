@@ -124,6 +124,6 @@ private:
 
 } // namespace engine::hotfix
 
-#define VESK_HOTFIX_POINT(pointName, ReturnType, ...)                                                           \
-    static ::engine::hotfix::PatchPoint vesk_hotfix_point_{pointName};                                         \
+#define VESK_HOTFIX_POINT(pointName, ReturnType, ...)                  \
+    static ::engine::hotfix::PatchPoint vesk_hotfix_point_{pointName}; \
     if (vesk_hotfix_point_.patched()) return vesk_hotfix_point_.call<ReturnType>(__VA_ARGS__)

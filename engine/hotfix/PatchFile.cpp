@@ -18,7 +18,8 @@ Digest md5(std::string_view data) {
     unsigned int n = 0;
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1 ||
-        EVP_DigestUpdate(ctx.get(), data.data(), data.size()) != 1 || EVP_DigestFinal_ex(ctx.get(), out.data(), &n) != 1)
+        EVP_DigestUpdate(ctx.get(), data.data(), data.size()) != 1 ||
+        EVP_DigestFinal_ex(ctx.get(), out.data(), &n) != 1)
         throw PatchError("patch file: digest could not be computed");
     return out;
 }
@@ -95,7 +96,8 @@ PatchFile PatchFile::read(std::string_view bytes) {
         PatchEntry e;
         const std::uint16_t nameLength = r.u16("entry");
         e.point = std::string(r.take(nameLength, "entry name"));
-        if (!isValidName(e.point, MaxPointLength)) throw PatchError("patch file: bad patch-point name in entry " + std::to_string(i));
+        if (!isValidName(e.point, MaxPointLength))
+            throw PatchError("patch file: bad patch-point name in entry " + std::to_string(i));
         const std::uint32_t sourceLength = r.u32("entry");
         if (sourceLength > MaxSourceLength) throw PatchError("patch file: source of " + e.point + " too long");
         e.source = std::string(r.take(sourceLength, "entry source"));

@@ -61,7 +61,9 @@ void advance() {
     if (f == s.frame) return;
     s.frame = f;
     s.touches.erase(std::remove_if(s.touches.begin(), s.touches.end(),
-                                   [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
+                                   [](const Touch& t) {
+                                       return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+                                   }),
                     s.touches.end());
     for (Touch& t : s.touches) {
         t.phase = TouchPhase::Stationary;

@@ -34,7 +34,7 @@ void applyBindings(State& state);
 
 } // namespace engine::lua
 
-#define VESK_LUA_BINDINGS(fn)                                                                \
-    static void fn(::engine::lua::State&);                                                   \
-    static const ::engine::lua::detail::BindingRegistrar fn##_vesk_lua_registrar{#fn, &fn};  \
+#define VESK_LUA_BINDINGS(fn)                                                               \
+    static void fn(::engine::lua::State&);                                                  \
+    static const ::engine::lua::detail::BindingRegistrar fn##_vesk_lua_registrar{#fn, &fn}; \
     static void fn([[maybe_unused]] ::engine::lua::State& lua)

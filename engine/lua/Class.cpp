@@ -237,7 +237,8 @@ void setGlobalPath(lua_State* L, std::string_view path) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t dot = path.find('.', start);
-        const std::string part(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+        const std::string part(
+            path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         if (part.empty()) throw std::logic_error("bad Lua name '" + std::string(path) + "'");
         lua_pushlstring(L, part.data(), part.size());
         if (dot == std::string_view::npos) {
@@ -250,8 +251,8 @@ void setGlobalPath(lua_State* L, std::string_view path) {
         if (t == LUA_TNIL) {
             lua_pop(L, 1);
             lua_newtable(L);
-            lua_pushvalue(L, -2);   // key
-            lua_pushvalue(L, -2);   // new table
+            lua_pushvalue(L, -2); // key
+            lua_pushvalue(L, -2); // new table
             lua_rawset(L, -5);
         } else if (t != LUA_TTABLE) {
             throw std::logic_error("cannot publish '" + std::string(path) + "': '" + part + "' is not a table");

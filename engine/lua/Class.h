@@ -84,7 +84,8 @@ public:
                       "engine objects are made by the engine (SceneObject::create, addComponent), not by Lua");
         auto make = [](A... a) { return std::make_shared<C>(std::forward<A>(a)...); };
         detail::addConstructor(enter(), m_cls,
-                               detail::makeCallable<decltype(make), std::shared_ptr<C>>(make, detail::TypeList<A...>{}));
+                               detail::makeCallable<decltype(make), std::shared_ptr<C>>(make,
+                                                                                        detail::TypeList<A...>{}));
         return *this;
     }
 
@@ -106,7 +107,7 @@ public:
     ClassBuilder& property(std::string_view name, G getter) {
         detail::addProperty(enter(), m_cls, name,
                             std::make_unique<detail::AccessorProperty<C, G, std::nullptr_t>>(std::string(name), getter,
-                                                                                              nullptr));
+                                                                                             nullptr));
         return *this;
     }
     // A property with a setter (member function taking the value, or function taking object and value).

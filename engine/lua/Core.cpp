@@ -232,10 +232,8 @@ LuaError errorFromText(const std::string& text) {
 
 int messageHandler(lua_State* L) {
     if (!lua_isstring(L, 1)) {
-        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING)
-            lua_replace(L, 1);
-        else
-            lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1)), lua_replace(L, 1);
+        if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING) lua_replace(L, 1);
+        else lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1)), lua_replace(L, 1);
     }
     lua_settop(L, 1);
     StateData* d = dataOf(L);
@@ -451,7 +449,8 @@ ClassInfo* createClass(lua_State* L, int slot, const std::type_info& type, Holde
     auto info = std::make_unique<ClassInfo>(std::type_index(type), holder, engine::typeNameOf(type));
     ClassInfo* c = info.get();
     d->classes.push_back(std::move(info));
-    if (d->bySlot.size() <= static_cast<std::size_t>(slot)) d->bySlot.resize(static_cast<std::size_t>(slot) + 1, nullptr);
+    if (d->bySlot.size() <= static_cast<std::size_t>(slot))
+        d->bySlot.resize(static_cast<std::size_t>(slot) + 1, nullptr);
     d->bySlot[static_cast<std::size_t>(slot)] = c;
     d->byType[c->type] = c;
 
@@ -529,8 +528,7 @@ void pushEngineObject(lua_State* L, ClassInfo* cls, void* p, engine::Object* obj
     lua_remove(L, -2);
 }
 
-bool pushAsEngineObject(lua_State* L, ClassInfo* cls, engine::Object* obj, const std::type_info& dyn,
-                        void* complete) {
+bool pushAsEngineObject(lua_State* L, ClassInfo* cls, engine::Object* obj, const std::type_info& dyn, void* complete) {
     StateData* d = dataOf(L);
     auto it = d->byType.find(std::type_index(dyn));
     if (it == d->byType.end() || it->second->holder != Holder::Engine || !it->second->derivesFrom(cls)) return false;
@@ -538,8 +536,8 @@ bool pushAsEngineObject(lua_State* L, ClassInfo* cls, engine::Object* obj, const
     return true;
 }
 
-void pushSharedObject(lua_State* L, ClassInfo* cls, std::shared_ptr<void> owner, void* p,
-                      const std::type_info* dyn, void* complete) {
+void pushSharedObject(lua_State* L, ClassInfo* cls, std::shared_ptr<void> owner, void* p, const std::type_info* dyn,
+                      void* complete) {
     if (!owner || !p) {
         lua_pushnil(L);
         return;
@@ -561,8 +559,8 @@ void pushSharedObject(lua_State* L, ClassInfo* cls, std::shared_ptr<void> owner,
     }
     lua_remove(L, -2);
     lua_rawgetp(L, -1, complete);
-    if (Box* b = toBox(L, -1); b && sameOwner(b->owner, owner) &&
-                               (b->cls == cls || b->cls->derivesFrom(cls) || cls->derivesFrom(b->cls))) {
+    if (Box* b = toBox(L, -1);
+        b && sameOwner(b->owner, owner) && (b->cls == cls || b->cls->derivesFrom(cls) || cls->derivesFrom(b->cls))) {
         refine(L, b, cls, p);
         lua_remove(L, -2);
         return;

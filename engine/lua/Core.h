@@ -113,7 +113,7 @@ struct Callable {
 // A property or field: read and written through a getter and a setter.
 struct Property {
     virtual ~Property() = default;
-    virtual int get(lua_State* L, int self) const = 0;          // pushes one value
+    virtual int get(lua_State* L, int self) const = 0; // pushes one value
     virtual void set(lua_State* L, int self, int value) const = 0;
     bool writable = false;
 };
@@ -164,7 +164,7 @@ struct ClassInfo {
 
     std::map<std::string, std::unique_ptr<Member>> own;     // instance members declared here
     std::map<std::string, std::unique_ptr<Member>> statics; // members of the class table
-    std::unordered_map<std::string, const Member*> flat;   // instance members seen here, own or inherited
+    std::unordered_map<std::string, const Member*> flat;    // instance members seen here, own or inherited
     std::unique_ptr<Member> constructor;
 
     // Makes a C++ view of a Lua table for an interface class (null: none).
@@ -190,9 +190,9 @@ struct Box {
     std::uint64_t cookie = 0;
     const ClassInfo* cls = nullptr; // class of ptr
     void* ptr = nullptr;
-    engine::Object* object = nullptr;    // Engine holder
-    std::weak_ptr<engine::Object> weak;  // Engine holder
-    std::shared_ptr<void> owner;         // Shared holder
+    engine::Object* object = nullptr;   // Engine holder
+    std::weak_ptr<engine::Object> weak; // Engine holder
+    std::shared_ptr<void> owner;        // Shared holder
 };
 
 extern const std::uint64_t g_boxCookie;
@@ -204,9 +204,7 @@ inline Box* toBox(lua_State* L, int idx) {
 }
 
 void* castSlow(const Box* b, const ClassInfo* target);
-inline void* castBox(const Box* b, const ClassInfo* target) {
-    return b->cls == target ? b->ptr : castSlow(b, target);
-}
+inline void* castBox(const Box* b, const ClassInfo* target) { return b->cls == target ? b->ptr : castSlow(b, target); }
 
 inline bool boxAlive(const Box* b) {
     return b->cls->holder == Holder::Shared || (!b->weak.expired() && !b->object->isDestroyed());
@@ -226,11 +224,11 @@ struct StateData {
     std::vector<std::unique_ptr<ClassInfo>> classes;
     std::map<std::string, std::unique_ptr<Member>> functions; // global functions by dotted name
     std::vector<std::unique_ptr<Loader>> loaders;
-    int cacheRef = LUA_NOREF;    // weak-valued table: engine object id -> userdata
+    int cacheRef = LUA_NOREF;       // weak-valued table: engine object id -> userdata
     int sharedCacheRef = LUA_NOREF; // class family -> weak-valued table: address -> userdata
-    int callableMeta = LUA_NOREF; // metatable of userdata owning a Callable
-    std::string pendingError;    // message of the C++ exception being turned into a Lua error
-    std::string pendingTraceback; // traceback that came with it (a LuaError from a call into Lua)
+    int callableMeta = LUA_NOREF;   // metatable of userdata owning a Callable
+    std::string pendingError;       // message of the C++ exception being turned into a Lua error
+    std::string pendingTraceback;   // traceback that came with it (a LuaError from a call into Lua)
     // A traceback handed from a bound function's error to the message handler
     // that sees that very error raised (identified by thread and function).
     struct Carried {
@@ -238,9 +236,9 @@ struct StateData {
         const void* fn = nullptr;
         std::string traceback;
     } carried;
-    std::string handlerTraceback; // traceback of the last error seen by messageHandler
-    std::string warning;         // warning pieces being collected
-    bool warningsOn = true;      // "@off" / "@on"
+    std::string handlerTraceback;  // traceback of the last error seen by messageHandler
+    std::string warning;           // warning pieces being collected
+    bool warningsOn = true;        // "@off" / "@on"
     bool warningContinues = false; // the last piece asked for more
 };
 
@@ -267,11 +265,10 @@ void pushEngineObject(lua_State* L, ClassInfo* cls, void* p, engine::Object* obj
 // Pushes an object seen through a non-engine class (an interface) that is an
 // engine object underneath, as the engine object of its bound dynamic class.
 // False when its dynamic class is not bound as deriving from cls.
-bool pushAsEngineObject(lua_State* L, ClassInfo* cls, engine::Object* obj, const std::type_info& dyn,
-                        void* complete);
+bool pushAsEngineObject(lua_State* L, ClassInfo* cls, engine::Object* obj, const std::type_info& dyn, void* complete);
 // Pushes a co-owned object (nil when owner is null).
-void pushSharedObject(lua_State* L, ClassInfo* cls, std::shared_ptr<void> owner, void* p,
-                      const std::type_info* dyn, void* complete);
+void pushSharedObject(lua_State* L, ClassInfo* cls, std::shared_ptr<void> owner, void* p, const std::type_info* dyn,
+                      void* complete);
 
 // Pushes a closure that owns c (for C++ functions handed to Lua as values).
 void pushOwnedCallable(lua_State* L, std::unique_ptr<Callable> c);

@@ -12,35 +12,46 @@ namespace engine::lua {
 
 namespace detail {
 
-template <typename... T> struct TypeList {};
+template <typename... T>
+struct TypeList {};
 
 // Signature of a function pointer, member function pointer or functor.
-template <typename F> struct Sig : Sig<decltype(&F::operator())> {
+template <typename F>
+struct Sig : Sig<decltype(&F::operator())> {
     static constexpr bool isMember = false; // a functor's operator() is called as a plain function
 };
-template <typename R, typename... A> struct FnSig {
+template <typename R, typename... A>
+struct FnSig {
     using Ret = R;
     using Args = TypeList<A...>;
     static constexpr bool isMember = false;
 };
-template <typename R, typename K, typename... A> struct MemberSig {
+template <typename R, typename K, typename... A>
+struct MemberSig {
     using Ret = R;
     using Args = TypeList<A...>;
     using Class = K;
     static constexpr bool isMember = true;
 };
-template <typename R, typename... A> struct Sig<R (*)(A...)> : FnSig<R, A...> {};
-template <typename R, typename... A> struct Sig<R (*)(A...) noexcept> : FnSig<R, A...> {};
-template <typename R, typename... A> struct Sig<R(A...)> : FnSig<R, A...> {};
-template <typename R, typename K, typename... A> struct Sig<R (K::*)(A...)> : MemberSig<R, K, A...> {};
-template <typename R, typename K, typename... A> struct Sig<R (K::*)(A...) const> : MemberSig<R, K, A...> {};
-template <typename R, typename K, typename... A> struct Sig<R (K::*)(A...) noexcept> : MemberSig<R, K, A...> {};
+template <typename R, typename... A>
+struct Sig<R (*)(A...)> : FnSig<R, A...> {};
+template <typename R, typename... A>
+struct Sig<R (*)(A...) noexcept> : FnSig<R, A...> {};
+template <typename R, typename... A>
+struct Sig<R(A...)> : FnSig<R, A...> {};
+template <typename R, typename K, typename... A>
+struct Sig<R (K::*)(A...)> : MemberSig<R, K, A...> {};
+template <typename R, typename K, typename... A>
+struct Sig<R (K::*)(A...) const> : MemberSig<R, K, A...> {};
+template <typename R, typename K, typename... A>
+struct Sig<R (K::*)(A...) noexcept> : MemberSig<R, K, A...> {};
 template <typename R, typename K, typename... A>
 struct Sig<R (K::*)(A...) const noexcept> : MemberSig<R, K, A...> {};
 
 // For functors, Sig<decltype(&F::operator())> is a MemberSig; FunctorSig
 // keeps its parameters and result as a plain function's.
-template <typename F, typename = void> struct CallSig : Sig<F> {};
+template <typename F, typename = void>
+struct CallSig : Sig<F> {};
 template <typename F>
 struct CallSig<F, std::void_t<decltype(&F::operator())>> {
     using Inner = Sig<decltype(&F::operator())>;
@@ -49,39 +60,53 @@ struct CallSig<F, std::void_t<decltype(&F::operator())>> {
     static constexpr bool isMember = false;
 };
 
-template <typename T> struct FirstOf;
-template <typename A0, typename... A> struct FirstOf<TypeList<A0, A...>> {
+template <typename T>
+struct FirstOf;
+template <typename A0, typename... A>
+struct FirstOf<TypeList<A0, A...>> {
     using type = A0;
 };
-template <typename T> struct SecondOf;
-template <typename A0, typename A1, typename... A> struct SecondOf<TypeList<A0, A1, A...>> {
+template <typename T>
+struct SecondOf;
+template <typename A0, typename A1, typename... A>
+struct SecondOf<TypeList<A0, A1, A...>> {
     using type = A1;
 };
-template <typename T> struct ListSize;
-template <typename... A> struct ListSize<TypeList<A...>> {
+template <typename T>
+struct ListSize;
+template <typename... A>
+struct ListSize<TypeList<A...>> {
     static constexpr std::size_t value = sizeof...(A);
 };
 
 // The class a first parameter refers to: C&, const C&, C*, shared_ptr<C>, Ref<C>.
-template <typename P> struct ObjectClassOf {
+template <typename P>
+struct ObjectClassOf {
     using type = std::remove_cvref_t<P>;
 };
-template <typename P> struct ObjectClassOf<P*> {
+template <typename P>
+struct ObjectClassOf<P*> {
     using type = std::remove_cv_t<P>;
 };
-template <typename P> struct ObjectClassOf<P* const> {
+template <typename P>
+struct ObjectClassOf<P* const> {
     using type = std::remove_cv_t<P>;
 };
-template <typename P> struct ObjectClassOf<std::shared_ptr<P>> {
+template <typename P>
+struct ObjectClassOf<std::shared_ptr<P>> {
     using type = std::remove_cv_t<P>;
 };
-template <typename P> struct ObjectClassOf<engine::Ref<P>> {
+template <typename P>
+struct ObjectClassOf<engine::Ref<P>> {
     using type = P;
 };
-template <typename P> using ObjectClass = typename ObjectClassOf<std::remove_cvref_t<P>>::type;
+template <typename P>
+using ObjectClass = typename ObjectClassOf<std::remove_cvref_t<P>>::type;
 
-template <typename T> inline constexpr bool isOptional = false;
-template <typename T> inline constexpr bool isOptional<std::optional<T>> = true;
+template <typename T>
+inline constexpr bool isOptional = false;
+template <typename T>
+inline constexpr bool isOptional<std::optional<T>> = true;
 
 // Parameters from the first of a run of trailing std::optional may be left out.
 template <typename... A>
@@ -93,7 +118,8 @@ constexpr int minArgs() {
 }
 
 // The object a member function is called on.
-template <typename C> struct SelfArg {};
+template <typename C>
+struct SelfArg {};
 
 // How one parameter of type P is taken from the stack and passed on.
 template <typename P>
@@ -110,8 +136,7 @@ struct Arg {
 
 // A bound class taken by reference: the object itself, never a copy.
 template <typename P>
-    requires(std::is_lvalue_reference_v<P> && UserType<std::remove_cvref_t<P>>)
-struct Arg<P> {
+requires(std::is_lvalue_reference_v<P>&& UserType<std::remove_cvref_t<P>>) struct Arg<P> {
     using T = std::remove_cvref_t<P>;
     using Hold = T*;
     static Hold get(lua_State* L, int idx) { return &objectRef<T>(L, idx); }
@@ -132,11 +157,9 @@ template <typename R, typename V>
 void pushResult(lua_State* L, V&& v) {
     using T = std::remove_cvref_t<R>;
     if constexpr (std::is_lvalue_reference_v<R> && UserType<T>) {
-        if constexpr (std::is_base_of_v<engine::Object, T> ||
-                      requires(T* q) { q->weak_from_this(); })
+        if constexpr (std::is_base_of_v<engine::Object, T> || requires(T * q) { q->weak_from_this(); })
             pushPointer(L, &v);
-        else
-            Stack<T>::push(L, v); // a reference without shared ownership goes as a copy
+        else Stack<T>::push(L, v); // a reference without shared ownership goes as a copy
     } else {
         Stack<T>::push(L, std::forward<V>(v));
     }
@@ -182,11 +205,12 @@ int matchWith(lua_State* L, int first, int nargs, std::index_sequence<I...>) {
     (void)first;
     int score = 0;
     bool ok = true;
-    ((ok = ok && [&] {
-         int s = Arg<A>::match(L, first + static_cast<int>(I));
-         score += s;
-         return s > 0;
-     }()),
+    ((ok = ok &&
+           [&] {
+               int s = Arg<A>::match(L, first + static_cast<int>(I));
+               score += s;
+               return s > 0;
+           }()),
      ...);
     return ok ? score : -1;
 }
@@ -216,8 +240,10 @@ std::unique_ptr<Callable> makeFree(F f) {
     return makeCallable<F, typename S::Ret>(std::move(f), typename S::Args{});
 }
 
-template <typename L1, typename L2> struct Concat;
-template <typename... A, typename... B> struct Concat<TypeList<A...>, TypeList<B...>> {
+template <typename L1, typename L2>
+struct Concat;
+template <typename... A, typename... B>
+struct Concat<TypeList<A...>, TypeList<B...>> {
     using type = TypeList<A..., B...>;
 };
 
@@ -369,29 +395,31 @@ struct Stack<std::function<R(A...)>> {
     static F get(lua_State* L, int idx) {
         switch (lua_type(L, idx)) {
         case LUA_TNIL:
-        case LUA_TNONE:
-            return {};
+        case LUA_TNONE: return {};
         case LUA_TFUNCTION:
             if (auto* owned = dynamic_cast<const Owned*>(detail::ownedCallable(L, idx))) return owned->fn;
             return Delegate{LuaFunction(L, idx)};
-        default:
-            detail::throwExpected(L, idx, "function");
+        default: detail::throwExpected(L, idx, "function");
         }
     }
-    static int match(lua_State* L, int idx) {
-        return lua_isfunction(L, idx) ? 2 : lua_isnoneornil(L, idx) ? 1 : 0;
-    }
+    static int match(lua_State* L, int idx) { return lua_isfunction(L, idx) ? 2 : lua_isnoneornil(L, idx) ? 1 : 0; }
 };
 
 // ---- template members of the value handles ----
 
 namespace detail {
-template <typename T> inline constexpr bool isSharedPtr = false;
-template <typename T> inline constexpr bool isSharedPtr<std::shared_ptr<T>> = true;
-template <typename T> inline constexpr bool isFunction = false;
-template <typename T> inline constexpr bool isFunction<std::function<T>> = true;
-template <typename T> inline constexpr bool isRef = false;
-template <typename T> inline constexpr bool isRef<engine::Ref<T>> = true;
+template <typename T>
+inline constexpr bool isSharedPtr = false;
+template <typename T>
+inline constexpr bool isSharedPtr<std::shared_ptr<T>> = true;
+template <typename T>
+inline constexpr bool isFunction = false;
+template <typename T>
+inline constexpr bool isFunction<std::function<T>> = true;
+template <typename T>
+inline constexpr bool isRef = false;
+template <typename T>
+inline constexpr bool isRef<engine::Ref<T>> = true;
 // Types that a nil converts to (as their empty value).
 template <typename T>
 inline constexpr bool nilConvertible = isOptional<T> || isSharedPtr<T> || isFunction<T> || isRef<T> ||
@@ -414,10 +442,8 @@ template <typename K>
 std::string fieldName(const K& key) {
     if constexpr (std::is_convertible_v<const K&, std::string_view>)
         return "field '" + std::string(std::string_view(key)) + "'";
-    else if constexpr (std::is_integral_v<K>)
-        return "field [" + std::to_string(key) + "]";
-    else
-        return "field";
+    else if constexpr (std::is_integral_v<K>) return "field [" + std::to_string(key) + "]";
+    else return "field";
 }
 int indexThunk(lua_State* L);    // (t, k) -> t[k]
 int newindexThunk(lua_State* L); // (t, k, v) -> t[k] = v

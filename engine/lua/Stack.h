@@ -34,18 +34,22 @@
 
 namespace engine::lua {
 
-template <typename T> struct Stack;
+template <typename T>
+struct Stack;
 
 namespace detail {
 
-template <typename T> inline constexpr bool dependentFalse = false;
+template <typename T>
+inline constexpr bool dependentFalse = false;
 
 // The Stack used to push a value of type T (string literals as const char*).
 template <typename T>
 using PushAs = std::conditional_t<std::is_same_v<std::decay_t<T>, char*>, const char*, std::decay_t<T>>;
 
 template <typename T>
-concept UserType = requires { requires Stack<T>::userType; };
+concept UserType = requires {
+    requires Stack<T>::userType;
+};
 
 // Pushes a pointer to a bound class (identity kept; nil for null).
 template <typename T>
@@ -76,7 +80,8 @@ void pushPointer(lua_State* L, T* p) {
             if (!sp) throw LuaError("cannot pass " + cls->name + " to Lua: it is not owned by a std::shared_ptr");
             pushSharedObject(L, cls, std::shared_ptr<void>(sp, static_cast<void*>(q)), q, dyn, complete);
         } else if constexpr (std::is_polymorphic_v<U>) {
-            throw LuaError("cannot pass " + cls->name + " to Lua by pointer: it is not a bound engine object and "
+            throw LuaError("cannot pass " + cls->name +
+                           " to Lua by pointer: it is not a bound engine object and "
                            "does not derive from std::enable_shared_from_this");
         } else {
             static_assert(dependentFalse<T>,
@@ -175,7 +180,7 @@ struct Stack {
 };
 
 template <typename T>
-    requires std::is_class_v<T>
+requires std::is_class_v<T>
 struct Stack<T*> {
     using U = std::remove_cv_t<T>;
     static void push(lua_State* L, T* p) { detail::pushPointer(L, p); }
@@ -236,8 +241,7 @@ struct Stack<bool> {
 };
 
 template <typename T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-struct Stack<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Stack<T> {
     static void push(lua_State* L, T v) { lua_pushinteger(L, static_cast<lua_Integer>(v)); }
     static T get(lua_State* L, int idx) {
         int ok = 0;
@@ -278,7 +282,7 @@ struct Stack<T> {
 };
 
 template <typename T>
-    requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 struct Stack<T> {
     using I = std::underlying_type_t<T>;
     static void push(lua_State* L, T v) { Stack<I>::push(L, static_cast<I>(v)); }
@@ -450,9 +454,7 @@ struct Stack<LuaFunction> {
         if (!lua_isfunction(L, idx)) detail::throwExpected(L, idx, "function");
         return LuaFunction(L, idx);
     }
-    static int match(lua_State* L, int idx) {
-        return lua_isfunction(L, idx) ? 2 : lua_isnoneornil(L, idx) ? 1 : 0;
-    }
+    static int match(lua_State* L, int idx) { return lua_isfunction(L, idx) ? 2 : lua_isnoneornil(L, idx) ? 1 : 0; }
 };
 
 } // namespace engine::lua

@@ -105,8 +105,7 @@ bool operator==(const LuaRef& a, const LuaRef& b) {
 }
 
 LuaTable::LuaTable(LuaRef ref) {
-    if (!ref.isNil() && !ref.isTable())
-        throw ConversionError(std::string("table expected, got ") + ref.typeName());
+    if (!ref.isNil() && !ref.isTable()) throw ConversionError(std::string("table expected, got ") + ref.typeName());
     static_cast<LuaRef&>(*this) = std::move(ref);
 }
 

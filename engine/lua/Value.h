@@ -38,14 +38,15 @@ public:
     bool belongsTo(lua_State* L) const;
 
     // Strict conversion, as for the arguments of a bound function.
-    template <typename T> T as() const;
+    template <typename T>
+    T as() const;
 
     // Lenient reads with the Lua library's conversions.
     lua_Integer toInteger(lua_Integer fallback = 0) const; // integer or convertible number or string
     lua_Number toNumber(lua_Number fallback = 0) const;
-    bool toBoolean() const; // Lua truth
+    bool toBoolean() const;                    // Lua truth
     std::optional<std::string> toText() const; // a string, or a number as text; nothing otherwise
-    std::string toString() const; // what Lua's tostring gives (honours __tostring)
+    std::string toString() const;              // what Lua's tostring gives (honours __tostring)
 
     // The C++ type of the bound class whose class table this is (Engine.UI.Image,
     // say); nothing for any other value.
@@ -71,14 +72,19 @@ public:
     explicit LuaTable(LuaRef ref);
     LuaTable(lua_State* L, int idx) : LuaTable(LuaRef(L, idx)) {}
 
-    template <typename T = LuaRef, typename K> T get(const K& key) const;
-    template <typename K, typename V> void set(const K& key, const V& value) const;
-    template <typename T = LuaRef, typename K> T rawGet(const K& key) const;
-    template <typename K, typename V> void rawSet(const K& key, const V& value) const;
+    template <typename T = LuaRef, typename K>
+    T get(const K& key) const;
+    template <typename K, typename V>
+    void set(const K& key, const V& value) const;
+    template <typename T = LuaRef, typename K>
+    T rawGet(const K& key) const;
+    template <typename K, typename V>
+    void rawSet(const K& key, const V& value) const;
 
     // Calls t:name(args...). A field that is not a function fails with
     // "no such function <name>".
-    template <typename R = void, typename... A> R callMethod(std::string_view name, const A&... args) const;
+    template <typename R = void, typename... A>
+    R callMethod(std::string_view name, const A&... args) const;
 
     LuaTable metatable() const;
     void setMetatable(const LuaTable& mt) const;
@@ -109,9 +115,11 @@ public:
     LuaFunction(lua_State* L, int idx) : LuaFunction(LuaRef(L, idx)) {}
 
     // Calls protected with the traceback handler; R is void or one result.
-    template <typename R = void, typename... A> R call(const A&... args) const;
+    template <typename R = void, typename... A>
+    R call(const A&... args) const;
     // Calls and returns every result.
-    template <typename... A> std::vector<LuaRef> callMulti(const A&... args) const;
+    template <typename... A>
+    std::vector<LuaRef> callMulti(const A&... args) const;
 };
 
 // Base of C++ views of Lua tables: a class implementing a C++ interface by

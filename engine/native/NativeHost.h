@@ -46,8 +46,8 @@ public:
 // A backend answered by one function (a test's script, a desktop substitute).
 class FunctionBackend : public NativeBackend {
 public:
-    using Answer = std::function<std::optional<std::string>(const std::string& method,
-                                                            const std::vector<std::string>& args)>;
+    using Answer =
+        std::function<std::optional<std::string>(const std::string& method, const std::vector<std::string>& args)>;
     explicit FunctionBackend(Answer answer) : m_answer(std::move(answer)) {}
     std::shared_ptr<NativeObject> currentActivity() override;
     std::optional<std::string> callString(NativeObject& target, const std::string& method,

@@ -51,8 +51,8 @@ struct TcpSocket::Link : std::enable_shared_from_this<TcpSocket::Link> {
     };
     std::mutex sendMutex;
     std::deque<Pending> queued;
-    bool ioActive = false;  // the I/O thread owns the writing
-    int directFd = -1;      // the connected socket, while the main thread may write to it
+    bool ioActive = false; // the I/O thread owns the writing
+    int directFd = -1;     // the connected socket, while the main thread may write to it
     // Completions of the I/O thread's writes not yet run on the main thread:
     // a direct write waits for them, so handlers run in the order of sends.
     std::atomic<int> ioCompletionsPending{0};
@@ -142,9 +142,8 @@ struct TcpSocket::Link : std::enable_shared_from_this<TcpSocket::Link> {
             std::vector<std::uint8_t> chunk(self->receiveBuffer.begin(),
                                             self->receiveBuffer.begin() + static_cast<std::ptrdiff_t>(n));
             auto h = self->receiveHandler;
-            IoThread::postCompletion([h = std::move(h), chunk = std::move(chunk)]() mutable {
-                (*h)(std::error_code(), std::move(chunk));
-            });
+            IoThread::postCompletion(
+                [h = std::move(h), chunk = std::move(chunk)]() mutable { (*h)(std::error_code(), std::move(chunk)); });
             self->readSome();
         });
     }
@@ -186,7 +185,8 @@ struct TcpSocket::Link : std::enable_shared_from_this<TcpSocket::Link> {
             }
         }
         if (sentNow) {
-            if (handler) engine::async::postToMainThread([h = std::move(handler), size] { h(std::error_code(), size); });
+            if (handler)
+                engine::async::postToMainThread([h = std::move(handler), size] { h(std::error_code(), size); });
         } else if (handOver) {
             auto self = shared_from_this();
             IoThread::post([self] { self->flush(); });

@@ -28,8 +28,9 @@ namespace engine::net {
 namespace {
 
 bool iequals(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
 }
 
 int hexValue(char c) {
@@ -79,7 +80,9 @@ std::string hexOf(const unsigned char* d, unsigned n) {
 // Frame times summed in double: allow for their rounding.
 constexpr double kTimeEpsilon = 1e-6;
 
-bool isRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool isRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 } // namespace
 
@@ -91,10 +94,10 @@ struct WebRequest::Transfer {
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     std::uint64_t maxBody = 0;
-    bool sendOnce = false;   // a request with a body: never sent a second time
-    bool follow = false;     // GET: follows redirects to the same origin
-    std::string origin;      // of the first URL
-    std::string currentUrl;  // after redirects
+    bool sendOnce = false;  // a request with a body: never sent a second time
+    bool follow = false;    // GET: follows redirects to the same origin
+    std::string origin;     // of the first URL
+    std::string currentUrl; // after redirects
     int redirects = 0;
     int sends = 0;
 
@@ -151,7 +154,8 @@ struct WebRequest::Transfer {
             if (t->data.empty()) {
                 curl_off_t length = -1;
                 if (curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0)
-                    t->data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(length), t->maxBody)));
+                    t->data.reserve(static_cast<std::size_t>(
+                        std::min<std::uint64_t>(static_cast<std::uint64_t>(length), t->maxBody)));
             }
             t->data.append(ptr, bytes);
             if (t->digest && EVP_DigestUpdate(t->digest, ptr, bytes) != 1) {
@@ -398,8 +402,10 @@ struct WebDriver {
         t->status = status;
         if (code == CURLE_OK && !t->ownError[0]) t->finishDigest();
         curl_off_t v = 0;
-        if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &v) == CURLE_OK) t->sent.store(static_cast<std::uint64_t>(v));
-        if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &v) == CURLE_OK && v >= 0) t->announced.store(v);
+        if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &v) == CURLE_OK)
+            t->sent.store(static_cast<std::uint64_t>(v));
+        if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &v) == CURLE_OK && v >= 0)
+            t->announced.store(v);
         running.erase(std::remove(running.begin(), running.end(), req), running.end());
         done.push_back(req);
     }
@@ -468,7 +474,8 @@ struct WebDriver {
             batch.swap(released);
         }
         for (WebRequest* raw : batch) {
-            auto it = std::find_if(inFlight.begin(), inFlight.end(), [raw](const WebRequest::Ptr& p) { return p.get() == raw; });
+            auto it = std::find_if(inFlight.begin(), inFlight.end(),
+                                   [raw](const WebRequest::Ptr& p) { return p.get() == raw; });
             if (it == inFlight.end()) continue;
             WebRequest::Ptr req = std::move(*it);
             inFlight.erase(it);
@@ -487,7 +494,8 @@ struct WebDriver {
     // Ends a request on the main thread before the transfer thread has handed it back.
     void end(WebRequest* req, WebResult result, std::string why) {
         if (req->isDone()) return;
-        const bool handed = std::any_of(inFlight.begin(), inFlight.end(), [req](const WebRequest::Ptr& p) { return p.get() == req; });
+        const bool handed = std::any_of(inFlight.begin(), inFlight.end(),
+                                        [req](const WebRequest::Ptr& p) { return p.get() == req; });
         if (handed) command(req, false);
         req->finish(result, std::move(why));
     }
@@ -512,14 +520,17 @@ struct WebDriver {
                     req->m_lastProgressBytes = bytes;
                     req->m_lastProgressTime = now;
                 }
-                if (req->m_timeout > 0 && now - req->m_startTime + kTimeEpsilon >= req->m_timeout) expired.push_back(req);
+                if (req->m_timeout > 0 && now - req->m_startTime + kTimeEpsilon >= req->m_timeout)
+                    expired.push_back(req);
                 else if (req->m_inactivity > 0 && now - req->m_lastProgressTime + kTimeEpsilon >= req->m_inactivity)
                     expired.push_back(req);
             }
             for (auto& req : expired) {
                 if (req->m_timeout > 0 && now - req->m_startTime + kTimeEpsilon >= req->m_timeout)
                     end(req.get(), WebResult::ConnectionError, "Request timeout");
-                else end(req.get(), WebResult::ConnectionError, "No data received for " + secondsText(req->m_inactivity) + " s");
+                else
+                    end(req.get(), WebResult::ConnectionError,
+                        "No data received for " + secondsText(req->m_inactivity) + " s");
             }
             expired.clear();
             if (!limited) break;
@@ -533,7 +544,8 @@ struct WebDriver {
         auto left = std::move(inFlight);
         inFlight.clear();
         for (auto& req : left)
-            if (!req->isDone()) req->finish(WebResult::ConnectionError, "Request aborted: the transfer layer shut down");
+            if (!req->isDone())
+                req->finish(WebResult::ConnectionError, "Request aborted: the transfer layer shut down");
     }
 };
 
@@ -551,7 +563,8 @@ WebRequest::WebRequest(std::string method, std::string url) : m_method(std::move
 WebRequest::~WebRequest() = default;
 
 void WebRequest::setRequestHeader(const std::string& name, const std::string& value) {
-    if (name.empty() || name.find_first_of(":\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+    if (name.empty() || name.find_first_of(":\r\n") != std::string::npos ||
+        value.find_first_of("\r\n") != std::string::npos)
         throw std::invalid_argument("invalid request header '" + name + "'");
     for (auto& [n, v] : m_requestHeaders)
         if (iequals(n, name)) {
@@ -592,12 +605,11 @@ float WebRequest::downloadProgress() const {
 float WebRequest::uploadProgress() const {
     if (isDone()) return 1.0f;
     if (m_body.empty()) return 0.0f;
-    return std::min(1.0f, static_cast<float>(static_cast<double>(uploadedBytes()) / static_cast<double>(m_body.size())));
+    return std::min(1.0f,
+                    static_cast<float>(static_cast<double>(uploadedBytes()) / static_cast<double>(m_body.size())));
 }
 
-bool WebRequest::isFileUrl(const std::string& url) {
-    return url.size() >= 7 && iequals(url.substr(0, 7), "file://");
-}
+bool WebRequest::isFileUrl(const std::string& url) { return url.size() >= 7 && iequals(url.substr(0, 7), "file://"); }
 
 bool WebRequest::isLocal(const std::string& url) { return isFileUrl(url) || url.find("://") == std::string::npos; }
 
@@ -608,7 +620,8 @@ std::string WebRequest::fileUrlToPath(const std::string& url) {
     std::string out;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         int hi, lo;
-        if (rest[i] == '%' && i + 2 < rest.size() && (hi = hexValue(rest[i + 1])) >= 0 && (lo = hexValue(rest[i + 2])) >= 0) {
+        if (rest[i] == '%' && i + 2 < rest.size() && (hi = hexValue(rest[i + 1])) >= 0 &&
+            (lo = hexValue(rest[i + 2])) >= 0) {
             out.push_back(static_cast<char>(hi * 16 + lo));
             i += 2;
         } else {
@@ -650,7 +663,8 @@ std::uint64_t WebRequest::completions() { return WebDriver::instance().handedBac
 bool WebRequest::waitForCompletion(std::uint64_t seen, double maxSeconds) {
     WebDriver& d = WebDriver::instance();
     std::unique_lock lock(d.mutex);
-    return d.handedBackSignal.wait_for(lock, std::chrono::duration<double>(maxSeconds), [&] { return d.handedBack.load() > seen; });
+    return d.handedBackSignal.wait_for(lock, std::chrono::duration<double>(maxSeconds),
+                                       [&] { return d.handedBack.load() > seen; });
 }
 
 void WebRequest::shutdown() { WebDriver::instance().shutdown(); }
@@ -705,7 +719,8 @@ void WebRequest::adopt() {
         // "HTTP/1.1 404 Not Found" -> "HTTP 404 Not Found"
         std::string reason;
         if (auto sp = t.statusLine.find(' '); sp != std::string::npos) {
-            if (auto sp2 = t.statusLine.find(' ', sp + 1); sp2 != std::string::npos) reason = t.statusLine.substr(sp2 + 1);
+            if (auto sp2 = t.statusLine.find(' ', sp + 1); sp2 != std::string::npos)
+                reason = t.statusLine.substr(sp2 + 1);
         }
         std::string why = "HTTP " + std::to_string(t.status) + (reason.empty() ? "" : " " + reason);
         if (t.status < 400) why += " (redirect not followed)";

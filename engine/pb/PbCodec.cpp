@@ -8,8 +8,7 @@
 
 namespace engine::pb {
 
-[[noreturn]] void raise(lua_State* L, const char* fmt, ...)
-{
+[[noreturn]] void raise(lua_State* L, const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
     lua_pushvfstring(L, fmt, args);
@@ -19,28 +18,23 @@ namespace engine::pb {
 }
 
 
-PbType* checkMessageType(lua_State* L, PbState* S, int idx, const char* fn)
-{
+PbType* checkMessageType(lua_State* L, PbState* S, int idx, const char* fn) {
     size_t len;
     const char* name = luaL_checklstring(L, idx, &len);
     PbType* t = S->find(name, len);
-    if (!t || t->kind == TypeKind::Enum)
-        luaL_error(L, "%s: type '%s' does not exist", fn, name);
+    if (!t || t->kind == TypeKind::Enum) luaL_error(L, "%s: type '%s' does not exist", fn, name);
     return t;
 }
 
 
-DefaultsMode effectiveDefaults(const PbOptions& opt, const PbType* t)
-{
-    if (opt.defaults == DefaultsMode::Auto)
-        return t->proto3 ? DefaultsMode::Copy : DefaultsMode::None;
+DefaultsMode effectiveDefaults(const PbOptions& opt, const PbType* t) {
+    if (opt.defaults == DefaultsMode::Auto) return t->proto3 ? DefaultsMode::Copy : DefaultsMode::None;
     return opt.defaults;
 }
 
 // Pushes the default-value table of a message type (generating it when
 // missing or made under other options).
-void pushDefaultsTable(lua_State* L, PbType* t, int refs, const PbOptions& opt)
-{
+void pushDefaultsTable(lua_State* L, PbType* t, int refs, const PbOptions& opt) {
     if (t->defaults != LUA_NOREF && (t->defaultsFromUser || t->defaultsFlags == opt.valueFlags())) {
         lua_rawgeti(L, refs, t->defaults);
         return;
@@ -54,18 +48,15 @@ void pushDefaultsTable(lua_State* L, PbType* t, int refs, const PbOptions& opt)
     lua_pushvalue(L, -1);
     lua_setfield(L, -2, "__index");
     lua_pushvalue(L, -1);
-    if (t->defaults == LUA_NOREF)
-        t->defaults = luaL_ref(L, refs);
-    else
-        lua_rawseti(L, refs, t->defaults);
+    if (t->defaults == LUA_NOREF) t->defaults = luaL_ref(L, refs);
+    else lua_rawseti(L, refs, t->defaults);
     t->defaultsFlags = opt.valueFlags();
     t->defaultsFromUser = false;
     t->defaultsCleared = false;
 }
 
 
-void pushFieldNames(lua_State* L, PbType* t, int refs)
-{
+void pushFieldNames(lua_State* L, PbType* t, int refs) {
     if (t->nameStrings != LUA_NOREF && !t->nameStringsStale) [[likely]] {
         lua_rawgeti(L, refs, t->nameStrings);
         return;
@@ -77,30 +68,24 @@ void pushFieldNames(lua_State* L, PbType* t, int refs)
         lua_rawseti(L, -2, k + 1);
     }
     lua_pushvalue(L, -1);
-    if (t->nameStrings == LUA_NOREF)
-        t->nameStrings = luaL_ref(L, refs);
-    else
-        lua_rawseti(L, refs, t->nameStrings);
+    if (t->nameStrings == LUA_NOREF) t->nameStrings = luaL_ref(L, refs);
+    else lua_rawseti(L, refs, t->nameStrings);
     t->nameStringsStale = false;
 }
 
 // pb.defaults(type[, table or nil])
-int luaDefaults(lua_State* L)
-{
+int luaDefaults(lua_State* L) {
     const char* name = luaL_checkstring(L, 1);
     const bool set = lua_gettop(L) >= 2;
-    if (set && !lua_isnil(L, 2))
-        luaL_checktype(L, 2, LUA_TTABLE);
+    if (set && !lua_isnil(L, 2)) luaL_checktype(L, 2, LUA_TTABLE);
     lua_settop(L, 2);
     PbState* S = pushState(L);
     pushRefs(L, 3);
     const int refs = 4;
     int* slot = nullptr;
     PbType* t = nullptr;
-    if (std::strcmp(name, "*array") == 0 || std::strcmp(name, "*arr") == 0)
-        slot = &S->arrayMeta;
-    else if (std::strcmp(name, "*map") == 0)
-        slot = &S->mapMeta;
+    if (std::strcmp(name, "*array") == 0 || std::strcmp(name, "*arr") == 0) slot = &S->arrayMeta;
+    else if (std::strcmp(name, "*map") == 0) slot = &S->mapMeta;
     else {
         t = checkMessageType(L, S, 1, "pb.defaults");
         slot = &t->defaults;
@@ -119,8 +104,7 @@ int luaDefaults(lua_State* L)
         }
         lua_rawgeti(L, refs, *slot);
     }
-    if (!set)
-        return 1;
+    if (!set) return 1;
     if (lua_isnil(L, 2)) {
         luaL_unref(L, refs, *slot);
         *slot = LUA_NOREF;
@@ -130,10 +114,8 @@ int luaDefaults(lua_State* L)
         }
     } else {
         lua_pushvalue(L, 2);
-        if (*slot == LUA_NOREF)
-            *slot = luaL_ref(L, refs);
-        else
-            lua_rawseti(L, refs, *slot);
+        if (*slot == LUA_NOREF) *slot = luaL_ref(L, refs);
+        else lua_rawseti(L, refs, *slot);
         if (t) {
             t->defaultsFromUser = true;
             t->defaultsCleared = false;
@@ -142,8 +124,7 @@ int luaDefaults(lua_State* L)
     return 1;
 }
 
-void pushFieldDefault(lua_State* L, const PbField* f, const PbOptions& opt)
-{
+void pushFieldDefault(lua_State* L, const PbField* f, const PbOptions& opt) {
     const bool d = f->hasDefault;
     switch (f->ftype) {
     case kTypeInt32:
@@ -176,10 +157,8 @@ void pushFieldDefault(lua_State* L, const PbField* f, const PbOptions& opt)
             number = e->values[0].number;
             name = &e->values[0].name;
         }
-        if (opt.enumAsName && name)
-            lua_pushlstring(L, name->data(), name->size());
-        else
-            lua_pushinteger(L, number);
+        if (opt.enumAsName && name) lua_pushlstring(L, name->data(), name->size());
+        else lua_pushinteger(L, number);
         break;
     }
     default: lua_pushnil(L); break;

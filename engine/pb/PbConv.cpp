@@ -8,8 +8,7 @@ namespace {
 
 // The integer argument. Numeric strings may carry any number of leading
 // signs ("---1" is -1), each '-' negating what follows.
-uint64_t arg(lua_State* L)
-{
+uint64_t arg(lua_State* L) {
     if (lua_type(L, 1) == LUA_TSTRING) {
         size_t n;
         const char* s = lua_tolstring(L, 1, &n);
@@ -18,15 +17,13 @@ uint64_t arg(lua_State* L)
             ++i;
         const size_t signsFrom = i;
         bool negative = false;
-        while (i < n && (s[i] == '-' || s[i] == '+'))
-            negative ^= s[i++] == '-';
+        while (i < n && (s[i] == '-' || s[i] == '+')) negative ^= s[i++] == '-';
         if (i - signsFrom > 1) {
             uint64_t v;
             lua_pushlstring(L, s + i, n - i);
             const bool ok = i < n && s[i] != '-' && s[i] != '+' && toInt64(L, -1, &v);
             lua_pop(L, 1);
-            if (!ok)
-                luaL_error(L, "pb.conv: integer expected for argument #1, got string");
+            if (!ok) luaL_error(L, "pb.conv: integer expected for argument #1, got string");
             return negative ? ~v + 1 : v;
         }
     }
@@ -36,8 +33,7 @@ uint64_t arg(lua_State* L)
 // A result, following the int64 option of the current pb state: under the
 // string options a value whose 64-bit pattern does not fit in 32 unsigned
 // bits (a negative one included) becomes its "#" text.
-int pushResult(lua_State* L, uint64_t v)
-{
+int pushResult(lua_State* L, uint64_t v) {
     pushCurrentStateOrNil(L);
     const PbState* S = lua_type(L, -1) == LUA_TUSERDATA ? stateAt(L, -1) : nullptr;
     lua_pop(L, 1);
@@ -62,16 +58,14 @@ int decodeSint64(lua_State* L) { return pushResult(L, static_cast<uint64_t>(unzi
 
 int encodeFloat(lua_State* L) { return pushResult(L, floatBits(static_cast<float>(luaL_checknumber(L, 1)))); }
 
-int decodeFloat(lua_State* L)
-{
+int decodeFloat(lua_State* L) {
     lua_pushnumber(L, bitsFloat(static_cast<uint32_t>(arg(L))));
     return 1;
 }
 
 int encodeDouble(lua_State* L) { return pushResult(L, doubleBits(luaL_checknumber(L, 1))); }
 
-int decodeDouble(lua_State* L)
-{
+int decodeDouble(lua_State* L) {
     lua_pushnumber(L, bitsDouble(arg(L)));
     return 1;
 }
@@ -96,8 +90,7 @@ const luaL_Reg kFunctions[] = {
 
 } // namespace engine::pb
 
-extern "C" int luaopen_pb_conv(lua_State* L)
-{
+extern "C" int luaopen_pb_conv(lua_State* L) {
     luaL_newlib(L, engine::pb::kFunctions);
     return 1;
 }

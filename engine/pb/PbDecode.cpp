@@ -15,8 +15,7 @@ namespace engine::pb {
 
 namespace {
 
-const char* wireName(uint32_t wire)
-{
+const char* wireName(uint32_t wire) {
     switch (wire) {
     case kWireVarint: return "varint";
     case kWireFixed64: return "fixed64";
@@ -27,7 +26,6 @@ const char* wireName(uint32_t wire)
     default: return "invalid";
     }
 }
-
 
 
 struct DecodeCtx {
@@ -47,49 +45,39 @@ struct DecodeCtx {
 // Offsets in messages count from 1, as Lua strings do.
 inline int offsetOf(const DecodeCtx& c, const char* p) { return static_cast<int>(p - c.base) + 1; }
 
-inline const char* getVarint(DecodeCtx& c, const char* p, const char* end, uint64_t* v)
-{
+inline const char* getVarint(DecodeCtx& c, const char* p, const char* end, uint64_t* v) {
     const char* q = readVarint(p, end, v);
-    if (!q)
-        raise(c.L, "pb.decode: truncated or invalid varint at offset %d", offsetOf(c, p));
+    if (!q) raise(c.L, "pb.decode: truncated or invalid varint at offset %d", offsetOf(c, p));
     return q;
 }
 
-inline const char* getLength(DecodeCtx& c, const char* p, const char* end, uint64_t* n)
-{
+inline const char* getLength(DecodeCtx& c, const char* p, const char* end, uint64_t* n) {
     const char* q = getVarint(c, p, end, n);
     if (*n > static_cast<uint64_t>(end - q))
         raise(c.L, "pb.decode: length %I past the end at offset %d (%d bytes left)", static_cast<lua_Integer>(*n),
-            offsetOf(c, p), static_cast<int>(end - q));
+              offsetOf(c, p), static_cast<int>(end - q));
     return q;
 }
 
-inline const char* need(DecodeCtx& c, const char* p, const char* end, int n)
-{
-    if (end - p < n)
-        raise(c.L, "pb.decode: truncated fixed%d value at offset %d", n * 8, offsetOf(c, p));
+inline const char* need(DecodeCtx& c, const char* p, const char* end, int n) {
+    if (end - p < n) raise(c.L, "pb.decode: truncated fixed%d value at offset %d", n * 8, offsetOf(c, p));
     return p;
 }
 
 [[noreturn, gnu::noinline, gnu::cold]] void wireMismatch(DecodeCtx& c, const PbType* t, const PbField* f, uint32_t wire,
-    const char* at)
-{
+                                                         const char* at) {
     const uint32_t want = fieldWireType(f->ftype);
     raise(c.L, "pb.decode: wire type mismatch for field '%s' of %s at offset %d: %s expected for %s, got %s",
-            f->name.c_str(), t->name.c_str(), offsetOf(c, at), wireName(want), fieldTypeName(f->ftype),
-            wireName(wire));
+          f->name.c_str(), t->name.c_str(), offsetOf(c, at), wireName(want), fieldTypeName(f->ftype), wireName(wire));
 }
 
-inline void checkWire(DecodeCtx& c, const PbType* t, const PbField* f, uint32_t wire, const char* at)
-{
+inline void checkWire(DecodeCtx& c, const PbType* t, const PbField* f, uint32_t wire, const char* at) {
     if (wire != fieldWireType(f->ftype)) [[unlikely]]
         wireMismatch(c, t, f, wire, at);
 }
 
-void enter(DecodeCtx& c, const char* at)
-{
-    if (++c.depth > kMaxDepth)
-        raise(c.L, "pb.decode: message nesting too deep at offset %d", offsetOf(c, at));
+void enter(DecodeCtx& c, const char* at) {
+    if (++c.depth > kMaxDepth) raise(c.L, "pb.decode: message nesting too deep at offset %d", offsetOf(c, at));
     // Room for a message's work, asked for in chunks.
     constexpr int kRoom = 12, kChunk = 256;
     const int top = lua_gettop(c.L);
@@ -101,8 +89,7 @@ void enter(DecodeCtx& c, const char* at)
 
 const char* skipGroup(DecodeCtx& c, const char* p, const char* end, uint64_t number);
 
-const char* skipValue(DecodeCtx& c, const char* start, const char* p, const char* end, uint32_t wire, uint64_t number)
-{
+const char* skipValue(DecodeCtx& c, const char* start, const char* p, const char* end, uint32_t wire, uint64_t number) {
     uint64_t v;
     switch (wire) {
     case kWireVarint: return getVarint(c, p, end, &v);
@@ -110,23 +97,19 @@ const char* skipValue(DecodeCtx& c, const char* start, const char* p, const char
     case kWireFixed32: return need(c, p, end, 4) + 4;
     case kWireBytes: p = getLength(c, p, end, &v); return p + v;
     case kWireStartGroup: return skipGroup(c, p, end, number);
-    default:
-        raise(c.L, "pb.decode: invalid wire type %d at offset %d", static_cast<int>(wire), offsetOf(c, start));
+    default: raise(c.L, "pb.decode: invalid wire type %d at offset %d", static_cast<int>(wire), offsetOf(c, start));
     }
 }
 
-const char* skipGroup(DecodeCtx& c, const char* p, const char* end, uint64_t number)
-{
+const char* skipGroup(DecodeCtx& c, const char* p, const char* end, uint64_t number) {
     enter(c, p);
     while (p < end) {
         const char* start = p;
         uint64_t tag;
         p = getVarint(c, p, end, &tag);
-        if ((tag >> 3) == 0)
-            raise(c.L, "pb.decode: invalid field number 0 at offset %d", offsetOf(c, start));
+        if ((tag >> 3) == 0) raise(c.L, "pb.decode: invalid field number 0 at offset %d", offsetOf(c, start));
         if ((tag & 7) == kWireEndGroup) {
-            if ((tag >> 3) != number)
-                raise(c.L, "pb.decode: unexpected end group at offset %d", offsetOf(c, start));
+            if ((tag >> 3) != number) raise(c.L, "pb.decode: unexpected end group at offset %d", offsetOf(c, start));
             --c.depth;
             return p;
         }
@@ -139,43 +122,35 @@ const char* skipGroup(DecodeCtx& c, const char* p, const char* end, uint64_t num
 // name (with enum_as_name) when the enum knows the number, else the number
 // (under the int64 string options a negative one becomes its unsigned "#"
 // text). The enum type's decode hook, when enabled, may replace it.
-void pushEnum(DecodeCtx& c, const PbType* e, uint64_t raw)
-{
+void pushEnum(DecodeCtx& c, const PbType* e, uint64_t raw) {
     lua_State* L = c.L;
     const auto v = static_cast<int32_t>(static_cast<uint32_t>(raw));
     const PbEnumValue* ev = e && e->defined ? e->valueByNumber(v) : nullptr;
-    if (ev && c.opt.enumAsName)
-        lua_pushlstring(L, ev->name.data(), ev->name.size());
-    else if (ev)
-        lua_pushinteger(L, v);
-    else
-        pushInt64Bits(L, static_cast<uint64_t>(static_cast<int64_t>(v)), c.opt.int64Mode);
+    if (ev && c.opt.enumAsName) lua_pushlstring(L, ev->name.data(), ev->name.size());
+    else if (ev) lua_pushinteger(L, v);
+    else pushInt64Bits(L, static_cast<uint64_t>(static_cast<int64_t>(v)), c.opt.int64Mode);
     if (c.opt.hooks && e && e->decodeHook != LUA_NOREF) [[unlikely]] {
         lua_pushvalue(L, -1);
         lua_rawgeti(L, c.refs, e->decodeHook);
         lua_insert(L, -2);
         lua_pushlstring(L, e->name.data(), e->name.size());
         lua_call(L, 2, 1);
-        if (lua_isnil(L, -1))
-            lua_pop(L, 1); // nil keeps the value
-        else
-            lua_replace(L, -2);
+        if (lua_isnil(L, -1)) lua_pop(L, 1); // nil keeps the value
+        else lua_replace(L, -2);
     }
 }
 
 const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool madeEmpty);
 
-PbType* loadedType(DecodeCtx& c, const PbType* owner, const PbField* f)
-{
+PbType* loadedType(DecodeCtx& c, const PbType* owner, const PbField* f) {
     if (!f->type || !f->type->defined)
         raise(c.L, "pb.decode: type %s of field '%s' of %s is not loaded", f->type ? f->type->name.c_str() : "?",
-            f->name.c_str(), owner->name.c_str());
+              f->name.c_str(), owner->name.c_str());
     return f->type;
 }
 
 // Decodes a message of type t from [p, end) into a new table, pushed.
-void pushMessage(DecodeCtx& c, PbType* t, const char* p, const char* end)
-{
+void pushMessage(DecodeCtx& c, PbType* t, const char* p, const char* end) {
     enter(c, p);
     lua_createtable(c.L, 0, static_cast<int>(t->fields.size()));
     decodeBody(c, t, p, end, 0, true);
@@ -184,8 +159,7 @@ void pushMessage(DecodeCtx& c, PbType* t, const char* p, const char* end)
 
 // Decodes a message or group value of field f at p and pushes it.
 [[gnu::noinline]] const char* decodeNested(DecodeCtx& c, const PbType* owner, const PbField* f, const char* p,
-    const char* end)
-{
+                                           const char* end) {
     uint64_t v;
     switch (f->ftype) {
     case kTypeMessage: {
@@ -202,15 +176,13 @@ void pushMessage(DecodeCtx& c, PbType* t, const char* p, const char* end)
         --c.depth;
         return p;
     }
-    default:
-        raise(c.L, "pb.decode: field '%s' has an unknown type", f->name.c_str());
+    default: raise(c.L, "pb.decode: field '%s' has an unknown type", f->name.c_str());
     }
 }
 
 // Decodes one value of field f (wire type checked) at p and pushes it.
 [[gnu::always_inline]] inline const char* decodeValue(DecodeCtx& c, const PbType* owner, const PbField* f,
-    const char* p, const char* end)
-{
+                                                      const char* p, const char* end) {
     lua_State* L = c.L;
     uint64_t v;
     switch (f->ftype) {
@@ -281,8 +253,7 @@ void pushMessage(DecodeCtx& c, PbType* t, const char* p, const char* end)
 
 // Decodes a packed run of values of field f into the array at cont.
 const char* decodePacked(DecodeCtx& c, const PbType* t, const PbField* f, const char* p, const char* pe, int cont,
-    lua_Integer* len)
-{
+                         lua_Integer* len) {
     lua_State* L = c.L;
     lua_Integer n = *len;
     uint64_t v;
@@ -314,8 +285,7 @@ constexpr int kMaxSizeHint = 1 << 16;
 
 // The number of varints that end in n bytes (bytes without the high bit),
 // up to kMaxSizeHint; eight bytes at a time.
-int countVarintEnds(const char* p, uint64_t n)
-{
+int countVarintEnds(const char* p, uint64_t n) {
     uint64_t count = 0;
     const uint64_t whole = n & ~uint64_t{7};
     for (uint64_t i = 0; i < whole && count < kMaxSizeHint; i += 8) {
@@ -323,23 +293,19 @@ int countVarintEnds(const char* p, uint64_t n)
         std::memcpy(&w, p + i, 8);
         count += 8 - static_cast<uint64_t>(std::popcount(w & 0x8080808080808080ULL));
     }
-    for (uint64_t i = whole; i < n; ++i)
-        count += static_cast<unsigned char>(p[i]) < 0x80;
+    for (uint64_t i = whole; i < n; ++i) count += static_cast<unsigned char>(p[i]) < 0x80;
     return count < kMaxSizeHint ? static_cast<int>(count) : kMaxSizeHint;
 }
 
 // Counts the fields with this tag from p on (a size hint for a new array or
 // map); stops quietly at anything malformed, which decoding then reports.
-int countOccurrences(const char* p, const char* end, uint64_t tag)
-{
+int countOccurrences(const char* p, const char* end, uint64_t tag) {
     int n = 0;
     while (p < end) {
         uint64_t t, v;
-        if (!(p = readVarint(p, end, &t)))
-            break;
+        if (!(p = readVarint(p, end, &t))) break;
         n += t == tag;
-        if (n >= kMaxSizeHint)
-            break;
+        if (n >= kMaxSizeHint) break;
         switch (t & 7) {
         case kWireVarint: p = readVarint(p, end, &v); break;
         case kWireFixed64: p = end - p >= 8 ? p + 8 : nullptr; break;
@@ -350,20 +316,17 @@ int countOccurrences(const char* p, const char* end, uint64_t tag)
             break;
         default: p = nullptr; break; // groups: leave the rest to the decoder
         }
-        if (!p)
-            break;
+        if (!p) break;
     }
     return n;
 }
 
 // Pushes the array or map of field f of the table at tbl, making it when
 // absent. `known` says the field is known to be absent.
-void pushContainer(DecodeCtx& c, const PbField* f, int tbl, bool absent, int sizeHint)
-{
+void pushContainer(DecodeCtx& c, const PbField* f, int tbl, bool absent, int sizeHint) {
     lua_State* L = c.L;
     if (!absent) {
-        if (lua_getfield(L, tbl, f->name.c_str()) == LUA_TTABLE)
-            return;
+        if (lua_getfield(L, tbl, f->name.c_str()) == LUA_TTABLE) return;
         lua_pop(L, 1);
     }
     if (f->isMap) {
@@ -384,8 +347,7 @@ void pushContainer(DecodeCtx& c, const PbField* f, int tbl, bool absent, int siz
 }
 
 // Sets field f of the table at tbl to a new empty array or map.
-void setEmptyContainer(DecodeCtx& c, const PbField* f, int tbl)
-{
+void setEmptyContainer(DecodeCtx& c, const PbField* f, int tbl) {
     lua_State* L = c.L;
     lua_createtable(L, 0, 0);
     const int meta = f->isMap ? c.mapMeta : c.arrayMeta;
@@ -397,8 +359,7 @@ void setEmptyContainer(DecodeCtx& c, const PbField* f, int tbl)
 }
 
 const char* decodeMapEntry(DecodeCtx& c, const PbType* owner, const PbField* f, const char* p, const char* end,
-    int map)
-{
+                           int map) {
     lua_State* L = c.L;
     PbType* et = loadedType(c, owner, f);
     const PbField* kf = et->fieldByNumber(1);
@@ -417,14 +378,12 @@ const char* decodeMapEntry(DecodeCtx& c, const PbType* owner, const PbField* f, 
         p = getVarint(c, p, pe, &tag);
         const uint32_t wire = tag & 7;
         const uint64_t number = tag >> 3;
-        if (number == 0)
-            raise(L, "pb.decode: invalid field number 0 at offset %d", offsetOf(c, start));
+        if (number == 0) raise(L, "pb.decode: invalid field number 0 at offset %d", offsetOf(c, start));
         if (wire > kWireFixed32)
             raise(L, "pb.decode: invalid wire type %d at offset %d", static_cast<int>(wire), offsetOf(c, start));
         const PbField* ef = number == 1 ? kf : number == 2 ? vf : nullptr;
         if (!ef) {
-            if (wire == kWireEndGroup)
-                raise(L, "pb.decode: unexpected end group at offset %d", offsetOf(c, start));
+            if (wire == kWireEndGroup) raise(L, "pb.decode: unexpected end group at offset %d", offsetOf(c, start));
             p = skipValue(c, start, p, pe, wire, number);
             continue;
         }
@@ -433,33 +392,27 @@ const char* decodeMapEntry(DecodeCtx& c, const PbType* owner, const PbField* f, 
         lua_replace(L, top + static_cast<int>(number));
     }
     if (lua_isnil(L, top + 1)) {
-        if (!kf)
-            raise(L, "pb.decode: map entry type %s has no key field", et->name.c_str());
+        if (!kf) raise(L, "pb.decode: map entry type %s has no key field", et->name.c_str());
         pushFieldDefault(L, kf, c.opt);
         lua_replace(L, top + 1);
     }
     if (lua_isnil(L, top + 2) && vf) {
-        if (vf->ftype == kTypeMessage)
-            pushMessage(c, loadedType(c, et, vf), nullptr, nullptr);
-        else
-            pushFieldDefault(L, vf, c.opt);
+        if (vf->ftype == kTypeMessage) pushMessage(c, loadedType(c, et, vf), nullptr, nullptr);
+        else pushFieldDefault(L, vf, c.opt);
         lua_replace(L, top + 2);
     }
     lua_rawset(L, map);
     return pe;
 }
 
-inline bool fieldPresent(lua_State* L, int tbl, const PbField* f, bool madeEmpty, int k, uint64_t seen)
-{
-    if (madeEmpty && k < 64)
-        return (seen >> k) & 1;
+inline bool fieldPresent(lua_State* L, int tbl, const PbField* f, bool madeEmpty, int k, uint64_t seen) {
+    if (madeEmpty && k < 64) return (seen >> k) & 1;
     const bool present = lua_getfield(L, tbl, f->name.c_str()) != LUA_TNIL;
     lua_pop(L, 1);
     return present;
 }
 
-[[gnu::noinline]] void fillProto3Extensions(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t seen)
-{
+[[gnu::noinline]] void fillProto3Extensions(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t seen) {
     lua_State* L = c.L;
     for (int32_t k : t->proto3Extensions) {
         const PbField* f = &t->fields[k];
@@ -475,8 +428,7 @@ inline bool fieldPresent(lua_State* L, int tbl, const PbField* f, bool madeEmpty
 }
 
 // Defaults, default arrays and messages, and the decode hook.
-void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t seen)
-{
+void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t seen) {
     lua_State* L = c.L;
     const DefaultsMode mode = effectiveDefaults(c.opt, t);
     switch (mode) {
@@ -511,8 +463,7 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t se
         } else {
             for (int32_t k : t->defaultable) {
                 const PbField* f = &t->fields[k];
-                if (fieldPresent(L, tbl, f, madeEmpty, k, seen))
-                    continue;
+                if (fieldPresent(L, tbl, f, madeEmpty, k, seen)) continue;
                 pushFieldDefault(L, f, c.opt);
                 lua_setfield(L, tbl, f->name.c_str());
             }
@@ -533,8 +484,7 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t se
         } else {
             for (int32_t k : t->containers) {
                 const PbField* f = &t->fields[k];
-                if (!fieldPresent(L, tbl, f, madeEmpty, k, seen))
-                    setEmptyContainer(c, f, tbl);
+                if (!fieldPresent(L, tbl, f, madeEmpty, k, seen)) setEmptyContainer(c, f, tbl);
             }
         }
     }
@@ -546,13 +496,10 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t se
         for (int32_t k : t->messages) {
             const PbField* f = &t->fields[k];
             PbType* sub = f->type;
-            if (!sub || !sub->defined || fieldPresent(L, tbl, f, madeEmpty, k, seen))
-                continue;
+            if (!sub || !sub->defined || fieldPresent(L, tbl, f, madeEmpty, k, seen)) continue;
             bool looping = false;
-            for (int i = 0; i < c.chainLen; ++i)
-                looping = looping || c.chain[i] == sub;
-            if (looping || sub == t)
-                continue;
+            for (int i = 0; i < c.chainLen; ++i) looping = looping || c.chain[i] == sub;
+            if (looping || sub == t) continue;
             c.chain[c.chainLen++] = t;
             pushMessage(c, sub, nullptr, nullptr);
             --c.chainLen;
@@ -564,22 +511,17 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t se
         lua_pushvalue(L, tbl);
         lua_pushlstring(L, t->name.data(), t->name.size());
         lua_call(L, 2, 1);
-        if (lua_isnil(L, -1))
-            lua_pop(L, 1);
-        else
-            lua_replace(L, tbl);
+        if (lua_isnil(L, -1)) lua_pop(L, 1);
+        else lua_replace(L, tbl);
     }
 }
 
 // A member of a oneof replaces any other member of it read before.
-void clearOtherMembers(DecodeCtx& c, const PbType* t, const PbField* f, int tbl, bool madeEmpty, uint64_t& seen)
-{
+void clearOtherMembers(DecodeCtx& c, const PbType* t, const PbField* f, int tbl, bool madeEmpty, uint64_t& seen) {
     for (int32_t k : t->oneofMembers[static_cast<size_t>(f->oneof)]) {
-        if (k == f->index)
-            continue;
+        if (k == f->index) continue;
         if (madeEmpty && k < 64) {
-            if (!((seen >> k) & 1))
-                continue;
+            if (!((seen >> k) & 1)) continue;
             seen &= ~(uint64_t{1} << k);
         }
         lua_pushnil(c.L);
@@ -589,8 +531,7 @@ void clearOtherMembers(DecodeCtx& c, const PbType* t, const PbField* f, int tbl,
 
 // Decodes fields from [p, end) into the table on top of the stack (for a
 // group: up to its end tag). `madeEmpty`: the table was made, empty, for this decode.
-const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool madeEmpty)
-{
+const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool madeEmpty) {
     lua_State* L = c.L;
     const int tbl = lua_gettop(L);
     uint64_t seen = 0;
@@ -608,20 +549,18 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
             // A singular scalar outside oneofs, of the right wire type (so a
             // valid tag: fields have numbers 1 .. 2^29-1, plainWire is a
             // value's wire type).
-            if (f->index < 64)
-                seen |= uint64_t{1} << f->index;
+            if (f->index < 64) seen |= uint64_t{1} << f->index;
             p = decodeValue(c, t, f, p, end);
             lua_setfield(L, tbl, f->name.c_str());
             continue;
         }
         if (number == 0 || tag > UINT32_MAX)
             raise(L, "pb.decode: invalid field number %I at offset %d", static_cast<lua_Integer>(number),
-                offsetOf(c, start));
+                  offsetOf(c, start));
         if (wire > kWireFixed32)
             raise(L, "pb.decode: invalid wire type %d at offset %d", static_cast<int>(wire), offsetOf(c, start));
         if (wire == kWireEndGroup) {
-            if (number != endGroup)
-                raise(L, "pb.decode: unexpected end group at offset %d", offsetOf(c, start));
+            if (number != endGroup) raise(L, "pb.decode: unexpected end group at offset %d", offsetOf(c, start));
             closed = true;
             break;
         }
@@ -650,20 +589,16 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
                         if (elem == kWireFixed32 || elem == kWireFixed64) {
                             const uint64_t count = len / (elem == kWireFixed32 ? 4 : 8);
                             hint = count < kMaxSizeHint ? static_cast<int>(count) : kMaxSizeHint;
-                        }
-                        else
-                            hint = countVarintEnds(q, len);
+                        } else hint = countVarintEnds(q, len);
                     }
                 }
                 pushContainer(c, f, tbl, absent, hint < kMaxSizeHint ? hint : kMaxSizeHint);
-                if (cached >= 0)
-                    lua_replace(L, cont);
+                if (cached >= 0) lua_replace(L, cont);
                 cached = k;
                 cachedLen = f->isMap || absent ? 0 : static_cast<lua_Integer>(lua_rawlen(L, cont));
             }
             if (f->isMap) {
-                if (wire != kWireBytes)
-                    checkWire(c, t, f, wire, p);
+                if (wire != kWireBytes) checkWire(c, t, f, wire, p);
                 p = decodeMapEntry(c, t, f, p, end, cont);
             } else if (wire == kWireBytes && isPackable(f->ftype)) {
                 uint64_t len;
@@ -701,16 +636,13 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
         p = decodeValue(c, t, f, p, end);
         lua_setfield(L, tbl, f->name.c_str());
     }
-    if (!closed)
-        raise(L, "pb.decode: unterminated group of %s at offset %d", t->name.c_str(), offsetOf(c, p));
-    if (cached >= 0)
-        lua_settop(L, tbl);
+    if (!closed) raise(L, "pb.decode: unterminated group of %s at offset %d", t->name.c_str(), offsetOf(c, p));
+    if (cached >= 0) lua_settop(L, tbl);
     finishMessage(c, t, tbl, madeEmpty, seen);
     return p;
 }
 
-void initDecode(DecodeCtx& c, lua_State* L, PbState* S, int refs, const char* base)
-{
+void initDecode(DecodeCtx& c, lua_State* L, PbState* S, int refs, const char* base) {
     c.L = L;
     c.opt = S->options;
     c.base = base;
@@ -731,8 +663,7 @@ struct DecodeArgs {
 
 // The start of a protected decode (1 state, 2 args): the state's reference
 // table pushed, the context set up.
-DecodeArgs* beginDecode(lua_State* L, DecodeCtx& c)
-{
+DecodeArgs* beginDecode(lua_State* L, DecodeCtx& c) {
     auto* a = static_cast<DecodeArgs*>(lua_touserdata(L, 2));
     pushRefs(L, 1);
     initDecode(c, L, stateAt(L, 1), lua_gettop(L), a->p);
@@ -740,23 +671,19 @@ DecodeArgs* beginDecode(lua_State* L, DecodeCtx& c)
 }
 
 // Protected part of pb.decode: 1 state, 2 args, 3 source (kept alive), 4 target table or nil.
-int decodeImpl(lua_State* L)
-{
+int decodeImpl(lua_State* L) {
     DecodeCtx c;
     DecodeArgs* a = beginDecode(L, c);
     bool madeEmpty = !lua_istable(L, 4);
-    if (madeEmpty)
-        lua_createtable(L, 0, static_cast<int>(a->type->fields.size()));
-    else
-        lua_pushvalue(L, 4);
+    if (madeEmpty) lua_createtable(L, 0, static_cast<int>(a->type->fields.size()));
+    else lua_pushvalue(L, 4);
     decodeBody(c, a->type, a->p, a->p + a->n, 0, madeEmpty);
     return 1;
 }
 
 // Protected part of pb.unpack: as decodeImpl, then the fields flat (the
 // message itself is not handed to its hook).
-int unpackImpl(lua_State* L)
-{
+int unpackImpl(lua_State* L) {
     DecodeCtx c;
     DecodeArgs* a = beginDecode(L, c);
     c.topHook = false;
@@ -765,14 +692,12 @@ int unpackImpl(lua_State* L)
     const int tbl = lua_gettop(L);
     decodeBody(c, t, a->p, a->p + a->n, 0, true);
     luaL_checkstack(L, static_cast<int>(t->fields.size()) + 4, "pb.unpack: too many fields");
-    for (const PbField& f : t->fields)
-        lua_getfield(L, tbl, f.name.c_str());
+    for (const PbField& f : t->fields) lua_getfield(L, tbl, f.name.c_str());
     return static_cast<int>(t->fields.size());
 }
 
 
-void sourceArg(lua_State* L, int idx, DecodeArgs* a)
-{
+void sourceArg(lua_State* L, int idx, DecodeArgs* a) {
     if (lua_isnoneornil(L, idx)) {
         a->p = "";
         a->n = 0;
@@ -799,47 +724,40 @@ void sourceArg(lua_State* L, int idx, DecodeArgs* a)
     luaL_typeerror(L, idx, "string, slice or buffer");
 }
 
-int runDecode(lua_State* L, lua_CFunction impl, DecodeArgs* a, int stateIdx, int sourceIdx, int targetIdx, int results)
-{
+int runDecode(lua_State* L, lua_CFunction impl, DecodeArgs* a, int stateIdx, int sourceIdx, int targetIdx,
+              int results) {
     auto* S = stateAt(L, stateIdx);
     lua_pushcfunction(L, impl);
     lua_pushvalue(L, stateIdx);
     lua_pushlightuserdata(L, a);
     lua_pushvalue(L, sourceIdx);
-    if (targetIdx)
-        lua_pushvalue(L, targetIdx);
-    else
-        lua_pushnil(L);
+    if (targetIdx) lua_pushvalue(L, targetIdx);
+    else lua_pushnil(L);
     const int base = lua_gettop(L) - 5;
     ++S->busy;
     const int status = lua_pcall(L, 4, results, 0);
     --S->busy;
-    if (status != LUA_OK)
-        return lua_error(L);
+    if (status != LUA_OK) return lua_error(L);
     return lua_gettop(L) - base;
 }
 
 
 } // namespace
 
-int luaDecode(lua_State* L)
-{
+int luaDecode(lua_State* L) {
     luaL_checkstring(L, 1);
     lua_settop(L, 3);
     DecodeArgs a;
     sourceArg(L, 2, &a);
-    if (!lua_isnil(L, 3))
-        luaL_checktype(L, 3, LUA_TTABLE);
+    if (!lua_isnil(L, 3)) luaL_checktype(L, 3, LUA_TTABLE);
     PbState* S = pushState(L);
     a.type = checkMessageType(L, S, 1, "pb.decode");
     return runDecode(L, decodeImpl, &a, 4, 2, lua_isnil(L, 3) ? 0 : 3, 1);
 }
 
 // A message type named by the string at idx; nullptr otherwise.
-PbType* messageTypeAt(lua_State* L, PbState* S, int idx)
-{
-    if (lua_type(L, idx) != LUA_TSTRING)
-        return nullptr;
+PbType* messageTypeAt(lua_State* L, PbState* S, int idx) {
+    if (lua_type(L, idx) != LUA_TSTRING) return nullptr;
     size_t len;
     const char* name = lua_tolstring(L, idx, &len);
     PbType* t = S->find(name, len);
@@ -848,8 +766,7 @@ PbType* messageTypeAt(lua_State* L, PbState* S, int idx)
 
 // pb.unpack(type, data[, i[, j]]); pb.unpack(data, type[, i[, j]]) too: the
 // argument that names a loaded message type is the type.
-int luaUnpack(lua_State* L)
-{
+int luaUnpack(lua_State* L) {
     luaL_checkany(L, 1);
     lua_settop(L, 4);
     PbState* S = pushState(L);
@@ -859,8 +776,7 @@ int luaUnpack(lua_State* L)
         typeIdx = 2;
         dataIdx = 1;
     }
-    if (!type)
-        checkMessageType(L, S, 1, "pb.unpack"); // raises: no such type
+    if (!type) checkMessageType(L, S, 1, "pb.unpack"); // raises: no such type
     (void)typeIdx;
     DecodeArgs a;
     sourceArg(L, dataIdx, &a);

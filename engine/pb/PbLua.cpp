@@ -11,8 +11,7 @@ namespace {
 // Registry key of the current state.
 const char kCurrentStateKey = 0;
 
-int stateGc(lua_State* L)
-{
+int stateGc(lua_State* L) {
     auto* box = static_cast<StateBox*>(luaL_checkudata(L, 1, kStateMeta));
     // A state in use is still referenced from the stack, so a real
     // finalisation never sees busy > 0; a hand-made __gc call must not free it.
@@ -23,23 +22,20 @@ int stateGc(lua_State* L)
     return 0;
 }
 
-int stateToString(lua_State* L)
-{
+int stateToString(lua_State* L) {
     lua_pushfstring(L, "pb.State: %p", lua_touserdata(L, 1));
     return 1;
 }
 
 // st:setdefault() -> previous: makes st the current state (as pb.state(st)).
-int stateSetDefault(lua_State* L)
-{
+int stateSetDefault(lua_State* L) {
     luaL_checkudata(L, 1, kStateMeta);
     pushCurrentStateOrNil(L);
     setCurrentState(L, 1);
     return 1;
 }
 
-PbState* makeState() noexcept
-{
+PbState* makeState() noexcept {
     try {
         return new PbState();
     } catch (...) {
@@ -49,11 +45,9 @@ PbState* makeState() noexcept
 
 } // namespace
 
-PbState* pushState(lua_State* L)
-{
+PbState* pushState(lua_State* L) {
     if (lua_rawgetp(L, LUA_REGISTRYINDEX, &kCurrentStateKey) == LUA_TUSERDATA) {
-        if (PbState* s = stateAt(L, -1))
-            return s;
+        if (PbState* s = stateAt(L, -1)) return s;
         luaL_error(L, "pb: the current state has been finalised");
     }
     lua_pop(L, 1);
@@ -74,31 +68,22 @@ PbState* pushState(lua_State* L)
     lua_newtable(L);
     lua_setiuservalue(L, -2, 1);
     box->state = makeState();
-    if (!box->state)
-        luaL_error(L, "pb: not enough memory");
+    if (!box->state) luaL_error(L, "pb: not enough memory");
     lua_pushvalue(L, -1);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &kCurrentStateKey);
     return box->state;
 }
 
-void setCurrentState(lua_State* L, int idx)
-{
+void setCurrentState(lua_State* L, int idx) {
     lua_pushvalue(L, idx);
     lua_rawsetp(L, LUA_REGISTRYINDEX, &kCurrentStateKey);
 }
 
-void pushCurrentStateOrNil(lua_State* L)
-{
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &kCurrentStateKey);
-}
+void pushCurrentStateOrNil(lua_State* L) { lua_rawgetp(L, LUA_REGISTRYINDEX, &kCurrentStateKey); }
 
-void pushRefs(lua_State* L, int stateIdx)
-{
-    lua_getiuservalue(L, stateIdx, 1);
-}
+void pushRefs(lua_State* L, int stateIdx) { lua_getiuservalue(L, stateIdx, 1); }
 
-DataView checkData(lua_State* L, int idx)
-{
+DataView checkData(lua_State* L, int idx) {
     DataView d;
     idx = lua_absindex(L, idx);
     const int t = lua_type(L, idx);
@@ -108,10 +93,8 @@ DataView checkData(lua_State* L, int idx)
     }
     if (LuaSlice* s = t == LUA_TUSERDATA ? testSlice(L, idx) : nullptr) {
         const SliceView& v = sliceTop(s);
-        if (s->base)
-            lua_pushlstring(L, s->base + v.pos, v.end - v.pos);
-        else
-            lua_pushliteral(L, "");
+        if (s->base) lua_pushlstring(L, s->base + v.pos, v.end - v.pos);
+        else lua_pushliteral(L, "");
     } else if (LuaBuffer* b = t == LUA_TUSERDATA ? testBuffer(L, idx) : nullptr) {
         lua_pushlstring(L, b->buf.data ? b->buf.data : "", b->buf.len);
     } else {
@@ -122,19 +105,14 @@ DataView checkData(lua_State* L, int idx)
     return d;
 }
 
-void subRange(lua_State* L, int iIdx, size_t len, size_t* from, size_t* to)
-{
+void subRange(lua_State* L, int iIdx, size_t len, size_t* from, size_t* to) {
     lua_Integer i = luaL_optinteger(L, iIdx, 1);
     lua_Integer j = luaL_optinteger(L, iIdx + 1, -1);
     const auto n = static_cast<lua_Integer>(len);
-    if (i < 0)
-        i = i < -n ? 1 : n + i + 1;
-    else if (i == 0)
-        i = 1;
-    if (j < 0)
-        j = j < -n ? 0 : n + j + 1;
-    else if (j > n)
-        j = n;
+    if (i < 0) i = i < -n ? 1 : n + i + 1;
+    else if (i == 0) i = 1;
+    if (j < 0) j = j < -n ? 0 : n + j + 1;
+    else if (j > n) j = n;
     if (i > j) {
         *from = *to = 0;
         return;
@@ -143,18 +121,11 @@ void subRange(lua_State* L, int iIdx, size_t len, size_t* from, size_t* to)
     *to = static_cast<size_t>(j);
 }
 
-LuaBuffer* testBuffer(lua_State* L, int idx)
-{
-    return static_cast<LuaBuffer*>(luaL_testudata(L, idx, kBufferMeta));
-}
+LuaBuffer* testBuffer(lua_State* L, int idx) { return static_cast<LuaBuffer*>(luaL_testudata(L, idx, kBufferMeta)); }
 
-LuaSlice* testSlice(lua_State* L, int idx)
-{
-    return static_cast<LuaSlice*>(luaL_testudata(L, idx, kSliceMeta));
-}
+LuaSlice* testSlice(lua_State* L, int idx) { return static_cast<LuaSlice*>(luaL_testudata(L, idx, kSliceMeta)); }
 
-LuaBuffer* newBuffer(lua_State* L)
-{
+LuaBuffer* newBuffer(lua_State* L) {
     pushBufferMeta(L);
     auto* b = static_cast<LuaBuffer*>(lua_newuserdatauv(L, sizeof(LuaBuffer), 0));
     byteBufInit(&b->buf);
@@ -163,55 +134,45 @@ LuaBuffer* newBuffer(lua_State* L)
     return b;
 }
 
-void appendBytes(lua_State* L, ByteBuf* b, const char* p, size_t n)
-{
-    if (n == 0)
-        return;
+void appendBytes(lua_State* L, ByteBuf* b, const char* p, size_t n) {
+    if (n == 0) return;
     // The bytes may come from this very buffer.
     const bool inside = b->data && p >= b->data && p < b->data + b->len;
     const size_t offset = inside ? static_cast<size_t>(p - b->data) : 0;
-    if (!byteBufReserve(b, n))
-        luaL_error(L, "pb: not enough memory");
-    if (inside)
-        p = b->data + offset;
+    if (!byteBufReserve(b, n)) luaL_error(L, "pb: not enough memory");
+    if (inside) p = b->data + offset;
     std::memmove(b->data + b->len, p, n);
     b->len += n;
 }
 
-bool toInt64(lua_State* L, int idx, uint64_t* out)
-{
+bool toInt64(lua_State* L, int idx, uint64_t* out) {
     int ok = 0;
     switch (lua_type(L, idx)) {
     case LUA_TNUMBER: {
         const lua_Integer v = lua_tointegerx(L, idx, &ok);
-        if (ok)
-            *out = static_cast<uint64_t>(v);
+        if (ok) *out = static_cast<uint64_t>(v);
         return ok != 0;
     }
     case LUA_TSTRING: {
         size_t n;
         const char* s = lua_tolstring(L, idx, &n);
-        if (n && s[0] == '#')
-            return parseHashInt64(s, n, out);
+        if (n && s[0] == '#') return parseHashInt64(s, n, out);
         const lua_Integer v = lua_tointegerx(L, idx, &ok);
-        if (ok)
-            *out = static_cast<uint64_t>(v);
+        if (ok) *out = static_cast<uint64_t>(v);
         return ok != 0;
     }
     default: return false;
     }
 }
 
-uint64_t checkInt64(lua_State* L, int idx, const char* what)
-{
+uint64_t checkInt64(lua_State* L, int idx, const char* what) {
     uint64_t v;
     if (!toInt64(L, idx, &v))
         luaL_error(L, "%s: integer expected for argument #%d, got %s", what, idx, luaL_typename(L, idx));
     return v;
 }
 
-void pushInt64(lua_State* L, uint64_t v, bool isUnsigned, Int64Mode mode)
-{
+void pushInt64(lua_State* L, uint64_t v, bool isUnsigned, Int64Mode mode) {
     if (mode != Int64Mode::Number) {
         const auto s = static_cast<int64_t>(v);
         const bool small = isUnsigned ? v <= UINT32_MAX : (s >= INT32_MIN && s <= static_cast<int64_t>(UINT32_MAX));
@@ -226,10 +187,8 @@ void pushInt64(lua_State* L, uint64_t v, bool isUnsigned, Int64Mode mode)
 }
 
 void pushUserdataMeta(lua_State* L, const char* name, lua_CFunction gc, lua_CFunction len, lua_CFunction tostring,
-                      const luaL_Reg* methods, lua_CFunction call)
-{
-    if (!luaL_newmetatable(L, name))
-        return;
+                      const luaL_Reg* methods, lua_CFunction call) {
+    if (!luaL_newmetatable(L, name)) return;
     lua_pushcfunction(L, gc);
     lua_setfield(L, -2, "__gc");
     lua_pushcfunction(L, len);

@@ -39,10 +39,10 @@ struct SliceView {
 struct LuaSlice {
     const char* base;
     size_t size;
-    SliceView* views;  // views[0 .. depth-1]; inline storage or heap
+    SliceView* views; // views[0 .. depth-1]; inline storage or heap
     int depth;
     int cap;
-    bool finalised;    // its finaliser ran (a resurrecting finaliser can still reach it)
+    bool finalised; // its finaliser ran (a resurrecting finaliser can still reach it)
     SliceView inlineViews[8];
 };
 
@@ -99,12 +99,9 @@ void pushInt64(lua_State* L, uint64_t v, bool isUnsigned, Int64Mode mode);
 // The same for a bit pattern (pb.conv results, enum numbers): under the
 // string options it stays an integer only when the unsigned 64-bit pattern
 // fits in 32 bits, else it becomes the unsigned "#" text.
-inline void pushInt64Bits(lua_State* L, uint64_t v, Int64Mode mode)
-{
-    if (mode == Int64Mode::Number || v <= UINT32_MAX)
-        lua_pushinteger(L, static_cast<lua_Integer>(v));
-    else
-        pushInt64(L, v, true, mode);
+inline void pushInt64Bits(lua_State* L, uint64_t v, Int64Mode mode) {
+    if (mode == Int64Mode::Number || v <= UINT32_MAX) lua_pushinteger(L, static_cast<lua_Integer>(v));
+    else pushInt64(L, v, true, mode);
 }
 
 // Reads a whole file (standard input when name is null) into out; false

@@ -9,8 +9,7 @@ namespace engine::pb {
 
 namespace {
 
-int preloadImpl(lua_State* L)
-{
+int preloadImpl(lua_State* L) {
     static const luaL_Reg modules[] = {
         {"pb", luaopen_pb},
         {"pb.io", luaopen_pb_io},
@@ -28,17 +27,13 @@ int preloadImpl(lua_State* L)
 
 } // namespace
 
-void setPathCheck(lua_State* L, lua_CFunction check)
-{
-    if (check)
-        lua_pushcfunction(L, check);
-    else
-        lua_pushnil(L);
+void setPathCheck(lua_State* L, lua_CFunction check) {
+    if (check) lua_pushcfunction(L, check);
+    else lua_pushnil(L);
     lua_setfield(L, LUA_REGISTRYINDEX, kPathCheckKey);
 }
 
-void preloadModules(lua_State* L)
-{
+void preloadModules(lua_State* L) {
     lua_pushcfunction(L, preloadImpl);
     if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
         const char* msg = lua_tostring(L, -1);

@@ -53,26 +53,21 @@ const TypeInfo kTypes[] = {
 const char* fieldTypeName(uint8_t type) { return type <= kTypeSInt64 ? kTypes[type].name : ""; }
 char fieldTypeFormat(uint8_t type) { return type <= kTypeSInt64 ? kTypes[type].format : 0; }
 
-const char* formatTypeName(char letter)
-{
+const char* formatTypeName(char letter) {
     for (uint8_t t = kTypeDouble; t <= kTypeSInt64; ++t)
-        if (kTypes[t].format == letter)
-            return kTypes[t].name;
+        if (kTypes[t].format == letter) return kTypes[t].name;
     return nullptr;
 }
 
-uint8_t fieldTypeByName(std::string_view name)
-{
+uint8_t fieldTypeByName(std::string_view name) {
     for (uint8_t t = kTypeDouble; t <= kTypeSInt64; ++t)
-        if (name == kTypes[t].name)
-            return t;
+        if (name == kTypes[t].name) return t;
     return 0;
 }
 
 // ---------------------------------------------------------------------------
 
-void PbType::reset()
-{
+void PbType::reset() {
     defined = false;
     proto3 = false;
     declared.clear();
@@ -94,23 +89,20 @@ void PbType::reset()
     defaultsFlags = 0xff;
 }
 
-const PbField* PbType::fieldByNumberSearch(uint64_t number) const
-{
+const PbField* PbType::fieldByNumberSearch(uint64_t number) const {
     auto it = std::lower_bound(fields.begin(), fields.end(), number,
-        [](const PbField& f, uint64_t n) { return static_cast<uint64_t>(f.number) < n; });
+                               [](const PbField& f, uint64_t n) { return static_cast<uint64_t>(f.number) < n; });
     return it != fields.end() && static_cast<uint64_t>(it->number) == number ? &*it : nullptr;
 }
 
-const PbEnumValue* PbType::valueByNumber(int32_t number) const
-{
+const PbEnumValue* PbType::valueByNumber(int32_t number) const {
     if (valuesByNumber.size() <= 8) {
         for (int32_t i : valuesByNumber)
-            if (values[i].number == number)
-                return &values[i];
+            if (values[i].number == number) return &values[i];
         return nullptr;
     }
     auto it = std::lower_bound(valuesByNumber.begin(), valuesByNumber.end(), number,
-        [this](int32_t i, int32_t n) { return values[i].number < n; });
+                               [this](int32_t i, int32_t n) { return values[i].number < n; });
     return it != valuesByNumber.end() && values[*it].number == number ? &values[*it] : nullptr;
 }
 
@@ -120,22 +112,18 @@ PbState::PbState() { byteBufInit(&scratch); }
 
 PbState::~PbState() { byteBufFree(&scratch); }
 
-PbType* PbState::find(std::string_view name) const
-{
-    if (!name.empty() && name[0] == '.')
-        name.remove_prefix(1);
+PbType* PbState::find(std::string_view name) const {
+    if (!name.empty() && name[0] == '.') name.remove_prefix(1);
     auto it = m_types.find(name);
     return it != m_types.end() && it->second->defined ? it->second.get() : nullptr;
 }
 
-PbType* PbState::find(const char* name, size_t len) const
-{
+PbType* PbState::find(const char* name, size_t len) const {
     CacheEntry& e = m_cache[(reinterpret_cast<uintptr_t>(name) >> 4) & 31];
     const std::string_view query(name, len);
     if (e.key == name && e.type->defined) {
         const std::string_view full = e.type->name;
-        if (query == full || query == full.substr(1))
-            return e.type;
+        if (query == full || query == full.substr(1)) return e.type;
     }
     PbType* t = find(query);
     if (t) {
@@ -145,14 +133,11 @@ PbType* PbState::find(const char* name, size_t len) const
     return t;
 }
 
-PbType* PbState::intern(std::string_view fullName)
-{
+PbType* PbState::intern(std::string_view fullName) {
     std::string_view key = fullName;
-    if (!key.empty() && key[0] == '.')
-        key.remove_prefix(1);
+    if (!key.empty() && key[0] == '.') key.remove_prefix(1);
     auto it = m_types.find(key);
-    if (it != m_types.end())
-        return it->second.get();
+    if (it != m_types.end()) return it->second.get();
     auto type = std::make_unique<PbType>();
     type->name.reserve(key.size() + 1);
     type->name += '.';
@@ -164,24 +149,19 @@ PbType* PbState::intern(std::string_view fullName)
     return raw;
 }
 
-void PbState::clear() noexcept
-{
-    for (CacheEntry& e : m_cache)
-        e = CacheEntry{};
+void PbState::clear() noexcept {
+    for (CacheEntry& e : m_cache) e = CacheEntry{};
     m_order.clear();
     m_types.clear();
     m_extensions.clear();
 }
 
-void PbState::removeFromOrder(PbType* type)
-{
+void PbState::removeFromOrder(PbType* type) {
     m_order.erase(std::remove(m_order.begin(), m_order.end(), type), m_order.end());
-    for (size_t i = 0; i < m_order.size(); ++i)
-        m_order[i]->orderIndex = i;
+    for (size_t i = 0; i < m_order.size(); ++i) m_order[i]->orderIndex = i;
 }
 
-void PbState::clearType(PbType* type) noexcept
-{
+void PbState::clearType(PbType* type) noexcept {
     type->reset();
     type->decodeHook = type->encodeHook = type->defaults = type->nameStrings = LUA_NOREF;
     type->nameStringsStale = true;
@@ -193,26 +173,23 @@ void PbState::clearType(PbType* type) noexcept
     }
 }
 
-bool PbState::clearField(PbType* type, std::string_view field) noexcept
-{
-    if (type->kind == TypeKind::Enum)
-        return false;
+bool PbState::clearField(PbType* type, std::string_view field) noexcept {
+    if (type->kind == TypeKind::Enum) return false;
     const PbField* f = type->fieldByName(field);
-    if (!f)
-        return false;
+    if (!f) return false;
     if (f->extension) {
         auto it = m_extensions.find(std::string_view(type->name).substr(1));
         if (it != m_extensions.end()) {
             auto& list = it->second;
             const int32_t number = f->number;
             list.erase(std::remove_if(list.begin(), list.end(), [&](const PbField& e) { return e.number == number; }),
-                list.end());
+                       list.end());
         }
     } else {
         const int32_t number = f->number;
         type->declared.erase(std::remove_if(type->declared.begin(), type->declared.end(),
-                                 [&](const PbField& d) { return d.number == number; }),
-            type->declared.end());
+                                            [&](const PbField& d) { return d.number == number; }),
+                             type->declared.end());
     }
     try {
         rebuild();
@@ -223,8 +200,7 @@ bool PbState::clearField(PbType* type, std::string_view field) noexcept
     return true;
 }
 
-LoadOutcome PbState::load(const char* data, size_t size) noexcept
-{
+LoadOutcome PbState::load(const char* data, size_t size) noexcept {
     try {
         return loadImpl(data, size);
     } catch (...) {
@@ -241,8 +217,7 @@ namespace {
 // from p to end or, inside a group, to just after its end tag. False with
 // *bad set to the first malformed position.
 bool walkWire(const gp::Descriptor* d, const char*& p, const char* end, int depth, uint64_t endGroup,
-    const char** bad)
-{
+              const char** bad) {
     if (depth > kMaxDepth) {
         *bad = p;
         return false;
@@ -260,9 +235,7 @@ bool walkWire(const gp::Descriptor* d, const char*& p, const char* end, int dept
         const char* value = p; // a bad length or value is reported where it starts
         bool ok = true;
         switch (wire) {
-        case kWireVarint:
-            ok = (p = readVarint(p, end, &v)) != nullptr;
-            break;
+        case kWireVarint: ok = (p = readVarint(p, end, &v)) != nullptr; break;
         case kWireFixed64:
             ok = end - p >= 8;
             p += ok ? 8 : 0;
@@ -279,16 +252,15 @@ bool walkWire(const gp::Descriptor* d, const char*& p, const char* end, int dept
             const char* sub = p;
             p += v;
             if (f && f->type() == gp::FieldDescriptor::TYPE_MESSAGE) {
-                if (!walkWire(f->message_type(), sub, p, depth + 1, 0, bad))
-                    return false;
+                if (!walkWire(f->message_type(), sub, p, depth + 1, 0, bad)) return false;
             } else if (f && f->is_packable()) {
                 const uint32_t elem = fieldWireType(static_cast<uint8_t>(f->type()));
                 while (sub < p) {
                     const char* at = sub;
-                    if (elem == kWireVarint)
-                        sub = readVarint(sub, p, &v);
+                    if (elem == kWireVarint) sub = readVarint(sub, p, &v);
                     else
-                        sub = p - sub >= (elem == kWireFixed64 ? 8 : 4) ? sub + (elem == kWireFixed64 ? 8 : 4) : nullptr;
+                        sub = p - sub >= (elem == kWireFixed64 ? 8 : 4) ? sub + (elem == kWireFixed64 ? 8 : 4)
+                                                                        : nullptr;
                     if (!sub) {
                         *bad = at;
                         return false;
@@ -299,13 +271,11 @@ bool walkWire(const gp::Descriptor* d, const char*& p, const char* end, int dept
         }
         case kWireStartGroup: {
             const gp::Descriptor* gd = f && f->type() == gp::FieldDescriptor::TYPE_GROUP ? f->message_type() : nullptr;
-            if (!walkWire(gd, p, end, depth + 1, number, bad))
-                return false;
+            if (!walkWire(gd, p, end, depth + 1, number, bad)) return false;
             break;
         }
         case kWireEndGroup:
-            if (endGroup && number == endGroup)
-                return true;
+            if (endGroup && number == endGroup) return true;
             value = start; // the tag itself is wrong
             ok = false;
             break;
@@ -327,41 +297,33 @@ bool walkWire(const gp::Descriptor* d, const char*& p, const char* end, int dept
 }
 
 // Declared default values, as descriptor.proto writes them down.
-bool parseUnsigned(std::string_view s, uint64_t* out)
-{
+bool parseUnsigned(std::string_view s, uint64_t* out) {
     int base = 10;
     if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
         s.remove_prefix(2);
         base = 16;
     }
-    if (s.empty())
-        return false;
+    if (s.empty()) return false;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), *out, base);
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-bool parseSigned(std::string_view s, int64_t* out)
-{
+bool parseSigned(std::string_view s, int64_t* out) {
     const bool negative = !s.empty() && s[0] == '-';
-    if (negative || (!s.empty() && s[0] == '+'))
-        s.remove_prefix(1);
+    if (negative || (!s.empty() && s[0] == '+')) s.remove_prefix(1);
     uint64_t v;
-    if (!parseUnsigned(s, &v))
-        return false;
+    if (!parseUnsigned(s, &v)) return false;
     if (negative) {
-        if (v > (uint64_t{1} << 63))
-            return false;
+        if (v > (uint64_t{1} << 63)) return false;
         *out = static_cast<int64_t>(~v + 1);
     } else {
-        if (v > static_cast<uint64_t>(INT64_MAX))
-            return false;
+        if (v > static_cast<uint64_t>(INT64_MAX)) return false;
         *out = static_cast<int64_t>(v);
     }
     return true;
 }
 
-bool parseDouble(std::string_view s, double* out)
-{
+bool parseDouble(std::string_view s, double* out) {
     if (s == "inf" || s == "+inf") {
         *out = std::numeric_limits<double>::infinity();
         return true;
@@ -374,36 +336,28 @@ bool parseDouble(std::string_view s, double* out)
         *out = std::numeric_limits<double>::quiet_NaN();
         return true;
     }
-    if (!s.empty() && s[0] == '+')
-        s.remove_prefix(1);
-    if (s.empty())
-        return false;
+    if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+    if (s.empty()) return false;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), *out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
 // The C escapes protoc writes for bytes defaults.
-bool unescapeBytes(std::string_view s, std::string* out)
-{
+bool unescapeBytes(std::string_view s, std::string* out) {
     out->clear();
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] != '\\') {
             *out += s[i];
             continue;
         }
-        if (++i == s.size())
-            return false;
+        if (++i == s.size()) return false;
         const char c = s[i];
         switch (c) {
         case 'n': *out += '\n'; break;
@@ -413,15 +367,17 @@ bool unescapeBytes(std::string_view s, std::string* out)
         case 'b': *out += '\b'; break;
         case 'f': *out += '\f'; break;
         case 'v': *out += '\v'; break;
-        case '\\': case '\'': case '"': case '?': *out += c; break;
+        case '\\':
+        case '\'':
+        case '"':
+        case '?': *out += c; break;
         case 'x': {
             int v = 0, n = 0;
             while (n < 2 && i + 1 < s.size() && hexDigit(s[i + 1]) >= 0) {
                 v = v * 16 + hexDigit(s[++i]);
                 ++n;
             }
-            if (n == 0)
-                return false;
+            if (n == 0) return false;
             *out += static_cast<char>(v);
             break;
         }
@@ -432,8 +388,7 @@ bool unescapeBytes(std::string_view s, std::string* out)
                     v = v * 8 + (s[++i] - '0');
                     ++n;
                 }
-                if (v > 255)
-                    return false;
+                if (v > 255) return false;
                 *out += static_cast<char>(v);
                 break;
             }
@@ -445,15 +400,12 @@ bool unescapeBytes(std::string_view s, std::string* out)
 
 // Sets f's declared default from its text; a text that does not read as a
 // value of the field's type leaves the field without a default.
-void readDefault(const std::string& text, PbField* f)
-{
+void readDefault(const std::string& text, PbField* f) {
     bool ok = false;
     switch (f->ftype) {
     case kTypeInt32:
     case kTypeSInt32:
-    case kTypeSFixed32:
-        ok = parseSigned(text, &f->def.i) && f->def.i >= INT32_MIN && f->def.i <= INT32_MAX;
-        break;
+    case kTypeSFixed32: ok = parseSigned(text, &f->def.i) && f->def.i >= INT32_MIN && f->def.i <= INT32_MAX; break;
     case kTypeInt64:
     case kTypeSInt64:
     case kTypeSFixed64: ok = parseSigned(text, &f->def.i); break;
@@ -491,19 +443,16 @@ void readDefault(const std::string& text, PbField* f)
 constexpr int32_t kMaxFieldNumber = (1 << 29) - 1;
 
 // Positions in `values` ordered by number, one per number: the last of aliases.
-std::vector<int32_t> valuesOrder(const std::vector<PbEnumValue>& values)
-{
+std::vector<int32_t> valuesOrder(const std::vector<PbEnumValue>& values) {
     std::vector<int32_t> order(values.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<int32_t>(i);
-    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return values[a].number < values[b].number; });
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t a, int32_t b) { return values[a].number < values[b].number; });
     std::vector<int32_t> out;
     out.reserve(order.size());
     for (int32_t i : order) {
-        if (!out.empty() && values[out.back()].number == values[i].number)
-            out.back() = i;
-        else
-            out.push_back(i);
+        if (!out.empty() && values[out.back()].number == values[i].number) out.back() = i;
+        else out.push_back(i);
     }
     return out;
 }
@@ -517,36 +466,29 @@ public:
     explicit SchemaBuilder(PbState& state) : m_state(state) {}
 
     // False when the file is malformed.
-    bool addFile(const gp::FileDescriptorProto& file)
-    {
+    bool addFile(const gp::FileDescriptorProto& file) {
         const bool proto3 = file.syntax() == "proto3";
         const std::string& scope = file.package();
         for (const auto& m : file.message_type())
-            if (!addMessage(m, scope, proto3))
-                return false;
+            if (!addMessage(m, scope, proto3)) return false;
         for (const auto& e : file.enum_type())
-            if (!addEnum(e, scope, proto3))
-                return false;
+            if (!addEnum(e, scope, proto3)) return false;
         for (const auto& x : file.extension())
-            if (!addExtension(x, scope, proto3))
-                return false;
+            if (!addExtension(x, scope, proto3)) return false;
         return true;
     }
 
     // Type names as written become full names (with the leading dot).
-    void resolveNames()
-    {
+    void resolveNames() {
         for (Def& d : m_defs)
-            for (std::string& n : d.typeNames)
-                n = resolve(d.scope, n);
+            for (std::string& n : d.typeNames) n = resolve(d.scope, n);
         for (Ext& x : m_exts) {
             x.typeName = resolve(x.scope, x.typeName);
             x.extendee = resolve(x.scope, x.extendee);
         }
     }
 
-    void commit()
-    {
+    void commit() {
         PbState& S = m_state;
         // First everything that allocates: the types defined and named, the
         // extension lists as they will be.
@@ -555,13 +497,11 @@ public:
         for (Def& d : m_defs) {
             targets.push_back(S.intern(d.type->name));
             for (size_t k = 0; k < d.type->declared.size(); ++k)
-                if (!d.typeNames[k].empty())
-                    d.type->declared[k].type = S.intern(d.typeNames[k]);
+                if (!d.typeNames[k].empty()) d.type->declared[k].type = S.intern(d.typeNames[k]);
         }
         std::vector<std::pair<std::vector<PbField>*, std::vector<PbField>>> extLists;
         for (Ext& x : m_exts) {
-            if (!x.typeName.empty())
-                x.field.type = S.intern(x.typeName);
+            if (!x.typeName.empty()) x.field.type = S.intern(x.typeName);
             std::vector<PbField>* slot = &S.m_extensions[x.extendee.substr(1)];
             auto it = std::find_if(extLists.begin(), extLists.end(), [&](const auto& e) { return e.first == slot; });
             if (it == extLists.end()) {
@@ -571,7 +511,7 @@ public:
             auto& list = it->second;
             const int32_t number = x.field.number;
             list.erase(std::remove_if(list.begin(), list.end(), [&](const PbField& e) { return e.number == number; }),
-                list.end());
+                       list.end());
             list.push_back(std::move(x.field)); // a later load of an extension replaces it
         }
         S.m_order.reserve(S.m_order.size() + m_defs.size());
@@ -594,8 +534,7 @@ public:
                 S.m_order.push_back(&t);
             }
         }
-        for (auto& [slot, list] : extLists)
-            slot->swap(list);
+        for (auto& [slot, list] : extLists) slot->swap(list);
         S.rebuild();
     }
 
@@ -612,13 +551,11 @@ private:
         std::string typeName;
     };
 
-    static std::string join(const std::string& scope, const std::string& name)
-    {
+    static std::string join(const std::string& scope, const std::string& name) {
         return scope.empty() ? name : scope + "." + name;
     }
 
-    static std::unique_ptr<PbType> newType(const std::string& full, TypeKind kind, bool proto3)
-    {
+    static std::unique_ptr<PbType> newType(const std::string& full, TypeKind kind, bool proto3) {
         auto t = std::make_unique<PbType>();
         t->name = "." + full;
         t->baseOffset = t->name.rfind('.') + 1;
@@ -628,10 +565,8 @@ private:
         return t;
     }
 
-    static bool readField(const gp::FieldDescriptorProto& fd, bool proto3, PbField* f)
-    {
-        if (fd.name().empty() || fd.number() < 1 || fd.number() > kMaxFieldNumber)
-            return false;
+    static bool readField(const gp::FieldDescriptorProto& fd, bool proto3, PbField* f) {
+        if (fd.name().empty() || fd.number() < 1 || fd.number() > kMaxFieldNumber) return false;
         f->name = fd.name();
         f->number = fd.number();
         f->label = static_cast<uint8_t>(fd.has_label() ? fd.label() : gp::FieldDescriptorProto::LABEL_OPTIONAL);
@@ -640,8 +575,7 @@ private:
         if (fd.has_type()) {
             f->ftype = static_cast<uint8_t>(fd.type());
             const bool named = f->ftype == kTypeMessage || f->ftype == kTypeGroup || f->ftype == kTypeEnum;
-            if (named && fd.type_name().empty())
-                return false;
+            if (named && fd.type_name().empty()) return false;
         } else {
             // A type by name only: its kind is what the named type turns out
             // to be. Neither a type nor a name: the field loads with no type
@@ -652,31 +586,25 @@ private:
             }
         }
         if (fd.has_oneof_index())
-            f->oneofDecl = static_cast<int16_t>(fd.oneof_index() >= 0 && fd.oneof_index() < INT16_MAX ? fd.oneof_index() : -1);
-        if (fd.has_options() && fd.options().has_packed())
-            f->packedOption = fd.options().packed() ? 1 : 0;
-        if (fd.has_default_value() && !f->typeless)
-            readDefault(fd.default_value(), f);
+            f->oneofDecl = static_cast<int16_t>(fd.oneof_index() >= 0 && fd.oneof_index() < INT16_MAX ? fd.oneof_index()
+                                                                                                      : -1);
+        if (fd.has_options() && fd.options().has_packed()) f->packedOption = fd.options().packed() ? 1 : 0;
+        if (fd.has_default_value() && !f->typeless) readDefault(fd.default_value(), f);
         return true;
     }
 
-    bool addMessage(const gp::DescriptorProto& m, const std::string& scope, bool proto3)
-    {
-        if (m.name().empty())
-            return false;
+    bool addMessage(const gp::DescriptorProto& m, const std::string& scope, bool proto3) {
+        if (m.name().empty()) return false;
         const std::string full = join(scope, m.name());
         Def def;
         def.type = newType(full, m.options().map_entry() ? TypeKind::Map : TypeKind::Message, proto3);
         def.scope = full;
-        for (const auto& o : m.oneof_decl())
-            def.type->oneofDecls.push_back(o.name());
+        for (const auto& o : m.oneof_decl()) def.type->oneofDecls.push_back(o.name());
         std::vector<int32_t> numbers;
         for (const auto& fd : m.field()) {
             PbField f;
-            if (!readField(fd, proto3, &f))
-                return false;
-            if (f.oneofDecl >= static_cast<int>(def.type->oneofDecls.size()))
-                return false;
+            if (!readField(fd, proto3, &f)) return false;
+            if (f.oneofDecl >= static_cast<int>(def.type->oneofDecls.size())) return false;
             numbers.push_back(f.number);
             def.typeNames.push_back(fd.type_name());
             def.type->declared.push_back(std::move(f));
@@ -687,29 +615,23 @@ private:
         m_names.insert(full);
         m_defs.push_back(std::move(def));
         for (const auto& n : m.nested_type())
-            if (!addMessage(n, full, proto3))
-                return false;
+            if (!addMessage(n, full, proto3)) return false;
         for (const auto& e : m.enum_type())
-            if (!addEnum(e, full, proto3))
-                return false;
+            if (!addEnum(e, full, proto3)) return false;
         for (const auto& x : m.extension())
-            if (!addExtension(x, full, proto3))
-                return false;
+            if (!addExtension(x, full, proto3)) return false;
         return true;
     }
 
-    bool addEnum(const gp::EnumDescriptorProto& e, const std::string& scope, bool proto3)
-    {
-        if (e.name().empty())
-            return false;
+    bool addEnum(const gp::EnumDescriptorProto& e, const std::string& scope, bool proto3) {
+        if (e.name().empty()) return false;
         const std::string full = join(scope, e.name());
         Def def;
         def.type = newType(full, TypeKind::Enum, proto3);
         def.scope = full;
         PbType* t = def.type.get();
         for (const auto& v : e.value()) {
-            if (v.name().empty())
-                return false;
+            if (v.name().empty()) return false;
             t->values.push_back({v.name(), v.number()});
         }
         t->valuesByNumber = valuesOrder(t->values);
@@ -719,11 +641,9 @@ private:
         return true;
     }
 
-    bool addExtension(const gp::FieldDescriptorProto& fd, const std::string& scope, bool proto3)
-    {
+    bool addExtension(const gp::FieldDescriptorProto& fd, const std::string& scope, bool proto3) {
         Ext x;
-        if (fd.extendee().empty() || !readField(fd, proto3, &x.field))
-            return false;
+        if (fd.extendee().empty() || !readField(fd, proto3, &x.field)) return false;
         x.field.extension = true;
         x.field.oneofDecl = -1;
         x.scope = scope;
@@ -733,24 +653,19 @@ private:
         return true;
     }
 
-    bool known(const std::string& fullNoDot) const
-    {
+    bool known(const std::string& fullNoDot) const {
         return m_names.count(fullNoDot) != 0 || m_state.find(fullNoDot) != nullptr;
     }
 
     // A name as protobuf scoping finds it: innermost scope first; a name that
     // nothing matches is taken from the root.
-    std::string resolve(const std::string& scope, const std::string& name) const
-    {
-        if (name.empty() || name[0] == '.')
-            return name;
+    std::string resolve(const std::string& scope, const std::string& name) const {
+        if (name.empty() || name[0] == '.') return name;
         std::string s = scope;
         for (;;) {
             std::string candidate = join(s, name);
-            if (known(candidate))
-                return "." + candidate;
-            if (s.empty())
-                break;
+            if (known(candidate)) return "." + candidate;
+            if (s.empty()) break;
             const auto dot = s.rfind('.');
             s = dot == std::string::npos ? std::string() : s.substr(0, dot);
         }
@@ -766,24 +681,21 @@ private:
 namespace {
 
 // The resolved members of a field, from its declaration and the types loaded now.
-void resolveField(PbField& f, const std::vector<int16_t>& realOneof)
-{
+void resolveField(PbField& f, const std::vector<int16_t>& realOneof) {
     const bool typeLoaded = f.type && f.type->defined;
-    if (f.typeless)
-        f.ftype = typeLoaded && f.type->kind == TypeKind::Enum ? kTypeEnum : kTypeMessage;
+    if (f.typeless) f.ftype = typeLoaded && f.type->kind == TypeKind::Enum ? kTypeEnum : kTypeMessage;
     const bool repeated = f.label == kLabelRepeated;
     f.isMap = repeated && f.ftype == kTypeMessage && typeLoaded && f.type->kind == TypeKind::Map;
     f.packed = repeated && !f.isMap && isPackable(f.ftype) && (f.packedOption >= 0 ? f.packedOption == 1 : f.proto3);
     f.oneof = !f.extension && f.oneofDecl >= 0 && static_cast<size_t>(f.oneofDecl) < realOneof.size()
-        ? realOneof[static_cast<size_t>(f.oneofDecl)]
-        : int16_t{-1};
-    f.presence = !repeated
-        && (!f.proto3 || f.ftype == kTypeMessage || f.ftype == kTypeGroup || f.oneofDecl >= 0 || f.extension);
+                  ? realOneof[static_cast<size_t>(f.oneofDecl)]
+                  : int16_t{-1};
+    f.presence = !repeated &&
+                 (!f.proto3 || f.ftype == kTypeMessage || f.ftype == kTypeGroup || f.oneofDecl >= 0 || f.extension);
     const bool scalar = f.ftype != 0 && f.ftype != kTypeMessage && f.ftype != kTypeGroup;
     f.plainWire = !repeated && scalar && f.oneof < 0 ? static_cast<uint8_t>(fieldWireType(f.ftype)) : uint8_t{0xff};
     if (f.ftype == kTypeEnum && f.hasDefault && typeLoaded && f.type->kind == TypeKind::Enum) {
-        if (const PbEnumValue* ev = f.type->valueByName(f.defString))
-            f.def.i = ev->number;
+        if (const PbEnumValue* ev = f.type->valueByName(f.defString)) f.def.i = ev->number;
     }
 }
 
@@ -800,21 +712,20 @@ struct Rebuilt {
     std::vector<int32_t> proto3Extensions;
 };
 
-void indexFields(Rebuilt& r, bool proto3)
-{
+void indexFields(Rebuilt& r, bool proto3) {
     auto& fields = r.fields;
-    std::stable_sort(fields.begin(), fields.end(), [](const PbField& a, const PbField& b) { return a.number < b.number; });
+    std::stable_sort(fields.begin(), fields.end(),
+                     [](const PbField& a, const PbField& b) { return a.number < b.number; });
     // A number declared by the type wins over an extension of it.
-    fields.erase(std::unique(fields.begin(), fields.end(), [](const PbField& a, const PbField& b) { return a.number == b.number; }),
-        fields.end());
+    fields.erase(std::unique(fields.begin(), fields.end(),
+                             [](const PbField& a, const PbField& b) { return a.number == b.number; }),
+                 fields.end());
     const size_t n = fields.size();
-    for (size_t i = 0; i < n; ++i)
-        fields[i].index = static_cast<int32_t>(i);
+    for (size_t i = 0; i < n; ++i) fields[i].index = static_cast<int32_t>(i);
     const int32_t maxNumber = n ? fields.back().number : 0;
     if (static_cast<size_t>(maxNumber) <= 4 * n + 64) {
         r.byNumber.assign(static_cast<size_t>(maxNumber) + 1, nullptr);
-        for (size_t i = 0; i < n; ++i)
-            r.byNumber[fields[i].number] = &fields[i];
+        for (size_t i = 0; i < n; ++i) r.byNumber[fields[i].number] = &fields[i];
     }
     const std::vector<PbField>* raw = &fields;
     r.fieldNames.build(n, [raw](size_t k) -> std::string_view { return (*raw)[k].name; });
@@ -822,53 +733,44 @@ void indexFields(Rebuilt& r, bool proto3)
     for (size_t i = 0; i < n; ++i) {
         const PbField& f = fields[i];
         const auto k = static_cast<int32_t>(i);
-        if (f.oneof >= 0)
-            r.oneofMembers[static_cast<size_t>(f.oneof)].push_back(k);
+        if (f.oneof >= 0) r.oneofMembers[static_cast<size_t>(f.oneof)].push_back(k);
         // An extension follows the default rule of the file that declares it.
         const bool zeroDefault = f.extension ? f.proto3 : proto3;
         if (f.label == kLabelRepeated) {
             r.containers.push_back(k);
-            if (f.extension && f.proto3 && !proto3)
-                r.proto3Extensions.push_back(k);
+            if (f.extension && f.proto3 && !proto3) r.proto3Extensions.push_back(k);
         } else if (f.ftype == kTypeMessage || f.ftype == kTypeGroup) {
-            if (f.oneof < 0)
-                r.messages.push_back(k);
+            if (f.oneof < 0) r.messages.push_back(k);
         } else if (f.ftype != 0 && f.oneof < 0 && (zeroDefault ? !f.presence || f.extension : f.hasDefault)) {
             r.defaultable.push_back(k); // proto3: the zero values; proto2: declared defaults only
-            if (f.extension && f.proto3 && !proto3)
-                r.proto3Extensions.push_back(k);
+            if (f.extension && f.proto3 && !proto3) r.proto3Extensions.push_back(k);
         }
     }
 }
 
 } // namespace
 
-void PbState::rebuild()
-{
+void PbState::rebuild() {
     std::vector<Rebuilt> staged;
     staged.reserve(m_order.size());
     for (PbType* t : m_order) {
-        if (t->kind == TypeKind::Enum)
-            continue;
+        if (t->kind == TypeKind::Enum) continue;
         Rebuilt r;
         r.type = t;
         r.fields = t->declared;
         auto ext = m_extensions.find(std::string_view(t->name).substr(1));
-        if (ext != m_extensions.end())
-            r.fields.insert(r.fields.end(), ext->second.begin(), ext->second.end());
+        if (ext != m_extensions.end()) r.fields.insert(r.fields.end(), ext->second.begin(), ext->second.end());
         std::vector<bool> synthetic(t->oneofDecls.size(), false);
         for (const PbField& f : t->declared)
             if (f.oneofDecl >= 0 && f.proto3Optional && static_cast<size_t>(f.oneofDecl) < synthetic.size())
                 synthetic[static_cast<size_t>(f.oneofDecl)] = true;
         std::vector<int16_t> realOneof(t->oneofDecls.size(), -1);
         for (size_t k = 0; k < t->oneofDecls.size(); ++k) {
-            if (synthetic[k])
-                continue;
+            if (synthetic[k]) continue;
             realOneof[k] = static_cast<int16_t>(r.oneofs.size());
             r.oneofs.push_back(t->oneofDecls[k]);
         }
-        for (PbField& f : r.fields)
-            resolveField(f, realOneof);
+        for (PbField& f : r.fields) resolveField(f, realOneof);
         indexFields(r, t->proto3);
         staged.push_back(std::move(r));
     }
@@ -887,18 +789,15 @@ void PbState::rebuild()
         t.wide = t.fields.size() > 64;
         t.defaultableBits = t.containerBits = 0;
         if (!t.wide) {
-            for (int32_t k : t.defaultable)
-                t.defaultableBits |= uint64_t{1} << k;
-            for (int32_t k : t.containers)
-                t.containerBits |= uint64_t{1} << k;
+            for (int32_t k : t.defaultable) t.defaultableBits |= uint64_t{1} << k;
+            for (int32_t k : t.containers) t.containerBits |= uint64_t{1} << k;
         }
         t.nameStringsStale = true;
         t.defaultsFlags = 0xff;
     }
 }
 
-LoadOutcome PbState::loadImpl(const char* data, size_t size)
-{
+LoadOutcome PbState::loadImpl(const char* data, size_t size) {
     const char* end = data + size;
     const char* bad = nullptr;
     const char* walk = data;
@@ -918,8 +817,7 @@ LoadOutcome PbState::loadImpl(const char* data, size_t size)
         case kWireBytes:
             p = readVarint(p, end, &v);
             p += v;
-            if ((tag >> 3) == 1)
-                records.emplace_back(start, p);
+            if ((tag >> 3) == 1) records.emplace_back(start, p);
             break;
         default: walkWire(nullptr, p, end, 1, tag >> 3, &bad); break;
         }
@@ -933,10 +831,8 @@ LoadOutcome PbState::loadImpl(const char* data, size_t size)
         p = readVarint(p, end, &len);
         gp::FileDescriptorProto file;
         const auto failed = LoadOutcome{false, static_cast<size_t>(recordStart - data) + 1};
-        if (len > INT_MAX || !file.ParsePartialFromArray(p, static_cast<int>(len)))
-            return failed;
-        if (!builder.addFile(file))
-            return failed;
+        if (len > INT_MAX || !file.ParsePartialFromArray(p, static_cast<int>(len))) return failed;
+        if (!builder.addFile(file)) return failed;
     }
     builder.resolveNames();
     builder.commit();

@@ -49,12 +49,27 @@ enum class TypeKind : uint8_t { Message, Enum, Map };
 // its pack/unpack format letter.
 const char* fieldTypeName(uint8_t type);
 char fieldTypeFormat(uint8_t type);
-inline uint32_t fieldWireType(uint8_t type)
-{
+inline uint32_t fieldWireType(uint8_t type) {
     // Indexed by FieldType.
-    static constexpr uint8_t wire[] = {0, kWireFixed64, kWireFixed32, kWireVarint, kWireVarint, kWireVarint, kWireFixed64,
-        kWireFixed32, kWireVarint, kWireBytes, kWireStartGroup, kWireBytes, kWireBytes, kWireVarint, kWireVarint,
-        kWireFixed32, kWireFixed64, kWireVarint, kWireVarint};
+    static constexpr uint8_t wire[] = {0,
+                                       kWireFixed64,
+                                       kWireFixed32,
+                                       kWireVarint,
+                                       kWireVarint,
+                                       kWireVarint,
+                                       kWireFixed64,
+                                       kWireFixed32,
+                                       kWireVarint,
+                                       kWireBytes,
+                                       kWireStartGroup,
+                                       kWireBytes,
+                                       kWireBytes,
+                                       kWireVarint,
+                                       kWireVarint,
+                                       kWireFixed32,
+                                       kWireFixed64,
+                                       kWireVarint,
+                                       kWireVarint};
     return type < sizeof(wire) ? wire[type] : static_cast<uint32_t>(kWireVarint);
 }
 // The field type a format letter stands for ("int32" for 'i', "bytes" for
@@ -62,7 +77,9 @@ inline uint32_t fieldWireType(uint8_t type)
 const char* formatTypeName(char letter);
 // A field type by name ("int32", "message", ...); 0 when unknown.
 uint8_t fieldTypeByName(std::string_view name);
-inline bool isPackable(uint8_t type) { return type != kTypeString && type != kTypeBytes && type != kTypeMessage && type != kTypeGroup; }
+inline bool isPackable(uint8_t type) {
+    return type != kTypeString && type != kTypeBytes && type != kTypeMessage && type != kTypeGroup;
+}
 
 // Open-addressing index from names to positions in an owner's array.
 class NameIndex {
@@ -84,14 +101,14 @@ struct PbField {
     std::string name;
     PbType* type = nullptr; // message or enum type; may be an unloaded placeholder
     int32_t number = 0;
-    int32_t index = 0;      // position in the owner's fields
-    uint8_t ftype = 0;      // FieldType
+    int32_t index = 0; // position in the owner's fields
+    uint8_t ftype = 0; // FieldType
     uint8_t label = kLabelOptional;
-    bool packed = false;    // written packed
-    bool presence = false;  // explicit presence: written whenever it is set
+    bool packed = false;   // written packed
+    bool presence = false; // explicit presence: written whenever it is set
     bool hasDefault = false;
     bool isMap = false;
-    int16_t oneof = -1;     // index into the owner's oneofs
+    int16_t oneof = -1;       // index into the owner's oneofs
     uint8_t plainWire = 0xff; // a singular scalar outside oneofs: its wire type (the decoder's short path)
     union {
         int64_t i;
@@ -99,16 +116,16 @@ struct PbField {
         double d;
         bool b;
     } def{};
-    std::string defString;  // string/bytes default, or the enum default's name
+    std::string defString; // string/bytes default, or the enum default's name
 
     // As declared; the resolved members above follow from these and from the
     // types loaded (see PbState::rebuild).
-    bool typeless = false;       // named a type but not its kind: enum or message as the type turns out
-    bool proto3 = false;         // declared in a proto3 file
+    bool typeless = false; // named a type but not its kind: enum or message as the type turns out
+    bool proto3 = false;   // declared in a proto3 file
     bool proto3Optional = false;
-    bool extension = false;      // an `extend` field, attached to its extendee
-    int8_t packedOption = -1;    // [packed = ...]; -1 when not given
-    int16_t oneofDecl = -1;      // oneof_index as declared (synthetic oneofs included)
+    bool extension = false;   // an `extend` field, attached to its extendee
+    int8_t packedOption = -1; // [packed = ...]; -1 when not given
+    int16_t oneofDecl = -1;   // oneof_index as declared (synthetic oneofs included)
 };
 
 struct PbEnumValue {
@@ -117,25 +134,26 @@ struct PbEnumValue {
 };
 
 struct PbType {
-    std::string name;          // full name with the leading dot
-    size_t baseOffset = 0;     // start of the base name in `name`
+    std::string name;      // full name with the leading dot
+    size_t baseOffset = 0; // start of the base name in `name`
     TypeKind kind = TypeKind::Message;
-    bool defined = false;      // false: referenced but not (or no longer) loaded
+    bool defined = false; // false: referenced but not (or no longer) loaded
     bool proto3 = false;
-    size_t orderIndex = 0;     // position in the state's load order while defined
+    size_t orderIndex = 0; // position in the state's load order while defined
 
     // Messages
-    std::vector<PbField> declared;       // own fields as loaded
-    std::vector<std::string> oneofDecls; // oneofs as declared (synthetic ones of proto3 optional included)
-    std::vector<PbField> fields;         // declared fields and attached extensions, ascending numbers
-    std::vector<std::string> oneofs;     // real oneofs
+    std::vector<PbField> declared;                  // own fields as loaded
+    std::vector<std::string> oneofDecls;            // oneofs as declared (synthetic ones of proto3 optional included)
+    std::vector<PbField> fields;                    // declared fields and attached extensions, ascending numbers
+    std::vector<std::string> oneofs;                // real oneofs
     std::vector<std::vector<int32_t>> oneofMembers; // per oneof, its fields
-    std::vector<const PbField*> byNumber; // number -> field (dense tables only)
+    std::vector<const PbField*> byNumber;           // number -> field (dense tables only)
     NameIndex fieldNames;
-    std::vector<int32_t> defaultable;    // singular scalar fields that go into the default table
-    std::vector<int32_t> containers;     // repeated and map fields
-    std::vector<int32_t> messages;       // singular message fields outside oneofs
-    std::vector<int32_t> proto3Extensions; // of a proto2 type: extensions declared in proto3 files (their defaults follow proto3)
+    std::vector<int32_t> defaultable; // singular scalar fields that go into the default table
+    std::vector<int32_t> containers;  // repeated and map fields
+    std::vector<int32_t> messages;    // singular message fields outside oneofs
+    std::vector<int32_t>
+        proto3Extensions; // of a proto2 type: extensions declared in proto3 files (their defaults follow proto3)
     // The same lists as bit sets of field positions, when every position is below 64 (else 0 and `wide`).
     uint64_t defaultableBits = 0;
     uint64_t containerBits = 0;
@@ -150,26 +168,22 @@ struct PbType {
     int decodeHook = -2;
     int encodeHook = -2;
     int defaults = -2;
-    int nameStrings = -2;                 // array of the fields' names as Lua strings, in field order
-    bool nameStringsStale = true;         // the fields changed since it was made
+    int nameStrings = -2;         // array of the fields' names as Lua strings, in field order
+    bool nameStringsStale = true; // the fields changed since it was made
     bool defaultsFromUser = false;
-    bool defaultsCleared = false;        // pb.defaults(type, nil) dropped the table
-    uint8_t defaultsFlags = 0xff;        // option bits the generated table was made with
+    bool defaultsCleared = false; // pb.defaults(type, nil) dropped the table
+    uint8_t defaultsFlags = 0xff; // option bits the generated table was made with
 
     std::string_view basename() const { return std::string_view(name).substr(baseOffset); }
-    const PbField* fieldByNumber(uint64_t number) const
-    {
-        if (!byNumber.empty())
-            return number < byNumber.size() ? byNumber[number] : nullptr;
+    const PbField* fieldByNumber(uint64_t number) const {
+        if (!byNumber.empty()) return number < byNumber.size() ? byNumber[number] : nullptr;
         return fieldByNumberSearch(number);
     }
-    const PbField* fieldByName(std::string_view n) const
-    {
+    const PbField* fieldByName(std::string_view n) const {
         int i = fieldNames.find(n, [this](size_t k) -> std::string_view { return fields[k].name; });
         return i < 0 ? nullptr : &fields[i];
     }
-    const PbEnumValue* valueByName(std::string_view n) const
-    {
+    const PbEnumValue* valueByName(std::string_view n) const {
         int i = valueNames.find(n, [this](size_t k) -> std::string_view { return values[k].name; });
         return i < 0 ? nullptr : &values[i];
     }
@@ -198,7 +212,9 @@ struct PbOptions {
     bool decodeDefaultMessage = false;
 
     // The bits a generated default table depends on.
-    uint8_t valueFlags() const { return static_cast<uint8_t>((enumAsName ? 1 : 0) | (static_cast<int>(int64Mode) << 1)); }
+    uint8_t valueFlags() const {
+        return static_cast<uint8_t>((enumAsName ? 1 : 0) | (static_cast<int>(int64Mode) << 1));
+    }
 };
 
 struct LoadOutcome {
@@ -233,10 +249,10 @@ public:
     const std::vector<PbType*>& order() const { return m_order; }
 
     PbOptions options;
-    int busy = 0;              // encode/decode calls running on this state
-    ByteBuf scratch;           // encode buffer of the outermost encode
+    int busy = 0;    // encode/decode calls running on this state
+    ByteBuf scratch; // encode buffer of the outermost encode
     bool scratchInUse = false;
-    int arrayMeta = -2;        // "*array" / "*map" tables (references)
+    int arrayMeta = -2; // "*array" / "*map" tables (references)
     int mapMeta = -2;
 
 private:
@@ -252,7 +268,8 @@ private:
     void removeFromOrder(PbType* type);
     friend class SchemaBuilder;
 
-    std::unordered_map<std::string, std::unique_ptr<PbType>, Hash, std::equal_to<>> m_types; // key: name without the dot
+    std::unordered_map<std::string, std::unique_ptr<PbType>, Hash, std::equal_to<>>
+        m_types; // key: name without the dot
     std::vector<PbType*> m_order;
     // Extension fields by extendee (full name without the dot), in load order.
     std::unordered_map<std::string, std::vector<PbField>, Hash, std::equal_to<>> m_extensions;
@@ -266,43 +283,34 @@ private:
 };
 
 template <class NameAt>
-void NameIndex::build(size_t count, NameAt nameAt)
-{
+void NameIndex::build(size_t count, NameAt nameAt) {
     size_t size = 4;
-    while (size < count * 2)
-        size *= 2;
+    while (size < count * 2) size *= 2;
     m_slots.assign(size, 0);
     m_mask = static_cast<uint32_t>(size - 1);
     for (size_t i = 0; i < count; ++i) {
         std::string_view n = nameAt(i);
-        if (find(n, nameAt) >= 0)
-            continue; // first one wins
+        if (find(n, nameAt) >= 0) continue; // first one wins
         uint32_t h = hash(n) & m_mask;
-        while (m_slots[h])
-            h = (h + 1) & m_mask;
+        while (m_slots[h]) h = (h + 1) & m_mask;
         m_slots[h] = static_cast<int32_t>(i + 1);
     }
 }
 
 template <class NameAt>
-int NameIndex::find(std::string_view name, NameAt nameAt) const
-{
-    if (m_slots.empty())
-        return -1;
+int NameIndex::find(std::string_view name, NameAt nameAt) const {
+    if (m_slots.empty()) return -1;
     uint32_t h = hash(name) & m_mask;
     while (int32_t s = m_slots[h]) {
-        if (nameAt(static_cast<size_t>(s - 1)) == name)
-            return s - 1;
+        if (nameAt(static_cast<size_t>(s - 1)) == name) return s - 1;
         h = (h + 1) & m_mask;
     }
     return -1;
 }
 
-inline uint32_t NameIndex::hash(std::string_view s)
-{
+inline uint32_t NameIndex::hash(std::string_view s) {
     uint32_t h = 2166136261u;
-    for (unsigned char c : s)
-        h = (h ^ c) * 16777619u;
+    for (unsigned char c : s) h = (h ^ c) * 16777619u;
     return h;
 }
 

@@ -11,8 +11,7 @@ namespace engine::pb {
 
 namespace {
 
-void protobufLog(google::protobuf::LogLevel level, const char*, int, const std::string& message)
-{
+void protobufLog(google::protobuf::LogLevel level, const char*, int, const std::string& message) {
     try {
         const std::string text = "protobuf: " + message;
         switch (level) {
@@ -34,8 +33,7 @@ struct RouteAtStart {
 
 } // namespace
 
-void routeProtobufLogs()
-{
+void routeProtobufLogs() {
     static std::once_flag once;
     std::call_once(once, [] { google::protobuf::SetLogHandler(&protobufLog); });
 }

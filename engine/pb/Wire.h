@@ -30,8 +30,7 @@ inline constexpr int kMaxDepth = 100;
 // ends inside it or it is longer than ten bytes.
 const char* readVarintSlow(const char* p, const char* end, uint64_t* out);
 
-inline const char* readVarint(const char* p, const char* end, uint64_t* out)
-{
+inline const char* readVarint(const char* p, const char* end, uint64_t* out) {
     if (p < end && static_cast<unsigned char>(*p) < 0x80) {
         *out = static_cast<unsigned char>(*p);
         return p + 1;
@@ -40,8 +39,7 @@ inline const char* readVarint(const char* p, const char* end, uint64_t* out)
 }
 
 // The loop of readVarint for any length, to the end of the input.
-inline const char* readVarintLoop(const char* p, const char* end, uint64_t* out)
-{
+inline const char* readVarintLoop(const char* p, const char* end, uint64_t* out) {
     uint64_t v = 0;
     for (int shift = 0; shift < 64 && p < end; shift += 7) {
         const auto byte = static_cast<unsigned char>(*p++);
@@ -54,8 +52,7 @@ inline const char* readVarintLoop(const char* p, const char* end, uint64_t* out)
     return nullptr;
 }
 
-inline int varintSize(uint64_t v)
-{
+inline int varintSize(uint64_t v) {
     int n = 1;
     while (v >= 0x80) {
         v >>= 7;
@@ -65,8 +62,7 @@ inline int varintSize(uint64_t v)
 }
 
 // Writes a varint at p (room for ten bytes needed); returns the end.
-inline char* putVarint(char* p, uint64_t v)
-{
+inline char* putVarint(char* p, uint64_t v) {
     while (v >= 0x80) {
         *p++ = static_cast<char>((v & 0x7f) | 0x80);
         v >>= 7;
@@ -75,15 +71,13 @@ inline char* putVarint(char* p, uint64_t v)
     return p;
 }
 
-inline uint32_t loadFixed32(const char* p)
-{
+inline uint32_t loadFixed32(const char* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
 }
 
-inline uint64_t loadFixed64(const char* p)
-{
+inline uint64_t loadFixed64(const char* p) {
     uint64_t v;
     std::memcpy(&v, p, 8);
     return v;
@@ -106,8 +100,7 @@ struct ByteBuf {
     size_t cap;
 };
 
-inline void byteBufInit(ByteBuf* b)
-{
+inline void byteBufInit(ByteBuf* b) {
     b->data = nullptr;
     b->len = 0;
     b->cap = 0;
@@ -117,10 +110,7 @@ void byteBufFree(ByteBuf* b);
 // Makes room for `extra` more bytes; false when out of memory.
 bool byteBufGrow(ByteBuf* b, size_t extra);
 
-inline bool byteBufReserve(ByteBuf* b, size_t extra)
-{
-    return b->cap - b->len >= extra || byteBufGrow(b, extra);
-}
+inline bool byteBufReserve(ByteBuf* b, size_t extra) { return b->cap - b->len >= extra || byteBufGrow(b, extra); }
 
 // Inserts `count` bytes at `at` (moving the tail); false when out of memory.
 bool byteBufInsert(ByteBuf* b, size_t at, const char* bytes, size_t count);

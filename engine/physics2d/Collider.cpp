@@ -129,7 +129,10 @@ WorldShape RectCollider::worldShape() const {
     if (!t) return s;
     const glm::vec2 h = m_size * 0.5f;
     const glm::vec2 o = offset();
-    const glm::vec2 local[4] = {{o.x - h.x, o.y - h.y}, {o.x + h.x, o.y - h.y}, {o.x + h.x, o.y + h.y}, {o.x - h.x, o.y + h.y}};
+    const glm::vec2 local[4] = {{o.x - h.x, o.y - h.y},
+                                {o.x + h.x, o.y - h.y},
+                                {o.x + h.x, o.y + h.y},
+                                {o.x - h.x, o.y + h.y}};
     for (std::size_t i = 0; i < 4; ++i) s.corners[i] = planar(t->transformPoint(glm::vec3(local[i], 0.0f)));
     return s;
 }

@@ -19,8 +19,8 @@ namespace engine::physics2d {
 struct WorldShape {
     enum class Kind { Circle, Polygon };
     Kind kind = Kind::Circle;
-    glm::vec2 center{0.0f}; // circle
-    float radius = 0.0f;     // circle
+    glm::vec2 center{0.0f};             // circle
+    float radius = 0.0f;                // circle
     std::array<glm::vec2, 4> corners{}; // rectangle, in order round its edge
 };
 

@@ -128,9 +128,8 @@ void ContactWorld::contactPass() {
     std::vector<Pair> previous = std::move(m_contacts);
     m_contacts.clear();
     for (const Pair& p : now) {
-        const bool known = std::any_of(previous.begin(), previous.end(), [&](const Pair& q) {
-            return samePair(p, q) && q.trigger == p.trigger;
-        });
+        const bool known = std::any_of(previous.begin(), previous.end(),
+                                       [&](const Pair& q) { return samePair(p, q) && q.trigger == p.trigger; });
         if (!inContact(p)) continue; // a listener of an earlier pair took a side away
         m_contacts.push_back(p);
         const Phase phase = known ? Phase::Stay : Phase::Begin;
@@ -138,9 +137,8 @@ void ContactWorld::contactPass() {
         tell(p.b.get(), p.a.get(), p.trigger, phase);
     }
     for (const Pair& q : previous) {
-        const bool still = std::any_of(m_contacts.begin(), m_contacts.end(), [&](const Pair& p) {
-            return samePair(p, q) && q.trigger == p.trigger;
-        });
+        const bool still = std::any_of(m_contacts.begin(), m_contacts.end(),
+                                       [&](const Pair& p) { return samePair(p, q) && q.trigger == p.trigger; });
         if (still) continue;
         tell(q.a.get(), q.b.get(), q.trigger, Phase::End);
         tell(q.b.get(), q.a.get(), q.trigger, Phase::End);

@@ -92,9 +92,13 @@ glm::vec3 Camera::viewportToScreenPoint(const glm::vec3& v) const {
     return {r.x + v.x * r.width, r.y + v.y * r.height, v.z};
 }
 
-glm::vec3 Camera::worldToScreenPoint(const glm::vec3& world) const { return viewportToScreenPoint(worldToViewportPoint(world)); }
+glm::vec3 Camera::worldToScreenPoint(const glm::vec3& world) const {
+    return viewportToScreenPoint(worldToViewportPoint(world));
+}
 
-glm::vec3 Camera::screenToWorldPoint(const glm::vec3& screen) const { return viewportToWorldPoint(screenToViewportPoint(screen)); }
+glm::vec3 Camera::screenToWorldPoint(const glm::vec3& screen) const {
+    return viewportToWorldPoint(screenToViewportPoint(screen));
+}
 
 Ray Camera::screenPointToRay(const glm::vec2& screen) const {
     Ray ray;

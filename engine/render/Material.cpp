@@ -51,7 +51,9 @@ std::string Material::getTextureName(const std::string& name) const {
 
 bool Material::hasProperty(const std::string& name) const { return m_values.has(name); }
 
-void Material::setTextureOffset(const std::string& name, const glm::vec2& offset) { m_values.slot(name).offset = offset; }
+void Material::setTextureOffset(const std::string& name, const glm::vec2& offset) {
+    m_values.slot(name).offset = offset;
+}
 glm::vec2 Material::getTextureOffset(const std::string& name) const {
     const auto* s = m_values.findSlot(name);
     return s ? s->offset : glm::vec2(0.0f);

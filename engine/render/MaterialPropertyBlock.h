@@ -21,7 +21,9 @@ public:
     float getFloat(const std::string& name) const { return ShaderPropertyValues::get(m_values.floats, name, 0.0f); }
     void setInt(const std::string& name, int v) { ShaderPropertyValues::put(m_values.ints, name, v); }
     int getInt(const std::string& name) const { return ShaderPropertyValues::get(m_values.ints, name, 0); }
-    void setVector(const std::string& name, const glm::vec4& v) { ShaderPropertyValues::put(m_values.vectors, name, v); }
+    void setVector(const std::string& name, const glm::vec4& v) {
+        ShaderPropertyValues::put(m_values.vectors, name, v);
+    }
     glm::vec4 getVector(const std::string& name) const {
         return ShaderPropertyValues::get(m_values.vectors, name, glm::vec4(0.0f));
     }

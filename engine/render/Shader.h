@@ -30,11 +30,11 @@ enum class ShaderPropertyType { Float, Range, Int, Color, Vector, Texture };
 struct ShaderProperty {
     std::string name;
     ShaderPropertyType type = ShaderPropertyType::Float;
-    float floatValue = 0;          // Float, Range, Int
-    glm::vec2 range{0.0f};         // Range: minimum, maximum
-    glm::vec4 vectorValue{0.0f};   // Vector
-    Color colorValue;              // Color
-    std::string textureName;       // Texture: the default texture's name ("white", "black", "" for none)
+    float floatValue = 0;        // Float, Range, Int
+    glm::vec2 range{0.0f};       // Range: minimum, maximum
+    glm::vec4 vectorValue{0.0f}; // Vector
+    Color colorValue;            // Color
+    std::string textureName;     // Texture: the default texture's name ("white", "black", "" for none)
 };
 
 class Shader : public Object {

@@ -12,6 +12,7 @@ VESK_LUA_BINDINGS(bindEngineShader) {
         .property("shaderName", [](const Shader& s) { return s.shaderName(); })
         .property("renderQueue", &Shader::renderQueue)
         .property("propertyCount", [](const Shader& s) { return static_cast<int>(s.properties().size()); })
-        .method("HasProperty", [](const Shader& s, const std::string& name) { return s.findProperty(name) != nullptr; });
+        .method("HasProperty",
+                [](const Shader& s, const std::string& name) { return s.findProperty(name) != nullptr; });
 }
 } // namespace

@@ -59,7 +59,9 @@ struct ShaderPropertyValues {
                find(vectors, name) != vectors.end() || find(colors, name) != colors.end() ||
                find(textures, name) != textures.end();
     }
-    bool empty() const { return floats.empty() && ints.empty() && vectors.empty() && colors.empty() && textures.empty(); }
+    bool empty() const {
+        return floats.empty() && ints.empty() && vectors.empty() && colors.empty() && textures.empty();
+    }
     void clear() { *this = ShaderPropertyValues{}; }
 };
 

@@ -26,7 +26,9 @@ int SortingLayer::nameToID(const std::string& name) {
     return 0;
 }
 
-std::string SortingLayer::idToName(int id) { return isValid(id) ? layers()[static_cast<std::size_t>(id)] : std::string(); }
+std::string SortingLayer::idToName(int id) {
+    return isValid(id) ? layers()[static_cast<std::size_t>(id)] : std::string();
+}
 
 int SortingLayer::layerValueFromID(int id) { return isValid(id) ? id : 0; }
 

@@ -23,7 +23,8 @@ RenderTexture::RenderTexture(int width, int height, int depthBits, RenderTexture
 }
 
 void RenderTexture::create() {
-    if (m_pixels.empty()) m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), Color32{});
+    if (m_pixels.empty())
+        m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), Color32{});
 }
 
 void RenderTexture::release() { std::vector<Color32>().swap(m_pixels); }
@@ -45,7 +46,8 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
     : Texture("Texture2D"), m_format(format), m_mipChain(mipChain) {
     m_width = checkedSize(width);
     m_height = checkedSize(height);
-    m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), Color32{205, 205, 205, 255});
+    m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height),
+                    Color32{205, 205, 205, 255});
 }
 
 int Texture2D::index(int x, int y) const {

@@ -33,7 +33,8 @@ State& st() {
 
 std::string lowerExtension(const std::filesystem::path& p) {
     std::string ext = p.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     return ext;
 }
 
@@ -54,7 +55,8 @@ std::string Resources::root() {
 }
 
 bool Resources::isSafePath(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
+        name.find('\0') != std::string::npos)
         return false;
     std::size_t start = 0;
     while (start <= name.size()) {
@@ -72,10 +74,12 @@ std::optional<std::string> Resources::pathOf(const std::string& name, const std:
     if (!isSafePath(name)) return std::nullopt;
     const fs::path full = fs::path(root()) / name;
     const std::string stem = full.filename().string();
-    const std::vector<std::string> extensions = kind.empty() ? std::vector<std::string>{} : AssetLoaders::extensions(kind);
+    const std::vector<std::string> extensions = kind.empty() ? std::vector<std::string>{}
+                                                             : AssetLoaders::extensions(kind);
     std::error_code ec;
     std::optional<std::pair<int, std::string>> best;
-    for (auto it = fs::directory_iterator(full.parent_path(), ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::directory_iterator(full.parent_path(), ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         const fs::path p = it->path();
         if (!p.has_extension() || p.stem().string() != stem) continue;

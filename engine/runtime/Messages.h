@@ -29,7 +29,8 @@ public:
     template <typename T, typename Arg>
     static void registerMethod(const std::string& name, void (T::*method)(Arg)) {
         using A = std::remove_cv_t<std::remove_reference_t<Arg>>;
-        add(typeid(T), name, [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; },
+        add(
+            typeid(T), name, [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; },
             [method](Component& c, const std::any& arg) {
                 T& target = dynamic_cast<T&>(c);
                 if constexpr (std::is_same_v<A, std::any>) {
@@ -43,7 +44,8 @@ public:
     }
     template <typename T>
     static void registerMethod(const std::string& name, void (T::*method)()) {
-        add(typeid(T), name, [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; },
+        add(
+            typeid(T), name, [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; },
             [method](Component& c, const std::any&) { (dynamic_cast<T&>(c).*method)(); });
     }
 

@@ -55,9 +55,18 @@ void load() {
 
 std::string Prefs::filePath() { return Application::persistentDataPath() + "/prefs.json"; }
 
-void Prefs::setInt(const std::string& key, int value) { load(); store().values[key] = value; }
-void Prefs::setFloat(const std::string& key, float value) { load(); store().values[key] = value; }
-void Prefs::setString(const std::string& key, const std::string& value) { load(); store().values[key] = value; }
+void Prefs::setInt(const std::string& key, int value) {
+    load();
+    store().values[key] = value;
+}
+void Prefs::setFloat(const std::string& key, float value) {
+    load();
+    store().values[key] = value;
+}
+void Prefs::setString(const std::string& key, const std::string& value) {
+    load();
+    store().values[key] = value;
+}
 
 int Prefs::getInt(const std::string& key, int def) {
     load();
@@ -80,9 +89,18 @@ std::string Prefs::getString(const std::string& key, const std::string& def) {
     auto* v = std::get_if<std::string>(&it->second);
     return v ? *v : def;
 }
-bool Prefs::hasKey(const std::string& key) { load(); return store().values.count(key) != 0; }
-void Prefs::deleteKey(const std::string& key) { load(); store().values.erase(key); }
-void Prefs::deleteAll() { load(); store().values.clear(); }
+bool Prefs::hasKey(const std::string& key) {
+    load();
+    return store().values.count(key) != 0;
+}
+void Prefs::deleteKey(const std::string& key) {
+    load();
+    store().values.erase(key);
+}
+void Prefs::deleteAll() {
+    load();
+    store().values.clear();
+}
 
 bool Prefs::save() {
     load();

@@ -9,11 +9,11 @@
 namespace engine {
 
 struct TimeState {
-    double time = 0;              // scaled seconds since start
+    double time = 0; // scaled seconds since start
     double unscaledTime = 0;
     double realtimeSinceStartup = 0;
     double fixedTime = 0;
-    float deltaTime = 0;          // scaled, clamped to maximumDeltaTime
+    float deltaTime = 0; // scaled, clamped to maximumDeltaTime
     float unscaledDeltaTime = 0;
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;

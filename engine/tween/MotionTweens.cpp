@@ -33,8 +33,8 @@ glm::vec3 RotationTween::changeOf(const glm::vec3& start, const glm::vec3& end) 
 
 // ---- path ----
 
-PathTween::PathTween(TweenEngine::Token, Getter getter, Setter setter, std::vector<glm::vec3> points,
-                     float duration, unsigned lockedAxes)
+PathTween::PathTween(TweenEngine::Token, Getter getter, Setter setter, std::vector<glm::vec3> points, float duration,
+                     unsigned lockedAxes)
     : m_get(std::move(getter)), m_set(std::move(setter)), m_points(std::move(points)), m_duration(positive(duration)),
       m_locked(lockedAxes) {}
 

@@ -74,8 +74,8 @@ class ShakeTween : public Tween {
 public:
     using Getter = std::function<glm::vec3()>;
     using Setter = std::function<void(const glm::vec3&)>;
-    ShakeTween(TweenEngine::Token, Getter getter, Setter setter, float duration, const glm::vec3& strength,
-               int vibrato, float randomness, bool snapping, bool fadeOut);
+    ShakeTween(TweenEngine::Token, Getter getter, Setter setter, float duration, const glm::vec3& strength, int vibrato,
+               float randomness, bool snapping, bool fadeOut);
     // Offset from the start at a fraction of the time (the ease applied).
     glm::vec3 offsetAt(float fraction) const;
 

@@ -149,8 +149,9 @@ void Sequence::refresh() const {
     const std::size_t n = m_items.size();
     m_order.resize(n);
     std::iota(m_order.begin(), m_order.end(), 0u);
-    std::stable_sort(m_order.begin(), m_order.end(),
-                     [this](std::uint32_t a, std::uint32_t b) { return slotStart(m_items[a]) < slotStart(m_items[b]); });
+    std::stable_sort(m_order.begin(), m_order.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return slotStart(m_items[a]) < slotStart(m_items[b]);
+    });
     m_starts.resize(n);
     m_ends.resize(n);
     m_maxEnds.resize(n);
@@ -187,13 +188,13 @@ void Sequence::render(int, double from, double to, Mode mode, bool inclusiveStar
     if (to >= from) {
         // Steps that start after `to` cannot be reached; steps before the
         // first whose running largest end reaches `from` are all behind.
-        const std::size_t kEnd =
-            static_cast<std::size_t>(std::upper_bound(m_starts.begin(), m_starts.end(), to) - m_starts.begin());
-        const std::size_t k0 =
-            inclusiveStart ? 0
-                           : static_cast<std::size_t>(std::lower_bound(m_maxEnds.begin(), m_maxEnds.begin() + kEnd,
-                                                                       from) -
-                                                      m_maxEnds.begin());
+        const std::size_t kEnd = static_cast<std::size_t>(std::upper_bound(m_starts.begin(), m_starts.end(), to) -
+                                                          m_starts.begin());
+        const std::size_t k0 = inclusiveStart
+                                   ? 0
+                                   : static_cast<std::size_t>(
+                                         std::lower_bound(m_maxEnds.begin(), m_maxEnds.begin() + kEnd, from) -
+                                         m_maxEnds.begin());
         for (std::size_t k = k0; k < kEnd; ++k) {
             if (m_killed) return;
             const Item& it = m_items[m_order[k]];
@@ -210,8 +211,8 @@ void Sequence::render(int, double from, double to, Mode mode, bool inclusiveStar
             child->moveTo(to - s, mode);
         }
     } else {
-        const std::size_t kHi =
-            static_cast<std::size_t>(std::upper_bound(m_starts.begin(), m_starts.end(), from) - m_starts.begin());
+        const std::size_t kHi = static_cast<std::size_t>(std::upper_bound(m_starts.begin(), m_starts.end(), from) -
+                                                         m_starts.begin());
         for (std::size_t k = kHi; k-- > 0;) {
             if (m_killed) return;
             if (m_maxEnds[k] < to) break; // everything earlier ended before `to`

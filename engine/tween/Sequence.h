@@ -56,9 +56,9 @@ protected:
 
 private:
     struct Item {
-        std::shared_ptr<Tween> tween;              // null for a callback step
-        std::shared_ptr<TweenCallback> callback;   // shared: a callback may add steps
-        double position = 0;                       // slot, before the tween's own delay
+        std::shared_ptr<Tween> tween;            // null for a callback step
+        std::shared_ptr<TweenCallback> callback; // shared: a callback may add steps
+        double position = 0;                     // slot, before the tween's own delay
     };
     bool accepts(const std::shared_ptr<Tween>& tween) const;
     void add(const std::shared_ptr<Tween>& tween, double position);

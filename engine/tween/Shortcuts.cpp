@@ -79,8 +79,8 @@ std::shared_ptr<ShakeTween> shakeLocalPosition(Transform* t, float duration, con
                                                float randomness, bool snapping, bool fadeOut) {
     if (!t) detail::throwNoTarget("shakeLocalPosition");
     auto tw = TweenEngine::instance().create<ShakeTween>([t] { return t->localPosition(); },
-                                                         [t](const glm::vec3& p) { t->setLocalPosition(p); },
-                                                         duration, strength, vibrato, randomness, snapping, fadeOut);
+                                                         [t](const glm::vec3& p) { t->setLocalPosition(p); }, duration,
+                                                         strength, vibrato, randomness, snapping, fadeOut);
     tw->setTarget(static_cast<const engine::Object*>(t));
     return tw;
 }

@@ -28,8 +28,7 @@ template <typename Obj>
 void setTargetOf(Tween& t, Obj* obj) {
     if constexpr (std::is_base_of_v<engine::Object, std::remove_cv_t<Obj>>)
         t.setTarget(static_cast<const engine::Object*>(obj));
-    else
-        t.setTarget(static_cast<const void*>(obj));
+    else t.setTarget(static_cast<const void*>(obj));
 }
 [[noreturn]] void throwNoTarget(const char* what);
 } // namespace detail
@@ -50,14 +49,14 @@ std::shared_ptr<ValueTween<T>> tweenProperty(Obj* obj, G getter, S setter, const
 template <typename Obj, typename G, typename S, typename C = std::decay_t<std::invoke_result_t<G&, Obj*>>>
 std::shared_ptr<ValueTween<float>> tweenAlpha(Obj* obj, G getColor, S setColor, float endAlpha, float duration) {
     if (!obj) detail::throwNoTarget("tweenAlpha");
-    auto t = TweenEngine::instance().to<float>(
-        [obj, getColor] { return static_cast<float>(std::invoke(getColor, obj).a); },
-        [obj, getColor, setColor](const float& a) {
-            C c = std::invoke(getColor, obj);
-            c.a = a;
-            std::invoke(setColor, obj, c);
-        },
-        endAlpha, duration);
+    auto t = TweenEngine::instance().to<float>([obj,
+                                                getColor] { return static_cast<float>(std::invoke(getColor, obj).a); },
+                                               [obj, getColor, setColor](const float& a) {
+                                                   C c = std::invoke(getColor, obj);
+                                                   c.a = a;
+                                                   std::invoke(setColor, obj, c);
+                                               },
+                                               endAlpha, duration);
     detail::setTargetOf(*t, obj);
     return t;
 }

@@ -285,8 +285,7 @@ void Tween::markParentDirty() {
 
 bool Tween::targetGoneSlow() const { return m_guard.expired() || m_guardObject->isDestroyed(); }
 
-void Tween::renderLoops(double f0, double f1, double d, int loops, Mode mode, bool inclusiveStart,
-                        std::uint32_t move) {
+void Tween::renderLoops(double f0, double f1, double d, int loops, Mode mode, bool inclusiveStart, std::uint32_t move) {
     auto interrupted = [&] { return m_killed || m_moves != move; };
     const double total = loops < 0 ? std::numeric_limits<double>::infinity() : d * loops;
     auto loopOf = [&](double f, long& loop, double& local) {

@@ -130,10 +130,10 @@ protected:
     Tween();
 
     enum class Mode : std::uint8_t {
-        Update,             // playback: every callback
-        Jump,               // complete(): updates and completions only
-        JumpWithCallbacks,  // complete(true): step callbacks too
-        Silent,             // rewinds: values only
+        Update,            // playback: every callback
+        Jump,              // complete(): updates and completions only
+        JumpWithCallbacks, // complete(true): step callbacks too
+        Silent,            // rewinds: values only
     };
     static bool firesSteps(Mode m) { return m == Mode::Update || m == Mode::JumpWithCallbacks; }
 
@@ -253,16 +253,16 @@ protected:
     void fireNow(std::shared_ptr<const TweenCallback> callback, const char* what);
 
     // Read by every step: kept together at the front.
-    double m_position = 0;            // timeline position, all loops
+    double m_position = 0; // timeline position, all loops
     float m_timeScale = 1;
     int m_loops = 1;
     LoopType m_loopType = LoopType::Restart;
     Ease m_ease = kDefaultEase;
     float m_easeParam1 = kDefaultEaseParam;
     float m_easeParam2 = kDefaultEaseParam;
-    std::uint32_t m_moves = 0;   // bumped by every move; a callback that moves the tween ends the outer move
+    std::uint32_t m_moves = 0; // bumped by every move; a callback that moves the tween ends the outer move
     UpdateType m_updateType = UpdateType::Normal;
-    int m_poolKind = -1;         // pool it may return to (-1: none); for pooled kinds, the exact class
+    int m_poolKind = -1; // pool it may return to (-1: none); for pooled kinds, the exact class
     bool m_playing = true;
     bool m_killed = false;
     bool m_complete = false;
@@ -274,8 +274,8 @@ protected:
     bool m_unscaled = false;
     bool m_autoKill = true;
     bool m_guarded = false;
-    std::int8_t m_listed = -1;   // the engine list it belongs to (-1: none)
-    std::uint8_t m_inLists = 0;  // lists holding an entry for it (some may be stale)
+    std::int8_t m_listed = -1;  // the engine list it belongs to (-1: none)
+    std::uint8_t m_inLists = 0; // lists holding an entry for it (some may be stale)
     std::unique_ptr<Callbacks> m_callbacks;
     // Read by delays, guards, sequences, and the by-target operations.
     double m_delayElapsed = 0;
@@ -284,7 +284,7 @@ protected:
     const engine::Object* m_guardObject = nullptr;
     std::weak_ptr<const engine::Object> m_guard;
     Sequence* m_parent = nullptr;
-    std::uint64_t m_serial = 0;  // creation order
+    std::uint64_t m_serial = 0; // creation order
     std::shared_ptr<const EaseFunction> m_easeFunction;
 };
 

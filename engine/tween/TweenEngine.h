@@ -39,8 +39,10 @@ class Runtime;
 
 namespace engine::tween {
 
-template <typename T> class ValueTween;
-template <typename T> struct TweenTraits;
+template <typename T>
+class ValueTween;
+template <typename T>
+struct TweenTraits;
 
 struct TweenDefaults {
     bool autoPlay = true;

@@ -28,8 +28,7 @@ namespace engine::tween {
 std::shared_ptr<ValueTween<glm::vec2>> tweenAnchoredPosition(ui::RectTransform* t, const glm::vec2& end,
                                                              float duration);
 // One axis of the anchored position (0 x, 1 y); the other is kept as it is at each step.
-std::shared_ptr<ValueTween<float>> tweenAnchoredPositionAxis(ui::RectTransform* t, int axis, float end,
-                                                             float duration);
+std::shared_ptr<ValueTween<float>> tweenAnchoredPositionAxis(ui::RectTransform* t, int axis, float end, float duration);
 inline std::shared_ptr<ValueTween<float>> tweenAnchoredPositionX(ui::RectTransform* t, float end, float duration) {
     return tweenAnchoredPositionAxis(t, 0, end, duration);
 }

@@ -60,8 +60,10 @@ struct TweenTraits<int> {
 template <glm::length_t L, glm::qualifier Q>
 struct TweenTraits<glm::vec<L, float, Q>> {
     using V = glm::vec<L, float, Q>;
-    static constexpr PoolKind pool = L == 2 ? PoolKind::Vec2 : L == 3 ? PoolKind::Vec3 : L == 4 ? PoolKind::Vec4
-                                                                                             : PoolKind::None;
+    static constexpr PoolKind pool = L == 2   ? PoolKind::Vec2
+                                     : L == 3 ? PoolKind::Vec3
+                                     : L == 4 ? PoolKind::Vec4
+                                              : PoolKind::None;
     static V change(const V& s, const V& e) { return e - s; }
     static V at(const V& s, const V&, const V& c, float f) { return s + c * f; }
     static V add(const V& v, const V& c, float times) { return v + c * times; }
@@ -180,8 +182,8 @@ protected:
 
 template <typename T>
 std::shared_ptr<ValueTween<T>> TweenEngine::to(std::type_identity_t<std::function<T()>> getter,
-                                               std::type_identity_t<std::function<void(const T&)>> setter,
-                                               const T& end, float duration) {
+                                               std::type_identity_t<std::function<void(const T&)>> setter, const T& end,
+                                               float duration) {
     constexpr int kind = static_cast<int>(TweenTraits<T>::pool);
     std::shared_ptr<ValueTween<T>> t;
     if constexpr (kind >= 0) {

@@ -36,7 +36,8 @@ void walkDepth(Transform* t, const Canvas* sortingRoot, int& counter, std::uint6
         return;
     }
     for (auto& comp : so->components())
-        if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->isActiveAndEnabled()) g->setDrawDepth(counter++, pass);
+        if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->isActiveAndEnabled())
+            g->setDrawDepth(counter++, pass);
     for (Transform* ch : t->children()) walkDepth(ch, sortingRoot, counter, pass);
 }
 
@@ -58,7 +59,8 @@ std::string Canvas::sortingLayerName() const { return SortingLayer::idToName(m_s
 void Canvas::setSortingLayerName(const std::string& name) { m_sortingLayerID = SortingLayer::nameToID(name); }
 
 bool Canvas::actsAsOverlay() const {
-    return m_renderMode == RenderMode::ScreenSpaceOverlay || (m_renderMode == RenderMode::ScreenSpaceCamera && !worldCamera());
+    return m_renderMode == RenderMode::ScreenSpaceOverlay ||
+           (m_renderMode == RenderMode::ScreenSpaceCamera && !worldCamera());
 }
 
 bool Canvas::isRootCanvas() const { return rootCanvas() == this; }
@@ -143,7 +145,8 @@ void Canvas::forceUpdateCanvases() {
     std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
         float ka = orderKey(a), kb = orderKey(b);
         if (ka != kb) return ka < kb;
-        int la = SortingLayer::layerValueFromID(a->sortingLayerID()), lb = SortingLayer::layerValueFromID(b->sortingLayerID());
+        int la = SortingLayer::layerValueFromID(a->sortingLayerID()),
+            lb = SortingLayer::layerValueFromID(b->sortingLayerID());
         if (la != lb) return la < lb;
         return a->sortingOrder() < b->sortingOrder();
     });

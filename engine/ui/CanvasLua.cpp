@@ -7,9 +7,11 @@ namespace {
 VESK_LUA_BINDINGS(bindEngineUICanvas) {
     using namespace engine::ui;
     lua.enumeration<RenderMode>("Engine.UI.RenderMode", {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
-                                             {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
-                                             {"WorldSpace", RenderMode::WorldSpace}});
-    lua.bindClass<UIBehaviour>("Engine.UI.UIBehaviour").base<engine::Component>().method("IsActive", &UIBehaviour::isActive);
+                                                         {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
+                                                         {"WorldSpace", RenderMode::WorldSpace}});
+    lua.bindClass<UIBehaviour>("Engine.UI.UIBehaviour")
+        .base<engine::Component>()
+        .method("IsActive", &UIBehaviour::isActive);
     lua.bindClass<Canvas>("Engine.UI.Canvas")
         .base<UIBehaviour>()
         .staticFunction("ForceUpdateCanvases", &Canvas::forceUpdateCanvases)

@@ -10,12 +10,12 @@ namespace engine::ui {
 namespace {
 // Calls the handler of the kind when the component is one; false when not.
 bool call(Component* c, PointerEventData& e, PointerEventKind kind, bool run) {
-#define VESK_HANDLE(Kind, Type, Method)              \
-    case PointerEventKind::Kind:                     \
-        if (auto* h = dynamic_cast<Type*>(c)) {      \
-            if (run) h->Method(e);                   \
-            return true;                             \
-        }                                            \
+#define VESK_HANDLE(Kind, Type, Method)         \
+    case PointerEventKind::Kind:                \
+        if (auto* h = dynamic_cast<Type*>(c)) { \
+            if (run) h->Method(e);              \
+            return true;                        \
+        }                                       \
         return false;
     switch (kind) {
         VESK_HANDLE(PointerEnter, PointerEnterHandler, handlePointerEnter)
@@ -56,7 +56,8 @@ bool EventDispatch::execute(SceneObject* obj, PointerEventData& e, PointerEventK
         try {
             call(c.get(), e, kind, true);
         } catch (const std::exception& ex) {
-            Log::exception(typeNameOf(typeid(ex)), ex.what(), "  at " + typeNameOf(typeid(handler)) + " (event handler)");
+            Log::exception(typeNameOf(typeid(ex)), ex.what(),
+                           "  at " + typeNameOf(typeid(handler)) + " (event handler)");
         } catch (...) {
             Log::exception("unknown", "unknown exception", "  at " + typeNameOf(typeid(handler)) + " (event handler)");
         }

@@ -44,8 +44,10 @@ bool EventSystem::ranksBefore(const RaycastResult& a, const RaycastResult& b) {
         const Camera* ca = ma->eventCamera();
         const Camera* cb = mb->eventCamera();
         if (ca && cb && ca->depth() != cb->depth()) return ca->depth() > cb->depth();
-        if (ma->sortOrderPriority() != mb->sortOrderPriority()) return ma->sortOrderPriority() > mb->sortOrderPriority();
-        if (ma->renderOrderPriority() != mb->renderOrderPriority()) return ma->renderOrderPriority() > mb->renderOrderPriority();
+        if (ma->sortOrderPriority() != mb->sortOrderPriority())
+            return ma->sortOrderPriority() > mb->sortOrderPriority();
+        if (ma->renderOrderPriority() != mb->renderOrderPriority())
+            return ma->renderOrderPriority() > mb->renderOrderPriority();
     }
     if (a.sortingLayer != b.sortingLayer)
         return SortingLayer::layerValueFromID(a.sortingLayer) > SortingLayer::layerValueFromID(b.sortingLayer);

@@ -8,19 +8,21 @@ namespace {
 VESK_LUA_BINDINGS(bindEngineUIEventSystem) {
     using namespace engine::ui;
     using engine::SceneObject;
-    lua.enumeration<PointerButton>("Engine.UI.PointerButton",
-                    {{"Left", PointerButton::Left}, {"Right", PointerButton::Right}, {"Middle", PointerButton::Middle}});
-    lua.enumeration<PointerEventKind>("Engine.UI.EventTriggerType", {{"PointerEnter", PointerEventKind::PointerEnter},
-                                                   {"PointerExit", PointerEventKind::PointerExit},
-                                                   {"PointerDown", PointerEventKind::PointerDown},
-                                                   {"PointerUp", PointerEventKind::PointerUp},
-                                                   {"PointerClick", PointerEventKind::PointerClick},
-                                                   {"InitializePotentialDrag", PointerEventKind::InitializePotentialDrag},
-                                                   {"BeginDrag", PointerEventKind::BeginDrag},
-                                                   {"Drag", PointerEventKind::Drag},
-                                                   {"EndDrag", PointerEventKind::EndDrag},
-                                                   {"Drop", PointerEventKind::Drop},
-                                                   {"Scroll", PointerEventKind::Scroll}});
+    lua.enumeration<PointerButton>("Engine.UI.PointerButton", {{"Left", PointerButton::Left},
+                                                               {"Right", PointerButton::Right},
+                                                               {"Middle", PointerButton::Middle}});
+    lua.enumeration<PointerEventKind>("Engine.UI.EventTriggerType",
+                                      {{"PointerEnter", PointerEventKind::PointerEnter},
+                                       {"PointerExit", PointerEventKind::PointerExit},
+                                       {"PointerDown", PointerEventKind::PointerDown},
+                                       {"PointerUp", PointerEventKind::PointerUp},
+                                       {"PointerClick", PointerEventKind::PointerClick},
+                                       {"InitializePotentialDrag", PointerEventKind::InitializePotentialDrag},
+                                       {"BeginDrag", PointerEventKind::BeginDrag},
+                                       {"Drag", PointerEventKind::Drag},
+                                       {"EndDrag", PointerEventKind::EndDrag},
+                                       {"Drop", PointerEventKind::Drop},
+                                       {"Scroll", PointerEventKind::Scroll}});
     lua.bindClass<RaycastResult>("Engine.UI.RaycastResult")
         .property("gameObject", [](const RaycastResult& r) { return r.object(); })
         .property("module", [](const RaycastResult& r) { return r.module.get(); })

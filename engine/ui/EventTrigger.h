@@ -43,7 +43,9 @@ public:
     void handlePointerDown(PointerEventData& e) override { run(PointerEventKind::PointerDown, e); }
     void handlePointerUp(PointerEventData& e) override { run(PointerEventKind::PointerUp, e); }
     void handlePointerClick(PointerEventData& e) override { run(PointerEventKind::PointerClick, e); }
-    void handleInitializePotentialDrag(PointerEventData& e) override { run(PointerEventKind::InitializePotentialDrag, e); }
+    void handleInitializePotentialDrag(PointerEventData& e) override {
+        run(PointerEventKind::InitializePotentialDrag, e);
+    }
     void handleBeginDrag(PointerEventData& e) override { run(PointerEventKind::BeginDrag, e); }
     void handleDrag(PointerEventData& e) override { run(PointerEventKind::Drag, e); }
     void handleEndDrag(PointerEventData& e) override { run(PointerEventKind::EndDrag, e); }

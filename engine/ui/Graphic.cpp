@@ -10,7 +10,8 @@
 namespace engine::ui {
 
 Graphic::Graphic(const Graphic& o)
-    : UIBehaviour(o), CanvasElement(o), m_color(o.m_color), m_material(o.m_material), m_raycastTarget(o.m_raycastTarget) {
+    : UIBehaviour(o), CanvasElement(o), m_color(o.m_color), m_material(o.m_material),
+      m_raycastTarget(o.m_raycastTarget) {
     m_record.setCull(o.m_record.cull());
 }
 

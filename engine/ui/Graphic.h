@@ -155,8 +155,8 @@ private:
     int m_depth = -1;
     std::uint64_t m_drawPass = 0;
     bool m_verticesDirty = true, m_materialDirty = true, m_layoutDirty = true;
-    Canvas* m_canvas = nullptr; // registered with
-    Canvas* m_home = nullptr;   // nearest canvas when last looked up
+    Canvas* m_canvas = nullptr;              // registered with
+    Canvas* m_home = nullptr;                // nearest canvas when last looked up
     mutable RectTransform* m_rect = nullptr; // a component keeps its transform for life
 };
 

@@ -22,7 +22,8 @@ std::uint64_t& framePasses() {
 }
 
 bool isDiagonal(const glm::mat3& l) {
-    return l[0][1] == 0.0f && l[0][2] == 0.0f && l[1][0] == 0.0f && l[1][2] == 0.0f && l[2][0] == 0.0f && l[2][1] == 0.0f;
+    return l[0][1] == 0.0f && l[0][2] == 0.0f && l[1][0] == 0.0f && l[1][2] == 0.0f && l[2][0] == 0.0f &&
+           l[2][1] == 0.0f;
 }
 
 // A rect transform's world frame from its parent's, the way RectProbe carries
@@ -196,7 +197,8 @@ void GraphicHitCache::compute(std::uint32_t i, std::uint64_t pass) {
     ++m_lastComputed;
     constexpr float inf = std::numeric_limits<float>::infinity();
     auto box = [](const glm::vec3& origin, float a, float b, const Rect& r) {
-        return Box{origin.x + a * r.xMin(), origin.y + b * r.yMin(), origin.x + a * r.xMax(), origin.y + b * r.yMax(), origin.z};
+        return Box{origin.x + a * r.xMin(), origin.y + b * r.yMin(), origin.x + a * r.xMax(), origin.y + b * r.yMax(),
+                   origin.z};
     };
     const RectTransform* rt = m_rects[i];
     // Most graphics: unturned, under an unturned rect transform below the canvas.
@@ -255,14 +257,16 @@ void GraphicHitCache::collect(RectProbe& probe, std::vector<Graphic*>& out) {
                 const float t = (b.z - ray.origin.z) / d.z;
                 if (!(t >= 0.0f)) continue;
                 const float x = ray.origin.x + d.x * t, y = ray.origin.y + d.y * t;
-                if (x >= b.xMin && x < b.xMax && y >= b.yMin && y < b.yMax) m_found.push_back(static_cast<std::uint32_t>(i));
+                if (x >= b.xMin && x < b.xMax && y >= b.yMin && y < b.yMax)
+                    m_found.push_back(static_cast<std::uint32_t>(i));
             }
         }
     }
     const std::size_t boxHits = m_found.size();
     for (const Other& o : m_others)
         if (hitsOther(o, probe)) m_found.push_back(o.index);
-    if (boxHits > 0 && m_found.size() > boxHits) std::inplace_merge(m_found.begin(), m_found.begin() + static_cast<long>(boxHits), m_found.end());
+    if (boxHits > 0 && m_found.size() > boxHits)
+        std::inplace_merge(m_found.begin(), m_found.begin() + static_cast<long>(boxHits), m_found.end());
     for (std::uint32_t i : m_found) out.push_back(m_graphics[i]);
 }
 

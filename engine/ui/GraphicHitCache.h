@@ -78,13 +78,13 @@ private:
     std::size_t m_lastComputed = 0;
     std::vector<Graphic*> m_graphics;
     std::vector<const RectTransform*> m_rects; // of m_graphics
-    std::vector<Box> m_boxes; // one per graphic; those of others never match
-    std::vector<Other> m_others; // by index
+    std::vector<Box> m_boxes;                  // one per graphic; those of others never match
+    std::vector<Other> m_others;               // by index
     // Graphics by rect transform: first index, then the next with the same one.
     std::unordered_map<const Transform*, std::uint32_t> m_firstOf;
     std::vector<std::uint32_t> m_nextOf;
     std::vector<const Transform*> m_walk, m_below; // scratch
-    std::vector<std::uint32_t> m_found; // scratch
+    std::vector<std::uint32_t> m_found;            // scratch
 };
 
 } // namespace engine::ui

@@ -69,7 +69,8 @@ void GraphicRaycaster::raycast(PointerEventData& e, std::vector<RaycastResult>& 
         m_hits[kept++] = g;
     }
     m_hits.resize(kept);
-    std::stable_sort(m_hits.begin(), m_hits.end(), [](const Graphic* a, const Graphic* b) { return a->depth() > b->depth(); });
+    std::stable_sort(m_hits.begin(), m_hits.end(),
+                     [](const Graphic* a, const Graphic* b) { return a->depth() > b->depth(); });
 
     const Ray& ray = probe.worldRay();
     const float hitDistance = std::numeric_limits<float>::max();
@@ -106,7 +107,9 @@ void GraphicRaycaster::raycast(PointerEventData& e, std::vector<RaycastResult>& 
 using engine::ui::GraphicRaycaster;
 
 VESK_SERIALIZED_COMPONENT(engine::ui::GraphicRaycaster, "Engine.UI.GraphicRaycaster") {
-    fields.add("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics, &GraphicRaycaster::setIgnoreReversedGraphics)
+    fields
+        .add("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics,
+             &GraphicRaycaster::setIgnoreReversedGraphics)
         .enumeration("blockingObjects", &GraphicRaycaster::blockingObjects, &GraphicRaycaster::setBlockingObjects,
                      {{"None", GraphicRaycaster::BlockingObjects::None},
                       {"TwoD", GraphicRaycaster::BlockingObjects::TwoD},

@@ -22,7 +22,8 @@ public:
 
     GraphicRaycaster() = default;
     GraphicRaycaster(const GraphicRaycaster& o)
-        : BaseRaycaster(o), m_ignoreReversed(o.m_ignoreReversed), m_blocking(o.m_blocking), m_blockingMask(o.m_blockingMask) {}
+        : BaseRaycaster(o), m_ignoreReversed(o.m_ignoreReversed), m_blocking(o.m_blocking),
+          m_blockingMask(o.m_blockingMask) {}
 
     bool ignoreReversedGraphics() const { return m_ignoreReversed; }
     void setIgnoreReversedGraphics(bool v) { m_ignoreReversed = v; }

@@ -146,9 +146,7 @@ void Image::onPopulateMesh(MeshBuilder& mesh) {
     }
     switch (m_type) {
     case Type::Simple:
-    case Type::Tiled:
-        ImageMesh::simple(mesh, drawingRect(), outer, c);
-        return;
+    case Type::Tiled: ImageMesh::simple(mesh, drawingRect(), outer, c); return;
     case Type::Sliced:
         if (border == glm::vec4(0.0f)) {
             ImageMesh::simple(mesh, rectTransform()->rect(), outer, c);
@@ -219,5 +217,6 @@ VESK_SERIALIZED_COMPONENT(engine::ui::Image, "Engine.UI.Image", engine::ui::Grap
 }
 
 VESK_SERIALIZED_COMPONENT(engine::ui::RawImage, "Engine.UI.RawImage", engine::ui::Graphic) {
-    fields.add("texture", &RawImage::texture, &RawImage::setTexture).add("uvRect", &RawImage::uvRect, &RawImage::setUvRect);
+    fields.add("texture", &RawImage::texture, &RawImage::setTexture)
+        .add("uvRect", &RawImage::uvRect, &RawImage::setUvRect);
 }

@@ -65,7 +65,9 @@ public:
 
 private:
     template <typename P>
-    static P live(const P& p) { return p && !p->isDestroyed() ? p : nullptr; }
+    static P live(const P& p) {
+        return p && !p->isDestroyed() ? p : nullptr;
+    }
 
     std::shared_ptr<Sprite> m_sprite;
     std::shared_ptr<Sprite> m_override;

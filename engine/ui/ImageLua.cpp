@@ -10,14 +10,14 @@ VESK_LUA_BINDINGS(bindEngineUIImage) {
     lua.bindClass<Image>("Engine.UI.Image")
         .base<Graphic>()
         .enumeration<Image::Type>("Type", {{"Simple", Image::Type::Simple},
-                              {"Sliced", Image::Type::Sliced},
-                              {"Tiled", Image::Type::Tiled},
-                              {"Filled", Image::Type::Filled}})
+                                           {"Sliced", Image::Type::Sliced},
+                                           {"Tiled", Image::Type::Tiled},
+                                           {"Filled", Image::Type::Filled}})
         .enumeration<Image::FillMethod>("FillMethod", {{"Horizontal", Image::FillMethod::Horizontal},
-                                    {"Vertical", Image::FillMethod::Vertical},
-                                    {"Radial90", Image::FillMethod::Radial90},
-                                    {"Radial180", Image::FillMethod::Radial180},
-                                    {"Radial360", Image::FillMethod::Radial360}})
+                                                       {"Vertical", Image::FillMethod::Vertical},
+                                                       {"Radial90", Image::FillMethod::Radial90},
+                                                       {"Radial180", Image::FillMethod::Radial180},
+                                                       {"Radial360", Image::FillMethod::Radial360}})
         .property("sprite", &Image::sprite, &Image::setSprite)
         .property("overrideSprite", &Image::overrideSprite, &Image::setOverrideSprite)
         .property("type", &Image::type, &Image::setType)

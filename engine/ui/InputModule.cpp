@@ -37,7 +37,8 @@ std::shared_ptr<PointerEventData> InputModule::data(int id, bool& created) {
 }
 
 void InputModule::removeData(int id) {
-    m_pointers.erase(std::remove_if(m_pointers.begin(), m_pointers.end(), [id](const auto& p) { return p.first == id; }),
+    m_pointers.erase(std::remove_if(m_pointers.begin(), m_pointers.end(),
+                                    [id](const auto& p) { return p.first == id; }),
                      m_pointers.end());
 }
 
@@ -126,7 +127,8 @@ void InputModule::processMouse() {
         processPress(*all[b], Input::getMouseButtonDown(b), Input::getMouseButtonUp(b), false);
         processDrag(*all[b]);
     }
-    if (left->isScrolling()) EventDispatch::executeHierarchy(left->pointerCurrentRaycast.object(), *left, PointerEventKind::Scroll);
+    if (left->isScrolling())
+        EventDispatch::executeHierarchy(left->pointerCurrentRaycast.object(), *left, PointerEventKind::Scroll);
 }
 
 void InputModule::processPress(PointerEventData& e, bool pressed, bool released, bool isTouch) {
@@ -143,20 +145,23 @@ void InputModule::processPress(PointerEventData& e, bool pressed, bool released,
         SceneObject* newClick = EventDispatch::getEventHandler(over, PointerEventKind::PointerClick);
         if (!newPress) newPress = newClick;
         const float now = Time::unscaledTime();
-        if (newPress && newPress == e.lastPress.get()) e.clickCount = now - e.clickTime < kDoubleClickTime ? e.clickCount + 1 : 1;
+        if (newPress && newPress == e.lastPress.get())
+            e.clickCount = now - e.clickTime < kDoubleClickTime ? e.clickCount + 1 : 1;
         else e.clickCount = 1;
         e.clickTime = now;
         e.setPointerPress(newPress);
         e.rawPointerPress = Ref<SceneObject>(over);
         e.pointerClick = Ref<SceneObject>(newClick);
         e.pointerDrag = Ref<SceneObject>(EventDispatch::getEventHandler(over, PointerEventKind::Drag));
-        if (SceneObject* drag = e.pointerDrag.get()) EventDispatch::execute(drag, e, PointerEventKind::InitializePotentialDrag);
+        if (SceneObject* drag = e.pointerDrag.get())
+            EventDispatch::execute(drag, e, PointerEventKind::InitializePotentialDrag);
     }
     if (released) {
         EventDispatch::execute(e.pointerPress(), e, PointerEventKind::PointerUp);
         SceneObject* upClick = EventDispatch::getEventHandler(over, PointerEventKind::PointerClick);
         SceneObject* click = e.pointerClick.get();
-        if (click && click == upClick && e.eligibleForClick) EventDispatch::execute(click, e, PointerEventKind::PointerClick);
+        if (click && click == upClick && e.eligibleForClick)
+            EventDispatch::execute(click, e, PointerEventKind::PointerClick);
         const bool wasDragging = e.pointerDrag.get() && e.dragging;
         if (wasDragging) EventDispatch::executeHierarchy(over, e, PointerEventKind::Drop);
         e.eligibleForClick = false;

@@ -19,10 +19,10 @@ public:
     static Ray screenPointToRay(const Camera* cam, const glm::vec2& screenPoint);
     // Point of the rectangle's plane under the screen point, in the rect
     // transform's local space (x, y); nullopt when the ray misses the plane.
-    static std::optional<glm::vec2> screenPointToLocalPointInRectangle(const RectTransform& rt, const glm::vec2& screenPoint,
-                                                                       const Camera* cam);
-    static std::optional<glm::vec3> screenPointToWorldPointInRectangle(const RectTransform& rt, const glm::vec2& screenPoint,
-                                                                       const Camera* cam);
+    static std::optional<glm::vec2> screenPointToLocalPointInRectangle(const RectTransform& rt,
+                                                                       const glm::vec2& screenPoint, const Camera* cam);
+    static std::optional<glm::vec3> screenPointToWorldPointInRectangle(const RectTransform& rt,
+                                                                       const glm::vec2& screenPoint, const Camera* cam);
     static bool rectangleContainsScreenPoint(const RectTransform& rt, const glm::vec2& screenPoint, const Camera* cam);
     // Screen position of a world point: through the camera, or the point's x, y without one.
     static glm::vec2 worldToScreenPoint(const Camera* cam, const glm::vec3& world);

@@ -8,11 +8,12 @@ VESK_LUA_BINDINGS(bindEngineUIRectTransform) {
     using namespace engine::ui;
     lua.bindClass<RectTransform>("Engine.UI.RectTransform")
         .base<engine::Transform>()
-        .enumeration<RectTransform::Axis>("Axis", {{"Horizontal", RectTransform::Axis::Horizontal}, {"Vertical", RectTransform::Axis::Vertical}})
+        .enumeration<RectTransform::Axis>("Axis", {{"Horizontal", RectTransform::Axis::Horizontal},
+                                                   {"Vertical", RectTransform::Axis::Vertical}})
         .enumeration<RectTransform::Edge>("Edge", {{"Left", RectTransform::Edge::Left},
-                              {"Right", RectTransform::Edge::Right},
-                              {"Top", RectTransform::Edge::Top},
-                              {"Bottom", RectTransform::Edge::Bottom}})
+                                                   {"Right", RectTransform::Edge::Right},
+                                                   {"Top", RectTransform::Edge::Top},
+                                                   {"Bottom", RectTransform::Edge::Bottom}})
         .property("anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin)
         .property("anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax)
         .property("pivot", &RectTransform::pivot, &RectTransform::setPivot)

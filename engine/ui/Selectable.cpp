@@ -8,8 +8,8 @@
 namespace engine::ui {
 
 Selectable::Selectable(const Selectable& o)
-    : UIBehaviour(o), m_interactable(o.m_interactable), m_targetGraphic(o.m_targetGraphic), m_transition(o.m_transition),
-      m_colors(o.m_colors), m_spriteState(o.m_spriteState), m_triggers(o.m_triggers) {}
+    : UIBehaviour(o), m_interactable(o.m_interactable), m_targetGraphic(o.m_targetGraphic),
+      m_transition(o.m_transition), m_colors(o.m_colors), m_spriteState(o.m_spriteState), m_triggers(o.m_triggers) {}
 
 void Selectable::setInteractable(bool v) {
     if (v == m_interactable) return;

@@ -35,14 +35,15 @@ VESK_LUA_BINDINGS(bindEngineUISelectable) {
     lua.bindClass<Selectable>("Engine.UI.Selectable")
         .base<UIBehaviour>()
         .enumeration<Selectable::Transition>("Transition", {{"None", Selectable::Transition::None},
-                                    {"ColorTint", Selectable::Transition::ColorTint},
-                                    {"SpriteSwap", Selectable::Transition::SpriteSwap},
-                                    {"Animation", Selectable::Transition::Animation}})
-        .enumeration<Selectable::SelectionState>("SelectionState", {{"Normal", Selectable::SelectionState::Normal},
-                                        {"Highlighted", Selectable::SelectionState::Highlighted},
-                                        {"Pressed", Selectable::SelectionState::Pressed},
-                                        {"Selected", Selectable::SelectionState::Selected},
-                                        {"Disabled", Selectable::SelectionState::Disabled}})
+                                                            {"ColorTint", Selectable::Transition::ColorTint},
+                                                            {"SpriteSwap", Selectable::Transition::SpriteSwap},
+                                                            {"Animation", Selectable::Transition::Animation}})
+        .enumeration<Selectable::SelectionState>("SelectionState",
+                                                 {{"Normal", Selectable::SelectionState::Normal},
+                                                  {"Highlighted", Selectable::SelectionState::Highlighted},
+                                                  {"Pressed", Selectable::SelectionState::Pressed},
+                                                  {"Selected", Selectable::SelectionState::Selected},
+                                                  {"Disabled", Selectable::SelectionState::Disabled}})
         .property("interactable", &Selectable::interactable, &Selectable::setInteractable)
         .property("targetGraphic", &Selectable::targetGraphic, &Selectable::setTargetGraphic)
         .property("image", &Selectable::image)

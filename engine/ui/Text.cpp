@@ -28,12 +28,12 @@ void Text::setFont(std::shared_ptr<Font> f) {
     setAllDirty();
 }
 
-#define VESK_TEXT_SETTER(Name, Field, Type)   \
-    void Text::Name(Type v) {                 \
-        if (v == Field) return;               \
-        Field = v;                            \
-        setVerticesDirty();                   \
-        setLayoutDirty();                     \
+#define VESK_TEXT_SETTER(Name, Field, Type) \
+    void Text::Name(Type v) {               \
+        if (v == Field) return;             \
+        Field = v;                          \
+        setVerticesDirty();                 \
+        setLayoutDirty();                   \
     }
 VESK_TEXT_SETTER(setFontStyle, m_fontStyle, FontStyle)
 VESK_TEXT_SETTER(setLineSpacing, m_lineSpacing, float)
@@ -94,7 +94,8 @@ std::vector<std::string> Text::lines() const {
     const Rect r = rt ? rt->rect() : Rect();
     const int size = fontSizeUsedForBestFit();
     auto ls = layout(size, r.width, m_hOverflow == HorizontalWrapMode::Wrap);
-    if (m_vOverflow == VerticalWrapMode::Truncate) ls.resize(TextGenerator::keptLines(ls.size(), r.height, lineHeight(size)));
+    if (m_vOverflow == VerticalWrapMode::Truncate)
+        ls.resize(TextGenerator::keptLines(ls.size(), r.height, lineHeight(size)));
     return ls;
 }
 

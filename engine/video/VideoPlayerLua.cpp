@@ -5,16 +5,17 @@
 namespace {
 VESK_LUA_BINDINGS(bindEngineVideo) {
     using namespace engine;
-    lua.enumeration<MediaLocation>("Engine.MediaLocation",
-                                   {{"AbsolutePathOrURL", MediaLocation::AbsolutePathOrURL},
-                                    {"RelativeToStreamingAssetsFolder", MediaLocation::RelativeToStreamingAssetsFolder}});
-    lua.enumeration<MediaPlayerEvent>("Engine.MediaPlayerEvent", {{"MetaDataReady", MediaPlayerEvent::MetaDataReady},
-                                                                  {"ReadyToPlay", MediaPlayerEvent::ReadyToPlay},
-                                                                  {"Started", MediaPlayerEvent::Started},
-                                                                  {"FirstFrameReady", MediaPlayerEvent::FirstFrameReady},
-                                                                  {"FinishedPlaying", MediaPlayerEvent::FinishedPlaying},
-                                                                  {"Closing", MediaPlayerEvent::Closing},
-                                                                  {"Error", MediaPlayerEvent::Error}});
+    lua.enumeration<MediaLocation>("Engine.MediaLocation", {{"AbsolutePathOrURL", MediaLocation::AbsolutePathOrURL},
+                                                            {"RelativeToStreamingAssetsFolder",
+                                                             MediaLocation::RelativeToStreamingAssetsFolder}});
+    lua.enumeration<MediaPlayerEvent>("Engine.MediaPlayerEvent",
+                                      {{"MetaDataReady", MediaPlayerEvent::MetaDataReady},
+                                       {"ReadyToPlay", MediaPlayerEvent::ReadyToPlay},
+                                       {"Started", MediaPlayerEvent::Started},
+                                       {"FirstFrameReady", MediaPlayerEvent::FirstFrameReady},
+                                       {"FinishedPlaying", MediaPlayerEvent::FinishedPlaying},
+                                       {"Closing", MediaPlayerEvent::Closing},
+                                       {"Error", MediaPlayerEvent::Error}});
     lua.enumeration<MediaErrorCode>("Engine.MediaErrorCode", {{"None", MediaErrorCode::None},
                                                               {"LoadFailed", MediaErrorCode::LoadFailed},
                                                               {"DecodeFailed", MediaErrorCode::DecodeFailed}});

@@ -42,10 +42,22 @@ void VESKTouch::ModuleUpdate(float, float) {
         const char* word = nullptr;
         ActionDelegate action;
         switch (m_moveDir) {
-        case TouchMoveDir::RIGHT: word = "right"; action = RightAction; break;
-        case TouchMoveDir::LEFT: word = "left"; action = LeftAction; break;
-        case TouchMoveDir::UP: word = "up"; action = UpAction; break;
-        case TouchMoveDir::DOWN: word = "down"; action = DownAction; break;
+        case TouchMoveDir::RIGHT:
+            word = "right";
+            action = RightAction;
+            break;
+        case TouchMoveDir::LEFT:
+            word = "left";
+            action = LeftAction;
+            break;
+        case TouchMoveDir::UP:
+            word = "up";
+            action = UpAction;
+            break;
+        case TouchMoveDir::DOWN:
+            word = "down";
+            action = DownAction;
+            break;
         case TouchMoveDir::IDLE: break;
         }
         if (word) LogUtils::Log(word);

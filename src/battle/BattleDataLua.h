@@ -42,8 +42,10 @@ protected:
     bool readBool(const char* key) const { return m_table.readBoolean(key); }
     std::optional<std::string> readText(const char* key) const { return m_table.readText(key); }
     IntListPtr readInts(const char* key) const;
-    template <typename T> RecordListPtr<T> readRecords(const char* key) const;
-    template <typename T> std::shared_ptr<T> readRecord(const char* key) const;
+    template <typename T>
+    RecordListPtr<T> readRecords(const char* key) const;
+    template <typename T>
+    std::shared_ptr<T> readRecord(const char* key) const;
     void writeInt(const char* key, std::int64_t value) const { m_table.set(key, value); }
 };
 
@@ -118,7 +120,9 @@ public:
     RecordListPtr<SoldierStatus> endActionEffected() const override {
         return readRecords<SoldierStatus>("endActionEffected");
     }
-    RecordListPtr<SoldierStatus> attackEffected() const override { return readRecords<SoldierStatus>("attackEffected"); }
+    RecordListPtr<SoldierStatus> attackEffected() const override {
+        return readRecords<SoldierStatus>("attackEffected");
+    }
     RecordListPtr<SoldierStatus> doneAttackEffected() const override {
         return readRecords<SoldierStatus>("doneAttackEffected");
     }
@@ -170,16 +174,44 @@ public:
 };
 
 // The view kind of each interface.
-template <typename T> struct ViewOf;
-template <> struct ViewOf<Hero> { using type = HeroView; };
-template <> struct ViewOf<Hurt> { using type = HurtView; };
-template <> struct ViewOf<StateStatus> { using type = StateStatusView; };
-template <> struct ViewOf<SoldierStatus> { using type = SoldierStatusView; };
-template <> struct ViewOf<ExtraBattleInfo> { using type = ExtraBattleInfoView; };
-template <> struct ViewOf<ActionInfo> { using type = ActionInfoView; };
-template <> struct ViewOf<RoundInfo> { using type = RoundInfoView; };
-template <> struct ViewOf<BattleInfo> { using type = BattleInfoView; };
-template <> struct ViewOf<IPerformanceBase> { using type = PerformanceView; };
+template <typename T>
+struct ViewOf;
+template <>
+struct ViewOf<Hero> {
+    using type = HeroView;
+};
+template <>
+struct ViewOf<Hurt> {
+    using type = HurtView;
+};
+template <>
+struct ViewOf<StateStatus> {
+    using type = StateStatusView;
+};
+template <>
+struct ViewOf<SoldierStatus> {
+    using type = SoldierStatusView;
+};
+template <>
+struct ViewOf<ExtraBattleInfo> {
+    using type = ExtraBattleInfoView;
+};
+template <>
+struct ViewOf<ActionInfo> {
+    using type = ActionInfoView;
+};
+template <>
+struct ViewOf<RoundInfo> {
+    using type = RoundInfoView;
+};
+template <>
+struct ViewOf<BattleInfo> {
+    using type = BattleInfoView;
+};
+template <>
+struct ViewOf<IPerformanceBase> {
+    using type = PerformanceView;
+};
 
 namespace detail {
 [[noreturn]] void recordExpected(const char* key, long index, const engine::lua::LuaRef& v);

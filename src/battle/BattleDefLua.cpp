@@ -21,9 +21,15 @@ VESK_LUA_BINDINGS(bindBattleDef) {
                                        {"PosChanged", S::PosChanged},
                                        {"MaxHpChanged", S::MaxHpChanged}});
     using P = PerformanceType;
-    lua.enumeration<P>("Client.Library.PerformanceType",
-                       {{"Enter", P::Enter}, {"RoundStart", P::RoundStart}, {"ActionStart", P::ActionStart},
-                        {"Casting", P::Casting}, {"Attack", P::Attack}, {"Target", P::Target}, {"Hit", P::Hit},
-                        {"AttrChanged", P::AttrChanged}, {"State", P::State}, {"ActionEnd", P::ActionEnd}});
+    lua.enumeration<P>("Client.Library.PerformanceType", {{"Enter", P::Enter},
+                                                          {"RoundStart", P::RoundStart},
+                                                          {"ActionStart", P::ActionStart},
+                                                          {"Casting", P::Casting},
+                                                          {"Attack", P::Attack},
+                                                          {"Target", P::Target},
+                                                          {"Hit", P::Hit},
+                                                          {"AttrChanged", P::AttrChanged},
+                                                          {"State", P::State},
+                                                          {"ActionEnd", P::ActionEnd}});
 }
 } // namespace

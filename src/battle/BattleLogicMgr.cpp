@@ -34,7 +34,8 @@ std::shared_ptr<IPerformanceBase> make(PerformanceType type, const engine::lua::
 [[noreturn]] void malformed(const std::string& what) { throw std::invalid_argument("BattleLogicMgr.SetData: " + what); }
 
 constexpr int kCasting = static_cast<int>(BattleDef::AniType::Casting);
-constexpr int kNormalOrSkill = static_cast<int>(BattleDef::AniType::Normal) | static_cast<int>(BattleDef::AniType::Skill);
+constexpr int kNormalOrSkill = static_cast<int>(BattleDef::AniType::Normal) |
+                               static_cast<int>(BattleDef::AniType::Skill);
 constexpr int kHit = static_cast<int>(BattleDef::AniType::Hit);
 
 } // namespace
@@ -109,8 +110,9 @@ void BattleLogicMgr::ParseSoldierStatus(const RecordListPtr<SoldierStatus>& _sol
             caster = status;
         } else if ((aniType & kNormalOrSkill) > 0) {
             if (!casterGroup) {
-                LogUtils::LogError("Battle", engine::format("roundId->{0} actionId->{1} No Casting action but have attack action",
-                                                            _roundId, _actionId));
+                LogUtils::LogError("Battle",
+                                   engine::format("roundId->{0} actionId->{1} No Casting action but have attack action",
+                                                  _roundId, _actionId));
                 return;
             }
             current = std::make_shared<SerialPerformance>();

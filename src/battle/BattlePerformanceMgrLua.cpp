@@ -9,7 +9,8 @@ VESK_LUA_BINDINGS(bindBattlePerformanceMgr) {
     lua.bindClass<BattlePerformanceMgr>("Client.Library.BattlePerformanceMgr")
         .base<Client::Library::Base::IGameModule>()
         .staticProperty("Instance", [] { return BattlePerformanceMgr::Instance(); })
-        .enumeration<S>("Status", {{"Wait", S::Wait}, {"Start", S::Start}, {"Cancel", S::Cancel}, {"Completed", S::Completed}})
+        .enumeration<S>("Status",
+                        {{"Wait", S::Wait}, {"Start", S::Start}, {"Cancel", S::Cancel}, {"Completed", S::Completed}})
         .method("Enqueue", &BattlePerformanceMgr::Enqueue)
         .method("Execute", &BattlePerformanceMgr::Execute)
         .method("Quick", &BattlePerformanceMgr::Quick)

@@ -113,8 +113,8 @@ float OrluHelperBattle::GetUIRightAngle(const std::shared_ptr<Vector3ForLua>& fr
     return c >= 0 ? -a : a;
 }
 
-void OrluHelperBattle::ConvertGoRS(const glm::vec3& fromPos, const glm::vec3& endPos, double length,
-                                   glm::vec3& rotate, glm::vec3& scale) {
+void OrluHelperBattle::ConvertGoRS(const glm::vec3& fromPos, const glm::vec3& endPos, double length, glm::vec3& rotate,
+                                   glm::vec3& scale) {
     if (length == 0 || !std::isfinite(length))
         throw std::invalid_argument("OrluHelper.ConvertGoRS: the design length must be a number other than 0");
     const glm::vec2 d(endPos.x - fromPos.x, endPos.y - fromPos.y);

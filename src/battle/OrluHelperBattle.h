@@ -27,7 +27,8 @@ public:
     // The mean of the two extreme unit directions from p to the transforms, as
     // projected on the axis (0.707, 0, +-0.707) picked by p's forward z (not
     // normalised; the earlier one wins a tie). Needs at least one transform.
-    static glm::vec3 CalcFaceCenterOfTransforms(engine::Transform* p, const std::vector<engine::Transform*>& transforms);
+    static glm::vec3 CalcFaceCenterOfTransforms(engine::Transform* p,
+                                                const std::vector<engine::Transform*>& transforms);
     static glm::vec3 CalcFaceCenterOfTransforms1(engine::Transform* p, engine::Transform* p1);
     static glm::vec3 CalcFaceCenterOfTransforms2(engine::Transform* p, engine::Transform* p1, engine::Transform* p2);
     static glm::vec3 CalcFaceCenterOfTransforms3(engine::Transform* p, engine::Transform* p1, engine::Transform* p2,

@@ -25,7 +25,8 @@ public:
     const std::vector<std::shared_ptr<IPerformanceBase>>& Members() const { return m_performances; }
 
 private:
-    template <typename F> void ForEach(F&& fn);
+    template <typename F>
+    void ForEach(F&& fn);
 
     int m_roundId = 0;
     std::vector<std::shared_ptr<IPerformanceBase>> m_performances;

@@ -8,7 +8,8 @@ VESK_LUA_BINDINGS(bindPerformanceFactory) {
     lua.bindClass<PerformanceFactory>("Client.Library.PerformanceFactory")
         .constant("__LUA_ACTION_FACOTRY", PerformanceFactory::__LUA_ACTION_FACOTRY)
         .staticFunction("Create", &PerformanceFactory::Create)
-        .staticFunction("Create", [](Client::Library::PerformanceType type) { return PerformanceFactory::Create(type, {}); })
+        .staticFunction("Create",
+                        [](Client::Library::PerformanceType type) { return PerformanceFactory::Create(type, {}); })
         .staticFunction("Destroy", &PerformanceFactory::Destroy);
 }
 } // namespace

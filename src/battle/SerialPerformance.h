@@ -36,7 +36,8 @@ public:
     const std::shared_ptr<IPerformanceBase>& Current() const { return m_curPerformance; }
 
 private:
-    template <typename F> void ForEachRunning(F&& fn);
+    template <typename F>
+    void ForEachRunning(F&& fn);
     void StartNext();
     void HoldRunning(const std::shared_ptr<IPerformanceBase>& _performance);
 

@@ -35,5 +35,8 @@ void Shake::update() {
 
 VESK_SERIALIZED_COMPONENT(Client::Library::Shake, "Client.Library.Shake") {
     using Client::Library::Shake;
-    fields.add("xRange", &Shake::xRange).add("yRange", &Shake::yRange).add("zRange", &Shake::zRange).add("speed", &Shake::speed);
+    fields.add("xRange", &Shake::xRange)
+        .add("yRange", &Shake::yRange)
+        .add("zRange", &Shake::zRange)
+        .add("speed", &Shake::speed);
 }

@@ -9,7 +9,8 @@ namespace Client::Library {
 void SyncSceneObjectState::ConvertGoRS(const glm::vec3& fromPos, const glm::vec3& endPos, float length,
                                        glm::vec3& rotate, glm::vec3& scale) {
     if (length == 0 || !std::isfinite(length))
-        throw std::invalid_argument("SyncSceneObjectState.ConvertGoRS: the design length must be a number other than 0");
+        throw std::invalid_argument(
+            "SyncSceneObjectState.ConvertGoRS: the design length must be a number other than 0");
     const glm::vec2 d(endPos.x - fromPos.x, endPos.y - fromPos.y);
     const float magnitude = glm::length(d);
     const glm::vec2 n = magnitude > 0 ? d / magnitude : glm::vec2(0.0f);

@@ -64,8 +64,8 @@ void BootServices::WireDefaults() {
         auto* panel = ResourcesUIManager::instance()->ShowUI("UIUpdate", MakeObjectArray());
         auto* screen = dynamic_cast<UIUpdate*>(panel);
         // The panel is owned by the scene; the manager only points at it.
-        UpdateManager::Instance()->SetUpdateUI(
-            screen ? DownLoader::IUpdateUIPtr(screen, [](DownLoader::IUpdateUI*) {}) : nullptr);
+        UpdateManager::Instance()->SetUpdateUI(screen ? DownLoader::IUpdateUIPtr(screen, [](DownLoader::IUpdateUI*) {})
+                                                      : nullptr);
     };
     setIsEnableUpdate = [] { UpdateManager::Instance()->SetIsEnableUpdate(); };
     checkAppVersion = [](ActionDelegate _done) { UpdateManager::Instance()->CheckAppVersion(std::move(_done)); };

@@ -29,9 +29,7 @@ void Launcher::InitializePlayerLoop() {
     if (auto* runtime = engine::Runtime::current()) engine::async::Scheduler::instance().attach(*runtime);
 }
 
-void Launcher::awake() {
-    g_instance.reset(this);
-}
+void Launcher::awake() { g_instance.reset(this); }
 
 void Launcher::start() {
     m_started = true;
@@ -56,9 +54,10 @@ void Launcher::StartCrashReporter() {
 void Launcher::Init() {
     SDKHelper::Call("SplashBegin", {});
     Boot::BootStep("starting the boot");
-    m_fsm = Fsm::FsmComponent::Instance()->CreateFsm<Launcher>(
-        this, std::make_shared<VESKYXJKTipsState>(), std::make_shared<VESKUpdateState>(),
-        std::make_shared<VESKInitState>(), std::make_shared<VESKGameRunState>());
+    m_fsm = Fsm::FsmComponent::Instance()->CreateFsm<Launcher>(this, std::make_shared<VESKYXJKTipsState>(),
+                                                               std::make_shared<VESKUpdateState>(),
+                                                               std::make_shared<VESKInitState>(),
+                                                               std::make_shared<VESKGameRunState>());
     if (m_fsm) m_fsm->Start<VESKYXJKTipsState>();
 }
 

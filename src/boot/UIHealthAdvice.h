@@ -13,8 +13,9 @@ namespace Client::Library {
 
 class UIHealthAdvice : public UIBase {
 public:
-    static constexpr const char* HEALTH_TEXT = "健康游戏忠告\n\n\n   抵制不良游戏，拒绝盗版游戏。\n   注意自我保护，谨防受骗上当。\n"
-                                               "   适度游戏益脑，沉迷游戏伤身。\n   合理安排时间，享受健康生活。";
+    static constexpr const char* HEALTH_TEXT =
+        "健康游戏忠告\n\n\n   抵制不良游戏，拒绝盗版游戏。\n   注意自我保护，谨防受骗上当。\n"
+        "   适度游戏益脑，沉迷游戏伤身。\n   合理安排时间，享受健康生活。";
 
     engine::Ref<engine::ui::CanvasGroup> m_canvasGroup;
     ActionDelegate m_fadeAction;

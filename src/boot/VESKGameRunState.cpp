@@ -28,12 +28,21 @@ namespace Client::Library {
 using VESKUtility::LogUtils;
 
 const std::vector<std::string>& VESKGameRunState::LeaveSteps() {
-    static const std::vector<std::string> steps{
-        "CancelDownloading",      "VESKTouch.OnRestart",    "BattlePerformanceMgr.OnRestart",
-        "ClearAllReceiver",       "HttpBehaviour.OnRestart", "TimeManager.OnRestart",
-        "TweenEngine.clear",      "SDKHelper.OnRestart",    "LuaBridge.OnRestart",
-        "wait LuaHelper.IsInit",  "HttpBehaviour.OnRestart", "FittingRoom.OnRestart",
-        "AssetManager.OnRestart", "wait AssetBundleManager.IsInit", "action"};
+    static const std::vector<std::string> steps{"CancelDownloading",
+                                                "VESKTouch.OnRestart",
+                                                "BattlePerformanceMgr.OnRestart",
+                                                "ClearAllReceiver",
+                                                "HttpBehaviour.OnRestart",
+                                                "TimeManager.OnRestart",
+                                                "TweenEngine.clear",
+                                                "SDKHelper.OnRestart",
+                                                "LuaBridge.OnRestart",
+                                                "wait LuaHelper.IsInit",
+                                                "HttpBehaviour.OnRestart",
+                                                "FittingRoom.OnRestart",
+                                                "AssetManager.OnRestart",
+                                                "wait AssetBundleManager.IsInit",
+                                                "action"};
     return steps;
 }
 
@@ -43,8 +52,10 @@ void VESKGameRunState::OnEnter(Boot::BootFsm* _fsm) {
     m_leaving = false;
     ScreenAdapter::SetDesignContentScale(false);
     m_eventReceiver = EventReceiver::Create();
-    m_eventReceiver->OnSubscribe(EventNames::CSE_EVENT_LEAVE_GAMERUN_STATE, [this](const ObjectArrayPtr&) { OnLeave(); });
-    m_eventReceiver->OnSubscribe(EventNames::CSE_EVENT_IN_GAME_UPDATE, [this](const ObjectArrayPtr&) { OnInGameUpdate(); });
+    m_eventReceiver->OnSubscribe(EventNames::CSE_EVENT_LEAVE_GAMERUN_STATE,
+                                 [this](const ObjectArrayPtr&) { OnLeave(); });
+    m_eventReceiver->OnSubscribe(EventNames::CSE_EVENT_IN_GAME_UPDATE,
+                                 [this](const ObjectArrayPtr&) { OnInGameUpdate(); });
     EnterGame();
 }
 
@@ -129,11 +140,15 @@ bool bundlesAreInit() { return AssetBundleManager::Instance() && AssetBundleMana
 engine::async::Routine VESKGameRunState::LeaveRoutine(std::function<void()> _action) {
     auto& services = Boot::BootServices::Instance();
     const auto& n = LeaveSteps();
-    guarded(n[0], [&] { if (services.cancelDownloading) services.cancelDownloading(); });
+    guarded(n[0], [&] {
+        if (services.cancelDownloading) services.cancelDownloading();
+    });
     guarded(n[1], [] { VESKTouch::Instance()->OnRestart(); });
     guarded(n[2], [] { BattlePerformanceMgr::Instance()->OnRestart(); });
     guarded(n[3], [] { EventReceiver::ClearAllReceiver(); });
-    guarded(n[4], [&] { if (services.restartHttp) services.restartHttp(); });
+    guarded(n[4], [&] {
+        if (services.restartHttp) services.restartHttp();
+    });
     guarded(n[5], [] { TimeManager::Instance()->OnRestart(); });
     guarded(n[6], [] { engine::tween::TweenEngine::instance().clear(); });
     guarded(n[7], [] {
@@ -142,7 +157,9 @@ engine::async::Routine VESKGameRunState::LeaveRoutine(std::function<void()> _act
     guarded(n[8], [] { LuaBridge::Instance()->OnRestart(); });
     guarded(n[9], [] {});
     while (luaIsInit()) co_await engine::async::NextFrame{};
-    guarded(n[10], [&] { if (services.restartHttp) services.restartHttp(); });
+    guarded(n[10], [&] {
+        if (services.restartHttp) services.restartHttp();
+    });
     guarded(n[11], [] {
         if (auto* room = FittingRoom::Instance()) room->OnRestart();
     });
@@ -150,7 +167,9 @@ engine::async::Routine VESKGameRunState::LeaveRoutine(std::function<void()> _act
     guarded(n[13], [] {});
     while (bundlesAreInit()) co_await engine::async::NextFrame{};
     m_leaving = false;
-    guarded(n[14], [&] { if (_action) _action(); });
+    guarded(n[14], [&] {
+        if (_action) _action();
+    });
 }
 
 } // namespace Client::Library

@@ -57,9 +57,9 @@ void VESKInitState::Start() {
         if (run != m_run) return;
         Boot::BootStep("loading scene Game");
         bool ok = Boot::LoadSceneAsync("Game", Guarded([this, run] {
-            if (run != m_run) return;
-            ChangeState(m_fsm, EVESKStateType::VESKGameRunState);
-        }));
+                                           if (run != m_run) return;
+                                           ChangeState(m_fsm, EVESKStateType::VESKGameRunState);
+                                       }));
         if (!ok) Fail("scene Game", "the scene can not be loaded");
     }));
 }
@@ -75,7 +75,8 @@ void VESKInitState::Fail(const std::string& _step, const std::string& _why) {
     auto* panel = dynamic_cast<UIStartConnectErrorPanel*>(
         ResourcesUIManager::instance()->ShowUI("UIStartConnectErrorPanel", MakeObjectArray(retry)));
     // The panel says the game's data could not be loaded, not that the network failed.
-    if (panel && panel->m_noticeText) panel->m_noticeText->setText(LocalResManager::Instance()->TryGetLangStr(INIT_ERROR_TEXT));
+    if (panel && panel->m_noticeText)
+        panel->m_noticeText->setText(LocalResManager::Instance()->TryGetLangStr(INIT_ERROR_TEXT));
 }
 
 void VESKInitState::InitGame(std::function<void()> _action) {
@@ -121,9 +122,10 @@ void VESKInitState::InitGame(std::function<void()> _action) {
         if (!alive.lock() || stale()) return;
         if (!ok) return Fail("bundle configuration", "the bundle manifest did not load");
         Boot::BootStep("loading the asset map");
-        AssetManager::Instance()->LoadConfig().Subscribe(onMap, EmptyAction{}, [this, alive, stale](const std::string& e) {
-            if (alive.lock() && !stale()) Fail("asset map", e);
-        });
+        AssetManager::Instance()->LoadConfig().Subscribe(onMap, EmptyAction{},
+                                                         [this, alive, stale](const std::string& e) {
+                                                             if (alive.lock() && !stale()) Fail("asset map", e);
+                                                         });
     };
     bundles->LoadConfigAsync().Subscribe(onConfig, EmptyAction{}, [this, alive, stale](const std::string& e) {
         if (alive.lock() && !stale()) Fail("bundle configuration", e);

@@ -29,7 +29,8 @@ void VESKUpdateState::OnEnter(Boot::BootFsm* _fsm) {
 
 void VESKUpdateState::OnSceneLoaded() {
     m_eventReceiver = EventReceiver::Create();
-    m_eventReceiver->OnSubscribe(EventNames::CSE_EVENT_UPDATE_FINISH, [this](const ObjectArrayPtr&) { OnUpdateFinish(); });
+    m_eventReceiver->OnSubscribe(EventNames::CSE_EVENT_UPDATE_FINISH,
+                                 [this](const ObjectArrayPtr&) { OnUpdateFinish(); });
     auto& services = Boot::BootServices::Instance();
     if (services.showUpdateScreen) services.showUpdateScreen();
     auto* panels = ResourcesUIManager::instance();

@@ -23,7 +23,8 @@ void VESKYXJKTipsState::OnUpdate(Boot::BootFsm* _fsm, float _elapseSeconds, floa
     if (m_entered) return;
     m_entered = true;
     Boot::BootStep("health advice");
-    auto* panel = dynamic_cast<UIHealthAdvice*>(ResourcesUIManager::instance()->ShowUI("UIHealthAdvice", MakeObjectArray()));
+    auto* panel = dynamic_cast<UIHealthAdvice*>(
+        ResourcesUIManager::instance()->ShowUI("UIHealthAdvice", MakeObjectArray()));
     if (!panel) {
         LogUtils::LogError("UIHealthAdvice panel is missing.");
         return;

@@ -25,8 +25,8 @@ public:
 
     // One subscription.
     struct CEventData {
-        bool m_flag = false;  // deliver once, then drop the subscription
-        EventAction m_onNext; // the handler
+        bool m_flag = false;   // deliver once, then drop the subscription
+        EventAction m_onNext;  // the handler
         EventAction m_onError; // stored, never called
     };
 

@@ -15,10 +15,11 @@ using LuaEventAllAction = std::function<void(const std::string&, const LuaObject
 // A Lua handler as the hub calls it; its errors stay at this boundary.
 EventReceiver::EventAction handlerOf(LuaEventAction fn, const std::string& where) {
     if (!fn) return {};
-    return CallbackGuard::wrap(
-        EventReceiver::EventAction(
-            [fn = std::move(fn)](const Client::Library::ObjectArrayPtr& args) { fn(LuaObjectArray{args}); }),
-        where);
+    return CallbackGuard::wrap(EventReceiver::EventAction(
+                                   [fn = std::move(fn)](const Client::Library::ObjectArrayPtr& args) {
+                                       fn(LuaObjectArray{args});
+                                   }),
+                               where);
 }
 
 VESK_LUA_BINDINGS(bindEventReceiver) {
@@ -56,15 +57,17 @@ VESK_LUA_BINDINGS(bindEventReceiver) {
         .method("OnUnSubscribe", &R::OnUnSubscribe)
         .method("CheckSubscribe", &R::CheckSubscribe)
         .method("OnUnSubscribeByID", &R::OnUnSubscribeByID)
-        .method("OnBroadcast", [](R& r, const std::string& name, const std::optional<LuaObjectArray>& args) {
-            r.OnBroadcast(name, args ? args->args : nullptr);
-        })
+        .method("OnBroadcast",
+                [](R& r, const std::string& name, const std::optional<LuaObjectArray>& args) {
+                    r.OnBroadcast(name, args ? args->args : nullptr);
+                })
         .method("Destroy", &R::Destroy)
         .staticFunction("OnUnSubscribeByTaskID", &R::OnUnSubscribeByTaskID)
         .staticFunction("OnUnSubscribeAllByReceiverID", &R::OnUnSubscribeAllByReceiverID)
-        .staticFunction("OnBoardCast2All", [](const std::string& name, const std::optional<LuaObjectArray>& args) {
-            R::OnBoardCast2All(name, args ? args->args : nullptr);
-        })
+        .staticFunction("OnBoardCast2All",
+                        [](const std::string& name, const std::optional<LuaObjectArray>& args) {
+                            R::OnBoardCast2All(name, args ? args->args : nullptr);
+                        })
         .staticFunction("ClearAllReceiver", &R::ClearAllReceiver);
 }
 } // namespace

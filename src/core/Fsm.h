@@ -34,7 +34,7 @@ class FsmState {
 public:
     FsmState() = default;
     template <typename E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     explicit FsmState(E _enum) : m_enumType(_enum) {}
     explicit FsmState(int _stateType) : m_stateType(_stateType) {}
     virtual ~FsmState() = default;
@@ -63,10 +63,8 @@ protected:
     void ChangeState(IFsm<T>* _fsm, const ClassType& _stateType);
     void ChangeState(IFsm<T>* _fsm, const FsmEnum& _enum);
     template <typename E>
-        requires std::is_enum_v<E>
-    void ChangeState(IFsm<T>* _fsm, E _enum) {
-        ChangeState(_fsm, FsmEnum(_enum));
-    }
+    requires std::is_enum_v<E>
+    void ChangeState(IFsm<T>* _fsm, E _enum) { ChangeState(_fsm, FsmEnum(_enum)); }
 
     FsmEnum m_enumType;
     int m_stateType = 0;
@@ -94,10 +92,8 @@ public:
     virtual void Start(const FsmEnum& _enum) = 0;
     virtual void Start(int _stateType) = 0;
     template <typename E>
-        requires std::is_enum_v<E>
-    void Start(E _enum) {
-        Start(FsmEnum(_enum));
-    }
+    requires std::is_enum_v<E>
+    void Start(E _enum) { Start(FsmEnum(_enum)); }
 
     template <typename TState>
     bool HasState() const {
@@ -114,10 +110,8 @@ public:
     virtual StatePtr GetState(const FsmEnum& _enum) const = 0;
     virtual StatePtr GetState(int _stateType) const = 0;
     template <typename E>
-        requires std::is_enum_v<E>
-    StatePtr GetState(E _enum) const {
-        return GetState(FsmEnum(_enum));
-    }
+    requires std::is_enum_v<E> StatePtr GetState(E _enum)
+    const { return GetState(FsmEnum(_enum)); }
     virtual std::vector<StatePtr> GetAllStates() const = 0;
 
 protected:
@@ -424,8 +418,8 @@ void Fsm<T>::ChangeState(const FsmEnum& _enum) {
     StatePtr target = GetState(_enum);
     if (!target) {
         if (_enum.valid())
-            LogUtils::LogError(engine::format("FSM '{0}' can not change state to '{1}' which is not exist.",
-                                              FullName(), _enum.ToString()));
+            LogUtils::LogError(engine::format("FSM '{0}' can not change state to '{1}' which is not exist.", FullName(),
+                                              _enum.ToString()));
         return;
     }
     changeTo(target);

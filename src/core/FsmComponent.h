@@ -14,9 +14,9 @@ public:
     void Initialize() override;
 
     int Count() const override { return m_fsmManager ? m_fsmManager->Count() : 0; }
-    using IFsmManager::HasFsm;
-    using IFsmManager::GetFsm;
     using IFsmManager::DestroyFsm;
+    using IFsmManager::GetFsm;
+    using IFsmManager::HasFsm;
     bool HasFsm(const ClassType& _ownerType) override;
     bool HasFsm(const ClassType& _ownerType, const std::string& _name) override;
     std::shared_ptr<FsmBase> GetFsm(const ClassType& _ownerType) override;
@@ -36,7 +36,9 @@ protected:
 private:
     // Forwards the protected hooks of another manager.
     struct Access : IFsmManager {
-        static std::shared_ptr<FsmBase> find(IFsmManager& m, const std::string& n) { return (m.*(&Access::FindFsm))(n); }
+        static std::shared_ptr<FsmBase> find(IFsmManager& m, const std::string& n) {
+            return (m.*(&Access::FindFsm))(n);
+        }
         static void add(IFsmManager& m, const std::string& n, std::shared_ptr<FsmBase> f) {
             (m.*(&Access::AddFsm))(n, std::move(f));
         }

@@ -38,17 +38,18 @@ VESK_LUA_BINDINGS(bindFsm) {
         .base<Client::Library::Base::IGameModule>()
         .staticProperty("Instance", [] { return FsmComponent::Instance(); })
         .property("Count", &FsmComponent::Count)
-        .method("HasFsm", [](FsmComponent& c, const std::string& ownerType, const std::optional<std::string>& name) {
-            return findByOwner(c, ownerType, name) != nullptr;
-        })
-        .method("GetFsm", [](FsmComponent& c, const std::string& ownerType, const std::optional<std::string>& name) {
-            return findByOwner(c, ownerType, name);
-        })
+        .method("HasFsm",
+                [](FsmComponent& c, const std::string& ownerType, const std::optional<std::string>& name) {
+                    return findByOwner(c, ownerType, name) != nullptr;
+                })
+        .method("GetFsm", [](FsmComponent& c, const std::string& ownerType,
+                             const std::optional<std::string>& name) { return findByOwner(c, ownerType, name); })
         .method("GetAllFsms", [](FsmComponent& c) { return c.GetAllFsms(); })
-        .method("DestroyFsm", [](FsmComponent& c, const std::string& ownerType, const std::optional<std::string>& name) {
-            FsmPtr fsm = findByOwner(c, ownerType, name);
-            return fsm ? c.DestroyFsm(fsm.get()) : false;
-        })
+        .method("DestroyFsm",
+                [](FsmComponent& c, const std::string& ownerType, const std::optional<std::string>& name) {
+                    FsmPtr fsm = findByOwner(c, ownerType, name);
+                    return fsm ? c.DestroyFsm(fsm.get()) : false;
+                })
         .method("DestroyFsm", [](FsmComponent& c, const FsmPtr& fsm) { return c.DestroyFsm(fsm.get()); })
         .method("Initialize", &FsmComponent::Initialize);
     lua.bindClass<FsmManager>("Client.Library.Fsm.FsmManager")

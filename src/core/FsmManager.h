@@ -21,9 +21,9 @@ public:
     void OnShutdown() override;
 
     int Count() const override { return static_cast<int>(m_fsms.size()); }
-    using IFsmManager::HasFsm;
-    using IFsmManager::GetFsm;
     using IFsmManager::DestroyFsm;
+    using IFsmManager::GetFsm;
+    using IFsmManager::HasFsm;
     bool HasFsm(const ClassType& _ownerType) override;
     bool HasFsm(const ClassType& _ownerType, const std::string& _name) override;
     std::shared_ptr<FsmBase> GetFsm(const ClassType& _ownerType) override;

@@ -66,8 +66,7 @@ class FsmEnum {
 public:
     FsmEnum() = default;
     template <typename E>
-        requires std::is_enum_v<E>
-    FsmEnum(E value)
+    requires std::is_enum_v<E> FsmEnum(E value)
         : m_type(&typeid(E)), m_value(static_cast<std::int64_t>(value)), m_text(detail::EnumText(value)) {}
 
     bool valid() const { return m_type != nullptr; }

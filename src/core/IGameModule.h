@@ -21,9 +21,18 @@ public:
     // When false the module is skipped by Restart.
     virtual bool EnableRestart() const { return false; }
 
-    virtual void ModuleUpdate(float _elapseSeconds, float _realElapseSeconds) { (void)_elapseSeconds; (void)_realElapseSeconds; }
-    virtual void ModuleLateUpdate(float _elapseSeconds, float _realElapseSeconds) { (void)_elapseSeconds; (void)_realElapseSeconds; }
-    virtual void ModuleFixedUpdate(float _elapseSeconds, float _realElapseSeconds) { (void)_elapseSeconds; (void)_realElapseSeconds; }
+    virtual void ModuleUpdate(float _elapseSeconds, float _realElapseSeconds) {
+        (void)_elapseSeconds;
+        (void)_realElapseSeconds;
+    }
+    virtual void ModuleLateUpdate(float _elapseSeconds, float _realElapseSeconds) {
+        (void)_elapseSeconds;
+        (void)_realElapseSeconds;
+    }
+    virtual void ModuleFixedUpdate(float _elapseSeconds, float _realElapseSeconds) {
+        (void)_elapseSeconds;
+        (void)_realElapseSeconds;
+    }
     virtual void OnShutdown() {}
     virtual void OnRestart() {}
 

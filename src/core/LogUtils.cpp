@@ -6,7 +6,9 @@
 
 namespace Client::Library::VESKUtility {
 
-void LogUtils::LogException(const std::exception& e) { engine::Log::exception(engine::typeNameOf(typeid(e)), e.what()); }
+void LogUtils::LogException(const std::exception& e) {
+    engine::Log::exception(engine::typeNameOf(typeid(e)), e.what());
+}
 
 void LogUtils::LogException(std::exception_ptr e) {
     if (e) engine::Log::exception(e);

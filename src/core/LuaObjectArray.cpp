@@ -13,7 +13,8 @@ void pushAny(lua_State* L, const std::any& v) {
     if (t == typeid(unsigned)) return lua_pushinteger(L, std::any_cast<unsigned>(v));
     if (t == typeid(long)) return lua_pushinteger(L, std::any_cast<long>(v));
     if (t == typeid(long long)) return lua_pushinteger(L, std::any_cast<long long>(v));
-    if (t == typeid(unsigned long)) return lua_pushinteger(L, static_cast<lua_Integer>(std::any_cast<unsigned long>(v)));
+    if (t == typeid(unsigned long))
+        return lua_pushinteger(L, static_cast<lua_Integer>(std::any_cast<unsigned long>(v)));
     if (t == typeid(float)) return lua_pushnumber(L, std::any_cast<float>(v));
     if (t == typeid(double)) return lua_pushnumber(L, std::any_cast<double>(v));
     if (t == typeid(std::string)) {
@@ -56,7 +57,8 @@ void pushObjectArray(lua_State* L, const ObjectArrayPtr& args) {
 
 ObjectArrayPtr objectArrayAt(lua_State* L, int idx) {
     if (lua_isnoneornil(L, idx)) return nullptr;
-    if (!lua_istable(L, idx)) throw engine::lua::ConversionError(std::string("table expected, got ") + luaL_typename(L, idx));
+    if (!lua_istable(L, idx))
+        throw engine::lua::ConversionError(std::string("table expected, got ") + luaL_typename(L, idx));
     idx = lua_absindex(L, idx);
     auto out = std::make_shared<ObjectArray>();
     const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, idx));

@@ -47,7 +47,9 @@ struct engine::lua::Stack<Client::Library::LuaObjectArray> {
 
 template <>
 struct engine::lua::Stack<Client::Library::LuaAnyValue> {
-    static void push(lua_State* L, const Client::Library::LuaAnyValue& v) { Client::Library::detail::pushAny(L, v.value); }
+    static void push(lua_State* L, const Client::Library::LuaAnyValue& v) {
+        Client::Library::detail::pushAny(L, v.value);
+    }
     static Client::Library::LuaAnyValue get(lua_State* L, int idx) { return {Client::Library::detail::anyAt(L, idx)}; }
     static int match(lua_State*, int) { return 1; }
 };

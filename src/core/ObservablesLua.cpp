@@ -19,7 +19,8 @@ ConcreteDisposable subscribeGuarded(const Obs& o, Next onNext, EmptyAction onCom
 }
 
 VESK_LUA_BINDINGS(bindObservables) {
-    lua.bindClass<ConcreteDisposable>("Client.Library.ConcreteDisposable").method("Dispose", &ConcreteDisposable::Dispose);
+    lua.bindClass<ConcreteDisposable>("Client.Library.ConcreteDisposable")
+        .method("Dispose", &ConcreteDisposable::Dispose);
     lua.bindClass<BoolObservable>("Client.Library.BoolObservable")
         .method("Subscribe", [](const BoolObservable& o, BoolAction n, EmptyAction c, StringAction e) {
             return subscribeGuarded(o, std::move(n), std::move(c), std::move(e), "BoolObservable handler");

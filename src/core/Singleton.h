@@ -220,7 +220,8 @@ class SingletonBehaviour : public engine::Component {
 public:
     static T* instance() {
         if (!_instance && !_instanced) {
-            engine::SceneObject* go = engine::SceneObject::create(engine::format("__{0}", Base::SingletonTypeName<T>()));
+            engine::SceneObject* go = engine::SceneObject::create(
+                engine::format("__{0}", Base::SingletonTypeName<T>()));
             T* comp = go->getComponent<T>();
             if (!comp) comp = go->addComponent<T>();
             _instance.reset(comp);

@@ -104,7 +104,8 @@ bool queue(std::vector<VESKBaseComponent::ModulePtr>& list, VESKBaseComponent::M
 template <typename Key>
 void resort(Key key) {
     std::vector<Entry> v = *g_modules;
-    std::stable_sort(v.begin(), v.end(), [&](const Entry& a, const Entry& b) { return key(*b.module) < key(*a.module); });
+    std::stable_sort(v.begin(), v.end(),
+                     [&](const Entry& a, const Entry& b) { return key(*b.module) < key(*a.module); });
     g_modules = EntryList::Ref(std::move(v));
 }
 
@@ -144,7 +145,8 @@ void VESKBaseComponent::applyWaiting() {
             LogUtils::LogError("Game Framework component type '" + ClassNameOf(cls) + "' is already exist.");
             continue;
         }
-        auto it = std::find_if(list.begin(), list.end(), [&](const Entry& e) { return w->Priority() > e.module->Priority(); });
+        auto it = std::find_if(list.begin(), list.end(),
+                               [&](const Entry& e) { return w->Priority() > e.module->Priority(); });
         list.insert(it, Entry(w));
     }
     auto removes = std::move(g_wait4remove);

@@ -27,8 +27,8 @@ BridgeMsg::BridgeMsg(std::string type_, std::string address_, std::optional<Brid
 }
 
 std::string BridgeMsg::ToString() const {
-    return engine::format("type {0}, address {1}, replyAddress {2}, body {3}", type, address,
-                          replyAddress.value_or(""), body ? body->ToString() : std::string());
+    return engine::format("type {0}, address {1}, replyAddress {2}, body {3}", type, address, replyAddress.value_or(""),
+                          body ? body->ToString() : std::string());
 }
 
 namespace {
@@ -119,17 +119,19 @@ public:
     BridgeMsg frame() {
         BridgeMsg m;
         ws();
-        object([&](const std::string& key) {
-            if (key == "type") stringOr(m.type);
-            else if (key == "address") stringOr(m.address);
-            else if (key == "replyAddress") {
-                std::string v;
-                if (stringOr(v)) m.replyAddress = std::move(v);
-                else m.replyAddress.reset();
-            } else if (key == "body") body(m);
-            else if (key == "headers") headers(m);
-            else skip();
-        }, /*optional=*/false);
+        object(
+            [&](const std::string& key) {
+                if (key == "type") stringOr(m.type);
+                else if (key == "address") stringOr(m.address);
+                else if (key == "replyAddress") {
+                    std::string v;
+                    if (stringOr(v)) m.replyAddress = std::move(v);
+                    else m.replyAddress.reset();
+                } else if (key == "body") body(m);
+                else if (key == "headers") headers(m);
+                else skip();
+            },
+            /*optional=*/false);
         ws();
         if (m_p != m_end) fail("text after the object");
         return m;
@@ -199,13 +201,14 @@ private:
 
     void body(BridgeMsg& m) {
         BridgeBody b;
-        if (object([&](const std::string& key) {
-                if (key == "msg" && peek() != 'n') b.msg = text();
-                else skip();
-            }, true))
+        if (object(
+                [&](const std::string& key) {
+                    if (key == "msg" && peek() != 'n') b.msg = text();
+                    else skip();
+                },
+                true))
             m.body = std::move(b);
-        else
-            m.body.reset();
+        else m.body.reset();
     }
     void headers(BridgeMsg& m) {
         BridgeHeaders h;

@@ -65,7 +65,8 @@ bool ChatManager::Register(const std::string& address, OnMsgReceivedAction callb
 
 bool ChatManager::Unregister(const std::string& address) { return Bus("Unregister").Unregister(address); }
 
-bool ChatManager::Send(const std::string& address, const std::optional<BridgeHeaders>& header, const std::string& body) {
+bool ChatManager::Send(const std::string& address, const std::optional<BridgeHeaders>& header,
+                       const std::string& body) {
     return Bus("Send").Send(address, header, body);
 }
 
@@ -79,7 +80,8 @@ bool ChatManager::IsConnected() { return Bus("IsConnected").IsConnected(); }
 std::string ChatManager::EncodeToBase64(const std::vector<std::uint8_t>& body) const {
     if (body.empty()) return {};
     std::string out(4 * ((body.size() + 2) / 3), '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), body.data(), static_cast<int>(body.size()));
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), body.data(),
+                                  static_cast<int>(body.size()));
     out.resize(static_cast<std::size_t>(n));
     return out;
 }

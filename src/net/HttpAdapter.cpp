@@ -210,8 +210,8 @@ Task<void> HttpAdapter::DoRequest(const std::string& url, std::shared_ptr<const 
     return Exchange(std::move(record), std::move(callback), isRetrying, std::move(encryptKey), 0, std::move(stop));
 }
 
-Task<void> HttpAdapter::Exchange(std::shared_ptr<HttpRequestRecord> record, ExchangeCallback callback,
-                                 bool isRetrying, std::optional<Bytes> encryptKey, std::uint64_t holder,
+Task<void> HttpAdapter::Exchange(std::shared_ptr<HttpRequestRecord> record, ExchangeCallback callback, bool isRetrying,
+                                 std::optional<Bytes> encryptKey, std::uint64_t holder,
                                  engine::async::CancellationToken stop) {
     engine::Ref<HttpAdapter> self(this);
     const engine::async::CancellationToken cleared = m_cancel.token();
@@ -351,7 +351,8 @@ void HttpAdapter::Failed(const std::shared_ptr<HttpRequestRecord>& record, const
     m_lastOffer = offer;
     if (m_isBackThread) {
         ClearFlag(holder);
-        std::string text = outcome.text.empty() ? HttpClientContext::ServerErrorStr(std::to_string(code)) : outcome.text;
+        std::string text = outcome.text.empty() ? HttpClientContext::ServerErrorStr(std::to_string(code))
+                                                : outcome.text;
         ReportToRecord(*record, code, action, text);
         return;
     }

@@ -102,25 +102,24 @@ public:
     // A queued request: waits until no other request of this channel is in
     // flight, then runs one exchange.
     void HttpRequest(const std::string& url, std::shared_ptr<const Bytes> request, OnServerResponse callback,
-                     bool isRepeat, ExceptionAction serverException, ExceptionAction gameLocalException,
-                     bool hideMask, bool isGuiding, std::int32_t guideId);
+                     bool isRepeat, ExceptionAction serverException, ExceptionAction gameLocalException, bool hideMask,
+                     bool isGuiding, std::int32_t guideId);
 
     // The same over message types: encodes the request, decodes the answer as
     // Resp before the callback (an answer that does not decode is logged).
     template <typename Req, typename Resp>
     void HttpRequest(const std::string& url, const Req& request, std::function<void(const Resp&)> callback,
-                     bool isRepeat, ExceptionAction serverException, ExceptionAction gameLocalException,
-                     bool hideMask);
+                     bool isRepeat, ExceptionAction serverException, ExceptionAction gameLocalException, bool hideMask);
 
     // One exchange, not queued, in the flag's eyes invisible (the first
     // connect). encryptKey replaces the session key for the request body.
     // The task ends when the exchange has ended, or is canceled when the
     // channel is cleared or `stop` is canceled (no callback then).
     engine::async::Task<void> DoRequest(const std::string& url, std::shared_ptr<const Bytes> request,
-                                        ExchangeCallback callback, bool isRetrying,
-                                        std::optional<Bytes> encryptKey, ExceptionAction serverException,
-                                        ExceptionAction gameLocalException, bool hideMask, bool isGuiding,
-                                        std::int32_t guideId, engine::async::CancellationToken stop = {});
+                                        ExchangeCallback callback, bool isRetrying, std::optional<Bytes> encryptKey,
+                                        ExceptionAction serverException, ExceptionAction gameLocalException,
+                                        bool hideMask, bool isGuiding, std::int32_t guideId,
+                                        engine::async::CancellationToken stop = {});
 
     // Re-sends the request of the last failure, once; nothing without one.
     void Retry();

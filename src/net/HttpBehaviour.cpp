@@ -87,7 +87,8 @@ void HttpBehaviour::Wire(HttpAdapter* channel, bool startEnd, bool startExceptio
         });
     }
     channel->ServerException.subscribe([self](int number, std::string message, HttpAdapter::RetryAction retry) {
-        if (self) self->Relay(self->m_serverException, "HttpBehaviour.ServerException", number, message, std::move(retry));
+        if (self)
+            self->Relay(self->m_serverException, "HttpBehaviour.ServerException", number, message, std::move(retry));
     });
     if (gameLocal) {
         channel->LocalException.subscribe([self](int number, std::string message, HttpAdapter::RetryAction retry) {
@@ -115,7 +116,8 @@ void HttpBehaviour::OnData(const std::shared_ptr<IHttpResp>& resp) {
     if (!resp) return;
     if (resp->SysTblVersion() > 0) m_session->sysTblVersion = resp->SysTblVersion();
     if (m_serverDataReceived)
-        CallbackGuard::call(m_serverDataReceived, "HttpBehaviour.ServerDataReceived", std::make_shared<LuaHttpResp>(resp));
+        CallbackGuard::call(m_serverDataReceived, "HttpBehaviour.ServerDataReceived",
+                            std::make_shared<LuaHttpResp>(resp));
 }
 
 void HttpBehaviour::Relay(const GameLocalExceptionAction& listener, const char* name, int number,
@@ -147,8 +149,8 @@ void HttpBehaviour::HttpRequest(const std::string& url, std::shared_ptr<LuaHttpP
 }
 
 void HttpBehaviour::InfoHttpRequest(const std::string& url, std::shared_ptr<LuaHttpParam> request,
-                                    OnHttpResponse onResponse, ExceptionAction sex, ExceptionAction glex,
-                                    bool hideMask, bool isguiding, int guideid) {
+                                    OnHttpResponse onResponse, ExceptionAction sex, ExceptionAction glex, bool hideMask,
+                                    bool isguiding, int guideid) {
     Send(m_infoHttp.get(), "InfoHttpRequest", url, request, std::move(onResponse), std::move(sex), std::move(glex),
          hideMask, isguiding, guideid);
 }
@@ -173,7 +175,7 @@ void HttpBehaviour::Send(HttpAdapter* channel, const char* operation, const std:
     if (onResponse)
         callback = [onResponse = std::move(onResponse), url](const Bytes& answer) {
             CallbackGuard::call(onResponse, "HttpBehaviour response of " + url,
-                         LuaHttpParam::CreateHttpParam(std::make_shared<Bytes>(answer)));
+                                LuaHttpParam::CreateHttpParam(std::make_shared<Bytes>(answer)));
         };
     const std::string where = "HttpBehaviour exception callback of " + url;
     channel->HttpRequest(url, std::move(bytes), std::move(callback), false, CallbackGuard::wrap(std::move(sex), where),

@@ -30,9 +30,9 @@
 
 namespace Client::Library {
 
-using engine::lua::CallbackGuard;
 using engine::async::OperationCanceledError;
 using engine::async::Routine;
+using engine::lua::CallbackGuard;
 using VESKUtility::LogUtils;
 using VESKUtility::Md5Digest;
 
@@ -120,8 +120,9 @@ void HttpBehaviour::ConnectServer(ConectSvrFinishedAction onResponse, ExceptionA
     }
     StopHandshake(); // one handshake at a time: the newest wins
     m_connectStop = engine::async::CancellationSource();
-    m_connectRoutine = engine::async::startRoutine(
-        this, ConnectRoutine(std::move(onResponse), std::move(serverException), m_connectStop.token()));
+    m_connectRoutine = engine::async::startRoutine(this,
+                                                   ConnectRoutine(std::move(onResponse), std::move(serverException),
+                                                                  m_connectStop.token()));
 }
 
 Routine HttpBehaviour::ConnectRoutine(ConectSvrFinishedAction onResponse, ExceptionAction serverException,
@@ -188,8 +189,8 @@ Routine HttpBehaviour::ConnectRoutine(ConectSvrFinishedAction onResponse, Except
     };
     auto failure = CallbackGuard::wrap(serverException, "HttpBehaviour.ConnectServer server exception");
     try {
-        co_await m_http->DoRequest(__CONNECT_SERVER, encodedRequest, onAnswer, false, firstConnectKey, failure,
-                                   nullptr, false, false, 0, stop);
+        co_await m_http->DoRequest(__CONNECT_SERVER, encodedRequest, onAnswer, false, firstConnectKey, failure, nullptr,
+                                   false, false, 0, stop);
     } catch (const OperationCanceledError&) {
         co_return;
     }
@@ -206,7 +207,7 @@ Routine HttpBehaviour::ConnectRoutine(ConectSvrFinishedAction onResponse, Except
     if (reading.kind == ConnectAnswerReading::Kind::NotConnectResp) {
         LogUtils::LogError("HttpBehaviour: the first-connect answer is not a ConnectResp");
         CallbackGuard::call(failure, "HttpBehaviour.ConnectServer server exception", HttpAdapter::CODE_BAD_PAYLOAD,
-                     std::string());
+                            std::string());
         co_return;
     }
     if (reading.kind != ConnectAnswerReading::Kind::Answer) {

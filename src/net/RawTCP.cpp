@@ -19,8 +19,7 @@ double g_connectTimeoutSeconds = 10.0;
 constexpr std::size_t kInitialBodyBuffer = 65535;
 
 bool isLookupError(const std::error_code& ec) {
-    return ec.category() == asio::error::get_netdb_category() ||
-           ec.category() == asio::error::get_addrinfo_category();
+    return ec.category() == asio::error::get_netdb_category() || ec.category() == asio::error::get_addrinfo_category();
 }
 } // namespace
 
@@ -37,7 +36,8 @@ auto RawTCP::Bound(F f) {
     };
 }
 
-RawTCP::RawTCP(std::string hostname, int port) : m_bodyBuffer(kInitialBodyBuffer), m_hostname(std::move(hostname)), m_port(port) {
+RawTCP::RawTCP(std::string hostname, int port)
+    : m_bodyBuffer(kInitialBodyBuffer), m_hostname(std::move(hostname)), m_port(port) {
     Reconnect();
 }
 
@@ -167,7 +167,8 @@ void RawTCP::OnReceived(std::uint64_t, std::error_code ec, const std::vector<std
             left -= take;
             m_recvBytes += static_cast<int>(take);
             if (m_recvBytes < 4) break;
-            const std::uint32_t raw = (std::uint32_t(m_headerBuffer[0]) << 24) | (std::uint32_t(m_headerBuffer[1]) << 16) |
+            const std::uint32_t raw = (std::uint32_t(m_headerBuffer[0]) << 24) |
+                                      (std::uint32_t(m_headerBuffer[1]) << 16) |
                                       (std::uint32_t(m_headerBuffer[2]) << 8) | std::uint32_t(m_headerBuffer[3]);
             const auto announced = static_cast<std::int32_t>(raw);
             if (announced < 0) {

@@ -50,8 +50,9 @@ VertxBehaviour::ConnectResult VertxBehaviour::Connect(const std::string& hostnam
 VertxBehaviour::SendOutcome VertxBehaviour::SendFrame(const BridgeMsg& msg) {
     std::vector<std::uint8_t> bytes = Encode(msg);
     if (bytes.size() > static_cast<std::size_t>(RawTCP::MaxPayloadBytes)) {
-        LogUtils::LogError(engine::format("Chat frame not sent: {0} bytes is over the limit of {1} bytes: type {2}, address {3}",
-                                          bytes.size(), RawTCP::MaxPayloadBytes, msg.type, msg.address));
+        LogUtils::LogError(
+            engine::format("Chat frame not sent: {0} bytes is over the limit of {1} bytes: type {2}, address {3}",
+                           bytes.size(), RawTCP::MaxPayloadBytes, msg.type, msg.address));
         return SendOutcome::TooLong;
     }
     return m_rawTcp->SendAsync(bytes) ? SendOutcome::Sent : SendOutcome::Lost;
@@ -258,7 +259,8 @@ engine::async::Routine VertxBehaviour::PingRoutine() {
     const double period = milliseconds * 0.001;
     for (;;) {
         if (!m_rawTcp || !m_rawTcp->Connected()) co_return;
-        Request("p", BridgeHeaders{}, "{}", [](const std::optional<std::string>&, const std::optional<std::string>&) {});
+        Request("p", BridgeHeaders{}, "{}",
+                [](const std::optional<std::string>&, const std::optional<std::string>&) {});
         m_pinged = false;
         co_await engine::async::WaitForSeconds{period};
         if (!m_pinged) {

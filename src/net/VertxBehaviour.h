@@ -30,8 +30,8 @@ public:
     using Handler = std::shared_ptr<const OnMsgReceivedAction>;
     // (error, content): (none, body text) for a reply, ("connection error or
     // time out", none) when the request is given up.
-    using ReplyCallback = std::function<void(const std::optional<std::string>& error,
-                                             const std::optional<std::string>& content)>;
+    using ReplyCallback =
+        std::function<void(const std::optional<std::string>& error, const std::optional<std::string>& content)>;
     using RetryCallback = std::function<void(int totalRetry, ActionDelegate reconnect)>;
 
     static constexpr const char* kGiveUpError = "connection error or time out";

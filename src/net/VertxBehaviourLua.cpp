@@ -9,9 +9,9 @@ VESK_LUA_BINDINGS(bindVertxBehaviour) {
     lua.bindClass<VertxBehaviour>("Client.Library.VertxBehaviour")
         .base<engine::Component>()
         .enumeration<VertxBehaviour::ConnectResult>("ConnectResult",
-                                                     {{"Connected", VertxBehaviour::ConnectResult::Connected},
-                                                      {"NetworkError", VertxBehaviour::ConnectResult::NetworkError},
-                                                      {"Ok", VertxBehaviour::ConnectResult::Ok}})
+                                                    {{"Connected", VertxBehaviour::ConnectResult::Connected},
+                                                     {"NetworkError", VertxBehaviour::ConnectResult::NetworkError},
+                                                     {"Ok", VertxBehaviour::ConnectResult::Ok}})
         .method("IsConnected", &VertxBehaviour::IsConnected);
 }
 } // namespace

@@ -30,9 +30,9 @@ public:
     // network failure. A header the web layer refuses (a name or value with
     // a line break) throws std::invalid_argument and nothing is sent. A
     // redirect is not followed: its answer is read like any other.
-    static std::shared_ptr<WWWAdapter> WWWPost(const std::string& url, const std::vector<std::uint8_t>& bytes,
-                                               const Headers& headers,
-                                               std::uint64_t maxAnswerBytes = engine::net::WebRequest::kDefaultMaxBodyBytes);
+    static std::shared_ptr<WWWAdapter> WWWPost(
+        const std::string& url, const std::vector<std::uint8_t>& bytes, const Headers& headers,
+        std::uint64_t maxAnswerBytes = engine::net::WebRequest::kDefaultMaxBodyBytes);
 
     void Dispose() override;
     bool isDone() const override;

@@ -104,10 +104,8 @@ void moveTree(const fs::path& source, const fs::path& dest) {
     if (!fs::exists(dest)) fs::create_directories(dest);
     std::vector<fs::path> files, folders;
     for (const auto& e : fs::directory_iterator(source)) {
-        if (e.is_directory() && !e.is_symlink())
-            folders.push_back(e.path());
-        else
-            files.push_back(e.path());
+        if (e.is_directory() && !e.is_symlink()) folders.push_back(e.path());
+        else files.push_back(e.path());
     }
     for (const auto& f : files) {
         fs::path target = dest / f.filename();
@@ -174,8 +172,8 @@ void FileTools::ReCreateDirectory(const std::string& _directoryPath) {
 
 int FileTools::CreateFile(const std::string& _filePath, const Bytes& _bytes, bool _overwrite,
                           const EmptyAction& _noticeFullDisk) {
-    return CreateFile(_filePath, std::string_view(reinterpret_cast<const char*>(_bytes.data()), _bytes.size()), _overwrite,
-                      _noticeFullDisk);
+    return CreateFile(_filePath, std::string_view(reinterpret_cast<const char*>(_bytes.data()), _bytes.size()),
+                      _overwrite, _noticeFullDisk);
 }
 
 int FileTools::CreateFile(const std::string& _filePath, std::string_view _bytes, bool _overwrite,
@@ -246,10 +244,8 @@ void copyTree(const fs::path& source, const fs::path& target) {
     if (!fs::exists(target)) fs::create_directories(target);
     std::vector<fs::path> folders;
     for (const auto& e : fs::directory_iterator(source)) {
-        if (e.is_directory())
-            folders.push_back(e.path());
-        else
-            copyFileOver(e.path(), target / e.path().filename());
+        if (e.is_directory()) folders.push_back(e.path());
+        else copyFileOver(e.path(), target / e.path().filename());
     }
     for (const auto& d : folders) copyTree(d, target / d.filename());
 }
@@ -260,7 +256,8 @@ void FileTools::CopyDirectory(const std::string& _sourceDir, const std::string& 
     if (!fs::is_directory(_sourceDir)) throw DirectoryNotFoundException("源目录不存在！");
     fs::path source = resolved(_sourceDir), target = resolved(_targetDir);
     if (within(target, source))
-        throw IOException("CopyDirectory: the target '" + _targetDir + "' is or lies inside the source '" + _sourceDir + "'",
+        throw IOException("CopyDirectory: the target '" + _targetDir + "' is or lies inside the source '" + _sourceDir +
+                              "'",
                           EINVAL);
     if (_replace && within(source, target))
         throw IOException("CopyDirectory: replacing '" + _targetDir + "' would delete the source '" + _sourceDir + "'",
@@ -329,7 +326,8 @@ void FileTools::DeleteFilesNotInList(const std::string& _dirPath, const std::vec
         std::error_code ec;
         // Only an emptied folder can go.
         if (!fs::remove(d, ec) || ec)
-            LogUtils::LogError((ec ? ec.message() : std::string("cannot delete the folder")) + " : '" + d.string() + "'");
+            LogUtils::LogError((ec ? ec.message() : std::string("cannot delete the folder")) + " : '" + d.string() +
+                               "'");
     }
 }
 
@@ -465,7 +463,8 @@ void FileTools::FileSplit(const std::optional<std::string>& _fileIn, int _kblen,
                 info += fs::path(piecePath).filename().string() + "\n";
                 blocksInPiece = 0;
             }
-            if (int code = writeAll(piece.get(), block.data(), got)) throw IOException(errnoText(code, piecePath), code);
+            if (int code = writeAll(piece.get(), block.data(), got))
+                throw IOException(errnoText(code, piecePath), code);
             if (++blocksInPiece >= blocksPerPiece) {
                 if (int code = piece.close()) throw IOException(errnoText(code, piecePath), code);
             }
@@ -576,8 +575,8 @@ void FileTools::GetAllFilePath(const std::optional<std::string>& _path, std::vec
         std::string full = e.path().string();
         std::string low = lower(full);
         bool accepted = !_filter || std::any_of(_filter->begin(), _filter->end(), [&](const std::string& f) {
-                            return _checkEnds ? endsWith(low, f) : low.find(lower(f)) != std::string::npos;
-                        });
+            return _checkEnds ? endsWith(low, f) : low.find(lower(f)) != std::string::npos;
+        });
         if (!accepted) continue;
         std::replace(full.begin(), full.end(), '\\', '/');
         _list.push_back(std::move(full));
@@ -596,8 +595,9 @@ std::string FileTools::GetAndroidExternalFilesDir() {
 
 std::string FileTools::GetAndroidInternalFilesDir() {
 #ifdef __ANDROID__
-    static const char* const roots[] = {"/mnt/sdcard", "/storage/emulated/0", "/storage/sdcard0",
-                                        "/storage/sdcard1", "/storage", "/sdcard"};
+    static const char* const roots[] = {"/mnt/sdcard",      "/storage/emulated/0",
+                                        "/storage/sdcard0", "/storage/sdcard1",
+                                        "/storage",         "/sdcard"};
     for (const char* r : roots) {
         std::error_code ec;
         if (fs::exists(r, ec)) return r;
@@ -618,8 +618,8 @@ void FileTools::RSAFile(const std::string& _srcFile, const std::string& _tarFile
     if (!decoder) throw std::runtime_error("RSAFile: the bundle key decoder is gone");
     const Bytes& encoded = decoder->Encode(bytes);
     std::string why;
-    if (!engine::writeFileAtomic(_tarFile, std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()),
-                                 &why))
+    if (!engine::writeFileAtomic(_tarFile,
+                                 std::string_view(reinterpret_cast<const char*>(encoded.data()), encoded.size()), &why))
         throw IOException("cannot write '" + _tarFile + "': " + why, 0);
 }
 

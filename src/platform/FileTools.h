@@ -81,8 +81,8 @@ public:
     static std::string GetMD5HashFromStr(const std::string& _str);
     // Digests of the files on a new thread; callbacks run on that thread.
     static void CheckMd5Async(const std::vector<std::string>& _list,
-                              std::function<void(const Md5Dictionary&)> _finishAction,
-                              std::function<void(int)> _action, std::function<void(const std::string&)> _failAction);
+                              std::function<void(const Md5Dictionary&)> _finishAction, std::function<void(int)> _action,
+                              std::function<void(const std::string&)> _failAction);
 
     static void FileSplit(const std::optional<std::string>& _fileIn, int _kblen, bool _deleteSrcFile);
     // Joins the pieces into the file they were split from, checked against

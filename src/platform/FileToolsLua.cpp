@@ -8,9 +8,9 @@
 #include "engine/lua/Lua.h"
 
 namespace {
-using engine::lua::CallbackGuard;
 using Client::Library::LuaMainThreadCallback;
 using Client::Library::VESKUtility::FileTools;
+using engine::lua::CallbackGuard;
 using engine::lua::LuaFunction;
 using Names = std::optional<std::vector<std::string>>;
 using OptText = std::optional<std::string>;
@@ -28,35 +28,40 @@ VESK_LUA_BINDINGS(bindFileTools) {
                            std::optional<F::EmptyAction> noticeFullDisk) {
                             return F::CreateFile(path, bytes, overwrite,
                                                  CallbackGuard::wrap(noticeFullDisk.value_or(nullptr),
-                                                                        "FileTools.CreateFile disk-full notice"));
+                                                                     "FileTools.CreateFile disk-full notice"));
                         })
         .staticFunction("MoveFolder", &F::MoveFolder)
         .staticFunction("CopyDirectory", &F::CopyDirectory)
         .staticFunction("DeleteFiles", &F::DeleteFiles)
         .staticFunction("GetMD5HashFromFile", &F::GetMD5HashFromFile)
         .staticFunction("GetMD5HashFromStr", &F::GetMD5HashFromStr)
-        .staticFunction("CheckMd5Async",
-                        [](const std::vector<std::string>& list, LuaFunction finish, LuaFunction each, LuaFunction fail) {
-                            F::CheckMd5Async(
-                                list, LuaMainThreadCallback::Make<const F::Md5Dictionary&>(std::move(finish), "FileTools.CheckMd5Async"),
-                                LuaMainThreadCallback::Make<int>(std::move(each), "FileTools.CheckMd5Async"),
-                                LuaMainThreadCallback::Make<const std::string&>(std::move(fail), "FileTools.CheckMd5Async"));
-                        })
+        .staticFunction(
+            "CheckMd5Async",
+            [](const std::vector<std::string>& list, LuaFunction finish, LuaFunction each, LuaFunction fail) {
+                F::CheckMd5Async(list,
+                                 LuaMainThreadCallback::Make<const F::Md5Dictionary&>(std::move(finish),
+                                                                                      "FileTools.CheckMd5Async"),
+                                 LuaMainThreadCallback::Make<int>(std::move(each), "FileTools.CheckMd5Async"),
+                                 LuaMainThreadCallback::Make<const std::string&>(std::move(fail),
+                                                                                 "FileTools.CheckMd5Async"));
+            })
         .staticFunction("FileSplit", &F::FileSplit)
         .staticFunction("FileCombine",
                         [](const Names& files, bool del, std::optional<F::EmptyAction> noticeFullDisk) {
                             return F::FileCombine(files, del,
                                                   CallbackGuard::wrap(noticeFullDisk.value_or(nullptr),
-                                                                         "FileTools.FileCombine disk-full notice"));
+                                                                      "FileTools.FileCombine disk-full notice"));
                         })
         .staticFunction("FileCombineAsync",
                         [](const Names& files, bool del, LuaFunction finish) {
                             F::FileCombineAsync(files, del,
-                                                LuaMainThreadCallback::Make<bool>(std::move(finish), "FileTools.FileCombineAsync"));
+                                                LuaMainThreadCallback::Make<bool>(std::move(finish),
+                                                                                  "FileTools.FileCombineAsync"));
                         })
         // The list is a Lua table: the paths are appended to it, and it is returned.
         .staticFunction("GetAllFilePath",
-                        [](const OptText& path, const engine::lua::LuaTable& list, const Names& filter, bool checkEnds) {
+                        [](const OptText& path, const engine::lua::LuaTable& list, const Names& filter,
+                           bool checkEnds) {
                             if (list.isNil()) throw std::invalid_argument("FileTools.GetAllFilePath: _list is null");
                             std::vector<std::string> found;
                             F::GetAllFilePath(path, found, filter, checkEnds);

@@ -14,8 +14,7 @@ FrameTest::FrameTest(int startFrame, int endFrame, int frameRate) {
         return;
     }
     pointCnt = 4;
-    points = {-FLT_MAX, static_cast<float>(startFrame) / frameRate, static_cast<float>(endFrame) / frameRate,
-              FLT_MAX};
+    points = {-FLT_MAX, static_cast<float>(startFrame) / frameRate, static_cast<float>(endFrame) / frameRate, FLT_MAX};
 }
 
 FrameTest::FrameTest(const std::vector<int>& startFrame, const std::vector<int>& endFrame, int frameRate) {

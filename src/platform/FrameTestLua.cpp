@@ -17,9 +17,10 @@ VESK_LUA_BINDINGS(bindFrameTest) {
         .field("points", &FrameTest::points)
         .field("pointCnt", &FrameTest::pointCnt)
         .field("lastId", &FrameTest::lastId)
-        .method("Test", [](FrameTest& f, float nowT, std::optional<bool> useAniStateTime) {
-            return f.Test(nowT, useAniStateTime.value_or(true));
-        })
+        .method("Test",
+                [](FrameTest& f, float nowT, std::optional<bool> useAniStateTime) {
+                    return f.Test(nowT, useAniStateTime.value_or(true));
+                })
         .method("Clear", &FrameTest::Clear);
 }
 } // namespace

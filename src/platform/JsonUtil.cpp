@@ -12,22 +12,17 @@ namespace {
 JsonValue fromJson(const nlohmann::ordered_json& j) {
     switch (j.type()) {
     case nlohmann::json::value_t::null:
-    case nlohmann::json::value_t::discarded:
-        return {};
-    case nlohmann::json::value_t::boolean:
-        return j.get<bool>();
-    case nlohmann::json::value_t::number_integer:
-        return j.get<std::int64_t>();
+    case nlohmann::json::value_t::discarded: return {};
+    case nlohmann::json::value_t::boolean: return j.get<bool>();
+    case nlohmann::json::value_t::number_integer: return j.get<std::int64_t>();
     case nlohmann::json::value_t::number_unsigned: {
         auto u = j.get<std::uint64_t>();
         if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
             return static_cast<std::int64_t>(u);
         return static_cast<double>(u);
     }
-    case nlohmann::json::value_t::number_float:
-        return j.get<double>();
-    case nlohmann::json::value_t::string:
-        return j.get<std::string>();
+    case nlohmann::json::value_t::number_float: return j.get<double>();
+    case nlohmann::json::value_t::string: return j.get<std::string>();
     case nlohmann::json::value_t::object: {
         auto d = std::make_shared<JsonDictionaryData>();
         for (auto it = j.begin(); it != j.end(); ++it) d->set(it.key(), fromJson(it.value()));
@@ -39,8 +34,7 @@ JsonValue fromJson(const nlohmann::ordered_json& j) {
         for (const auto& v : j) l->items.push_back(fromJson(v));
         return JsonValue(l);
     }
-    case nlohmann::json::value_t::binary:
-        break;
+    case nlohmann::json::value_t::binary: break;
     }
     throw JsonCastError("JSON value of an unsupported kind");
 }
@@ -97,12 +91,9 @@ void JsonUtil::CheckText(std::string_view text) {
     bool inString = false, escaped = false;
     for (char c : text) {
         if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
             continue;
         }
         switch (c) {
@@ -228,10 +219,8 @@ void JsonUtil::addToList(const JsonValue& jsonObj, const JsonValue& val) { listO
 
 void JsonUtil::resetListVal(const JsonValue& jsonObj, const JsonValue& val, int index) {
     auto& items = listOf(jsonObj)->items;
-    if (index >= 0 && static_cast<std::size_t>(index) < items.size())
-        items[static_cast<std::size_t>(index)] = val;
-    else
-        items.push_back(val);
+    if (index >= 0 && static_cast<std::size_t>(index) < items.size()) items[static_cast<std::size_t>(index)] = val;
+    else items.push_back(val);
 }
 
 } // namespace Client::Library

@@ -61,19 +61,22 @@ namespace {
 VESK_LUA_BINDINGS(bindJsonUtil) {
     lua.bindClass<JsonDictionaryData>("Client.Library.JsonDictionary")
         .property("Count", [](const JsonDictionaryData& d) { return static_cast<int>(d.items.size()); });
-    lua.bindClass<JsonListData>("Client.Library.JsonList")
-        .property("Count", [](const JsonListData& l) { return static_cast<int>(l.items.size()); });
+    lua.bindClass<JsonListData>("Client.Library.JsonList").property("Count", [](const JsonListData& l) {
+        return static_cast<int>(l.items.size());
+    });
     lua.bindClass<JsonUtil>("Client.Library.JsonUtil")
         .staticFunction("Deserialize", [](const std::string& text) { return LuaJson{JsonUtil::Deserialize(text)}; })
         .staticFunction("Serialize", [](const LuaJson& obj) { return JsonUtil::Serialize(obj.value); })
         .staticFunction("createDictionary", [] { return LuaJson{JsonUtil::createDictionary()}; })
         .staticFunction("createList", [] { return LuaJson{JsonUtil::createList()}; })
-        .staticFunction("getJsonValue", [](const LuaJson& obj, const std::string& key) {
-            return LuaJson{JsonUtil::getJsonValue(obj.value, key)};
-        })
-        .staticFunction("addToDictionary", [](const LuaJson& obj, const std::string& key, const LuaJson& val) {
-            JsonUtil::addToDictionary(obj.value, key, val.value);
-        })
+        .staticFunction("getJsonValue",
+                        [](const LuaJson& obj, const std::string& key) {
+                            return LuaJson{JsonUtil::getJsonValue(obj.value, key)};
+                        })
+        .staticFunction("addToDictionary",
+                        [](const LuaJson& obj, const std::string& key, const LuaJson& val) {
+                            JsonUtil::addToDictionary(obj.value, key, val.value);
+                        })
         .staticFunction("addToList",
                         [](const LuaJson& obj, const LuaJson& val) { JsonUtil::addToList(obj.value, val.value); })
         .staticFunction("resetListVal", [](const LuaJson& obj, const LuaJson& val, int index) {

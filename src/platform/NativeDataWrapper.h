@@ -92,7 +92,8 @@ namespace detail {
 // seconds since 1970-01-01 08:00 UTC, running microseconds (single
 // precision) and the random number, joined by "-", the numbers rounded half
 // to even and written in upper-case hexadecimal.
-std::string UniqueIdText(const std::string& _language, double _unixSeconds, float _runningSeconds, std::int64_t _random);
+std::string UniqueIdText(const std::string& _language, double _unixSeconds, float _runningSeconds,
+                         std::int64_t _random);
 } // namespace detail
 
 } // namespace Client::Library

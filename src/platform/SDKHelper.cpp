@@ -64,7 +64,8 @@ std::string SDKHelper::_Call(const std::string& actionName, const std::vector<st
     return answer ? answer->value_or("") : std::string(EMPTY_STRING);
 }
 
-std::optional<std::string> SDKHelper::DoGetProperty(const std::string& actionName, const std::vector<std::string>& args) {
+std::optional<std::string> SDKHelper::DoGetProperty(const std::string& actionName,
+                                                    const std::vector<std::string>& args) {
     auto answer = TryCall(actionName, args);
     if (!answer) return std::string(EMPTY_STRING);
     return *answer;

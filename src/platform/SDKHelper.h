@@ -63,7 +63,8 @@ private:
     static std::optional<std::optional<std::string>> TryCall(const std::string& actionName,
                                                              const std::vector<std::string>& args);
     static std::string _Call(const std::string& actionName, const std::vector<std::string>& args);
-    static std::optional<std::string> DoGetProperty(const std::string& actionName, const std::vector<std::string>& args);
+    static std::optional<std::string> DoGetProperty(const std::string& actionName,
+                                                    const std::vector<std::string>& args);
     engine::rx::Observable<std::string> DoCallAsync(const std::string& _actionName);
     static std::string GetMsgName(const std::string& _actionName) { return _actionName + POSTFIX_MSG; }
     static std::string Array2String(const std::vector<std::string>& _args);

@@ -16,8 +16,11 @@ VESK_LUA_BINDINGS(bindSDKHelper) {
         .constant("EMPTY_STRING", std::string(SDKHelper::EMPTY_STRING))
         .constant("POSTFIX_CALL", std::string(SDKHelper::POSTFIX_CALL))
         .staticFunction("GetProperty",
-                        [](const std::string& name, Args args) { return SDKHelper::GetProperty(name, args.value_or(std::vector<std::string>{})); })
-        .staticFunction("Call", [](const std::string& name, Args args) { SDKHelper::Call(name, args.value_or(std::vector<std::string>{})); })
+                        [](const std::string& name, Args args) {
+                            return SDKHelper::GetProperty(name, args.value_or(std::vector<std::string>{}));
+                        })
+        .staticFunction("Call", [](const std::string& name,
+                                   Args args) { SDKHelper::Call(name, args.value_or(std::vector<std::string>{})); })
         .staticFunction("CallAsync",
                         [](const std::string& name, SDKHelper::ReplyAction cb, Args args) {
                             SDKHelper::CallAsync(name, std::move(cb), args.value_or(std::vector<std::string>{}));

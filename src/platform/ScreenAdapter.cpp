@@ -11,7 +11,9 @@ namespace Client::Library {
 
 using VESKUtility::LogUtils;
 
-int ScreenAdapter::GetHeight(GameQuality _quality) { return _quality == GameQuality::Low ? __LOW_HEIGHT : __HIGH_HEIGHT; }
+int ScreenAdapter::GetHeight(GameQuality _quality) {
+    return _quality == GameQuality::Low ? __LOW_HEIGHT : __HIGH_HEIGHT;
+}
 
 ScreenAdapter::GameQuality ScreenAdapter::GetMachineGameQuality() {
     auto config = SystemConfig::Instance();

@@ -56,7 +56,8 @@ int SystemConfig::GetCurUITopPixel() const {
 void SystemConfig::FitUIScreen(engine::SceneObject* uiObject) const {
     auto* rect = uiObject ? uiObject->getComponent<engine::ui::RectTransform>() : nullptr;
     if (!rect)
-        throw std::runtime_error("Object reference not set to an instance of an object: FitUIScreen needs a RectTransform");
+        throw std::runtime_error(
+            "Object reference not set to an instance of an object: FitUIScreen needs a RectTransform");
     glm::vec2 offset = rect->offsetMax();
     if (m_curScreenType == ScreenTopType::IPhoneUnsafe) offset.y = -88.0f;
     else if (m_curScreenType == ScreenTopType::Android) offset.y = -static_cast<float>(GetCurUITopPixel());

@@ -8,8 +8,10 @@ VESK_LUA_BINDINGS(bindSystemConfig) {
     using T = SystemConfig::ScreenTopType;
     lua.bindClass<SystemConfig>("Client.Library.SystemConfig")
         .base<Client::Library::Base::IGameModule>()
-        .enumeration<T>("ScreenTopType",
-                        {{"Unknown", T::Unknown}, {"Android", T::Android}, {"IPhone", T::IPhone}, {"IPhoneUnsafe", T::IPhoneUnsafe}})
+        .enumeration<T>("ScreenTopType", {{"Unknown", T::Unknown},
+                                          {"Android", T::Android},
+                                          {"IPhone", T::IPhone},
+                                          {"IPhoneUnsafe", T::IPhoneUnsafe}})
         .constant("__SYSTEM_CONFIG_KEY", std::string(SystemConfig::__SYSTEM_CONFIG_KEY))
         .constant("__SYSTEM_UI_HEIGHT", std::string(SystemConfig::__SYSTEM_UI_HEIGHT))
         .staticProperty("Instance", [] { return SystemConfig::Instance(); })

@@ -34,9 +34,8 @@ VESK_LUA_BINDINGS(bindThreadPool) {
     lua.bindClass<ThreadPool>("Client.Library.ThreadPool")
         .constructor<int>()
         .method("Run", [](ThreadPool& p, const ThreadInfo& task) { p.Run(task); })
-        .method("Run", [](ThreadPool& p, LuaFunction action, const std::optional<LuaRef>& param) {
-            p.Run(luaThreadInfo(std::move(action), param));
-        })
+        .method("Run", [](ThreadPool& p, LuaFunction action,
+                          const std::optional<LuaRef>& param) { p.Run(luaThreadInfo(std::move(action), param)); })
         .method("Dispose", &ThreadPool::Dispose)
         .method("Terminate", &ThreadPool::Terminate)
         .property("ThreadCount", &ThreadPool::ThreadCount);

@@ -66,8 +66,7 @@ void XXTEA::DecryptWords(std::uint32_t* v, std::size_t n, const std::uint32_t k[
 }
 
 XXTEA::Bytes XXTEA::Encrypt(const std::uint8_t* data, std::size_t size, const std::uint8_t* key, std::size_t keySize) {
-    if (size > std::numeric_limits<std::uint32_t>::max() - 8)
-        throw std::length_error("XXTEA: input too large");
+    if (size > std::numeric_limits<std::uint32_t>::max() - 8) throw std::length_error("XXTEA: input too large");
     std::size_t n = (size + 3) / 4 + 1;
     auto v = toWords(data, size, n);
     v[n - 1] = static_cast<std::uint32_t>(size);

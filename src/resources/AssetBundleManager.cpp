@@ -19,8 +19,8 @@
 namespace Client::Library {
 
 using engine::AssetBundle;
-using internal::findKey;
 using engine::async::Task;
+using internal::findKey;
 using VESKUtility::LogUtils;
 namespace fs = std::filesystem;
 
@@ -30,7 +30,8 @@ constexpr const char* kLoadError = "Can't load and download assetBundle:";
 
 // A logical name that would leave the bundle folders once used as a path.
 bool unsafeBundleName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
+        name.find('\0') != std::string::npos)
         return true;
     if (name.size() >= 2 && name[1] == ':') return true; // a drive letter
     std::size_t start = 0;
@@ -74,14 +75,17 @@ BoolObservable AssetBundleManager::LoadConfigAsync() {
         if (!self) return engine::rx::Disposable::empty();
         std::optional<std::string> platform = ResourceSettings::Platform();
         if (!platform) {
-            out->onError(std::make_exception_ptr(std::invalid_argument("Value cannot be null. (Parameter 'platform')")));
+            out->onError(
+                std::make_exception_ptr(std::invalid_argument("Value cannot be null. (Parameter 'platform')")));
             return engine::rx::Disposable::empty();
         }
-        auto run = self->LoadBundles(ResourceSettings::ResourceGroups::BUNDLE_MANIFEST, std::vector<std::string>{*platform});
-        run.Stream().subscribe([weak, out](const Bundle& b) {
-            if (auto s = weak.lock()) s->LoadManifest(b, out);
-        },
-                               [out](std::exception_ptr e) { out->onError(e); });
+        auto run = self->LoadBundles(ResourceSettings::ResourceGroups::BUNDLE_MANIFEST,
+                                     std::vector<std::string>{*platform});
+        run.Stream().subscribe(
+            [weak, out](const Bundle& b) {
+                if (auto s = weak.lock()) s->LoadManifest(b, out);
+            },
+            [out](std::exception_ptr e) { out->onError(e); });
         return engine::rx::Disposable::empty();
     }));
 }
@@ -90,7 +94,8 @@ Task<void> AssetBundleManager::LoadManifest(Bundle _bundle, std::shared_ptr<engi
     auto self = shared_from_this();
     std::exception_ptr error;
     try {
-        auto asset = co_await _bundle->loadAssetAsync(ResourceSettings::AssetNames::BUNDLE_MANIFEST, engine::AssetKind<engine::BundleManifest>::name);
+        auto asset = co_await _bundle->loadAssetAsync(ResourceSettings::AssetNames::BUNDLE_MANIFEST,
+                                                      engine::AssetKind<engine::BundleManifest>::name);
         auto manifest = std::dynamic_pointer_cast<engine::BundleManifest>(asset);
         if (!manifest)
             throw std::runtime_error("bundle " + _bundle->name() + " holds no manifest named " +
@@ -117,7 +122,9 @@ void AssetBundleManager::LoadConfig(EmptyAction _onFinished) {
     });
 }
 
-bool AssetBundleManager::IsInitialized() const { return !ResourceSettings::LoadFromBundle() || m_bundleManifest != nullptr; }
+bool AssetBundleManager::IsInitialized() const {
+    return !ResourceSettings::LoadFromBundle() || m_bundleManifest != nullptr;
+}
 
 // ---------------------------------------------------------------- load runs
 
@@ -125,14 +132,17 @@ AssetBundleObservable AssetBundleManager::LoadBundles(const std::string& _groupN
     m_isInit = true;
     if (!ResourceSettings::LoadFromBundle()) return AssetBundleObservable(engine::rx::Observable<Bundle>::empty());
     std::weak_ptr<AssetBundleManager> weak = weak_from_this();
-    return AssetBundleObservable(engine::rx::Observable<Bundle>::create([weak, _groupName, _bundleNames](engine::rx::Observer<Bundle> o) {
-        if (auto self = weak.lock())
-            self->LoadBundlesAsync(_bundleNames, _groupName, std::make_shared<engine::rx::Observer<Bundle>>(std::move(o)));
-        return engine::rx::Disposable::empty();
-    }));
+    return AssetBundleObservable(
+        engine::rx::Observable<Bundle>::create([weak, _groupName, _bundleNames](engine::rx::Observer<Bundle> o) {
+            if (auto self = weak.lock())
+                self->LoadBundlesAsync(_bundleNames, _groupName,
+                                       std::make_shared<engine::rx::Observer<Bundle>>(std::move(o)));
+            return engine::rx::Disposable::empty();
+        }));
 }
 
-void AssetBundleManager::LoadBundles(const std::string& _groupName, EmptyAction _onFinished, const Names& _bundleNames) {
+void AssetBundleManager::LoadBundles(const std::string& _groupName, EmptyAction _onFinished,
+                                     const Names& _bundleNames) {
     if (_groupName.empty() || !_bundleNames) return;
     engine::rx::Observer<Bundle> o;
     o.onError = [](std::exception_ptr) {};
@@ -174,7 +184,8 @@ std::uint64_t AssetBundleManager::DataOffset(const std::string& _bundleName) con
     return engine::utf16Length(_bundleName) + MNSF;
 }
 
-Task<void> AssetBundleManager::LoadOneBundleTask(std::string _bundleName, std::string _groupName, ObserverPtr _observer) {
+Task<void> AssetBundleManager::LoadOneBundleTask(std::string _bundleName, std::string _groupName,
+                                                 ObserverPtr _observer) {
     auto self = shared_from_this();
     auto notLoading = [this, _bundleName] { return m_loadingBundles.count(_bundleName) == 0; };
     co_await engine::async::WaitUntil{notLoading};
@@ -217,10 +228,11 @@ Task<void> AssetBundleManager::LoadOneBundleTask(std::string _bundleName, std::s
                                 fetchFailed = true;
                             } else {
                                 const std::string& d = req->data();
-                                auto plain = ObfuscatedAssetBundleFile::DecryptAll(ObfuscatedAssetBundleFile::Bytes(d.begin(), d.end()));
+                                auto plain = ObfuscatedAssetBundleFile::DecryptAll(
+                                    ObfuscatedAssetBundleFile::Bytes(d.begin(), d.end()));
                                 if (!plain) throw engine::BundleError("scrambled bundle " + path + " holds no payload");
-                                LogUtils::LogFormat("Load RSAAssetBundle:[{0}] from [{1}] length:[{2}].", _bundleName, path,
-                                                    d.size());
+                                LogUtils::LogFormat("Load RSAAssetBundle:[{0}] from [{1}] length:[{2}].", _bundleName,
+                                                    path, d.size());
                                 bundle = co_await AssetBundle::loadFromMemoryAsync(std::move(*plain));
                             }
                         } else {
@@ -275,7 +287,8 @@ Task<AssetBundleManager::Bundle> AssetBundleManager::LoadRSABundle(std::string _
         auto req = engine::net::WebRequest::get(_path);
         co_await req->send();
         if (req->result() != engine::net::WebResult::Success) {
-            std::string line = "Load RSAAssetBundleError:[" + _bundleName + "] from [" + _path + "] error: [" + req->error() + "].";
+            std::string line = "Load RSAAssetBundleError:[" + _bundleName + "] from [" + _path + "] error: [" +
+                               req->error() + "].";
             LogUtils::LogError(line);
             throw std::runtime_error(line);
         }
@@ -295,7 +308,8 @@ Task<AssetBundleManager::Bundle> AssetBundleManager::LoadRSABundle(std::string _
     switch (mode) {
     case ObfuscateType::None: data = std::move(*plain); break;
     case ObfuscateType::Encode:
-        if (plain->size() < _offset) throw engine::BundleError("script bundle " + _bundleName + " is shorter than its header");
+        if (plain->size() < _offset)
+            throw engine::BundleError("script bundle " + _bundleName + " is shorter than its header");
         data.assign(plain->begin() + static_cast<std::ptrdiff_t>(_offset), plain->end());
         break;
     case ObfuscateType::Obfuscate: {

@@ -22,7 +22,8 @@ using engine::AssetBundle;
 using engine::async::Task;
 namespace fs = std::filesystem;
 
-Task<AssetBundleManager::DownloadBundleTask> AssetBundleManager::FetchMissingBundle(std::string _stored, std::uint64_t _offset) {
+Task<AssetBundleManager::DownloadBundleTask> AssetBundleManager::FetchMissingBundle(std::string _stored,
+                                                                                    std::uint64_t _offset) {
     auto self = shared_from_this();
     EventReceiver::OnBoardCast2All(EventNames::ADD_RESOURCE_DOWNLOAD_MASK);
     DownloadBundleTask got;
@@ -44,7 +45,8 @@ void AssetBundleManager::SetDownBundlePath(const std::string& _value) {
     if (m_downloadPath.empty() || m_downloadPath.back() != '/') m_downloadPath += "/";
 }
 
-Task<AssetBundleManager::DownloadBundleTask> AssetBundleManager::DownloadBundle(std::string _url, std::string _bundleSavePath,
+Task<AssetBundleManager::DownloadBundleTask> AssetBundleManager::DownloadBundle(std::string _url,
+                                                                                std::string _bundleSavePath,
                                                                                 std::uint64_t _offset,
                                                                                 ObfuscateOptionPtr _obfuscateOption) {
     auto self = shared_from_this();
@@ -63,10 +65,11 @@ Task<AssetBundleManager::DownloadBundleTask> AssetBundleManager::DownloadBundle(
             break;
         }
         std::string why = req->result() != engine::net::WebResult::Success ? req->error()
-                          : !whole                                          ? "received less than announced"
-                                                                            : "empty body";
+                          : !whole                                         ? "received less than announced"
+                                                                           : "empty body";
         if (attempt >= DownloadAttempts)
-            throw std::runtime_error("Download of " + _url + " failed after " + std::to_string(attempt) + " attempts: " + why);
+            throw std::runtime_error("Download of " + _url + " failed after " + std::to_string(attempt) +
+                                     " attempts: " + why);
         // 5 to 9 frames, doubled after each failed attempt.
         co_await engine::async::WaitForFrames{static_cast<long>(engine::Random::rangeInt(5, 10)) << (attempt - 1)};
     }
@@ -80,7 +83,8 @@ Task<AssetBundleManager::DownloadBundleTask> AssetBundleManager::DownloadBundle(
     // a later load never reads half a bundle. A file already there stays.
     if (!fs::exists(_bundleSavePath, ec)) {
         std::string why;
-        if (!engine::writeFileAtomic(_bundleSavePath, data, &why)) throw std::runtime_error("Could not save " + _bundleSavePath + ": " + why);
+        if (!engine::writeFileAtomic(_bundleSavePath, data, &why))
+            throw std::runtime_error("Could not save " + _bundleSavePath + ": " + why);
     }
     std::string().swap(data); // the bundle is read from the file
     DownloadBundleTask result;

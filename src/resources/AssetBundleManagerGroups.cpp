@@ -34,7 +34,8 @@ std::vector<std::string> AssetBundleManager::CachedBundleNames() const {
     return out;
 }
 
-AssetBundleManager::Bundle AssetBundleManager::GetCachedBundle(const std::string& _bundleName, const std::string& _groupName) {
+AssetBundleManager::Bundle AssetBundleManager::GetCachedBundle(const std::string& _bundleName,
+                                                               const std::string& _groupName) {
     CachedBundle* c = findCached(_bundleName);
     if (!c) return nullptr;
     RemoveItemFormZeroRefBundlesList(_bundleName);

@@ -20,7 +20,8 @@ VESK_LUA_BINDINGS(bindAssetBundleManager) {
         .method("Subscribe", [](const AssetBundleObservable& o, Client::Library::AssetBundleAction n,
                                 Client::Library::EmptyAction c, Client::Library::StringAction e) {
             const char* where = "AssetBundleObservable handler";
-            return o.Subscribe(guarded(std::move(n), where), guarded(std::move(c), where), guarded(std::move(e), where));
+            return o.Subscribe(guarded(std::move(n), where), guarded(std::move(c), where),
+                               guarded(std::move(e), where));
         });
     using M = AssetBundleManager;
     lua.bindClass<M>("Client.Library.AssetBundleManager")
@@ -28,21 +29,25 @@ VESK_LUA_BINDINGS(bindAssetBundleManager) {
         .staticProperty("Instance", [] { return M::Instance(); })
         .constant("__MNSF", M::MNSF)
         .constant("__MAX_LIFE_TIME", M::MAX_LIFE_TIME)
-        .staticProperty("m_NeedSaveBundleNameList", [] { return M::NeedSaveBundleNameList(); },
-                        [](std::vector<std::string> v) { M::NeedSaveBundleNameList() = std::move(v); })
+        .staticProperty(
+            "m_NeedSaveBundleNameList", [] { return M::NeedSaveBundleNameList(); },
+            [](std::vector<std::string> v) { M::NeedSaveBundleNameList() = std::move(v); })
         .method("LoadConfigAsync", &M::LoadConfigAsync)
-        .method("LoadConfig", [](M& m, Client::Library::EmptyAction f) {
-            m.LoadConfig(guarded(std::move(f), "AssetBundleManager.LoadConfig callback"));
-        })
+        .method("LoadConfig",
+                [](M& m, Client::Library::EmptyAction f) {
+                    m.LoadConfig(guarded(std::move(f), "AssetBundleManager.LoadConfig callback"));
+                })
         .method("LoadBundles", [](M& m, const std::string& g, const Names& n) { return m.LoadBundles(g, n); })
-        .method("LoadBundles", [](M& m, const std::string& g, Client::Library::EmptyAction f, const Names& n) {
-            m.LoadBundles(g, guarded(std::move(f), "AssetBundleManager.LoadBundles callback"), n);
-        })
+        .method("LoadBundles",
+                [](M& m, const std::string& g, Client::Library::EmptyAction f, const Names& n) {
+                    m.LoadBundles(g, guarded(std::move(f), "AssetBundleManager.LoadBundles callback"), n);
+                })
         .method("IsInitialized", &M::IsInitialized)
         .method("CheckRSABundles", &M::CheckRSABundles)
-        .method("GetCachedBundle", [](M& m, const std::string& b, const std::optional<std::string>& g) {
-            return m.GetCachedBundle(b, g.value_or(""));
-        })
+        .method("GetCachedBundle",
+                [](M& m, const std::string& b, const std::optional<std::string>& g) {
+                    return m.GetCachedBundle(b, g.value_or(""));
+                })
         .method("AddBundleGroup", &M::AddBundleGroup)
         .method("AddDepsGroup", &M::AddDepsGroup)
         .method("AddBundlesGroup", &M::AddBundlesGroup)
@@ -55,6 +60,7 @@ VESK_LUA_BINDINGS(bindAssetBundleManager) {
         .method("Initialize", &M::Initialize)
         .method("DeInit", &M::DeInit)
         .property("IsInit", &M::IsInit)
-        .property("DownBundlePath", [](const M& m) { return m.DownBundlePath(); }, &M::SetDownBundlePath);
+        .property(
+            "DownBundlePath", [](const M& m) { return m.DownBundlePath(); }, &M::SetDownBundlePath);
 }
 } // namespace

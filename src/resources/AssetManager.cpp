@@ -32,7 +32,8 @@ AssetPtr AssetManager::LoadAssetsImmediately(const std::string& _assetName, cons
 
 std::optional<AssetManager::Bytes> AssetManager::LoadLua(const std::string& _fileName) {
     if (!ResourceSettings::LoadLuaFromBundle()) return std::nullopt;
-    auto text = std::dynamic_pointer_cast<engine::TextAsset>(LoadAssetsImmediately(_fileName, ResourceSettings::ResourceGroups::LUA));
+    auto text = std::dynamic_pointer_cast<engine::TextAsset>(
+        LoadAssetsImmediately(_fileName, ResourceSettings::ResourceGroups::LUA));
     // A missing source (no map entry, bundle not loaded, not a text asset)
     // is an empty array; nothing at all means scripts are not read from bundles.
     if (!text) return Bytes{};

@@ -143,7 +143,8 @@ private:
     engine::async::Task<void> LoadLocalAssets(std::vector<std::string> _assetNames, std::string _groupName,
                                               ObserverPtr _observer, std::uint32_t _taskID);
     engine::async::Task<void> LoadBundleAssetsAsync(std::string _bundleName, std::vector<std::string> _assetNames,
-                                                    std::string _groupName, ObserverPtr _observer, std::uint32_t _taskID);
+                                                    std::string _groupName, ObserverPtr _observer,
+                                                    std::uint32_t _taskID);
     void LoadLocalAsset(const std::string& _assetName, const std::string& _groupName, const ObserverPtr& _observer,
                         std::uint32_t _taskID);
     static void ThrowLoadingException(const ObserverPtr& _observer, const std::string& _msg);

@@ -27,7 +27,8 @@ void AssetManager::CacheAsset(const AssetPtr& _asset, const std::string& _groupN
         return;
     }
     // A sprite wins over the texture of the same name.
-    if (std::dynamic_pointer_cast<engine::Texture2D>(it->second->Asset()) && std::dynamic_pointer_cast<engine::Sprite>(_asset)) {
+    if (std::dynamic_pointer_cast<engine::Texture2D>(it->second->Asset()) &&
+        std::dynamic_pointer_cast<engine::Sprite>(_asset)) {
         it.value() = std::make_shared<CachedAsset>(_asset, _groupName);
         return;
     }

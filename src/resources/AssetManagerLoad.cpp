@@ -63,7 +63,8 @@ bool AssetManager::IsReadingWholeBundle(const std::string& _bundleName) const {
 
 // ---------------------------------------------------------------- loading by group
 
-AssetObservable AssetManager::LoadAssets(const std::string& _groupName, std::uint32_t& _loadingID, const Names& _assetNames) {
+AssetObservable AssetManager::LoadAssets(const std::string& _groupName, std::uint32_t& _loadingID,
+                                         const Names& _assetNames) {
     const std::uint32_t id = GetLoadTaskID();
     _loadingID = id;
     std::weak_ptr<AssetManager> weak = weak_from_this();
@@ -77,7 +78,8 @@ AssetObservable AssetManager::LoadAssets(const std::string& _groupName, std::uin
         if (*firstFree && generation == self->m_generation) runId = id;
         else runId = self->GetLoadTaskID();
         *firstFree = false;
-        self->LoadAssetsAsync(_assetNames, _groupName, std::make_shared<engine::rx::Observer<AssetPtr>>(std::move(o)), runId);
+        self->LoadAssetsAsync(_assetNames, _groupName, std::make_shared<engine::rx::Observer<AssetPtr>>(std::move(o)),
+                              runId);
         return engine::rx::Disposable::empty();
     };
     return AssetObservable(engine::rx::Observable<AssetPtr>::create(subscribe), id);
@@ -90,9 +92,13 @@ AssetObservable AssetManager::LoadAssets(const std::string& _groupName, const Na
 
 void AssetManager::LoadAssets(const std::string& _groupName, EmptyAction _onFinished, const Names& _assetNames) {
     if (_groupName.empty() || !_assetNames) return;
-    LoadAssets(_groupName, _assetNames).Subscribe(nullptr, [_onFinished] {
-        if (_onFinished) _onFinished();
-    }, nullptr);
+    LoadAssets(_groupName, _assetNames)
+        .Subscribe(
+            nullptr,
+            [_onFinished] {
+                if (_onFinished) _onFinished();
+            },
+            nullptr);
 }
 
 void AssetManager::LoadAssets4CurGroup(EmptyAction _onFinished, const Names& _assetNames) {
@@ -104,10 +110,12 @@ void AssetManager::ThrowLoadingException(const ObserverPtr& _observer, const std
 }
 
 std::string AssetManager::cancelMessage(const std::string& _groupName, std::uint32_t _taskID) {
-    return std::string(kCrashLogTag) + engine::format("Asset [group:{0}_id:{1}] load task be canceled!", _groupName, _taskID);
+    return std::string(kCrashLogTag) +
+           engine::format("Asset [group:{0}_id:{1}] load task be canceled!", _groupName, _taskID);
 }
 
-void AssetManager::deliverCached(const std::string& _name, const std::string& _groupName, const ObserverPtr& _observer) {
+void AssetManager::deliverCached(const std::string& _name, const std::string& _groupName,
+                                 const ObserverPtr& _observer) {
     auto it = m_cachedAssets.find(_name);
     if (it == m_cachedAssets.end()) return;
     std::shared_ptr<CachedAsset> entry = it->second;
@@ -148,11 +156,13 @@ Task<void> AssetManager::LoadAssetsAsync(Names _assetNames, std::string _groupNa
     }
 
     try {
-        if (ResourceSettings::LoadFromBundle()) co_await LoadBundleAssets(std::move(toLoad), _groupName, _observer, _taskID);
+        if (ResourceSettings::LoadFromBundle())
+            co_await LoadBundleAssets(std::move(toLoad), _groupName, _observer, _taskID);
         else co_await LoadLocalAssets(std::move(toLoad), _groupName, _observer, _taskID);
     } catch (...) {
         // The per-bundle loads report their own failures; this is a last guard.
-        if (generation == m_generation) ThrowLoadingException(_observer, engine::rx::errorMessage(std::current_exception()));
+        if (generation == m_generation)
+            ThrowLoadingException(_observer, engine::rx::errorMessage(std::current_exception()));
     }
 
     if (generation != m_generation) {
@@ -303,7 +313,8 @@ BoolObservable AssetManager::LoadAssetMap() {
         auto self = weak.lock();
         if (!self) throw std::runtime_error("the asset manager is gone");
         auto text = self->GetCachedTextAsset(kMapAsset);
-        if (!text) throw std::runtime_error(std::string("no text asset \"") + kMapAsset + "\" in the configuration bundle");
+        if (!text)
+            throw std::runtime_error(std::string("no text asset \"") + kMapAsset + "\" in the configuration bundle");
         self->BuildAssetMap(std::string_view(text->text()));
         return true;
     };

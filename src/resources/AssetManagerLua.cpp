@@ -16,10 +16,11 @@ F guarded(F fn, const char* where) {
 VESK_LUA_BINDINGS(bindAssetManager) {
     lua.bindClass<AssetObservable>("AssetObservable")
         .property("TaskId", &AssetObservable::TaskId)
-        .method("Subscribe", [](const AssetObservable& o, Client::Library::AssetAction n, Client::Library::EmptyAction c,
-                                Client::Library::StringAction e) {
+        .method("Subscribe", [](const AssetObservable& o, Client::Library::AssetAction n,
+                                Client::Library::EmptyAction c, Client::Library::StringAction e) {
             const char* where = "AssetObservable handler";
-            return o.Subscribe(guarded(std::move(n), where), guarded(std::move(c), where), guarded(std::move(e), where));
+            return o.Subscribe(guarded(std::move(n), where), guarded(std::move(c), where),
+                               guarded(std::move(e), where));
         });
     using M = AssetManager;
     using Names = M::Names;
@@ -32,12 +33,14 @@ VESK_LUA_BINDINGS(bindAssetManager) {
         .constant("__EXTENSTION_TXT", std::string(M::EXTENSTION_TXT))
         .constant("__EXTENSTION_PB", std::string(M::EXTENSTION_PB))
         .method("LoadAssets", [](M& m, const std::string& g, const Names& n) { return m.LoadAssets(g, n); })
-        .method("LoadAssets", [](M& m, const std::string& g, Client::Library::EmptyAction f, const Names& n) {
-            m.LoadAssets(g, guarded(std::move(f), "AssetManager.LoadAssets callback"), n);
-        })
-        .method("LoadAssets4CurGroup", [](M& m, Client::Library::EmptyAction f, const Names& n) {
-            m.LoadAssets4CurGroup(guarded(std::move(f), "AssetManager.LoadAssets4CurGroup callback"), n);
-        })
+        .method("LoadAssets",
+                [](M& m, const std::string& g, Client::Library::EmptyAction f, const Names& n) {
+                    m.LoadAssets(g, guarded(std::move(f), "AssetManager.LoadAssets callback"), n);
+                })
+        .method("LoadAssets4CurGroup",
+                [](M& m, Client::Library::EmptyAction f, const Names& n) {
+                    m.LoadAssets4CurGroup(guarded(std::move(f), "AssetManager.LoadAssets4CurGroup callback"), n);
+                })
         .method("GetCurrentGroupName", [](const M& m) { return m.GetCurrentGroupName(); })
         .method("SetCurrentGroupName", &M::SetCurrentGroupName)
         .method("LoadConfig", &M::LoadConfig)

@@ -66,8 +66,7 @@ void AssetManager::BuildAssetMap(std::string_view _text) {
     for (const std::string& line : splitLines(mapText(_text))) {
         if (line.empty()) continue;
         const std::size_t first = line.find(DELIMITER_MAP);
-        if (first == std::string::npos)
-            throw std::out_of_range("asset map line without a comma: \"" + line + "\"");
+        if (first == std::string::npos) throw std::out_of_range("asset map line without a comma: \"" + line + "\"");
         const std::size_t second = line.find(DELIMITER_MAP, first + 1);
         const std::size_t last = line.rfind(DELIMITER_MAP);
         std::string name = line.substr(0, first);

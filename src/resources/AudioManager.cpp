@@ -189,7 +189,8 @@ void AudioManager::Play(AudioSource* _source, std::shared_ptr<engine::AudioClip>
     // The source's earlier play ends here: its end never comes, and its
     // registration under another priority goes.
     auto earlier = m_playPriority.find(_source);
-    if (earlier != m_playPriority.end() && earlier->second != _config.priority) RemoveSoundSource(earlier->second, _source);
+    if (earlier != m_playPriority.end() && earlier->second != _config.priority)
+        RemoveSoundSource(earlier->second, _source);
     EndScheduled(_source);
 
     if (_config.priority >= 1) {
@@ -234,8 +235,8 @@ void AudioManager::Play(AudioSource* _source, std::shared_ptr<engine::AudioClip>
     });
 }
 
-void AudioManager::Stop(AudioSource* _source, float _fadeOutTime, int _priority, ActionDelegate _onFinished, int isInBattle,
-                        bool returnPool) {
+void AudioManager::Stop(AudioSource* _source, float _fadeOutTime, int _priority, ActionDelegate _onFinished,
+                        int isInBattle, bool returnPool) {
     if (!alive(_source)) {
         if (_onFinished) _onFinished();
         return;

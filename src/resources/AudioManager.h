@@ -82,8 +82,8 @@ public:
     void Play(engine::AudioSource* _source, std::shared_ptr<engine::AudioClip> _clip, const AudioConfig& _config,
               ActionDelegate _onFinished, int isInBattle, bool returnPool);
     // _priority: the priority the sound was played with.
-    void Stop(engine::AudioSource* _source, float _fadeOutTime, int _priority, ActionDelegate _onFinished, int isInBattle,
-              bool returnPool);
+    void Stop(engine::AudioSource* _source, float _fadeOutTime, int _priority, ActionDelegate _onFinished,
+              int isInBattle, bool returnPool);
     void Pause(engine::AudioSource* _source);
     void UnPause(engine::AudioSource* _source);
     // Destroys every audio source on the manager's object; empties the registry and the pool.

@@ -60,7 +60,8 @@ ConfigUtil::DictionaryPtr share(Json j) { return std::make_shared<const Json>(st
 // The text of a built-in text resource; a missing one throws.
 std::string resourceText(const char* name) {
     auto text = engine::Resources::loadText(name);
-    if (!text) throw std::runtime_error(std::string("Text resource '") + name + "' not found in the built-in resources");
+    if (!text)
+        throw std::runtime_error(std::string("Text resource '") + name + "' not found in the built-in resources");
     return text->text();
 }
 
@@ -133,9 +134,7 @@ void ConfigUtil::LoadConfig() {
     m_loaded = true;
 }
 
-void ConfigUtil::LoadFromResource() {
-    m_dict = share(DecodeConfigText(resourceText(APP_CONFIG)));
-}
+void ConfigUtil::LoadFromResource() { m_dict = share(DecodeConfigText(resourceText(APP_CONFIG))); }
 
 void ConfigUtil::LoadLanguageConfig() {
     try {
@@ -192,7 +191,8 @@ const Json* ConfigUtil::Find(const std::string& _tag) const {
     return nullptr;
 }
 
-std::optional<std::string> ConfigUtil::LoadStrValue(const std::string& _tag, const std::optional<std::string>& _def) const {
+std::optional<std::string> ConfigUtil::LoadStrValue(const std::string& _tag,
+                                                    const std::optional<std::string>& _def) const {
     return LoadValue<std::optional<std::string>>(_tag, _def);
 }
 int ConfigUtil::LoadIntValue(const std::string& _tag, int _def) const { return LoadValue<int>(_tag, _def); }

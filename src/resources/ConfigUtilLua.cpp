@@ -16,24 +16,19 @@ VESK_LUA_BINDINGS(bindConfigUtil) {
         .method("Clear", &ConfigUtil::Clear)
         .method("LoadFromBundle",
                 [](ConfigUtil& c, Client::Library::ActionDelegate f) {
-                    c.LoadFromBundle(engine::lua::CallbackGuard::wrap(std::move(f), "ConfigUtil.LoadFromBundle callback"));
+                    c.LoadFromBundle(
+                        engine::lua::CallbackGuard::wrap(std::move(f), "ConfigUtil.LoadFromBundle callback"));
                 })
         .method("LoadStrValue",
                 [](const ConfigUtil& c, const std::string& tag, std::optional<std::string> def) {
                     return c.LoadStrValue(tag, def ? def : std::optional<std::string>(std::string()));
                 })
-        .method("LoadIntValue",
-                [](const ConfigUtil& c, const std::string& tag, std::optional<int> def) {
-                    return c.LoadIntValue(tag, def.value_or(0));
-                })
-        .method("LoadBoolValue",
-                [](const ConfigUtil& c, const std::string& tag, std::optional<bool> def) {
-                    return c.LoadBoolValue(tag, def.value_or(false));
-                })
-        .method("LoadFloatValue",
-                [](const ConfigUtil& c, const std::string& tag, std::optional<float> def) {
-                    return c.LoadFloatValue(tag, def.value_or(0.0f));
-                })
+        .method("LoadIntValue", [](const ConfigUtil& c, const std::string& tag,
+                                   std::optional<int> def) { return c.LoadIntValue(tag, def.value_or(0)); })
+        .method("LoadBoolValue", [](const ConfigUtil& c, const std::string& tag,
+                                    std::optional<bool> def) { return c.LoadBoolValue(tag, def.value_or(false)); })
+        .method("LoadFloatValue", [](const ConfigUtil& c, const std::string& tag,
+                                     std::optional<float> def) { return c.LoadFloatValue(tag, def.value_or(0.0f)); })
         .method("LoadThirdPartyValue", &ConfigUtil::LoadThirdPartyValue);
 }
 } // namespace

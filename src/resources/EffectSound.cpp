@@ -46,8 +46,8 @@ void EffectSound::PlayAudioClilp(int _id) {
     AudioManager* m = manager();
     if (!m || m->m_orgSoundVolume <= 0) return;
     if (_id < 0 || static_cast<std::size_t>(_id) >= sources.size()) {
-        LogUtils::LogError(engine::format("EffectSound.PlayAudioClilp: no sound {0} on {1} ({2} sounds)", _id, toString(),
-                                          sources.size()));
+        LogUtils::LogError(engine::format("EffectSound.PlayAudioClilp: no sound {0} on {1} ({2} sounds)", _id,
+                                          toString(), sources.size()));
         return;
     }
     engine::AudioSource* s = sources[static_cast<std::size_t>(_id)].get();

@@ -17,7 +17,9 @@ using engine::RenderSettings;
 using VESKUtility::LogUtils;
 namespace tw = engine::tween;
 
-std::string GameSceneManager::GroupOf(const std::string& _name) const { return engine::format(skybox_GroupName, _name); }
+std::string GameSceneManager::GroupOf(const std::string& _name) const {
+    return engine::format(skybox_GroupName, _name);
+}
 
 void GameSceneManager::SetSkybox(const std::string& _name, EmptyAction onFinished, float _exposure, float _rotation) {
     if (_name == _curSkyBox && RenderSettings::skybox()) {
@@ -100,7 +102,8 @@ void GameSceneManager::SetSkyBoxRotation(float _value) {
     sky->setFloat(ROTATION, _value);
 }
 
-void GameSceneManager::SetSkyBoxExposureAnim(float _startValue, float _endValue, float _duration, EmptyAction _onFinished) {
+void GameSceneManager::SetSkyBoxExposureAnim(float _startValue, float _endValue, float _duration,
+                                             EmptyAction _onFinished) {
     auto value = std::make_shared<float>(_startValue);
     auto t = tw::to<float>([value] { return *value; },
                            [value](const float& v) {

@@ -57,8 +57,8 @@ public:
 private:
     // Shows the loaded sky (or keeps the current one when it is missing).
     void SwapSky(const std::string& _name, const std::string& _group, const std::string& _previousGroup,
-                 const std::string& _previousName, std::uint64_t _request, const EmptyAction& _onFinished, float _exposure,
-                 float _rotation);
+                 const std::string& _previousName, std::uint64_t _request, const EmptyAction& _onFinished,
+                 float _exposure, float _rotation);
 
     // The sky material this manager made (the copy on show).
     std::shared_ptr<engine::Material> m_skyCopy;

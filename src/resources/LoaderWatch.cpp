@@ -28,7 +28,9 @@ void Stopwatch::Reset() {
     m_running = false;
 }
 
-double Stopwatch::ElapsedMilliseconds() const { return (m_accumulated + (m_running ? now() - m_startedAt : 0.0)) * 1000.0; }
+double Stopwatch::ElapsedMilliseconds() const {
+    return (m_accumulated + (m_running ? now() - m_startedAt : 0.0)) * 1000.0;
+}
 
 std::vector<std::pair<std::string, LoaderWatch::StopwatchPtr>>& LoaderWatch::watches() {
     static std::vector<std::pair<std::string, StopwatchPtr>> w;

@@ -60,14 +60,16 @@ void LocalResManager::Init() {
     if (text.empty()) return;
     try {
         std::vector<std::uint8_t> bytes = detail::Base64Decode(text);
-        if (bytes.size() >= kMark.size() && std::equal(kMark.begin(), kMark.end(), bytes.begin(),
-                                                       [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; }))
+        if (bytes.size() >= kMark.size() &&
+            std::equal(kMark.begin(), kMark.end(), bytes.begin(),
+                       [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; }))
             bytes.erase(bytes.begin(), bytes.begin() + kMark.size());
         auto doc = nlohmann::ordered_json::parse(bytes.begin(), bytes.end());
         if (!doc.is_object()) throw std::runtime_error("the string table is not a JSON object");
         Table table;
         for (const auto& [lang, entries] : doc.items()) {
-            if (!entries.is_object()) throw std::runtime_error("the table of language " + lang + " is not a JSON object");
+            if (!entries.is_object())
+                throw std::runtime_error("the table of language " + lang + " is not a JSON object");
             auto& out = table[lang];
             for (const auto& [key, value] : entries.items()) out[key] = value.get<std::string>();
         }
@@ -86,7 +88,8 @@ std::string LocalResManager::_GetCurLanguage() {
         bool listed = false;
         for (std::size_t start = 0;;) {
             const std::size_t comma = list.find(',', start);
-            if (list.substr(start, comma == std::string::npos ? std::string::npos : comma - start) == lang) listed = true;
+            if (list.substr(start, comma == std::string::npos ? std::string::npos : comma - start) == lang)
+                listed = true;
             if (listed || comma == std::string::npos) break;
             start = comma + 1;
         }

@@ -77,7 +77,8 @@ std::int64_t ObfuscatedAssetBundleFile::Seek(std::int64_t _offset, SeekOrigin _o
 std::size_t ObfuscatedAssetBundleFile::readAt(std::int64_t underlying, std::uint8_t* out, std::size_t count) {
     if (m_fd < 0) throw std::runtime_error("Cannot access a closed file.");
     if (underlying >= m_fileLength || count == 0) return 0;
-    count = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(count), m_fileLength - underlying));
+    count = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(count), m_fileLength - underlying));
     ssize_t n;
     do {
         n = ::pread(m_fd, out, count, static_cast<off_t>(underlying));
@@ -130,7 +131,8 @@ std::string ObfuscatedAssetBundleFile::ObfuscateString(const std::string& _str, 
             if (i > 0) out += "-";
             out += h.substr(i, 16);
         }
-        std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        std::transform(out.begin(), out.end(), out.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         return out;
     }
     if (IsNotEncodedPath(_str)) return _str;
@@ -146,12 +148,14 @@ std::optional<ObfuscatedAssetBundleFile::Bytes> ObfuscatedAssetBundleFile::Decry
     return out;
 }
 
-void ObfuscatedAssetBundleFile::EncryptFile(const std::string& _fromPath, const std::string& _toPath, const std::string& _key) {
+void ObfuscatedAssetBundleFile::EncryptFile(const std::string& _fromPath, const std::string& _toPath,
+                                            const std::string& _key) {
     namespace fs = std::filesystem;
     using VESKUtility::LogUtils;
     if (_key.empty()) throw std::invalid_argument("EncryptFile: the key must not be empty");
     std::uint8_t block[KeyLength];
-    for (int i = 0; i < KeyLength; ++i) block[i] = static_cast<std::uint8_t>(_key[static_cast<std::size_t>(i) % _key.size()]);
+    for (int i = 0; i < KeyLength; ++i)
+        block[i] = static_cast<std::uint8_t>(_key[static_cast<std::size_t>(i) % _key.size()]);
     auto plain = engine::readFile(_fromPath);
     if (!plain) throw std::runtime_error("Could not read file " + _fromPath);
     for (std::size_t i = 0; i < plain->size(); ++i) (*plain)[i] = static_cast<char>((*plain)[i] ^ block[i % KeyLength]);
@@ -165,7 +169,8 @@ void ObfuscatedAssetBundleFile::EncryptFile(const std::string& _fromPath, const 
     std::string out(reinterpret_cast<const char*>(block), KeyLength);
     out += *plain;
     std::string why;
-    if (!engine::writeFileAtomic(_toPath, out, &why)) throw std::runtime_error("Could not write " + _toPath + ": " + why);
+    if (!engine::writeFileAtomic(_toPath, out, &why))
+        throw std::runtime_error("Could not write " + _toPath + ": " + why);
 }
 
 } // namespace Client::Library

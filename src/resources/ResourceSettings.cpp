@@ -52,19 +52,27 @@ std::string ResourceSettings::Join(const std::string& _a, const std::string& _b)
 }
 
 std::string ResourceSettings::LocalResPath() { return engine::Application::streamingAssetsPath() + "/"; }
-std::string ResourceSettings::ResRoot() { return Join(engine::Application::persistentDataPath(), platformOrThrow(Platform())); }
+std::string ResourceSettings::ResRoot() {
+    return Join(engine::Application::persistentDataPath(), platformOrThrow(Platform()));
+}
 std::string ResourceSettings::ManifestFilePath() { return Join(ResRoot(), platformOrThrow(Platform())); }
 std::string ResourceSettings::LocalManifestFilePath() { return Join(LocalResPath(), platformOrThrow(Platform())); }
 std::string ResourceSettings::GetBundlePath(const std::string& _bundleName) { return Join(ResRoot(), _bundleName); }
-std::string ResourceSettings::GetLocalBundlePath(const std::string& _bundleName) { return Join(LocalResPath(), _bundleName); }
+std::string ResourceSettings::GetLocalBundlePath(const std::string& _bundleName) {
+    return Join(LocalResPath(), _bundleName);
+}
 std::string ResourceSettings::DownloadPath() { return Join(engine::Application::persistentDataPath(), "download"); }
-std::string ResourceSettings::BackUpdatePath() { return Join(engine::Application::persistentDataPath(), "backdownload"); }
+std::string ResourceSettings::BackUpdatePath() {
+    return Join(engine::Application::persistentDataPath(), "backdownload");
+}
 
 std::string ResourceSettings::fileName(const std::string& _fullPath) {
     auto slash = _fullPath.find_last_of('/');
     return slash == std::string::npos ? _fullPath : _fullPath.substr(slash + 1);
 }
 
-std::string ResourceSettings::GetBackgroundUpdatedKey() { return "hasBackUpdated_" + engine::Application::identifier(); }
+std::string ResourceSettings::GetBackgroundUpdatedKey() {
+    return "hasBackUpdated_" + engine::Application::identifier();
+}
 
 } // namespace Client::Library

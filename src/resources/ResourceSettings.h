@@ -100,11 +100,15 @@ public:
 
     static std::string versionKey() { return "resVersion"; }
     static std::string GetBackgroundUpdatedKey();
-    static std::string hasBackUpdated(const std::string& _installVersion) { return "hasBackUpdated_" + _installVersion; }
+    static std::string hasBackUpdated(const std::string& _installVersion) {
+        return "hasBackUpdated_" + _installVersion;
+    }
     static std::string backUpdateKey(const std::string& _installVersion) { return "backUpdated_" + _installVersion; }
     static std::string updatedKey(const std::string& _version) { return "updated_" + _version; }
     static std::string unzipUpdateKey(const std::string& _version) { return "unzipupdate_" + _version; }
-    static std::string unzipBackUpdateKey(const std::string& _installVersion) { return "unzipbackupdate_" + _installVersion; }
+    static std::string unzipBackUpdateKey(const std::string& _installVersion) {
+        return "unzipbackupdate_" + _installVersion;
+    }
     static std::string LocalResKey(const std::string& _installVersion) { return "LocalBundleRes_" + _installVersion; }
 
     // The platform's path join: b alone when b is absolute or a is empty,

@@ -72,8 +72,8 @@ engine::async::Routine VideoListener::FirstFrame() {
         player->setLocation(MediaLocation::AbsolutePathOrURL);
         if (!IsVideoName(m_videoUrl)) throw std::invalid_argument("refused video name \"" + m_videoUrl + "\"");
 
-        const std::string stored =
-            ObfuscatedAssetBundleFile::ObfuscateString(VIDEO_FOLDER + m_videoUrl, NativeDataWrapper::ObfuscateOption());
+        const std::string stored = ObfuscatedAssetBundleFile::ObfuscateString(VIDEO_FOLDER + m_videoUrl,
+                                                                              NativeDataWrapper::ObfuscateOption());
         _videoPath = FileTools::GetPlatformPath() + "/" + stored + ".mp4";
         const std::string shipped = ResourceSettings::GetLocalBundlePath(stored);
 
@@ -122,7 +122,8 @@ engine::async::Routine VideoListener::FirstFrame() {
     if (!failure.empty()) Fail(failure, MediaErrorCode::LoadFailed);
 }
 
-void VideoListener::OnMediaPlayerEvent(VideoPlayer* _mediaPlayer, MediaPlayerEvent _eventType, MediaErrorCode _errorCode) {
+void VideoListener::OnMediaPlayerEvent(VideoPlayer* _mediaPlayer, MediaPlayerEvent _eventType,
+                                       MediaErrorCode _errorCode) {
     switch (_eventType) {
     case MediaPlayerEvent::ReadyToPlay:
         if (VideoPlayer* player = m_mediaPlayer.get()) player->play();

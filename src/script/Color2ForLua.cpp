@@ -18,4 +18,3 @@ VESK_LUA_BINDINGS(bindColor2ForLua) {
         .method("ToColor2", &C::ToColor2);
 }
 } // namespace
-

@@ -15,10 +15,10 @@ VESK_LUA_BINDINGS(bindColor32ForLua) {
         .field("b", &C::b)
         .field("a", &C::a)
         .staticFunction("CreateColor32ForLua", [] { return C::CreateColor32ForLua(); })
-        .staticFunction("CreateColor32ForLua", [](Byte r, Byte g, Byte b, Byte a) { return C::CreateColor32ForLua(r, g, b, a); })
+        .staticFunction("CreateColor32ForLua",
+                        [](Byte r, Byte g, Byte b, Byte a) { return C::CreateColor32ForLua(r, g, b, a); })
         .staticFunction("CreateColor32ForLua", [](Byte r, Byte g, Byte b) { return C::CreateColor32ForLua(r, g, b); })
         .staticFunction("CreateColor32ForLua", [](const C::Color32& c) { return C::CreateColor32ForLua(c); })
         .method("ToColor32", &C::ToColor32);
 }
 } // namespace
-

@@ -30,7 +30,9 @@ public:
     static std::shared_ptr<ColorForLua> CreateColorForLua(float r, float g, float b) {
         return CreateColorForLua(r, g, b, 1.0f);
     }
-    static std::shared_ptr<ColorForLua> CreateColorForLua(const Color& c) { return CreateColorForLua(c.r, c.g, c.b, c.a); }
+    static std::shared_ptr<ColorForLua> CreateColorForLua(const Color& c) {
+        return CreateColorForLua(c.r, c.g, c.b, c.a);
+    }
 
     Color ToColor() const { return {r, g, b, a}; }
 };

@@ -62,8 +62,8 @@ const TypeInfo* byFullOrShortName(const std::string& name, const std::string& wh
         const TypeInfo* info = byFullName(full);
         if (!info) continue;
         if (found)
-            throw std::invalid_argument(where + ": the component name '" + name + "' is ambiguous (" +
-                                        found->fullName + ", " + info->fullName + "); give the full name");
+            throw std::invalid_argument(where + ": the component name '" + name + "' is ambiguous (" + found->fullName +
+                                        ", " + info->fullName + "); give the full name");
         found = info;
     }
     return found;

@@ -24,7 +24,8 @@ const engine::TypeInfo& classOf(const LuaRef& type, const std::string& where) {
         if (!info) throw std::invalid_argument(where + ": no component class named '" + *name + "'");
     } else if (auto t = type.boundClassType()) {
         info = ComponentTypes::byType(*t);
-        if (!info) throw std::invalid_argument(where + ": " + type.toString() + " is no component class that can be made");
+        if (!info)
+            throw std::invalid_argument(where + ": " + type.toString() + " is no component class that can be made");
     } else {
         throw std::invalid_argument(where + ": a class table or a class name expected, got " + type.typeName());
     }
@@ -53,9 +54,8 @@ VESK_LUA_BINDINGS(bindEngineTypes) {
         // A copy under a parent keeps its local values unless asked to keep
         // its world ones (instantiateInWorldSpace).
         .staticFunction("Instantiate", [](const SceneObject& original) { return engine::instantiate(original); })
-        .staticFunction("Instantiate", [](const SceneObject& original, Transform* parent) {
-            return engine::instantiate(original, parent, false);
-        })
+        .staticFunction("Instantiate", [](const SceneObject& original,
+                                          Transform* parent) { return engine::instantiate(original, parent, false); })
         .staticFunction("Instantiate",
                         [](const SceneObject& original, Transform* parent, bool instantiateInWorldSpace) {
                             return engine::instantiate(original, parent, instantiateInWorldSpace);
@@ -65,9 +65,10 @@ VESK_LUA_BINDINGS(bindEngineTypes) {
                         [](const ObjectTemplate& original, Transform* parent) { return original.instantiate(parent); });
     lua.bindClass<SceneObject>("Engine.SceneObject")
         .base<Object>()
-        .staticFunction("Create", [](const std::optional<std::string>& name) {
-            return name ? SceneObject::create(*name) : SceneObject::create();
-        })
+        .staticFunction("Create",
+                        [](const std::optional<std::string>& name) {
+                            return name ? SceneObject::create(*name) : SceneObject::create();
+                        })
         .staticFunction("Find", [](const std::string& name) { return engine::World::instance().find(name); })
         .property("transform", &SceneObject::transform)
         .property("activeSelf", &SceneObject::activeSelf)
@@ -112,7 +113,8 @@ VESK_LUA_BINDINGS(bindEngineTypes) {
         .property("forward", &Transform::forward)
         .property("parent", &Transform::parent, [](Transform& t, Transform* p) { t.setParent(p); })
         .method("SetParent", [](Transform& t, Transform* p) { t.setParent(p); })
-        .method("SetParent", [](Transform& t, Transform* p, bool worldPositionStays) { t.setParent(p, worldPositionStays); })
+        .method("SetParent",
+                [](Transform& t, Transform* p, bool worldPositionStays) { t.setParent(p, worldPositionStays); })
         .property("root", [](Transform& t) { return t.root(); })
         .property("childCount", &Transform::childCount)
         .method("GetChild", &Transform::child)
@@ -128,4 +130,3 @@ VESK_LUA_BINDINGS(bindEngineTypes) {
         .method("Rotate", [](Transform& t, const glm::vec3& e, bool worldSpace) { t.rotate(e, worldSpace); });
 }
 } // namespace
-

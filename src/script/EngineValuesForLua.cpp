@@ -17,7 +17,8 @@ VESK_LUA_BINDINGS(bindEngineValueTypes) {
         .field("w", &glm::quat::w);
     // Quaternion(x, y, z, w): the scalar part last, as scripts write it.
     d::addConstructor(lua.luaState(), d::classOf<glm::quat>(lua.luaState()),
-                      d::makeFree([](float x, float y, float z, float w) { return std::make_shared<glm::quat>(w, x, y, z); }));
+                      d::makeFree(
+                          [](float x, float y, float z, float w) { return std::make_shared<glm::quat>(w, x, y, z); }));
     lua.bindClass<engine::Color32>("Engine.Color32")
         .constructor<>()
         .field("r", &engine::Color32::r)
@@ -26,4 +27,3 @@ VESK_LUA_BINDINGS(bindEngineValueTypes) {
         .field("a", &engine::Color32::a);
 }
 } // namespace
-

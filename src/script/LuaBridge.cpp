@@ -117,7 +117,8 @@ LuaBridge::LuaBridge() { ILuaEntryCaller::Install(this); }
 
 LuaBridge::~LuaBridge() { ILuaEntryCaller::Withdraw(this); }
 
-LuaBridge::TextResults LuaBridge::CallLuaEntry(const std::string& _actionName, const std::optional<std::string>& _args) {
+LuaBridge::TextResults LuaBridge::CallLuaEntry(const std::string& _actionName,
+                                               const std::optional<std::string>& _args) {
     Results results = _args ? CallLua(_actionName, std::string_view(*_args)) : CallLua(_actionName);
     TextResults out;
     out.reserve(results.size());

@@ -11,9 +11,8 @@ VESK_LUA_BINDINGS(bindLuaBridge) {
         .constant("__LUA_BRIDGE", std::string(LuaBridge::LUA_BRIDGE))
         .constant("__FILE_BRIDGE", std::string(LuaBridge::FILE_BRIDGE))
         .staticFunction("CallLua", [](std::string_view name) { return LuaBridge::CallLua(name); })
-        .staticFunction("CallLua", [](std::string_view name, std::optional<std::string_view> args) {
-            return LuaBridge::CallLua(name, args);
-        })
+        .staticFunction("CallLua", [](std::string_view name,
+                                      std::optional<std::string_view> args) { return LuaBridge::CallLua(name, args); })
         .method("Init", &LuaBridge::Init)
         .method("DeInit", &LuaBridge::DeInit)
         .method("Initialize", &LuaBridge::Initialize);

@@ -13,13 +13,10 @@ VESK_LUA_BINDINGS(bindLuaHelper) {
         .method("Init", &LuaHelper::Init)
         .method("DeInit", &LuaHelper::DeInit)
         .method("LoadFile", [](LuaHelper& h, const LuaTable& env, const std::string& file) { h.LoadFile(env, file); })
-        .method("LoadFile", [](LuaHelper& h, const LuaTable& env, const std::string& file, Finished done) {
-            h.LoadFile(env, file, std::move(done));
-        })
-        .method("LoadFile",
-                [](LuaHelper& h, const LuaTable& env, const std::string& file, Finished done, const std::string& chunk) {
-                    h.LoadFile(env, file, std::move(done), chunk);
-                })
+        .method("LoadFile", [](LuaHelper& h, const LuaTable& env, const std::string& file,
+                               Finished done) { h.LoadFile(env, file, std::move(done)); })
+        .method("LoadFile", [](LuaHelper& h, const LuaTable& env, const std::string& file, Finished done,
+                               const std::string& chunk) { h.LoadFile(env, file, std::move(done), chunk); })
         .method("ReadFile", &LuaHelper::ReadFile)
         .method("LuaGC", &LuaHelper::LuaGC)
         .property("NewTable", &LuaHelper::NewTable)

@@ -36,8 +36,8 @@ int checkPath(lua_State* L) {
         const char* op = lua_tostring(L, 2);
         const std::string operation = op ? op : "file";
         const bool quiet = lua_toboolean(L, 3) != 0;
-        const std::optional<std::string> allowed =
-            quiet ? ScriptFiles::Inside(path) : ScriptFiles::Allowed(path, operation.c_str());
+        const std::optional<std::string> allowed = quiet ? ScriptFiles::Inside(path)
+                                                         : ScriptFiles::Allowed(path, operation.c_str());
         // The results go on top of the arguments (the bound-function contract).
         if (allowed) {
             lua_pushlstring(L, allowed->data(), allowed->size());

@@ -19,14 +19,16 @@ void require(const engine::Object* o, const char* routine, const char* what) {
 
 int layerIndex(const std::string& layerName) {
     int layer = engine::Layers::nameToLayer(layerName);
-    if (layer < 0) throw std::invalid_argument("OrluExtension.ChangeAllChildrenLayer: no layer named '" + layerName + "'");
+    if (layer < 0)
+        throw std::invalid_argument("OrluExtension.ChangeAllChildrenLayer: no layer named '" + layerName + "'");
     return layer;
 }
 
 int sortingLayerId(const std::string& layerName) {
     int id = engine::ui::SortingLayer::nameToID(layerName);
     if (engine::ui::SortingLayer::idToName(id) != layerName)
-        throw std::invalid_argument("OrluExtension.ChangeAllChildrenSorting: no sorting layer named '" + layerName + "'");
+        throw std::invalid_argument("OrluExtension.ChangeAllChildrenSorting: no sorting layer named '" + layerName +
+                                    "'");
     return id;
 }
 } // namespace

@@ -34,7 +34,9 @@ float OrluHelperPlatform::GetInt(const std::string& key, int defaultVal) {
     return static_cast<float>(engine::Prefs::getInt(key, defaultVal));
 }
 bool OrluHelperPlatform::HasKey(const std::string& key) { return engine::Prefs::hasKey(key); }
-void OrluHelperPlatform::SetString(const std::string& key, const std::string& value) { engine::Prefs::setString(key, value); }
+void OrluHelperPlatform::SetString(const std::string& key, const std::string& value) {
+    engine::Prefs::setString(key, value);
+}
 void OrluHelperPlatform::SetFloat(const std::string& key, float value) { engine::Prefs::setFloat(key, value); }
 void OrluHelperPlatform::SetInt(const std::string& key, int value) { engine::Prefs::setInt(key, value); }
 void OrluHelperPlatform::RemoveString(const std::string& key) { engine::Prefs::deleteKey(key); }
@@ -65,7 +67,9 @@ bool OrluHelperPlatform::CheckFileSize(const std::string& _path, std::int64_t _s
     return !ec && static_cast<std::int64_t>(size) == _size;
 }
 
-void OrluHelperPlatform::BoardCastLogout() { EventReceiver::OnBoardCast2All(EventNames::CSE_EVENT_LEAVE_GAMERUN_STATE); }
+void OrluHelperPlatform::BoardCastLogout() {
+    EventReceiver::OnBoardCast2All(EventNames::CSE_EVENT_LEAVE_GAMERUN_STATE);
+}
 void OrluHelperPlatform::BoardCastBackgroundDownload() {
     EventReceiver::OnBoardCast2All(EventNames::CSE_EVENT_START_BACK_DOWNLOAD);
 }

@@ -152,7 +152,9 @@ SceneObject* OrluHelperScene::CreateNewUIGameObject(const std::string& name, Tra
     return go;
 }
 
-SceneObject* OrluHelperScene::CreateGO(const std::string& name) { return SceneObject::create<engine::ui::RectTransform>(name); }
+SceneObject* OrluHelperScene::CreateGO(const std::string& name) {
+    return SceneObject::create<engine::ui::RectTransform>(name);
+}
 
 SceneObject* OrluHelperScene::CreateDefaultGameObject(const std::string& _name, float x, float y, float z) {
     SceneObject* go = SceneObject::create(_name);

@@ -81,7 +81,8 @@ T* OrluHelperScene::GetOrAddComponent(engine::SceneObject* obj) {
     static_assert(std::is_base_of_v<engine::Component, T>);
     RequireObject(obj, "GetOrAddComponent", "obj");
     if (T* c = obj->getComponent<T>()) return c;
-    if constexpr (std::is_base_of_v<engine::Transform, T>) ThrowTransformKind("GetOrAddComponent", engine::typeNameOf(typeid(T)));
+    if constexpr (std::is_base_of_v<engine::Transform, T>)
+        ThrowTransformKind("GetOrAddComponent", engine::typeNameOf(typeid(T)));
     else return obj->addComponent<T>();
 }
 

@@ -26,14 +26,10 @@ VESK_LUA_BINDINGS(bindOrluHelperScene) {
         .staticFunction("GameObjectIsNull", &S::GameObjectIsNull);
     lua.extension("FindChildGameObject", &S::FindChildGameObject)
         .extension("GetGameObjectAtPath", &S::GetGameObjectAtPath)
-        .extension("GetComponentAtPath",
-                   [](Transform* t, const std::string& path, const std::string& type) {
-                       return S::GetComponentAtPath(t, path, type);
-                   })
-        .extension("GetComponentAtPath",
-                   [](SceneObject* go, const std::string& path, const std::string& type) {
-                       return S::GetComponentAtPath(go, path, type);
-                   })
+        .extension("GetComponentAtPath", [](Transform* t, const std::string& path,
+                                            const std::string& type) { return S::GetComponentAtPath(t, path, type); })
+        .extension("GetComponentAtPath", [](SceneObject* go, const std::string& path,
+                                            const std::string& type) { return S::GetComponentAtPath(go, path, type); })
         .extension("GetComponentsInChildrenEx", &S::GetComponentsInChildrenEx)
         .extension("GetSkeletonGraphicInChildren", &S::GetSkeletonGraphicInChildren)
         .extension("GetParentGameObject", &S::GetParentGameObject)

@@ -180,9 +180,7 @@ void appendCustom(std::string& out, const DateTime& d, int offsetSeconds, const 
             out += f[i + 1];
             len = 2;
             break;
-        default:
-            len = 1;
-            out += c;
+        default: len = 1; out += c;
         }
         i += len;
     }

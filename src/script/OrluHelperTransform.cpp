@@ -15,7 +15,8 @@ using Rect = engine::ui::RectTransform;
 
 template <typename T>
 T* need(T* t, const char* routine, const char* what) {
-    if (!t || t->isDestroyed()) throw std::invalid_argument(std::string("OrluHelper.") + routine + ": " + what + " is null");
+    if (!t || t->isDestroyed())
+        throw std::invalid_argument(std::string("OrluHelper.") + routine + ": " + what + " is null");
     return t;
 }
 template <typename W>
@@ -55,30 +56,44 @@ float component(const glm::vec3& v, int type) { return type >= 1 && type <= 3 ? 
 
 using T = OrluHelperTransform;
 
-T::V3 T::CheckLocalPosition(Transform* t) { return Vector3ForLua::CreateVector3ForLua(need(t, "CheckLocalPosition", "transform")->localPosition()); }
-void T::ResetLocalPosition(Transform* t, const V3& v) {
-    need(t, "ResetLocalPosition", "transform")->setLocalPosition(needWrapper(v, "ResetLocalPosition", "localPosition").ToVector3());
+T::V3 T::CheckLocalPosition(Transform* t) {
+    return Vector3ForLua::CreateVector3ForLua(need(t, "CheckLocalPosition", "transform")->localPosition());
 }
-T::V3 T::CheckPosition(Transform* t) { return Vector3ForLua::CreateVector3ForLua(need(t, "CheckPosition", "transform")->position()); }
+void T::ResetLocalPosition(Transform* t, const V3& v) {
+    need(t, "ResetLocalPosition", "transform")
+        ->setLocalPosition(needWrapper(v, "ResetLocalPosition", "localPosition").ToVector3());
+}
+T::V3 T::CheckPosition(Transform* t) {
+    return Vector3ForLua::CreateVector3ForLua(need(t, "CheckPosition", "transform")->position());
+}
 void T::ResetPosition(Transform* t, const V3& v) {
     need(t, "ResetPosition", "transform")->setPosition(needWrapper(v, "ResetPosition", "position").ToVector3());
 }
-T::V3 T::CheckLocalScale(Transform* t) { return Vector3ForLua::CreateVector3ForLua(need(t, "CheckLocalScale", "transform")->localScale()); }
+T::V3 T::CheckLocalScale(Transform* t) {
+    return Vector3ForLua::CreateVector3ForLua(need(t, "CheckLocalScale", "transform")->localScale());
+}
 void T::ResetLocalScale(Transform* t, const V3& v) {
     need(t, "ResetLocalScale", "transform")->setLocalScale(needWrapper(v, "ResetLocalScale", "localScale").ToVector3());
 }
-T::V3 T::CheckScale(Transform* t) { return Vector3ForLua::CreateVector3ForLua(need(t, "CheckScale", "transform")->lossyScale()); }
+T::V3 T::CheckScale(Transform* t) {
+    return Vector3ForLua::CreateVector3ForLua(need(t, "CheckScale", "transform")->lossyScale());
+}
 T::Q T::CheckLocalRotation(Transform* t) {
     return QuaternionForLua::CreateQuaternionForLua(need(t, "CheckLocalRotation", "transform")->localRotation());
 }
 void T::ResetLocalRotation(Transform* t, const Q& q) {
-    need(t, "ResetLocalRotation", "transform")->setLocalRotation(needWrapper(q, "ResetLocalRotation", "quatenerion").ToQuaternion());
+    need(t, "ResetLocalRotation", "transform")
+        ->setLocalRotation(needWrapper(q, "ResetLocalRotation", "quatenerion").ToQuaternion());
 }
-T::Q T::CheckRotation(Transform* t) { return QuaternionForLua::CreateQuaternionForLua(need(t, "CheckRotation", "transform")->rotation()); }
+T::Q T::CheckRotation(Transform* t) {
+    return QuaternionForLua::CreateQuaternionForLua(need(t, "CheckRotation", "transform")->rotation());
+}
 void T::ResetRotation(Transform* t, const Q& q) {
     need(t, "ResetRotation", "transform")->setRotation(needWrapper(q, "ResetRotation", "quatenerion").ToQuaternion());
 }
-T::V3 T::CheckRight(Transform* t) { return Vector3ForLua::CreateVector3ForLua(need(t, "CheckRight", "transform")->right()); }
+T::V3 T::CheckRight(Transform* t) {
+    return Vector3ForLua::CreateVector3ForLua(need(t, "CheckRight", "transform")->right());
+}
 void T::ResetRight(Transform* t, const V3& v) {
     need(t, "ResetRight", "transform");
     t->setRotation(fromTo({1, 0, 0}, needWrapper(v, "ResetRight", "right").ToVector3(), "ResetRight"));
@@ -89,23 +104,28 @@ void T::ResetUp(Transform* t, const V3& v) {
     t->setRotation(fromTo({0, 1, 0}, needWrapper(v, "ResetUp", "up").ToVector3(), "ResetUp"));
 }
 
-#define VESK_RECT_PAIR(Name, Getter, Setter, Wrapper, Make, To, Arg)                                   \
-    T::Wrapper T::Check##Name(Rect* t) { return Make(need(t, "Check" #Name, "rect")->Getter()); }       \
-    void T::Reset##Name(Rect* t, const Wrapper& v) {                                                   \
-        need(t, "Reset" #Name, "rect")->Setter(needWrapper(v, "Reset" #Name, Arg).To());               \
+#define VESK_RECT_PAIR(Name, Getter, Setter, Wrapper, Make, To, Arg)                              \
+    T::Wrapper T::Check##Name(Rect* t) { return Make(need(t, "Check" #Name, "rect")->Getter()); } \
+    void T::Reset##Name(Rect* t, const Wrapper& v) {                                              \
+        need(t, "Reset" #Name, "rect")->Setter(needWrapper(v, "Reset" #Name, Arg).To());          \
     }
-VESK_RECT_PAIR(AnchoredPosition, anchoredPosition, setAnchoredPosition, V2, Vector2ForLua::CreateVector2ForLua, ToVector2, "anchoredPosition")
-VESK_RECT_PAIR(AnchoredPosition3D, anchoredPosition3D, setAnchoredPosition3D, V3, Vector3ForLua::CreateVector3ForLua, ToVector3, "anchoredPosition3D")
+VESK_RECT_PAIR(AnchoredPosition, anchoredPosition, setAnchoredPosition, V2, Vector2ForLua::CreateVector2ForLua,
+               ToVector2, "anchoredPosition")
+VESK_RECT_PAIR(AnchoredPosition3D, anchoredPosition3D, setAnchoredPosition3D, V3, Vector3ForLua::CreateVector3ForLua,
+               ToVector3, "anchoredPosition3D")
 VESK_RECT_PAIR(AnchoredMax, anchorMax, setAnchorMax, V2, Vector2ForLua::CreateVector2ForLua, ToVector2, "anchoredMax")
 VESK_RECT_PAIR(AnchoredMin, anchorMin, setAnchorMin, V2, Vector2ForLua::CreateVector2ForLua, ToVector2, "anchoredMin")
 VESK_RECT_PAIR(OffsetMax, offsetMax, setOffsetMax, V2, Vector2ForLua::CreateVector2ForLua, ToVector2, "offsetMax")
 VESK_RECT_PAIR(OffsetMin, offsetMin, setOffsetMin, V2, Vector2ForLua::CreateVector2ForLua, ToVector2, "offsetMin")
 VESK_RECT_PAIR(Pivot, pivot, setPivot, V2, Vector2ForLua::CreateVector2ForLua, ToVector2, "pivot")
 VESK_RECT_PAIR(SizeDelta, sizeDelta, setSizeDelta, V2, Vector2ForLua::CreateVector2ForLua, ToVector2, "sizeDelta")
-VESK_RECT_PAIR(EulerAngles, eulerAngles, setEulerAngles, V3, Vector3ForLua::CreateVector3ForLua, ToVector3, "eulerAngles")
+VESK_RECT_PAIR(EulerAngles, eulerAngles, setEulerAngles, V3, Vector3ForLua::CreateVector3ForLua, ToVector3,
+               "eulerAngles")
 #undef VESK_RECT_PAIR
 
-void T::SetAnchoredPosition(SceneObject* obj, float x, float y) { rectOf(obj, "SetAnchoredPosition")->setAnchoredPosition({x, y}); }
+void T::SetAnchoredPosition(SceneObject* obj, float x, float y) {
+    rectOf(obj, "SetAnchoredPosition")->setAnchoredPosition({x, y});
+}
 
 void T::SetlocalScale(SceneObject* obj, float x, float y, float z) {
     need(obj, "SetlocalScale", "obj")->transform()->setLocalScale({x, y, z});
@@ -191,7 +211,9 @@ void T::SetUIDefaultRectTransform(Rect* rect) {
     rect->setAnchoredPosition3D(glm::vec3(0.0f));
 }
 
-void T::SetRectTransformPivot(Rect* trans, float x, float y) { need(trans, "SetRectTransformPivot", "trans")->setPivot({x, y}); }
+void T::SetRectTransformPivot(Rect* trans, float x, float y) {
+    need(trans, "SetRectTransformPivot", "trans")->setPivot({x, y});
+}
 
 float T::GetLocalPosition(Transform* trans, int type) {
     return component(need(trans, "GetLocalPosition", "trans")->localPosition(), type);

@@ -18,8 +18,10 @@ namespace {
 // Nearest integer, halves to even, saturated to 32 bits; NaN gives 0.
 std::int32_t toInt32(double v) {
     if (std::isnan(v)) return 0;
-    if (v <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
-    if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+    if (v <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
+    if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(v);
 }
 std::int32_t roundHalfEven(float v) { return toInt32(std::nearbyint(static_cast<double>(v))); }
@@ -71,12 +73,12 @@ std::string OrluHelperValues::ColorToHex(const engine::Color& _color) {
 
 const std::vector<std::pair<std::string, std::uint32_t>>& OrluHelperValues::HtmlColorNames() {
     static const std::vector<std::pair<std::string, std::uint32_t>> names{
-        {"red", 0xFF0000FF},     {"cyan", 0x00FFFFFF},   {"blue", 0x0000FFFF},      {"darkblue", 0x0000A0FF},
+        {"red", 0xFF0000FF},       {"cyan", 0x00FFFFFF},   {"blue", 0x0000FFFF},    {"darkblue", 0x0000A0FF},
         {"lightblue", 0xADD8E6FF}, {"purple", 0x800080FF}, {"yellow", 0xFFFF00FF},  {"lime", 0x00FF00FF},
-        {"fuchsia", 0xFF00FFFF}, {"white", 0xFFFFFFFF},  {"silver", 0xC0C0C0FF},    {"grey", 0x808080FF},
-        {"gray", 0x808080FF},    {"black", 0x000000FF},  {"orange", 0xFFA500FF},    {"brown", 0xA52A2AFF},
-        {"maroon", 0x800000FF},  {"green", 0x008000FF},  {"olive", 0x808000FF},     {"navy", 0x000080FF},
-        {"teal", 0x008080FF},    {"aqua", 0x00FFFFFF},   {"magenta", 0xFF00FFFF},
+        {"fuchsia", 0xFF00FFFF},   {"white", 0xFFFFFFFF},  {"silver", 0xC0C0C0FF},  {"grey", 0x808080FF},
+        {"gray", 0x808080FF},      {"black", 0x000000FF},  {"orange", 0xFFA500FF},  {"brown", 0xA52A2AFF},
+        {"maroon", 0x800000FF},    {"green", 0x008000FF},  {"olive", 0x808000FF},   {"navy", 0x000080FF},
+        {"teal", 0x008080FF},      {"aqua", 0x00FFFFFF},   {"magenta", 0xFF00FFFF},
     };
     return names;
 }
@@ -162,7 +164,8 @@ std::int32_t OrluHelperValues::GetRandomInt(std::int32_t min, std::int32_t max) 
     if (span <= std::numeric_limits<std::int32_t>::max() && max < std::numeric_limits<std::int32_t>::max())
         return engine::Random::rangeInt(min, max + 1);
     // A span that does not fit the engine's 32-bit range: the same draw, counted in 64 bits.
-    const auto n = min + static_cast<std::int64_t>(static_cast<double>(engine::Random::value()) * static_cast<double>(span));
+    const auto n = min +
+                   static_cast<std::int64_t>(static_cast<double>(engine::Random::value()) * static_cast<double>(span));
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, min, max));
 }
 

@@ -20,4 +20,3 @@ VESK_LUA_BINDINGS(bindQuaternionForLua) {
         .method("ToQuaternion", &Q::ToQuaternion);
 }
 } // namespace
-

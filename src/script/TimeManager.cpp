@@ -25,7 +25,7 @@ struct TimeManager::State {
     // clock keeps every fraction of a millisecond.
     std::int64_t m_pendingMicros = 0;
     std::vector<std::pair<std::string, CancellationSource>> m_tasks; // in registration order
-    std::vector<CancellationSource> m_AllTask;                      // tasks still running
+    std::vector<CancellationSource> m_AllTask;                       // tasks still running
 
     CancellationSource* find(const std::string& name) {
         for (auto& [n, h] : m_tasks)
@@ -213,25 +213,29 @@ void TimeManager::CreateFrameDelayedAction(int _delayTime, ActionDelegate _actio
 void TimeManager::AddFrameTicker(Name _name, std::int64_t _endTime, ActionDelegate _onLooping,
                                  ActionDelegate _onFinished, int _intervalFrame) {
     if (ShouldStartTicker(_name, ServerTime() < _endTime, _onFinished))
-        CreateTicker(true, std::move(_name), _endTime, std::move(_onLooping), std::move(_onFinished), _intervalFrame, false);
+        CreateTicker(true, std::move(_name), _endTime, std::move(_onLooping), std::move(_onFinished), _intervalFrame,
+                     false);
 }
 
-void TimeManager::AddTimeTicker(Name _name, std::int64_t _endTime, ActionDelegate _onLooping, ActionDelegate _onFinished,
-                                int _intervalMiniSeconds) {
+void TimeManager::AddTimeTicker(Name _name, std::int64_t _endTime, ActionDelegate _onLooping,
+                                ActionDelegate _onFinished, int _intervalMiniSeconds) {
     if (ShouldStartTicker(_name, ServerTime() < _endTime, _onFinished))
-        CreateTicker(false, std::move(_name), _endTime, std::move(_onLooping), std::move(_onFinished), _intervalMiniSeconds, false);
+        CreateTicker(false, std::move(_name), _endTime, std::move(_onLooping), std::move(_onFinished),
+                     _intervalMiniSeconds, false);
 }
 
 void TimeManager::AddFixedTimeTicker(Name _name, std::int64_t _endTime, ActionDelegate _onLooping,
                                      ActionDelegate _onFinished, int _intervalMiniSeconds) {
     if (ShouldStartTicker(_name, ServerTime() < _endTime, _onFinished))
-        CreateTicker(false, std::move(_name), _endTime, std::move(_onLooping), std::move(_onFinished), _intervalMiniSeconds, true);
+        CreateTicker(false, std::move(_name), _endTime, std::move(_onLooping), std::move(_onFinished),
+                     _intervalMiniSeconds, true);
 }
 
 void TimeManager::AddCountdownTicker(Name _name, std::int64_t _endTime, ActionDelegate _onLooping,
                                      ActionDelegate _onFinished, int _intervalMiniSeconds) {
     if (ShouldStartTicker(_name, _endTime > 0, _onFinished))
-        CreateLocalTicker(false, std::move(_name), _endTime, std::move(_onLooping), std::move(_onFinished), _intervalMiniSeconds, false);
+        CreateLocalTicker(false, std::move(_name), _endTime, std::move(_onLooping), std::move(_onFinished),
+                          _intervalMiniSeconds, false);
 }
 
 bool TimeManager::ShouldStartTicker(const Name& _name, bool _runs, const ActionDelegate& _onFinished) {

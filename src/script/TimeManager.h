@@ -50,8 +50,8 @@ public:
     // then _onFinished; a registered name makes the call do nothing.
     void AddFrameTicker(Name _name, std::int64_t _endTime, ActionDelegate _onLooping,
                         ActionDelegate _onFinished = nullptr, int _intervalFrame = 0);
-    void AddTimeTicker(Name _name, std::int64_t _endTime, ActionDelegate _onLooping, ActionDelegate _onFinished = nullptr,
-                       int _intervalMiniSeconds = 100);
+    void AddTimeTicker(Name _name, std::int64_t _endTime, ActionDelegate _onLooping,
+                       ActionDelegate _onFinished = nullptr, int _intervalMiniSeconds = 100);
     void AddFixedTimeTicker(Name _name, std::int64_t _endTime, ActionDelegate _onLooping,
                             ActionDelegate _onFinished = nullptr, int _intervalMiniSeconds = 100);
     // A countdown of _endTime milliseconds, falling by the interval per step.

@@ -5,8 +5,8 @@
 
 namespace {
 using Client::Library::ActionDelegate;
-using engine::lua::CallbackGuard;
 using Client::Library::TimeManager;
+using engine::lua::CallbackGuard;
 using Name = TimeManager::Name;
 using OptAction = std::optional<ActionDelegate>;
 using OptInt = std::optional<int>;
@@ -22,35 +22,42 @@ VESK_LUA_BINDINGS(bindTimeManager) {
         .staticProperty("Instance", [] { return T::Instance(); })
         .property("ServerTime", &T::ServerTime)
         .method("SetServerTime", &T::SetServerTime)
-        .method("AddDelayedAction", [](T& t, float delay, ActionDelegate action, const Name& name) {
-            t.AddDelayedAction(delay, guarded(std::move(action), name), name);
-        })
-        .method("FixedDelayAction", [](T& t, float delay, ActionDelegate action, const Name& name) {
-            t.FixedDelayAction(delay, guarded(std::move(action), name), name);
-        })
-        .method("AddFrameDelayedAction", [](T& t, int frames, ActionDelegate action, const Name& name) {
-            t.AddFrameDelayedAction(frames, guarded(std::move(action), name), name);
-        })
-        .method("AddFrameTicker", [](T& t, const Name& name, std::int64_t end, ActionDelegate loop, const OptAction& done,
-                                     const OptInt& interval) {
-            t.AddFrameTicker(name, end, guarded(std::move(loop), name), guarded(done.value_or(nullptr), name),
-                             interval.value_or(0));
-        })
-        .method("AddTimeTicker", [](T& t, const Name& name, std::int64_t end, ActionDelegate loop, const OptAction& done,
-                                    const OptInt& interval) {
-            t.AddTimeTicker(name, end, guarded(std::move(loop), name), guarded(done.value_or(nullptr), name),
-                            interval.value_or(100));
-        })
-        .method("AddFixedTimeTicker", [](T& t, const Name& name, std::int64_t end, ActionDelegate loop,
-                                         const OptAction& done, const OptInt& interval) {
-            t.AddFixedTimeTicker(name, end, guarded(std::move(loop), name), guarded(done.value_or(nullptr), name),
-                                 interval.value_or(100));
-        })
-        .method("AddCountdownTicker", [](T& t, const Name& name, std::int64_t end, ActionDelegate loop,
-                                         const OptAction& done, const OptInt& interval) {
-            t.AddCountdownTicker(name, end, guarded(std::move(loop), name), guarded(done.value_or(nullptr), name),
-                                 interval.value_or(100));
-        })
+        .method("AddDelayedAction",
+                [](T& t, float delay, ActionDelegate action, const Name& name) {
+                    t.AddDelayedAction(delay, guarded(std::move(action), name), name);
+                })
+        .method("FixedDelayAction",
+                [](T& t, float delay, ActionDelegate action, const Name& name) {
+                    t.FixedDelayAction(delay, guarded(std::move(action), name), name);
+                })
+        .method("AddFrameDelayedAction",
+                [](T& t, int frames, ActionDelegate action, const Name& name) {
+                    t.AddFrameDelayedAction(frames, guarded(std::move(action), name), name);
+                })
+        .method("AddFrameTicker",
+                [](T& t, const Name& name, std::int64_t end, ActionDelegate loop, const OptAction& done,
+                   const OptInt& interval) {
+                    t.AddFrameTicker(name, end, guarded(std::move(loop), name), guarded(done.value_or(nullptr), name),
+                                     interval.value_or(0));
+                })
+        .method("AddTimeTicker",
+                [](T& t, const Name& name, std::int64_t end, ActionDelegate loop, const OptAction& done,
+                   const OptInt& interval) {
+                    t.AddTimeTicker(name, end, guarded(std::move(loop), name), guarded(done.value_or(nullptr), name),
+                                    interval.value_or(100));
+                })
+        .method("AddFixedTimeTicker",
+                [](T& t, const Name& name, std::int64_t end, ActionDelegate loop, const OptAction& done,
+                   const OptInt& interval) {
+                    t.AddFixedTimeTicker(name, end, guarded(std::move(loop), name),
+                                         guarded(done.value_or(nullptr), name), interval.value_or(100));
+                })
+        .method("AddCountdownTicker",
+                [](T& t, const Name& name, std::int64_t end, ActionDelegate loop, const OptAction& done,
+                   const OptInt& interval) {
+                    t.AddCountdownTicker(name, end, guarded(std::move(loop), name),
+                                         guarded(done.value_or(nullptr), name), interval.value_or(100));
+                })
         .method("StopTimer", &T::StopTimer)
         .method("StopAll", &T::StopAll)
         .method("DeInit", &T::DeInit)

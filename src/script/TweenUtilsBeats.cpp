@@ -40,14 +40,12 @@ TweenUtilsBeats::Vector3Tween TweenUtilsBeats::PlayBreatheFx(engine::Transform* 
     auto shrink = linearScale(_target, small, _duration * 0.5f);
     engine::Ref<engine::Transform> target(_target);
     shrink->onComplete([target, maxScale, _duration] {
-        if (engine::Transform* t = target.get())
-            linearScale(t, maxScale, _duration)->setLoops(-1, tw::LoopType::Yoyo);
+        if (engine::Transform* t = target.get()) linearScale(t, maxScale, _duration)->setLoops(-1, tw::LoopType::Yoyo);
     });
     return shrink;
 }
 
-TweenUtilsBeats::SequencePtr TweenUtilsBeats::PlayBreathe(engine::Transform* _target, float _factor,
-                                                          float _duration) {
+TweenUtilsBeats::SequencePtr TweenUtilsBeats::PlayBreathe(engine::Transform* _target, float _factor, float _duration) {
     const glm::vec3 s = required(_target, "PlayBreathe")->localScale();
     const float lo = s.x * (1.0f - _factor);
     const float hi = s.y * (1.0f + _factor);
@@ -66,11 +64,10 @@ TweenUtilsBeats::Vector3Tween TweenUtilsBeats::ScaleForBeats(engine::Transform* 
     return t;
 }
 
-TweenUtilsBeats::SequencePtr TweenUtilsBeats::BattleDSMoveScale(engine::Transform* _transform, float _posx,
-                                                                float _posy, float _scalex, float _scaley,
-                                                                float _duration, engine::Transform* _mask,
-                                                                float _beginCanvas, float _endCanvas,
-                                                                ActionDelegate _finished) {
+TweenUtilsBeats::SequencePtr TweenUtilsBeats::BattleDSMoveScale(engine::Transform* _transform, float _posx, float _posy,
+                                                                float _scalex, float _scaley, float _duration,
+                                                                engine::Transform* _mask, float _beginCanvas,
+                                                                float _endCanvas, ActionDelegate _finished) {
     const float z = required(_transform, "BattleDSMoveScale")->position().z;
     auto seq = tw::TweenEngine::instance().sequence();
     seq->append(tw::tweenLocalScale(_transform, {_scalex, _scaley, _scaley}, _duration));
@@ -94,8 +91,8 @@ TweenUtilsBeats::SequencePtr TweenUtilsBeats::BattleDSMoveScale(engine::Transfor
 }
 
 TweenUtilsBeats::SequencePtr TweenUtilsBeats::BattleNormalAttack(engine::Transform* _transform, float _scalex,
-                                                                 float _scaley, float _duration,
-                                                                 ActionDelegate _action, ActionDelegate _finished) {
+                                                                 float _scaley, float _duration, ActionDelegate _action,
+                                                                 ActionDelegate _finished) {
     required(_transform, "BattleNormalAttack");
     auto seq = tw::TweenEngine::instance().sequence();
     seq->append(tw::tweenLocalScale(_transform, {_scalex, _scaley, 1.0f}, _duration));

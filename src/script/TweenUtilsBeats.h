@@ -40,12 +40,12 @@ public:
     // and fades it to _endCanvas over 0.5 s before _finished; else _finished
     // at once.
     static SequencePtr BattleDSMoveScale(engine::Transform* _transform, float _posx, float _posy, float _scalex,
-                                         float _scaley, float _duration, engine::Transform* _mask,
-                                         float _beginCanvas, float _endCanvas, ActionDelegate _finished);
+                                         float _scaley, float _duration, engine::Transform* _mask, float _beginCanvas,
+                                         float _endCanvas, ActionDelegate _finished);
     // Swells to (_scalex, _scaley, 1), calls _action, shrinks to (1, 1, 1)
     // and calls _finished, each step over _duration.
-    static SequencePtr BattleNormalAttack(engine::Transform* _transform, float _scalex, float _scaley,
-                                          float _duration, ActionDelegate _action, ActionDelegate _finished);
+    static SequencePtr BattleNormalAttack(engine::Transform* _transform, float _scalex, float _scaley, float _duration,
+                                          ActionDelegate _action, ActionDelegate _finished);
 };
 
 } // namespace Client::Library

@@ -9,13 +9,12 @@ namespace tw = engine::tween;
 TweenUtilsCount::IntTween TweenUtilsCount::IntValueChange(int _start, int _end, float _duration,
                                                           ActionIntDelegate _onUpdate, ActionDelegate _onFinish) {
     auto tmp = std::make_shared<int>(_start);
-    auto tween = tw::TweenEngine::instance().to<int>(
-        [tmp] { return *tmp; },
-        [tmp, onUpdate = std::move(_onUpdate)](const int& x) {
-            if (onUpdate) TweenUtilsMotion::Guard([&] { onUpdate(x); });
-            *tmp = x;
-        },
-        _end, _duration);
+    auto tween = tw::TweenEngine::instance().to<int>([tmp] { return *tmp; },
+                                                     [tmp, onUpdate = std::move(_onUpdate)](const int& x) {
+                                                         if (onUpdate) TweenUtilsMotion::Guard([&] { onUpdate(x); });
+                                                         *tmp = x;
+                                                     },
+                                                     _end, _duration);
     tween->onComplete(TweenUtilsMotion::GuardedCall(std::move(_onFinish)));
     return tween;
 }
@@ -30,12 +29,11 @@ TweenUtilsCount::IntTween TweenUtilsCount::IntValueChangeWithOwner(int _start, i
 TweenUtilsCount::SequencePtr TweenUtilsCount::DoNumber(float _start, float _end, float _dur, progressDelegate _onLoop,
                                                        progressDelegate _onFinished) {
     auto seq = tw::TweenEngine::instance().sequence();
-    auto counter = tw::TweenEngine::instance().to<float>(
-        [_start] { return _start; },
-        [onLoop = std::move(_onLoop)](const float& v) {
-            if (onLoop) TweenUtilsMotion::Guard([&] { onLoop(v); });
-        },
-        _end, _dur);
+    auto counter = tw::TweenEngine::instance().to<float>([_start] { return _start; },
+                                                         [onLoop = std::move(_onLoop)](const float& v) {
+                                                             if (onLoop) TweenUtilsMotion::Guard([&] { onLoop(v); });
+                                                         },
+                                                         _end, _dur);
     counter->onComplete([onFinished = std::move(_onFinished), _end] {
         if (onFinished) TweenUtilsMotion::Guard([&] { onFinished(_end); });
     });

@@ -53,21 +53,20 @@ TweenUtilsCount::IntTween TweenUtilsCount::IntValueChangeWithOwner(int _start, i
         }
     };
     auto c = std::make_shared<Counter>(Counter{_start, owner ? engine::Ref<T>(owner) : engine::Ref<T>(), {}});
-    auto tween = engine::tween::TweenEngine::instance().to<int>(
-        [c] { return c->tmp; },
-        [c, onUpdate = std::move(_onUpdate)](const int& x) {
-            bool stopped = false;
-            TweenUtilsMotion::Guard([&] {
-                if (c->gone()) {
-                    stopped = true;
-                    c->stop();
-                    return;
-                }
-                if (onUpdate) onUpdate(x);
-            });
-            if (!stopped) c->tmp = x;
-        },
-        _end, _duration);
+    auto tween = engine::tween::TweenEngine::instance().to<int>([c] { return c->tmp; },
+                                                                [c, onUpdate = std::move(_onUpdate)](const int& x) {
+                                                                    bool stopped = false;
+                                                                    TweenUtilsMotion::Guard([&] {
+                                                                        if (c->gone()) {
+                                                                            stopped = true;
+                                                                            c->stop();
+                                                                            return;
+                                                                        }
+                                                                        if (onUpdate) onUpdate(x);
+                                                                    });
+                                                                    if (!stopped) c->tmp = x;
+                                                                },
+                                                                _end, _duration);
     c->tweener = tween;
     tween->onComplete([c, onFinish = std::move(_onFinish)] {
         TweenUtilsMotion::Guard([&] {

@@ -60,8 +60,7 @@ tw::TweenCallback TweenUtilsMotion::GuardedCall(ActionDelegate _action) {
 
 TweenUtilsMotion::FloatTween TweenUtilsMotion::MoveToY(engine::Transform* _transform, float y, float _duration,
                                                        ActionDelegate _onFinish, int _ease) {
-    return finish(tw::tweenLocalPositionY(required(_transform, "MoveToY"), y, _duration), std::move(_onFinish),
-                  _ease);
+    return finish(tw::tweenLocalPositionY(required(_transform, "MoveToY"), y, _duration), std::move(_onFinish), _ease);
 }
 
 TweenUtilsMotion::FloatTween TweenUtilsMotion::MoveToX(engine::Transform* _transform, float _start, float _end,
@@ -85,9 +84,8 @@ TweenUtilsMotion::Vector3Tween TweenUtilsMotion::MoveTo(engine::Transform* _tran
                   std::move(_onFinish), _ease);
 }
 
-TweenUtilsMotion::Vector3Tween TweenUtilsMotion::MoveToWithUpdateCBK(engine::Transform* _transform, float _x,
-                                                                     float _y, float _duration,
-                                                                     ActionDelegate _onUpdate,
+TweenUtilsMotion::Vector3Tween TweenUtilsMotion::MoveToWithUpdateCBK(engine::Transform* _transform, float _x, float _y,
+                                                                     float _duration, ActionDelegate _onUpdate,
                                                                      ActionDelegate _onFinish, int _ease) {
     auto t = MoveTo(_transform, _x, _y, _duration, std::move(_onFinish), _ease);
     t->onUpdate(GuardedCall(std::move(_onUpdate)));
@@ -95,21 +93,19 @@ TweenUtilsMotion::Vector3Tween TweenUtilsMotion::MoveToWithUpdateCBK(engine::Tra
 }
 
 TweenUtilsMotion::Vector3Tween TweenUtilsMotion::MoveToByWorld(engine::Transform* _transform, float _x, float _y,
-                                                               float _duration, ActionDelegate _onFinish,
-                                                               int _ease) {
+                                                               float _duration, ActionDelegate _onFinish, int _ease) {
     return finish(tw::tweenPosition(required(_transform, "MoveToByWorld"), {_x, _y, 0.0f}, _duration),
                   std::move(_onFinish), _ease);
 }
 
-TweenUtilsMotion::Vector2Tween TweenUtilsMotion::MoveToByAnchored(engine::ui::RectTransform* _rect, float _x,
-                                                                  float _y, float _duration,
-                                                                  ActionDelegate _onFinish, int _ease) {
+TweenUtilsMotion::Vector2Tween TweenUtilsMotion::MoveToByAnchored(engine::ui::RectTransform* _rect, float _x, float _y,
+                                                                  float _duration, ActionDelegate _onFinish,
+                                                                  int _ease) {
     required(_rect, "MoveToByAnchored");
     return finish(tw::tweenAnchoredPosition(_rect, {_x, _y}, _duration), std::move(_onFinish), _ease);
 }
 
-TweenUtilsMotion::FloatTween TweenUtilsMotion::MoveLeftRight(engine::Transform* _transform, float _x,
-                                                             float _duration) {
+TweenUtilsMotion::FloatTween TweenUtilsMotion::MoveLeftRight(engine::Transform* _transform, float _x, float _duration) {
     auto t = tw::tweenLocalPositionX(required(_transform, "MoveLeftRight"), _x, _duration);
     t->setLoops(-1, tw::LoopType::Yoyo);
     return t;
@@ -132,9 +128,9 @@ TweenUtilsMotion::Vector3Tween TweenUtilsMotion::ScaleFromToValue(engine::Transf
     return finish(t, std::move(_onFinish), static_cast<int>(tw::Ease::OutBack));
 }
 
-TweenUtilsMotion::Vector3Tween TweenUtilsMotion::ScaleAllFromToValue(engine::Transform* _transform,
-                                                                     float _startValue, float _endValue,
-                                                                     float _duration, ActionDelegate _onFinish) {
+TweenUtilsMotion::Vector3Tween TweenUtilsMotion::ScaleAllFromToValue(engine::Transform* _transform, float _startValue,
+                                                                     float _endValue, float _duration,
+                                                                     ActionDelegate _onFinish) {
     required(_transform, "ScaleAllFromToValue")->setLocalScale(glm::vec3(_startValue));
     auto t = tw::tweenLocalScale(_transform, glm::vec3(_endValue), _duration);
     t->onComplete(GuardedCall(std::move(_onFinish)));

@@ -94,4 +94,3 @@ public:
 };
 
 } // namespace Client::Library
-

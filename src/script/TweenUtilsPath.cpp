@@ -50,8 +50,8 @@ TweenUtilsPath::PathTweenPtr TweenUtilsPath::DoEasePath(engine::SceneObject* _go
     return path;
 }
 
-void TweenUtilsPath::DoEaseScale(engine::SceneObject* _go, int _ease, int _pointCount, float _duration,
-                                 float _endValue, bool _reverse, ActionDelegate _onFinish) {
+void TweenUtilsPath::DoEaseScale(engine::SceneObject* _go, int _ease, int _pointCount, float _duration, float _endValue,
+                                 bool _reverse, ActionDelegate _onFinish) {
     engine::Transform* t = transformOf(_go, _pointCount, "DoEaseScale");
     const float n = static_cast<float>(_pointCount);
     const tw::Ease ease = TweenUtilsMotion::EaseOfCode(_ease);

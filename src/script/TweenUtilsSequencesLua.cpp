@@ -30,9 +30,8 @@ VESK_LUA_BINDINGS(bindTweenUtilsSequences) {
         .staticFunction("InsertTweener", &TweenUtils::InsertTweener)
         .staticFunction("Play", [](const std::string& name) { TweenUtils::Play(name); })
         .staticFunction("Play", [](const std::string& name, bool reverse) { TweenUtils::Play(name, reverse); })
-        .staticFunction("Play", [](const std::string& name, bool reverse, ActionDelegate onFinish) {
-            TweenUtils::Play(name, reverse, std::move(onFinish));
-        })
+        .staticFunction("Play", [](const std::string& name, bool reverse,
+                                   ActionDelegate onFinish) { TweenUtils::Play(name, reverse, std::move(onFinish)); })
         .staticFunction("DoPlay", doPlay)
         .staticFunction("DoPause", doPause)
         .staticFunction("DoKill", [](TweenPtr t) { TweenUtils::DoKill(t); })

@@ -40,14 +40,17 @@ std::vector<engine::Color32> halve(const std::vector<engine::Color32>& px, int w
             int r = 0, g = 0, b = 0, a = 0;
             for (int dy = 0; dy < 2; ++dy)
                 for (int dx = 0; dx < 2; ++dx) {
-                    const auto& c = px[static_cast<std::size_t>(std::min(h - 1, 2 * y + dy)) * w + std::min(w - 1, 2 * x + dx)];
+                    const auto& c =
+                        px[static_cast<std::size_t>(std::min(h - 1, 2 * y + dy)) * w + std::min(w - 1, 2 * x + dx)];
                     r += c.r;
                     g += c.g;
                     b += c.b;
                     a += c.a;
                 }
-            out[static_cast<std::size_t>(y) * nw + x] = {static_cast<std::uint8_t>((r + 2) / 4), static_cast<std::uint8_t>((g + 2) / 4),
-                                                         static_cast<std::uint8_t>((b + 2) / 4), static_cast<std::uint8_t>((a + 2) / 4)};
+            out[static_cast<std::size_t>(y) * nw + x] = {static_cast<std::uint8_t>((r + 2) / 4),
+                                                         static_cast<std::uint8_t>((g + 2) / 4),
+                                                         static_cast<std::uint8_t>((b + 2) / 4),
+                                                         static_cast<std::uint8_t>((a + 2) / 4)};
         }
     return out;
 }
@@ -150,7 +153,8 @@ void UtilsFiles::ScreenShotToPNG(int power, const std::string& dir) {
     small.reset();
     if (png.empty()) throw std::runtime_error("ScreenShotToPNG: the image cannot be encoded");
     std::string error;
-    if (!engine::writeFileAtomic(*path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), &error))
+    if (!engine::writeFileAtomic(*path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+                                 &error))
         throw std::runtime_error("ScreenShotToPNG: " + error);
 }
 

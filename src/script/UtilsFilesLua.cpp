@@ -29,7 +29,9 @@ struct engine::lua::Stack<LuaJson> {
         case Json::value_t::discarded: lua_pushnil(L); break;
         case Json::value_t::boolean: lua_pushboolean(L, j.get<bool>()); break;
         case Json::value_t::number_integer: lua_pushinteger(L, j.get<std::int64_t>()); break;
-        case Json::value_t::number_unsigned: lua_pushinteger(L, static_cast<lua_Integer>(j.get<std::uint64_t>())); break;
+        case Json::value_t::number_unsigned:
+            lua_pushinteger(L, static_cast<lua_Integer>(j.get<std::uint64_t>()));
+            break;
         case Json::value_t::number_float: lua_pushnumber(L, j.get<double>()); break;
         case Json::value_t::string: {
             const auto& s = j.get_ref<const std::string&>();
@@ -67,7 +69,8 @@ struct engine::lua::Stack<LuaJson> {
         case LUA_TBOOLEAN: return lua_toboolean(L, idx) != 0;
         case LUA_TNUMBER:
             if (lua_isinteger(L, idx)) return static_cast<std::int64_t>(lua_tointeger(L, idx));
-            if (!std::isfinite(lua_tonumber(L, idx))) throw engine::lua::ConversionError("a NaN or infinite number has no JSON form");
+            if (!std::isfinite(lua_tonumber(L, idx)))
+                throw engine::lua::ConversionError("a NaN or infinite number has no JSON form");
             return lua_tonumber(L, idx);
         case LUA_TSTRING: {
             std::size_t n = 0;
@@ -75,8 +78,7 @@ struct engine::lua::Stack<LuaJson> {
             return std::string(s, n);
         }
         case LUA_TTABLE: break;
-        default:
-            throw engine::lua::ConversionError(std::string("a ") + luaL_typename(L, idx) + " has no JSON form");
+        default: throw engine::lua::ConversionError(std::string("a ") + luaL_typename(L, idx) + " has no JSON form");
         }
         if (!lua_checkstack(L, 4)) throw engine::lua::LuaError("table too deep for the Lua stack");
         const lua_Integer n = static_cast<lua_Integer>(lua_rawlen(L, idx));

@@ -22,7 +22,7 @@ public:
     // Nothing for an absent list; otherwise func applied to each element in order.
     template <typename InT, typename OutT>
     static std::optional<std::vector<OutT>> Map(const std::vector<InT>* inList,
-                                                 const std::function<OutT(const InT&)>& func) {
+                                                const std::function<OutT(const InT&)>& func) {
         if (!inList) return std::nullopt;
         std::vector<OutT> out;
         out.reserve(inList->size());

@@ -210,7 +210,8 @@ void UtilsScene::SetActiveHierarchy(SceneObject* gb, bool active) {
 
 void UtilsScene::SetChildrenActive(SceneObject* root, bool active) {
     RequireObject(root, "SetChildrenActive", "root");
-    for (int i = 0; i < root->transform()->childCount(); ++i) SetActive(root->transform()->child(i)->sceneObject(), active);
+    for (int i = 0; i < root->transform()->childCount(); ++i)
+        SetActive(root->transform()->child(i)->sceneObject(), active);
 }
 
 void UtilsScene::Free(engine::Object* obj) {

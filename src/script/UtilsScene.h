@@ -54,7 +54,7 @@ public:
     static bool Traverse(engine::Transform* root, const std::function<bool(engine::Transform*)>& onTraverse);
     // Every node in pre-order; nothing for an absent root.
     template <typename F>
-        requires std::is_void_v<std::invoke_result_t<F&, engine::Transform*>>
+    requires std::is_void_v<std::invoke_result_t<F&, engine::Transform*>>
     static void Traverse(engine::Transform* root, F&& onTraverse) {
         TraverseAll(root, std::function<void(engine::Transform*)>(std::forward<F>(onTraverse)));
     }

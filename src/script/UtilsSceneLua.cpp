@@ -18,26 +18,24 @@ VESK_LUA_BINDINGS(bindUtilsScene) {
                         [](Transform* son, Transform* parent, OptBool withScale) {
                             S::MakeRelation(son, parent, withScale.value_or(true));
                         })
-        .staticFunction("MakeRelation",
-                        [](SceneObject* son, SceneObject* parent, OptBool useTrans) {
-                            S::MakeRelation(son, parent, useTrans.value_or(true));
-                        })
-        .staticFunction("MakeParent",
-                        [](SceneObject* son, SceneObject* parent, OptBool withScale) {
-                            S::MakeParent(son, parent, withScale.value_or(true));
-                        })
+        .staticFunction("MakeRelation", [](SceneObject* son, SceneObject* parent,
+                                           OptBool useTrans) { S::MakeRelation(son, parent, useTrans.value_or(true)); })
+        .staticFunction("MakeParent", [](SceneObject* son, SceneObject* parent,
+                                         OptBool withScale) { S::MakeParent(son, parent, withScale.value_or(true)); })
         .staticFunction("MakeDirectRelation", &S::MakeDirectRelation)
         .staticFunction("Zero", &S::Zero)
         .staticFunction("SetScale", &S::SetScale)
         .staticFunction("SetLayer", &S::SetLayer)
         .staticFunction("SetChildLayer", &S::SetChildLayer)
         .staticFunction("Find", [](Transform* root, const std::string& name) { return S::Find(root, name); })
-        .staticFunction("Find", [](Transform* root, const std::function<bool(const std::string&)>& match) {
-            return S::Find(root, match);
-        })
-        .staticFunction("Traverse", [](Transform* root, const std::function<bool(Transform*)>& onTraverse) {
-            return S::Traverse(root, onTraverse);
-        })
+        .staticFunction("Find",
+                        [](Transform* root, const std::function<bool(const std::string&)>& match) {
+                            return S::Find(root, match);
+                        })
+        .staticFunction("Traverse",
+                        [](Transform* root, const std::function<bool(Transform*)>& onTraverse) {
+                            return S::Traverse(root, onTraverse);
+                        })
         .staticFunction("FindRoot", &S::FindRoot)
         .staticFunction("FindCameraForLayer", &S::FindCameraForLayer)
         .staticFunction("PrintTransform", &S::PrintTransform)

@@ -96,12 +96,9 @@ bool UtilsSend::Send(engine::Object* obj, const std::string& messageName, const 
                     if (!sameName(name, messageName, ignoreCase)) continue;
                     const std::function<void(const std::string&)>* handler = &fn;
                     matches.push_back([handler, &sender] {
-                        if (const auto* s = std::any_cast<std::string>(&sender))
-                            (*handler)(*s);
-                        else if (const auto* c = std::any_cast<const char*>(&sender))
-                            (*handler)(*c ? *c : "");
-                        else
-                            throwBadSender();
+                        if (const auto* s = std::any_cast<std::string>(&sender)) (*handler)(*s);
+                        else if (const auto* c = std::any_cast<const char*>(&sender)) (*handler)(*c ? *c : "");
+                        else throwBadSender();
                     });
                 }
         }

@@ -13,13 +13,14 @@ VESK_LUA_BINDINGS(bindUtilsSend) {
     using Client::Library::Utils;
     using S = Client::Library::UtilsSend;
     lua.bindClass<Utils>("Client.Library.Utils")
-        .staticFunction("Send", [](engine::Object* obj, const std::string& name, const LuaAnyValue& sender,
-                                   std::optional<int> flag) { return S::Send(obj, name, sender.value, flag.value_or(21)); });
+        .staticFunction("Send",
+                        [](engine::Object* obj, const std::string& name, const LuaAnyValue& sender,
+                           std::optional<int> flag) { return S::Send(obj, name, sender.value, flag.value_or(21)); });
     lua.enumeration<S::BindingFlags>("Client.Library.BindingFlags", {{"IgnoreCase", S::IgnoreCase},
-                                                                      {"DeclaredOnly", S::DeclaredOnly},
-                                                                      {"Instance", S::Instance},
-                                                                      {"Static", S::Static},
-                                                                      {"Public", S::Public},
-                                                                      {"NonPublic", S::NonPublic}});
+                                                                     {"DeclaredOnly", S::DeclaredOnly},
+                                                                     {"Instance", S::Instance},
+                                                                     {"Static", S::Static},
+                                                                     {"Public", S::Public},
+                                                                     {"NonPublic", S::NonPublic}});
 }
 } // namespace

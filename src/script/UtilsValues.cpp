@@ -77,9 +77,7 @@ std::int32_t UtilsValues::Encode(std::int32_t i) { return swapBytes(i, 1, 3); }
 float UtilsValues::Encode(float f) { return swapBytes(f, 0, 2); }
 glm::vec3 UtilsValues::Encode(const glm::vec3& v) { return {Encode(v.x), Encode(v.y), Encode(v.z)}; }
 
-std::string UtilsValues::Md5(const std::string& strToEncrypt) {
-    return VESKUtility::Md5Digest::HexOf(strToEncrypt);
-}
+std::string UtilsValues::Md5(const std::string& strToEncrypt) { return VESKUtility::Md5Digest::HexOf(strToEncrypt); }
 
 bool UtilsValues::IsStrEqual(const std::optional<std::string>& str1, const std::optional<std::string>& str2) {
     bool e1 = !str1 || str1->empty(), e2 = !str2 || str2->empty();
@@ -162,10 +160,8 @@ std::int32_t UtilsValues::TryParseInt(const std::optional<std::string>& s, std::
 
 void UtilsValues::Assert(bool condition, const std::optional<std::string>& msg) {
     if (condition) return;
-    if (!msg)
-        VESKUtility::LogUtils::LogError("assert failed.");
-    else
-        VESKUtility::LogUtils::LogError("assert failed " + *msg);
+    if (!msg) VESKUtility::LogUtils::LogError("assert failed.");
+    else VESKUtility::LogUtils::LogError("assert failed " + *msg);
 }
 
 } // namespace Client::Library

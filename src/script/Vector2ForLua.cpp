@@ -17,4 +17,3 @@ VESK_LUA_BINDINGS(bindVector2ForLua) {
         .method("ToVector2", &V::ToVector2);
 }
 } // namespace
-

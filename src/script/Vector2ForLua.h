@@ -19,7 +19,9 @@ public:
         v->y = y;
         return v;
     }
-    static std::shared_ptr<Vector2ForLua> CreateVector2ForLua(const glm::vec2& v) { return CreateVector2ForLua(v.x, v.y); }
+    static std::shared_ptr<Vector2ForLua> CreateVector2ForLua(const glm::vec2& v) {
+        return CreateVector2ForLua(v.x, v.y);
+    }
 
     glm::vec2 ToVector2() const { return {x, y}; }
 };

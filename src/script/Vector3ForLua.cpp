@@ -13,9 +13,9 @@ VESK_LUA_BINDINGS(bindVector3ForLua) {
         .field("y", &V::y)
         .field("z", &V::z)
         .staticFunction("CreateVector3ForLua", [] { return V::CreateVector3ForLua(); })
-        .staticFunction("CreateVector3ForLua", [](float x, float y, float z) { return V::CreateVector3ForLua(x, y, z); })
+        .staticFunction("CreateVector3ForLua",
+                        [](float x, float y, float z) { return V::CreateVector3ForLua(x, y, z); })
         .staticFunction("CreateVector3ForLua", [](const glm::vec3& v) { return V::CreateVector3ForLua(v); })
         .method("ToVector3", &V::ToVector3);
 }
 } // namespace
-

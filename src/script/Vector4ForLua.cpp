@@ -20,4 +20,3 @@ VESK_LUA_BINDINGS(bindVector4ForLua) {
         .method("ToVector4", &V::ToVector4);
 }
 } // namespace
-

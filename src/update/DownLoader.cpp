@@ -121,7 +121,8 @@ void DownLoader::OnCompleted(const ActionDelegate& _callback) {
             Fail();
             return;
         }
-        const std::string digest = req->bodyMd5().empty() ? FileTools::GetMD5HashFromFile(m_saveFilePath) : req->bodyMd5();
+        const std::string digest = req->bodyMd5().empty() ? FileTools::GetMD5HashFromFile(m_saveFilePath)
+                                                          : req->bodyMd5();
         if (!UpdateInputChecks::SameDigest(digest, m_checkMd5)) {
             LogUtils::Log("url:" + m_srcUrl + ". md5 check fail.");
             Fail();

@@ -62,8 +62,7 @@ FileOperator::Bytes FileOperator::ReadFileBytes(const std::string& fileName) con
     return Bytes(data->begin(), data->end());
 }
 
-std::shared_ptr<FileOperator::FileStream> FileOperator::open(const std::string& path, FileMode mode,
-                                                             bool write) const {
+std::shared_ptr<FileOperator::FileStream> FileOperator::open(const std::string& path, FileMode mode, bool write) const {
     using std::ios_base;
     bool exists = fs::exists(path);
     ios_base::openmode m = ios_base::binary | ios_base::in;
@@ -72,9 +71,7 @@ std::shared_ptr<FileOperator::FileStream> FileOperator::open(const std::string& 
         if (exists) openFailed(path, "the file already exists");
         m |= ios_base::out | ios_base::trunc;
         break;
-    case FileMode::Create:
-        m |= ios_base::out | ios_base::trunc;
-        break;
+    case FileMode::Create: m |= ios_base::out | ios_base::trunc; break;
     case FileMode::Open:
         if (!exists) openFailed(path, "file not found");
         if (write) m |= ios_base::out;
@@ -94,8 +91,7 @@ std::shared_ptr<FileOperator::FileStream> FileOperator::open(const std::string& 
         if (!write) throw std::invalid_argument("Append mode needs write access");
         m = ios_base::binary | ios_base::out | ios_base::app;
         break;
-    default:
-        throw std::invalid_argument("unknown file mode");
+    default: throw std::invalid_argument("unknown file mode");
     }
     auto stream = std::make_shared<FileStream>(path, m);
     if (!stream->is_open()) openFailed(path, std::strerror(errno));

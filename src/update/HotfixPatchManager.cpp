@@ -62,7 +62,8 @@ void HotfixPatchManager::CheckPatches() {
 
 void HotfixPatchManager::LoadPatch() {
     LogUtils::Log("LoadPatch");
-    LoadPatchFiles(FileTools::GetDocumentPath() + __MAIN_PATCH_NAME, FileTools::GetDocumentPath() + __FIRST_PASS_PATCH_NAME);
+    LoadPatchFiles(FileTools::GetDocumentPath() + __MAIN_PATCH_NAME,
+                   FileTools::GetDocumentPath() + __FIRST_PASS_PATCH_NAME);
 }
 
 void HotfixPatchManager::LoadPatchBytes(const std::string& _bytes, const std::string& _fileName, const char* _module,

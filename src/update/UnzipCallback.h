@@ -6,9 +6,9 @@
 
 // One member of a zip archive as the reader reports it.
 struct ZipEntry {
-    std::string Name;         // path inside the archive, "/" separated
+    std::string Name; // path inside the archive, "/" separated
     bool IsDirectory = false;
-    std::int64_t Size = 0;    // uncompressed size when known
+    std::int64_t Size = 0; // uncompressed size when known
 };
 
 class UnzipCallback {

@@ -46,7 +46,9 @@ bool parseInt64(const std::string& text, std::int64_t& out) {
     return ec == std::errc() && end == e;
 }
 
-bool scrambled(const ObfuscateOptionPtr& option) { return option && option->ObfuscateType() == ObfuscateType::Obfuscate; }
+bool scrambled(const ObfuscateOptionPtr& option) {
+    return option && option->ObfuscateType() == ObfuscateType::Obfuscate;
+}
 
 std::string decodeBase64Text(const std::string& text) {
     auto bytes = detail::Base64Decode(trim(text));
@@ -213,7 +215,7 @@ void UpdateHelper::ReadStreamingFileInfo(const std::string& _directory, FileInfo
     const ObfuscateOptionPtr option = NativeDataWrapper::ObfuscateOption();
     const std::string name = FileInfoName(option);
     const std::string path = !_directory.empty() && _directory.back() == '/' ? _directory + name
-                                                                                : ResourceSettings::Join(_directory, name);
+                                                                             : ResourceSettings::Join(_directory, name);
     ReadStreamingAsset(path, [option, path, onFinished = std::move(_onFinished)](const std::string& read) {
         std::string text = read;
         if (scrambled(option) && !text.empty()) {

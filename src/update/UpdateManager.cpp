@@ -38,8 +38,7 @@ UpdateStatus g_status;
 } // namespace
 
 UpdateManager::DownloadLane::DownloadLane(bool _background)
-    : background(_background),
-      sub(_background ? "/zips/backdownload/" : "/zips/foredownload/"),
+    : background(_background), sub(_background ? "/zips/backdownload/" : "/zips/foredownload/"),
       archiveListName(_background ? __BACK_FILELISTCFG_NAME : __FILELISTCFG_NAME),
       unZipType(_background ? EUnZipType::UnZipBackPack : EUnZipType::UnZipPack),
       downLoading(_background ? EDownLoad::BackDownLoading : EDownLoad::DownLoading),

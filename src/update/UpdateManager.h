@@ -187,19 +187,18 @@ public:
         EUnZipType unZipType;        // the set this lane unpacks
         EDownLoad downLoading, downLoaded, finish;
 
-        CDownLoadList list;          // every archive of the current answer
-        std::int64_t totalLength = 0; // bytes of the download
-        std::int64_t doneLength = 0;  // bytes already complete
-        float value = 0;              // last progress fraction
-        ActionDelegate callback;      // run when the lane's update has finished
-        bool unzipThread = false;     // an unpack of the set is running
+        CDownLoadList list;                  // every archive of the current answer
+        std::int64_t totalLength = 0;        // bytes of the download
+        std::int64_t doneLength = 0;         // bytes already complete
+        float value = 0;                     // last progress fraction
+        ActionDelegate callback;             // run when the lane's update has finished
+        bool unzipThread = false;            // an unpack of the set is running
         std::shared_ptr<UnpackJob> unzipJob; // the worker's flags and progress
         // Listed file paths the answer was refused for: never installed.
         std::vector<std::string> refusedPaths;
     };
 
 private:
-
     IUpdateUI* UI() const;
     std::string LangStr(const std::string& key) const;
     std::string GameServerUrl() const;
@@ -291,9 +290,9 @@ private:
     std::uint64_t m_checkGeneration = 0;
     int m_checkRetries = 0;
     int m_verifyFailures = 0;
-    std::map<std::string, int> m_attempts;  // failed attempts by m_fileName
+    std::map<std::string, int> m_attempts;                 // failed attempts by m_fileName
     std::map<std::string, std::string> m_verifiedArchives; // m_fileName -> MD5 checked in this run
-    engine::async::CancellationSource m_waits; // back-off and re-check timers
+    engine::async::CancellationSource m_waits;             // back-off and re-check timers
     static inline bool s_recovered = false;
     static inline std::atomic<int> s_unpackWorkers{0};
 };

@@ -34,11 +34,10 @@ using namespace internal;
 
 namespace {
 
-engine::async::Task<void> sendCheck(std::weak_ptr<UpdateManager> self, std::uint64_t generation, std::string url,
-                                    std::string body, double timeout,
-                                    std::function<void(UpdateManager&, std::uint64_t, const std::string&, bool,
-                                                       const std::string&, const std::string&)>
-                                        onAnswer) {
+engine::async::Task<void> sendCheck(
+    std::weak_ptr<UpdateManager> self, std::uint64_t generation, std::string url, std::string body, double timeout,
+    std::function<void(UpdateManager&, std::uint64_t, const std::string&, bool, const std::string&, const std::string&)>
+        onAnswer) {
     auto req = engine::net::WebRequest::post(url, std::move(body), "");
     req->setTimeout(timeout);
     bool failed = false;
@@ -260,8 +259,8 @@ void UpdateManager::RetryCheckLater() {
         ShowConnectError();
         return;
     }
-    const double delay =
-        std::min(std::ldexp(1.0, std::min(m_checkRetries - 1, 30)), m_settings.checkRetryMaxDelaySeconds);
+    const double delay = std::min(std::ldexp(1.0, std::min(m_checkRetries - 1, 30)),
+                                  m_settings.checkRetryMaxDelaySeconds);
     std::weak_ptr<UpdateManager> weak = m_instance;
     After(delay, true, m_waits.token(), [weak] {
         if (auto self = weak.lock()) self->CheckAppVersion(self->m_checkAppCallBack);

@@ -61,7 +61,8 @@ using ArchiveList = VESKUtility::JsonSerialization::Serialization<std::string, C
 
 // ---- lists ----
 
-std::vector<CDownLoadFileInfoPtr> UpdateManager::BuildList(const std::vector<UrlInfoPtr>& files, const DownloadLane& lane) {
+std::vector<CDownLoadFileInfoPtr> UpdateManager::BuildList(const std::vector<UrlInfoPtr>& files,
+                                                           const DownloadLane& lane) {
     const std::string sub = lane.sub;
     std::vector<CDownLoadFileInfoPtr> out;
     for (const auto& u : files) {
@@ -129,8 +130,8 @@ std::vector<CDownLoadFileInfoPtr> UpdateManager::Select(DownloadLane& lane) {
         bool fetch = fileSize(docCopy) != e->m_size;
         if (!fetch) {
             auto saved = m_saveFileInfos.find(e->m_fileName);
-            const bool compute = list.m_forceMd5 || e->m_forceMd5 || saved == m_saveFileInfos.end() ||
-                                 !saved->second || saved->second->m_version != e->m_version;
+            const bool compute = list.m_forceMd5 || e->m_forceMd5 || saved == m_saveFileInfos.end() || !saved->second ||
+                                 saved->second->m_version != e->m_version;
             const std::string digest = compute ? digestOf(docCopy) : saved->second->m_md5;
             if (!UpdateInputChecks::SameDigest(digest, e->m_md5)) {
                 fetch = true;

@@ -101,8 +101,7 @@ struct UpdateManager::Commit {
         c.archiveList = j.at("archiveList").get<std::string>();
         c.archives = j.at("archives").get<std::vector<std::string>>();
         // What the journal names must stay inside its folders.
-        if (!UpdateInputChecks::IsSafeFilePath(c.staging) ||
-            !UpdateInputChecks::IsSafeArchiveName(c.fileInfosName))
+        if (!UpdateInputChecks::IsSafeFilePath(c.staging) || !UpdateInputChecks::IsSafeArchiveName(c.fileInfosName))
             throw std::runtime_error("journal names a path outside its folders");
         for (const auto& f : c.files)
             if (!UpdateInputChecks::IsSafeFilePath(f))
@@ -183,7 +182,8 @@ void UpdateManager::SaveFileInfo(const SavedFileInfoList& list) {
         auto lines = fileInfoLines(list);
         if (!lines) return;
         const ObfuscateOptionPtr option = NativeDataWrapper::ObfuscateOption();
-        const std::string path = ResourceSettings::Join(ResourceSettings::ResRoot(), UpdateHelper::FileInfoName(option));
+        const std::string path = ResourceSettings::Join(ResourceSettings::ResRoot(),
+                                                        UpdateHelper::FileInfoName(option));
         FileTools::CreateDirectory(path);
         WriteState(path, UpdateHelper::EncodeListText(*lines, option));
     } catch (const std::exception& e) {
@@ -236,7 +236,8 @@ void UpdateManager::StartUnpack(DownloadLane& lane) {
     job->staging = StagingPath(lane);
     job->platform = FileTools::GetPlatformPath();
     if (m_checkResourceInfo)
-        job->expected = lane.background ? m_checkResourceInfo->backUpdateSavedFiles : m_checkResourceInfo->updateSavedFiles;
+        job->expected = lane.background ? m_checkResourceInfo->backUpdateSavedFiles
+                                        : m_checkResourceInfo->updateSavedFiles;
     for (auto& info : job->expected) info = std::make_shared<SavedFileInfo>(*info); // the worker's own copies
     job->refused = lane.refusedPaths;
     lane.unzipThread = true;
@@ -299,7 +300,8 @@ void runUnpack(const std::shared_ptr<UpdateManager::UnpackJob>& job) {
             std::string file = job->staging + "/" + info.filePath;
             if (sizeOf(file) < 0) file = job->platform + info.filePath;
             bool ok = sizeOf(file) == info.size;
-            if (ok && !info.md5.empty()) ok = UpdateInputChecks::SameDigest(FileTools::GetMD5HashFromFile(file), info.md5);
+            if (ok && !info.md5.empty())
+                ok = UpdateInputChecks::SameDigest(FileTools::GetMD5HashFromFile(file), info.md5);
             job->verified[k] = ok ? 1 : 0;
         }
         job->progress.store(1.0f);
@@ -326,7 +328,8 @@ void UpdateManager::PollUnpack(DownloadLane& lane) {
         m_curUnZipAllPackValue = job->archiveProgress.load();
         if (auto* ui = UI()) {
             ui->SetMainSlider(m_curUnZipPackValue);
-            ui->SetText(ETextType::EDownText_1, engine::format("{0}:{1:P}", LangStr("__UNZIPPING"), m_curUnZipPackValue));
+            ui->SetText(ETextType::EDownText_1,
+                        engine::format("{0}:{1:P}", LangStr("__UNZIPPING"), m_curUnZipPackValue));
         }
     }
     if (failed) {
@@ -359,7 +362,8 @@ void UpdateManager::OnUnpackFailed(DownloadLane& lane, const UnpackJob& job) {
     RemoveAll(job.staging);
     if (job.failure == Failure::Damaged && job.failedArchive >= 0) {
         const std::string& name = job.names[static_cast<std::size_t>(job.failedArchive)];
-        LogUtils::LogError("UpdateManager: damaged archive " + name + " (" + job.failureText + "); it is fetched again");
+        LogUtils::LogError("UpdateManager: damaged archive " + name + " (" + job.failureText +
+                           "); it is fetched again");
         RemoveAll(FileTools::GetDocumentPath() + name);
         RemoveAll(FileTools::GetTempDocumentPath() + name);
         m_saveFileInfos.erase(name);

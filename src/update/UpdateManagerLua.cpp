@@ -18,12 +18,12 @@ VESK_LUA_BINDINGS(bindUpdateManager) {
                                 {"BackDownLoaded", EDownLoad::BackDownLoaded},
                                 {"BackFinish", EDownLoad::BackFinish}});
     lua.enumeration<EUnZipType>("Client.Library.DownLoader.EUnZipType", {{"None", EUnZipType::None},
-                                                                          {"UnZipPack", EUnZipType::UnZipPack},
-                                                                          {"UnZipBackPack", EUnZipType::UnZipBackPack}});
+                                                                         {"UnZipPack", EUnZipType::UnZipPack},
+                                                                         {"UnZipBackPack", EUnZipType::UnZipBackPack}});
     lua.enumeration<ETextType>("Client.Library.DownLoader.ETextType", {{"EDownText_1", ETextType::EDownText_1},
-                                                                        {"EDownText_2", ETextType::EDownText_2},
-                                                                        {"EStartText", ETextType::EStartText},
-                                                                        {"ECount", ETextType::ECount}});
+                                                                       {"EDownText_2", ETextType::EDownText_2},
+                                                                       {"EStartText", ETextType::EStartText},
+                                                                       {"ECount", ETextType::ECount}});
     lua.bindClass<CMessageBoxInfo>("Client.Library.DownLoader.CMessageBoxInfo")
         .constructor<>()
         .constant("__BUTTON_TEXT_OK", std::string(CMessageBoxInfo::__BUTTON_TEXT_OK))
@@ -43,7 +43,8 @@ VESK_LUA_BINDINGS(bindUpdateManager) {
         .constant("UpdateDownload", CheckResourceStatus::UpdateDownload);
     lua.bindClass<U>("Client.Library.DownLoader.UpdateManager")
         .staticProperty("Instance", [] { return U::Instance(); })
-        .staticProperty("HasBackUpdate", [] { return U::HasBackUpdate; }, [](bool v) { U::HasBackUpdate = v; })
+        .staticProperty(
+            "HasBackUpdate", [] { return U::HasBackUpdate; }, [](bool v) { U::HasBackUpdate = v; })
         .property("ResVersion", &U::ResVersion)
         .property("AppVersion", &U::AppVersion)
         .property("IsBackDownloading", &U::IsBackDownloading)

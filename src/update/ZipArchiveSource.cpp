@@ -33,8 +33,9 @@ la_ssize_t streamRead(struct archive*, void* data, const void** out) {
 la_int64_t streamSeek(struct archive*, void* data, la_int64_t offset, int whence) {
     auto* c = static_cast<StreamClient*>(data);
     c->in->clear();
-    std::ios_base::seekdir dir = whence == SEEK_SET ? std::ios_base::beg : whence == SEEK_CUR ? std::ios_base::cur
-                                                                                              : std::ios_base::end;
+    std::ios_base::seekdir dir = whence == SEEK_SET   ? std::ios_base::beg
+                                 : whence == SEEK_CUR ? std::ios_base::cur
+                                                      : std::ios_base::end;
     if (whence == SEEK_SET) offset += c->start;
     if (whence == SEEK_CUR) {
         // Relative to what the reader has consumed, not to the stream's own position.
@@ -70,20 +71,14 @@ Reader openReader(const Source& src, bool seekable, const std::string& password)
     r.a.reset(archive_read_new());
     if (!r.a) throw ZipError("cannot create the zip reader");
     struct archive* a = r.a.get();
-    if (seekable)
-        archive_read_support_format_zip_seekable(a);
-    else
-        archive_read_support_format_zip_streamable(a);
+    if (seekable) archive_read_support_format_zip_seekable(a);
+    else archive_read_support_format_zip_streamable(a);
     if (!password.empty() && archive_read_add_passphrase(a, password.c_str()) != ARCHIVE_OK)
         throwArchive(a, "cannot set the password");
     int rc = ARCHIVE_FATAL;
     switch (src.kind) {
-    case Source::Kind::File:
-        rc = archive_read_open_filename(a, src.path.c_str(), kBufferSize);
-        break;
-    case Source::Kind::Memory:
-        rc = archive_read_open_memory(a, src.bytes->data(), src.bytes->size());
-        break;
+    case Source::Kind::File: rc = archive_read_open_filename(a, src.path.c_str(), kBufferSize); break;
+    case Source::Kind::Memory: rc = archive_read_open_memory(a, src.bytes->data(), src.bytes->size()); break;
     case Source::Kind::Stream: {
         r.client = std::make_unique<StreamClient>(src.stream, src.streamStart);
         if (src.seekable) {
@@ -140,8 +135,7 @@ ReadAt readerFor(const Source& src) {
             std::memcpy(buf, src.bytes->data() + off, n);
             return true;
         };
-    case Source::Kind::Stream:
-        break;
+    case Source::Kind::Stream: break;
     }
     return nullptr;
 }

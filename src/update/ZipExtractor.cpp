@@ -104,8 +104,9 @@ public:
             m_lastParent = parent;
         }
         // Short, whatever the entry's name: a long name must not push it past the file system's limit.
-        std::string tmp =
-            (parent / (".unzip-" + std::to_string(::getpid()) + "-" + std::to_string(++m_tmpCounter) + ".tmp")).string();
+        std::string tmp = (parent /
+                           (".unzip-" + std::to_string(::getpid()) + "-" + std::to_string(++m_tmpCounter) + ".tmp"))
+                              .string();
         int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {
             int code = errno;
@@ -165,7 +166,8 @@ public:
             const char* rawName = archive_entry_pathname(e);
             if (!rawName) {
                 const char* why = archive_error_string(a);
-                return writeFailed(finish, std::string("an entry name cannot be read") + (why ? std::string(": ") + why : ""));
+                return writeFailed(finish,
+                                   std::string("an entry name cannot be read") + (why ? std::string(": ") + why : ""));
             }
             ZipEntry entry;
             entry.Name = rawName;
@@ -266,7 +268,8 @@ private:
     // A failure with a system error code is the output's; one without is the archive's.
     bool writeFailed(FinishOnce& finish, const std::string& text, int code = 0) {
         LogUtils::LogError("[ZipUtility.UnzipFile]: " + text);
-        noteFailure(code != 0 ? ZipTools::UnzipFailure::Kind::Write : ZipTools::UnzipFailure::Kind::Archive, code, text);
+        noteFailure(code != 0 ? ZipTools::UnzipFailure::Kind::Write : ZipTools::UnzipFailure::Kind::Archive, code,
+                    text);
         finish.finish(false);
         return false;
     }

@@ -47,9 +47,8 @@ void runWorker(std::function<void(const std::function<void()>&)> body, ZipTools:
 
 } // namespace
 
-bool ZipTools::UnzipFile(const std::string& _filePathName, const std::string& _outputPath,
-                         const std::string& _password, UnzipCallback* _unzipCallback,
-                         const ProgressAction& _onProgressAction) {
+bool ZipTools::UnzipFile(const std::string& _filePathName, const std::string& _outputPath, const std::string& _password,
+                         UnzipCallback* _unzipCallback, const ProgressAction& _onProgressAction) {
     FinishOnce finish{_unzipCallback};
     clearFailure();
     if (_filePathName.empty() || _outputPath.empty()) {
@@ -148,7 +147,8 @@ void ZipTools::UnzipFilesAsync(const std::vector<std::string>& _filesPath, const
                     return;
                 }
                 LogUtils::LogFormat("正在解压第{0}个压缩包[{1}].", static_cast<int>(i + 1), _filesPath[i]);
-                if (onUnZipProgress) onUnZipProgress(static_cast<float>(static_cast<double>(i) / static_cast<double>(n)));
+                if (onUnZipProgress)
+                    onUnZipProgress(static_cast<float>(static_cast<double>(i) / static_cast<double>(n)));
             }
             if (finishAction) finishAction();
         },

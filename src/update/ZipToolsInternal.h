@@ -56,7 +56,7 @@ struct StreamClient {
     static constexpr std::size_t kKeptBlocks = 4;
     std::istream* in;
     std::streamoff start;
-    std::uint64_t pos = 0;                                           // relative to start
+    std::uint64_t pos = 0;                                          // relative to start
     std::deque<std::pair<std::uint64_t, std::vector<char>>> blocks; // (offset, bytes), newest last
 
     StreamClient(std::istream* s, std::streamoff st) : in(s), start(st) {}

@@ -67,17 +67,15 @@ VESK_LUA_BINDINGS(bindZipTools) {
                                               LuaMainThreadCallback::Make<float>(std::move(progress), where),
                                               LuaMainThreadCallback::Make<>(std::move(fail), where));
                         })
-        .staticFunction("UnzipFilesAsync",
-                        [](const std::vector<std::string>& files, const std::string& out, const OptText& password,
-                           LuaFunction finish, const Cb& callback, LuaFunction progress, LuaFunction fail,
-                           LuaFunction unzipProgress) {
-                            const char* where = "ZipTools.UnzipFilesAsync";
-                            Z::UnzipFilesAsync(files, out, password.value_or(""),
-                                               LuaMainThreadCallback::Make<>(std::move(finish), where),
-                                               refuseLuaCallback(callback),
-                                               LuaMainThreadCallback::Make<float>(std::move(progress), where),
-                                               LuaMainThreadCallback::Make<>(std::move(fail), where),
-                                               LuaMainThreadCallback::Make<float>(std::move(unzipProgress), where));
-                        });
+        .staticFunction("UnzipFilesAsync", [](const std::vector<std::string>& files, const std::string& out,
+                                              const OptText& password, LuaFunction finish, const Cb& callback,
+                                              LuaFunction progress, LuaFunction fail, LuaFunction unzipProgress) {
+            const char* where = "ZipTools.UnzipFilesAsync";
+            Z::UnzipFilesAsync(files, out, password.value_or(""),
+                               LuaMainThreadCallback::Make<>(std::move(finish), where), refuseLuaCallback(callback),
+                               LuaMainThreadCallback::Make<float>(std::move(progress), where),
+                               LuaMainThreadCallback::Make<>(std::move(fail), where),
+                               LuaMainThreadCallback::Make<float>(std::move(unzipProgress), where));
+        });
 }
 } // namespace

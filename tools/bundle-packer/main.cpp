@@ -133,10 +133,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        engine::pack::PackPlan plan = o.folder.empty() ? engine::pack::planList(o.list) : engine::pack::planFolder(o.folder);
+        engine::pack::PackPlan plan = o.folder.empty() ? engine::pack::planList(o.list)
+                                                       : engine::pack::planFolder(o.folder);
         engine::pack::validate(plan);
-        ObfuscateOptionPtr option = ObfuscatedAssetBundleFile::ConvertObfuscateOption(
-            o.mode == "encode", o.suffix, true, o.mode == "obfuscate", "");
+        ObfuscateOptionPtr option = ObfuscatedAssetBundleFile::ConvertObfuscateOption(o.mode == "encode", o.suffix,
+                                                                                      true, o.mode == "obfuscate", "");
         for (const auto& b : plan.bundles) writeOne(o, option, b.name, engine::pack::buildBundle(b));
         writeOne(o, option, o.platform, engine::pack::buildManifestBundle(plan, o.platform));
     } catch (const std::exception& e) {

@@ -64,14 +64,16 @@ struct Bus::Impl {
             std::size_t at = 0;
             while (open && pending.size() - at >= 4) {
                 const auto* h = reinterpret_cast<const unsigned char*>(pending.data() + at);
-                const auto length = static_cast<std::int32_t>((std::uint32_t(h[0]) << 24) | (std::uint32_t(h[1]) << 16) |
-                                                              (std::uint32_t(h[2]) << 8) | std::uint32_t(h[3]));
+                const auto length = static_cast<std::int32_t>((std::uint32_t(h[0]) << 24) |
+                                                              (std::uint32_t(h[1]) << 16) | (std::uint32_t(h[2]) << 8) |
+                                                              std::uint32_t(h[3]));
                 if (length < 0 || length > kMaxFrameBytes) {
                     bus.drop(shared_from_this());
                     return;
                 }
                 if (pending.size() - at - 4 < static_cast<std::size_t>(length)) break;
-                bus.frame(shared_from_this(), std::string_view(pending).substr(at + 4, static_cast<std::size_t>(length)));
+                bus.frame(shared_from_this(),
+                          std::string_view(pending).substr(at + 4, static_cast<std::size_t>(length)));
                 at += 4 + static_cast<std::size_t>(length);
             }
             pending.erase(0, at);

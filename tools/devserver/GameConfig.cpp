@@ -166,10 +166,8 @@ GameConfig GameConfig::Defaults() {
     GameConfig c;
     c.bundleKey = HexDecode(DEFAULT_BUNDLE_KEY_HEX);
     c.operations = {
-        {"getLoginBroadcast", AnswerSpec::Echo()},
-        {"gameLabLogin", AnswerSpec::Echo()},
-        {"enterGame", AnswerSpec::Echo()},
-        {"CheckResource", AnswerSpec::Echo()},
+        {"getLoginBroadcast", AnswerSpec::Echo()},   {"gameLabLogin", AnswerSpec::Echo()},
+        {"enterGame", AnswerSpec::Echo()},           {"CheckResource", AnswerSpec::Echo()},
         {"gmPay", AnswerSpec::Reply(GmPayAnswer())},
     };
     return c;

@@ -84,7 +84,7 @@ struct FaultSpec {
 struct GameConfig {
     std::string path = "/game";
     Client::Library::HandshakeTexts texts;
-    std::string bundleKey; // raw bytes
+    std::string bundleKey;        // raw bytes
     std::string rsaPrivateKeyPem; // file; empty: made at start
     bool smallGameDownloadEnabled = false;
     bool encrypted = true;

@@ -140,11 +140,14 @@ void GameService::LoadKey() {
         return Base64Encode(bin);
     };
     std::string xml = "<RSAKeyValue>";
-    const std::pair<const char*, const char*> parts[] = {
-        {"Modulus", OSSL_PKEY_PARAM_RSA_N},         {"Exponent", OSSL_PKEY_PARAM_RSA_E},
-        {"P", OSSL_PKEY_PARAM_RSA_FACTOR1},         {"Q", OSSL_PKEY_PARAM_RSA_FACTOR2},
-        {"DP", OSSL_PKEY_PARAM_RSA_EXPONENT1},      {"DQ", OSSL_PKEY_PARAM_RSA_EXPONENT2},
-        {"InverseQ", OSSL_PKEY_PARAM_RSA_COEFFICIENT1}, {"D", OSSL_PKEY_PARAM_RSA_D}};
+    const std::pair<const char*, const char*> parts[] = {{"Modulus", OSSL_PKEY_PARAM_RSA_N},
+                                                         {"Exponent", OSSL_PKEY_PARAM_RSA_E},
+                                                         {"P", OSSL_PKEY_PARAM_RSA_FACTOR1},
+                                                         {"Q", OSSL_PKEY_PARAM_RSA_FACTOR2},
+                                                         {"DP", OSSL_PKEY_PARAM_RSA_EXPONENT1},
+                                                         {"DQ", OSSL_PKEY_PARAM_RSA_EXPONENT2},
+                                                         {"InverseQ", OSSL_PKEY_PARAM_RSA_COEFFICIENT1},
+                                                         {"D", OSSL_PKEY_PARAM_RSA_D}};
     for (const auto& [tag, param] : parts) xml += std::string("<") + tag + ">" + part(param) + "</" + tag + ">";
     xml += "</RSAKeyValue>";
     m_key = std::move(key);
@@ -158,11 +161,13 @@ std::string GameService::EncryptBundleKey() const {
         bundleKey = m_config.bundleKey;
     }
     std::unique_ptr<EVP_PKEY_CTX, CtxFree> ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, m_key->pkey.get(), nullptr));
-    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 || EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
+    if (!ctx || EVP_PKEY_encrypt_init(ctx.get()) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
         throw std::runtime_error("RSA encryption set-up failed");
     std::size_t n = 0;
     const auto* in = reinterpret_cast<const unsigned char*>(bundleKey.data());
-    if (EVP_PKEY_encrypt(ctx.get(), nullptr, &n, in, bundleKey.size()) != 1) throw std::runtime_error("RSA encryption failed");
+    if (EVP_PKEY_encrypt(ctx.get(), nullptr, &n, in, bundleKey.size()) != 1)
+        throw std::runtime_error("RSA encryption failed");
     std::string out(n, '\0');
     if (EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n, in, bundleKey.size()) != 1)
         throw std::runtime_error("RSA encryption failed");

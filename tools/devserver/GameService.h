@@ -31,16 +31,16 @@ namespace devserver {
 class GameService final : public Service {
 public:
     // Error codes of the service's own refusals (actions in brackets).
-    static constexpr int CODE_BAD_SESSION = 901;   // unknown or missing "Session" (Relaunch)
-    static constexpr int CODE_BAD_BODY = 902;      // body not readable under the session key (ShowError)
-    static constexpr int CODE_BAD_HANDSHAKE = 903; // certificate or request of firstConnect refused (ShowError)
+    static constexpr int CODE_BAD_SESSION = 901;       // unknown or missing "Session" (Relaunch)
+    static constexpr int CODE_BAD_BODY = 902;          // body not readable under the session key (ShowError)
+    static constexpr int CODE_BAD_HANDSHAKE = 903;     // certificate or request of firstConnect refused (ShowError)
     static constexpr int CODE_UNKNOWN_OPERATION = 904; // (ShowError)
 
     // One request as the service saw it.
     struct Seen {
         std::string operation;
         std::vector<std::pair<std::string, std::string>> headers; // name order (httplib keeps no wire order)
-        std::string body;    // the raw body
+        std::string body;                                         // the raw body
         std::string message; // the decrypted request message ("" when none could be read)
         bool bodyRead = false;
     };

@@ -11,7 +11,9 @@ std::vector<ServiceEntry>& registry() {
 }
 } // namespace
 
-void registerService(const char* name, ServiceFactory make, bool ownPort) { registry().push_back({name, make, ownPort}); }
+void registerService(const char* name, ServiceFactory make, bool ownPort) {
+    registry().push_back({name, make, ownPort});
+}
 
 std::vector<ServiceEntry> registeredServices() {
     std::vector<ServiceEntry> out = registry();

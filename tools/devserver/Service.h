@@ -28,7 +28,7 @@ namespace devserver {
 struct Settings {
     std::string host = "127.0.0.1";
     int httpPort = 0;
-    std::map<std::string, int> servicePorts; // --<name>-port values
+    std::map<std::string, int> servicePorts;    // --<name>-port values
     std::map<std::string, std::string> options; // other --<name>-<key> values, by "<name>-<key>"
     // An option's value, or empty text.
     std::string optionOf(const std::string& key) const {
@@ -41,9 +41,7 @@ struct Settings {
         return it == servicePorts.end() ? 0 : it->second;
     }
     // The configuration file given for a service ("" when none).
-    std::string configOf(const std::string& service) const {
-        return optionOf(service + "-config");
-    }
+    std::string configOf(const std::string& service) const { return optionOf(service + "-config"); }
 };
 
 class Service {
@@ -84,10 +82,12 @@ struct ServiceRegistrar {
 } // namespace devserver
 
 // An HTTP-only service.
-#define DEVSERVER_SERVICE(name, Type)                                                                          \
-    static const ::devserver::detail::ServiceRegistrar devserver_registrar_##Type{                             \
-        name, [] { return std::unique_ptr<::devserver::Service>(new Type()); }, false}
+#define DEVSERVER_SERVICE(name, Type)                                                 \
+    static const ::devserver::detail::ServiceRegistrar devserver_registrar_##Type {   \
+        name, [] { return std::unique_ptr<::devserver::Service>(new Type()); }, false \
+    }
 // A service with a listener of its own (takes --<name>-port).
-#define DEVSERVER_LISTENING_SERVICE(name, Type)                                                                \
-    static const ::devserver::detail::ServiceRegistrar devserver_registrar_##Type{                             \
-        name, [] { return std::unique_ptr<::devserver::Service>(new Type()); }, true}
+#define DEVSERVER_LISTENING_SERVICE(name, Type)                                      \
+    static const ::devserver::detail::ServiceRegistrar devserver_registrar_##Type {  \
+        name, [] { return std::unique_ptr<::devserver::Service>(new Type()); }, true \
+    }

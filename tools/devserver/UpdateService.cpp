@@ -261,7 +261,8 @@ void UpdateService::HandleCheck(const httplib::Request& req, httplib::Response& 
     std::unique_lock<std::mutex> lock(m_mutex);
     m_checks.push_back(req.body);
     UpdateConfig::CheckFault fault;
-    if (takeFault(m_config.checkFaults, [](const UpdateConfig::CheckFault&) { return true; }, &fault)) {
+    if (takeFault(
+            m_config.checkFaults, [](const UpdateConfig::CheckFault&) { return true; }, &fault)) {
         if (fault.answer == "code") res.set_content(R"({"code":500,"msg":"server busy"})", "application/json");
         else if (fault.answer == "badJson") res.set_content(R"({"status":1,"updateFiles":[)", "application/json");
         else if (fault.answer == "null") res.set_content("null", "application/json");
@@ -314,7 +315,8 @@ void UpdateService::HandleArchive(const httplib::Request& req, httplib::Response
         const std::size_t half = shared->size() / 2;
         const std::uint64_t generation = m_releaseGeneration;
         res.set_content_provider(shared->size(), "application/zip",
-                                 [this, shared, half, generation](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 [this, shared, half, generation](std::size_t offset, std::size_t,
+                                                                  httplib::DataSink& sink) {
                                      if (offset < half) return sink.write(shared->data() + offset, half - offset);
                                      std::unique_lock<std::mutex> l(m_mutex);
                                      ++m_stalled;

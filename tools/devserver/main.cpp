@@ -104,10 +104,9 @@ int main(int argc, char** argv) {
         services.back().second->addRoutes(http);
     }
 
-    const int httpPort = settings.httpPort == 0 ? http.bind_to_any_port(settings.host)
-                                                : (http.bind_to_port(settings.host, settings.httpPort)
-                                                       ? settings.httpPort
-                                                       : -1);
+    const int httpPort = settings.httpPort == 0
+                             ? http.bind_to_any_port(settings.host)
+                             : (http.bind_to_port(settings.host, settings.httpPort) ? settings.httpPort : -1);
     if (httpPort <= 0) {
         std::cerr << "devserver: cannot listen on " << settings.host << ":" << settings.httpPort << "\n";
         return 1;

@@ -89,7 +89,8 @@ std::vector<int> RadarChart::radarShapes() const {
 }
 void RadarChart::setRadarShapes(std::vector<int> v) {
     for (int shape : v)
-        if (shape != 0 && shape != 1) throw std::invalid_argument("RadarChart: radar shape " + std::to_string(shape) + " (0 polygon, 1 circle)");
+        if (shape != 0 && shape != 1)
+            throw std::invalid_argument("RadarChart: radar shape " + std::to_string(shape) + " (0 polygon, 1 circle)");
     spread(m_radars, v, [](Radar& r, int shape) { r.shape = static_cast<Radar::Shape>(shape); });
 }
 std::vector<glm::vec2> RadarChart::radarCenters() const {

@@ -39,8 +39,8 @@ struct Radar {
     enum class Shape { Polygon = 0, Circle = 1 };
     Shape shape = Shape::Polygon;
     glm::vec2 center{0.5f, 0.5f}; // in the chart's rectangle, 0..1
-    float radius = 0.35f;          // part of the rectangle's smaller side
-    int splitNumber = 5;           // rings of the frame
+    float radius = 0.35f;         // part of the rectangle's smaller side
+    int splitNumber = 5;          // rings of the frame
     std::vector<Indicator> indicators;
 };
 

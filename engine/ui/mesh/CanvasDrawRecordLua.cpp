@@ -15,10 +15,11 @@ VESK_LUA_BINDINGS(bindEngineUICanvasDrawRecord) {
         .property("cull", &CanvasDrawRecord::cull)
         .property("hasRectClipping", &CanvasDrawRecord::hasRectClipping)
         .property("clipRect", &CanvasDrawRecord::clipRect)
-        .method("GetVertex", [](const CanvasDrawRecord& r, int i) {
-            if (i < 0 || i >= r.vertexCount()) throw std::out_of_range("vertex " + std::to_string(i));
-            return r.vertices()[static_cast<std::size_t>(i)];
-        })
+        .method("GetVertex",
+                [](const CanvasDrawRecord& r, int i) {
+                    if (i < 0 || i >= r.vertexCount()) throw std::out_of_range("vertex " + std::to_string(i));
+                    return r.vertices()[static_cast<std::size_t>(i)];
+                })
         .property("meshUpdates", &CanvasDrawRecord::meshUpdates)
         .property("materialUpdates", &CanvasDrawRecord::materialUpdates);
 }

@@ -35,7 +35,8 @@ struct Queue {
         return true;
     }
     void remove(const CanvasElement* e) {
-        if (members.erase(e)) std::replace(items.begin(), items.end(), const_cast<CanvasElement*>(e), (CanvasElement*)nullptr);
+        if (members.erase(e))
+            std::replace(items.begin(), items.end(), const_cast<CanvasElement*>(e), (CanvasElement*)nullptr);
         if (laterMembers.erase(e))
             std::replace(later.begin(), later.end(), const_cast<CanvasElement*>(e), (CanvasElement*)nullptr);
     }
@@ -161,7 +162,8 @@ void CanvasUpdateRegistry::performUpdate() {
     for (std::size_t i : order) sorted.push_back(layout[i]);
     layout.swap(sorted);
     int rebuilt = 0;
-    for (CanvasUpdateStage stage : {CanvasUpdateStage::Prelayout, CanvasUpdateStage::Layout, CanvasUpdateStage::PostLayout})
+    for (CanvasUpdateStage stage :
+         {CanvasUpdateStage::Prelayout, CanvasUpdateStage::Layout, CanvasUpdateStage::PostLayout})
         for (CanvasElement*& e : layout)
             if (live(e)) guarded(e, "Rebuild", [&] { e->rebuild(stage); });
     for (CanvasElement* e : layout)

@@ -161,7 +161,10 @@ void filled(MeshBuilder& mesh, const Rect& r, const glm::vec4& uv, Color32 color
     case ImageFillMethod::Radial90: {
         static const float lows[4] = {0, 270, 180, 90};
         const int o = wrapOrigin(origin, 4);
-        const glm::vec2 centres[4] = {{r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
+        const glm::vec2 centres[4] = {{r.xMin(), r.yMin()},
+                                      {r.xMin(), r.yMax()},
+                                      {r.xMax(), r.yMax()},
+                                      {r.xMax(), r.yMin()}};
         const float sweep = 90.0f * amount;
         radial(mesh, r, uv, color, centres[o], clockwise ? lows[o] + 90.0f : lows[o], clockwise ? -sweep : sweep);
         return;

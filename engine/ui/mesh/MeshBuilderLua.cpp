@@ -27,15 +27,17 @@ VESK_LUA_BINDINGS(bindEngineUIMeshBuilder) {
         .method("SetVertex", &MeshBuilder::setVertex)
         .method("AddVertex", [](MeshBuilder& m, const UiVertex& v) { m.addVertex(v); })
         .method("AddTriangle", &MeshBuilder::addTriangle)
-        .method("GetIndex", [](const MeshBuilder& m, int i) {
-            if (i < 0 || i >= m.indexCount()) throw std::out_of_range("index " + std::to_string(i));
-            return m.indices()[static_cast<std::size_t>(i)];
-        })
-        .method("GetTriangleStream", [](const MeshBuilder& m) {
-            std::vector<UiVertex> out;
-            m.getTriangleStream(out);
-            return out;
-        })
+        .method("GetIndex",
+                [](const MeshBuilder& m, int i) {
+                    if (i < 0 || i >= m.indexCount()) throw std::out_of_range("index " + std::to_string(i));
+                    return m.indices()[static_cast<std::size_t>(i)];
+                })
+        .method("GetTriangleStream",
+                [](const MeshBuilder& m) {
+                    std::vector<UiVertex> out;
+                    m.getTriangleStream(out);
+                    return out;
+                })
         .method("AddTriangleStream", &MeshBuilder::addTriangleStream);
 }
 } // namespace

@@ -122,7 +122,8 @@ std::string TextGenerator::stripMarkup(const std::string& s) {
     const std::u16string u = toUtf16(s);
     std::u16string out;
     out.reserve(u.size());
-    for (const Glyph& g : glyphsOf(u, true)) out.append(u, static_cast<std::size_t>(g.src), static_cast<std::size_t>(g.len));
+    for (const Glyph& g : glyphsOf(u, true))
+        out.append(u, static_cast<std::size_t>(g.src), static_cast<std::size_t>(g.len));
     return toUtf8(out);
 }
 
@@ -139,7 +140,8 @@ std::vector<TextGenerator::Line> TextGenerator::layout(const std::string& text, 
     for (const GlyphLine& l : wrapLines(glyphsOf(u, richText), font, fontSize, width, wrap)) {
         Line line;
         line.start = l.start;
-        for (const Glyph& g : l.glyphs) line.text.append(u, static_cast<std::size_t>(g.src), static_cast<std::size_t>(g.len));
+        for (const Glyph& g : l.glyphs)
+            line.text.append(u, static_cast<std::size_t>(g.src), static_cast<std::size_t>(g.len));
         out.push_back(std::move(line));
     }
     return out;

@@ -45,8 +45,7 @@ std::vector<std::string> split(const std::string& s, char sep) {
 }
 
 const std::string& field(const std::vector<std::string>& list, std::size_t index, const char* what) {
-    if (index >= list.size())
-        throw std::out_of_range(std::string("Pay: the payment text has no ") + what + " field");
+    if (index >= list.size()) throw std::out_of_range(std::string("Pay: the payment text has no ") + what + " field");
     return list[index];
 }
 

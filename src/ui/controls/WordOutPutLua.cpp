@@ -10,8 +10,11 @@ VESK_LUA_BINDINGS(bindWordOutPut) {
         .field("delayTime", &WordOutPut::delayTime)
         .field("WriteFinish", &WordOutPut::WriteFinish)
         .field("charsPerSecond", &WordOutPut::charsPerSecond)
-        .property("backgroundRectTrans", [](const WordOutPut& w) { return w.backgroundRectTrans.get(); },
-                  [](WordOutPut& w, engine::ui::RectTransform* r) { w.backgroundRectTrans = engine::Ref<engine::ui::RectTransform>(r); })
+        .property(
+            "backgroundRectTrans", [](const WordOutPut& w) { return w.backgroundRectTrans.get(); },
+            [](WordOutPut& w, engine::ui::RectTransform* r) {
+                w.backgroundRectTrans = engine::Ref<engine::ui::RectTransform>(r);
+            })
         .field("backgroundOffset", &WordOutPut::backgroundOffset);
 }
 } // namespace

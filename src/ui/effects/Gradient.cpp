@@ -27,8 +27,8 @@ void Gradient::ModifyMesh(engine::ui::MeshBuilder& mesh) const {
     for (int i = 0; i < mesh.vertexCount(); ++i) {
         engine::ui::UiVertex v = mesh.vertex(i);
         const float k = height > 0 ? (v.position.y - minY) / height : 1.0f;
-        v.color = {mix(bottomColor.r, topColor.r, k), mix(bottomColor.g, topColor.g, k), mix(bottomColor.b, topColor.b, k),
-                   mix(bottomColor.a, topColor.a, k)};
+        v.color = {mix(bottomColor.r, topColor.r, k), mix(bottomColor.g, topColor.g, k),
+                   mix(bottomColor.b, topColor.b, k), mix(bottomColor.a, topColor.a, k)};
         mesh.setVertex(i, v);
     }
 }

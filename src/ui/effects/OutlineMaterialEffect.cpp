@@ -33,7 +33,9 @@ void OutlineMaterialEffect::CacheComponents() {
     m_cachedGraphic = graphic();
 }
 
-std::shared_ptr<engine::Shader> OutlineMaterialEffect::GetShader() { return classState().Shaders.get(m_shaderName, m_isGrey); }
+std::shared_ptr<engine::Shader> OutlineMaterialEffect::GetShader() {
+    return classState().Shaders.get(m_shaderName, m_isGrey);
+}
 
 void OutlineMaterialEffect::UpdateMaterial() {
     CacheComponents();
@@ -76,7 +78,8 @@ bool OutlineMaterialEffect::pushColor() {
     if (!g) return false;
     const auto& current = g->customMaterial();
     if (!current) return false;
-    const bool own = std::any_of(m_materials.begin(), m_materials.end(), [&](const auto& p) { return p.second == current; });
+    const bool own = std::any_of(m_materials.begin(), m_materials.end(),
+                                 [&](const auto& p) { return p.second == current; });
     if (!own) return false;
     current->setColor(classState().PropertyColor, OutlineColor);
     return true;
@@ -91,7 +94,8 @@ void OutlineMaterialEffect::expandMesh(engine::ui::MeshBuilder& mesh) {
 
 void OutlineMaterialEffect::onDestroy() {
     engine::ui::Graphic* g = graphic();
-    if (g && std::any_of(m_materials.begin(), m_materials.end(), [&](const auto& p) { return p.second == g->customMaterial(); }))
+    if (g && std::any_of(m_materials.begin(), m_materials.end(),
+                         [&](const auto& p) { return p.second == g->customMaterial(); }))
         g->setMaterial(nullptr);
     for (auto& [name, m] : m_materials) m->markDestroyed();
     m_materials.clear();

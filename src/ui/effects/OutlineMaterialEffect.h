@@ -55,7 +55,9 @@ public:
     bool isGrey() const { return m_isGrey; }
     float screenFactor() const { return param; }
     // This effect's own materials, by shader name, in the order made.
-    const std::vector<std::pair<std::string, std::shared_ptr<engine::Material>>>& ownMaterials() const { return m_materials; }
+    const std::vector<std::pair<std::string, std::shared_ptr<engine::Material>>>& ownMaterials() const {
+        return m_materials;
+    }
 
     void onDestroy() override;
 

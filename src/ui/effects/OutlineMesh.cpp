@@ -25,7 +25,9 @@ namespace {
 float alongX(const glm::vec2& edge, float len) { return len > 1e-5f ? std::abs(edge.x / len) : 0.0f; }
 
 // The uv change per unit along an edge of that length; none along a degenerate edge.
-glm::vec2 perUnit(const glm::vec4& uv, float len) { return len > 1e-5f ? glm::vec2(uv.x, uv.y) / len : glm::vec2(0.0f); }
+glm::vec2 perUnit(const glm::vec4& uv, float len) {
+    return len > 1e-5f ? glm::vec2(uv.x, uv.y) / len : glm::vec2(0.0f);
+}
 
 } // namespace
 
@@ -36,8 +38,8 @@ struct TriangleMove {
     glm::vec2 uvPerX, uvPerY;
     glm::vec4 uv1, uv2;
 
-    TriangleMove(const glm::vec2& posCenter, const glm::vec2& triangleX, float lenX, const glm::vec2& triangleY, float lenY,
-                 const glm::vec4& uvX, const glm::vec4& uvY, const glm::vec4& uvOrigin)
+    TriangleMove(const glm::vec2& posCenter, const glm::vec2& triangleX, float lenX, const glm::vec2& triangleY,
+                 float lenY, const glm::vec4& uvX, const glm::vec4& uvY, const glm::vec4& uvOrigin)
         : centre(posCenter), uv1(uvOrigin.x, uvOrigin.y, 0, 0), uv2(uvOrigin.z, uvOrigin.w, 0, 0) {
         const float sx = triangleX.x > 0 ? 1.0f : -1.0f;
         const float sy = triangleY.y > 0 ? 1.0f : -1.0f;
@@ -86,8 +88,8 @@ void ExpandOutlineTriangles(std::vector<UiVertex>& stream, float width) {
         const glm::vec4 uvOrigin(std::min({a.uv0.x, b.uv0.x, c.uv0.x}), std::min({a.uv0.y, b.uv0.y, c.uv0.y}),
                                  std::max({a.uv0.x, b.uv0.x, c.uv0.x}), std::max({a.uv0.y, b.uv0.y, c.uv0.y}));
         // All three from the triangle before any of its vertices moved.
-        const TriangleMove move(centre, triangleX, firstPair ? len1 : len2, triangleY, firstPair ? len2 : len1, uvX, uvY,
-                                uvOrigin);
+        const TriangleMove move(centre, triangleX, firstPair ? len1 : len2, triangleY, firstPair ? len2 : len1, uvX,
+                                uvY, uvOrigin);
         move.apply(a, width);
         move.apply(b, width);
         move.apply(c, width);

@@ -4,8 +4,6 @@
 
 namespace {
 VESK_LUA_BINDINGS(bindShrinkText) {
-    lua.bindClass<ShrinkText>("ShrinkText")
-        .base<engine::ui::Text>()
-        .field("VisibleLines", &ShrinkText::VisibleLines);
+    lua.bindClass<ShrinkText>("ShrinkText").base<engine::ui::Text>().field("VisibleLines", &ShrinkText::VisibleLines);
 }
 } // namespace

@@ -79,10 +79,12 @@ void HeroChangePos::DragMove(engine::ui::PointerEventData& e) {
     const glm::vec2 screen = engine::ui::RectGeometry::worldToScreenPoint(cam, worldPos);
     float x = 0;
     if (plane)
-        if (auto local = engine::ui::RectGeometry::screenPointToLocalPointInRectangle(*plane, screen, cam)) x = local->x;
+        if (auto local = engine::ui::RectGeometry::screenPointToLocalPointInRectangle(*plane, screen, cam))
+            x = local->x;
     if (std::fabs(x) >= maxDistance) x = x > 0 ? maxDistance : -maxDistance;
-    const std::pair<engine::ui::RectTransform*, const glm::vec3*> slots[] = {
-        {left.get(), &oldLeftPos}, {center.get(), &oldCenterPos}, {right.get(), &oldRightPos}};
+    const std::pair<engine::ui::RectTransform*, const glm::vec3*> slots[] = {{left.get(), &oldLeftPos},
+                                                                             {center.get(), &oldCenterPos},
+                                                                             {right.get(), &oldRightPos}};
     for (const auto& [slot, old] : slots)
         if (slot) slot->setLocalPosition({x + old->x, slot->localPosition().y, 0.0f});
 }
@@ -160,8 +162,9 @@ void HeroChangePos::AutoMoveToOriginal() {
 }
 
 void HeroChangePos::setItems() {
-    const std::pair<engine::ui::RectTransform*, HeroPosEnum> places[] = {
-        {left.get(), HeroPosEnum::Left}, {center.get(), HeroPosEnum::Center}, {right.get(), HeroPosEnum::Right}};
+    const std::pair<engine::ui::RectTransform*, HeroPosEnum> places[] = {{left.get(), HeroPosEnum::Left},
+                                                                         {center.get(), HeroPosEnum::Center},
+                                                                         {right.get(), HeroPosEnum::Right}};
     for (const auto& [slot, place] : places)
         if (slot)
             if (auto* item = slot->sceneObject()->getComponent<HeroChangePosItem>()) item->pos = place;

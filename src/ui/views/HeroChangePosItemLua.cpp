@@ -6,8 +6,9 @@ namespace {
 VESK_LUA_BINDINGS(bindHeroChangePosItem) {
     using Client::UI::HeroChangePosItem;
     using Client::UI::HeroPosEnum;
-    lua.enumeration<HeroPosEnum>("Client.UI.HeroPosEnum",
-                                 {{"Left", HeroPosEnum::Left}, {"Center", HeroPosEnum::Center}, {"Right", HeroPosEnum::Right}});
+    lua.enumeration<HeroPosEnum>("Client.UI.HeroPosEnum", {{"Left", HeroPosEnum::Left},
+                                                           {"Center", HeroPosEnum::Center},
+                                                           {"Right", HeroPosEnum::Right}});
     lua.bindClass<HeroChangePosItem>("Client.UI.HeroChangePosItem")
         .base<engine::Component>()
         .field("pos", &HeroChangePosItem::pos)

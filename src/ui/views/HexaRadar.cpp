@@ -49,8 +49,8 @@ void HexaRadar::AddIndicator(int _groupId, int _index, const std::string& _name,
     if (_nameSize > 0) indicator->nameStyle.fontSize = _nameSize;
 }
 
-void HexaRadar::SetSerieAnimation(int _groupId, bool _enableAnimation, float _dataChangeDuration,
-                                  float _fadeInDuration, float _fadeOutDuration) {
+void HexaRadar::SetSerieAnimation(int _groupId, bool _enableAnimation, float _dataChangeDuration, float _fadeInDuration,
+                                  float _fadeOutDuration) {
     auto serie = GetSerie(_groupId);
     serie->animation.enabled = _enableAnimation;
     serie->animation.dataChangeDuration = _dataChangeDuration;
@@ -66,11 +66,9 @@ void HexaRadar::SetAreaInfo(int _groupId, const std::optional<std::string>& _lin
     serie->lineStyle.show = _showLine;
 }
 
-void HexaRadar::SetSymbolInfo(int _groupId, const std::optional<std::string>& _showColor, bool _show,
-                              int _pointType) {
+void HexaRadar::SetSymbolInfo(int _groupId, const std::optional<std::string>& _showColor, bool _show, int _pointType) {
     if (_pointType < 0 || _pointType > 5)
-        throw std::invalid_argument("HexaRadar.SetSymbolInfo: symbol type " + std::to_string(_pointType) +
-                                    " (0 to 5)");
+        throw std::invalid_argument("HexaRadar.SetSymbolInfo: symbol type " + std::to_string(_pointType) + " (0 to 5)");
     auto serie = GetSerie(_groupId);
     serie->symbol.show = _show;
     serie->symbol.type = static_cast<engine::ui::charts::SymbolType>(_pointType);

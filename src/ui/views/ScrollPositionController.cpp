@@ -73,8 +73,8 @@ void ScrollPositionController::ScrollTo(int index, float duration) {
     a.m_enable = true;
     a.m_duration = duration;
     a.m_startTime = engine::Time::unscaledTime();
-    a.m_endScrollPosition =
-        m_movementType == MovementType::Unrestricted ? CalculateClosestPosition(index) : static_cast<float>(index);
+    a.m_endScrollPosition = m_movementType == MovementType::Unrestricted ? CalculateClosestPosition(index)
+                                                                         : static_cast<float>(index);
 }
 
 // ---- drags ----
@@ -84,7 +84,7 @@ void ScrollPositionController::OnBeginDrag(engine::ui::PointerEventData& e) {
     m_pointerStartLocalPosition = glm::vec2(0.0f);
     if (const engine::ui::RectTransform* v = m_viewport.get())
         if (auto local = engine::ui::RectGeometry::screenPointToLocalPointInRectangle(*v, e.position,
-                                                                                     e.pressEventCamera()))
+                                                                                      e.pressEventCamera()))
             m_pointerStartLocalPosition = *local;
     m_dragStartScrollPosition = m_currentScrollPosition;
     m_dragging = true;
@@ -120,8 +120,8 @@ void ScrollPositionController::update() {
     AutoScrollState& a = *m_autoScrollState;
 
     if (a.m_enable) {
-        const float alpha =
-            m::clamp01((engine::Time::unscaledTime() - a.m_startTime) / std::max(a.m_duration, m::kFloatTiny));
+        const float alpha = m::clamp01((engine::Time::unscaledTime() - a.m_startTime) /
+                                       std::max(a.m_duration, m::kFloatTiny));
         UpdatePosition(m::lerp(m_dragStartScrollPosition, a.m_endScrollPosition, EaseInOutCubic(0, 1, alpha)));
         if (m::nearlyEqual(alpha, 1.0f)) {
             a.m_enable = false;
@@ -177,11 +177,14 @@ VESK_SERIALIZED_COMPONENT(Client::UI::ScrollPositionController, "Client.UI.Scrol
         .add("m_scrollSensitivity", &C::m_scrollSensitivity)
         .add("m_inertia", &C::m_inertia)
         .add("m_decelerationRate", &C::m_decelerationRate)
-        .add("m_snap.m_enable", [](const C& c) { return c.m_snap.m_enable; },
-             [](C& c, bool v) { c.m_snap.m_enable = v; })
-        .add("m_snap.m_velocityThreshold", [](const C& c) { return c.m_snap.m_velocityThreshold; },
-             [](C& c, float v) { c.m_snap.m_velocityThreshold = v; })
-        .add("m_snap.m_duration", [](const C& c) { return c.m_snap.m_duration; },
-             [](C& c, float v) { c.m_snap.m_duration = v; })
+        .add(
+            "m_snap.m_enable", [](const C& c) { return c.m_snap.m_enable; },
+            [](C& c, bool v) { c.m_snap.m_enable = v; })
+        .add(
+            "m_snap.m_velocityThreshold", [](const C& c) { return c.m_snap.m_velocityThreshold; },
+            [](C& c, float v) { c.m_snap.m_velocityThreshold = v; })
+        .add(
+            "m_snap.m_duration", [](const C& c) { return c.m_snap.m_duration; },
+            [](C& c, float v) { c.m_snap.m_duration = v; })
         .add("m_dataCount", &C::m_dataCount);
 }

@@ -152,22 +152,22 @@ void BootTest::fakeConnect(std::vector<int> failures, bool enable) {
     m_appConfig["offline"] = "1";
     writeAppConfig();
     auto remaining = std::make_shared<std::vector<int>>(std::move(failures));
-    Boot::BootServices::Instance().connectServer = [this, remaining, enable](const std::string&, Boot::ConnectFinished ok,
-                                                                             ExceptionAction fail) {
-        ++m_connectCalls;
-        // Answers come in a later frame, as a server's do.
-        if (!remaining->empty()) {
-            int code = remaining->front();
-            remaining->erase(remaining->begin());
-            engine::async::postToMainThread([fail, code] { fail(code, "refused"); });
-            return;
-        }
-        auto answer = std::make_shared<Boot::ConnectAnswer>();
-        answer->rsaPrivateKey = sampleKey().privateKeyXml;
-        answer->rsaDescriptionKey = sampleKey().encryptedKey;
-        answer->smallGameDownloadEnabled = enable;
-        engine::async::postToMainThread([ok, answer] { ok(answer); });
-    };
+    Boot::BootServices::Instance().connectServer =
+        [this, remaining, enable](const std::string&, Boot::ConnectFinished ok, ExceptionAction fail) {
+            ++m_connectCalls;
+            // Answers come in a later frame, as a server's do.
+            if (!remaining->empty()) {
+                int code = remaining->front();
+                remaining->erase(remaining->begin());
+                engine::async::postToMainThread([fail, code] { fail(code, "refused"); });
+                return;
+            }
+            auto answer = std::make_shared<Boot::ConnectAnswer>();
+            answer->rsaPrivateKey = sampleKey().privateKeyXml;
+            answer->rsaDescriptionKey = sampleKey().encryptedKey;
+            answer->smallGameDownloadEnabled = enable;
+            engine::async::postToMainThread([ok, answer] { ok(answer); });
+        };
 }
 
 std::vector<std::string> BootTest::shownTexts() {

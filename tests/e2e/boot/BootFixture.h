@@ -35,7 +35,9 @@ protected:
     void start();
     // Frames of 1/60 s until pred holds; false after maxFrames.
     bool runUntil(const std::function<bool()>& pred, int maxFrames = 20000);
-    void frames(int n) { runUntil([] { return false; }, n); }
+    void frames(int n) {
+        runUntil([] { return false; }, n);
+    }
 
     // What the boot hooks see: a connect that answers with the sample key
     // (enable: the answer's update flag), or fails with the codes given first.

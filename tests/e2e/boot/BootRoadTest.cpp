@@ -34,8 +34,8 @@ std::vector<std::string> only(const std::vector<std::string>& calls, const std::
         if (std::find(wanted.begin(), wanted.end(), c) != wanted.end()) out.push_back(c);
     return out;
 }
-const std::vector<std::string> kBootActions{"SplashBegin",      "StartFirstConnect", "CheckResource",
-                                            "CheckFinished",    "InitResourceStart", "InitResourceFinished"};
+const std::vector<std::string> kBootActions{"SplashBegin",   "StartFirstConnect", "CheckResource",
+                                            "CheckFinished", "InitResourceStart", "InitResourceFinished"};
 } // namespace
 
 TEST_F(BootTest, TheSampleGameBootsToItsLobby) {
@@ -113,7 +113,8 @@ TEST_P(ConnectPanelTest, TheSixthFailureShowsItsPanelAndRetryStartsANewCycle) {
 namespace {
 std::string panelCaseName(const ::testing::TestParamInfo<PanelCase>& i) {
     const int code = i.param.code;
-    return "Code" + std::string(code < 0 ? "Minus" : "") + std::to_string(code < 0 ? -code : code) + "_" + i.param.panel;
+    return "Code" + std::string(code < 0 ? "Minus" : "") + std::to_string(code < 0 ? -code : code) + "_" +
+           i.param.panel;
 }
 } // namespace
 
@@ -213,7 +214,8 @@ TEST_F(BootTest, AKeyThatCannotBeDerivedShowsTheConnectErrorPanel) {
 TEST_F(BootTest, AnEmptyConnectAnswerShowsThePanelAtOnce) {
     install({{"server", "http://127.0.0.1:1/game"}});
     int calls = 0;
-    Boot::BootServices::Instance().connectServer = [&calls](const std::string&, Boot::ConnectFinished ok, ExceptionAction) {
+    Boot::BootServices::Instance().connectServer = [&calls](const std::string&, Boot::ConnectFinished ok,
+                                                            ExceptionAction) {
         ++calls;
         ok(nullptr);
     };

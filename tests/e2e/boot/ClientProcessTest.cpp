@@ -80,8 +80,8 @@ protected:
         install({{"server", "http://127.0.0.1:" + std::to_string(port) + "/game"}});
     }
     std::string folders() const {
-        return "--manual-clock --persistent '" + m_dir.file("persistent") + "' --streaming '" + m_dir.file("streaming") +
-               "' ";
+        return "--manual-clock --persistent '" + m_dir.file("persistent") + "' --streaming '" +
+               m_dir.file("streaming") + "' ";
     }
     // Runs the client to its end; returns its exit status, its output in `out`.
     int run(const std::string& args, std::string& out) {
@@ -152,7 +152,8 @@ TEST_F(ClientProcessTest, ABootThatWaitsOnAnErrorPanelGivesUpAndNamesTheFailure)
 }
 
 TEST_F(ClientProcessTest, AnEmptyAnswerOfTheServerIsNamedAsTheCause) {
-    serve(nlohmann::json::array({{{"operation", "firstConnect"}, {"times", 6}, {"answer", {{"http", {{"status", 500}}}}}}}));
+    serve(nlohmann::json::array(
+        {{{"operation", "firstConnect"}, {"times", 6}, {"answer", {{"http", {{"status", 500}}}}}}}));
     std::string out;
     EXPECT_EQ(run("--frames 100000 --give-up-after 1", out), 1) << out;
     EXPECT_EQ(count(out, "[error] HttpAdapter: firstConnect failed (code 811): HTTP 500 with an empty body\n"), 6)
@@ -173,7 +174,8 @@ TEST_F(ClientProcessTest, CancelPressedOnAnErrorPanelQuitsWithAFailure) {
 }
 
 TEST_F(ClientProcessTest, PressRetryWaitsForTheCountDownThenTheBootGoesOn) {
-    serve(nlohmann::json::array({{{"operation", "firstConnect"}, {"times", 6}, {"answer", {{"http", {{"status", 503}}}}}}}));
+    serve(nlohmann::json::array(
+        {{{"operation", "firstConnect"}, {"times", 6}, {"answer", {{"http", {{"status", 503}}}}}}}));
     std::string out;
     ASSERT_EQ(run("--frames 20000 --press Retry --until 大厅已就绪", out), 0) << out;
     const std::string panel = "[UIServerFullErrorPanel] [ ";
@@ -192,7 +194,8 @@ TEST_F(ClientProcessTest, PressRetryWaitsForTheCountDownThenTheBootGoesOn) {
 }
 
 TEST_F(ClientProcessTest, KeysOnATerminalPressTheShownButtonsThatCanBeClicked) {
-    serve(nlohmann::json::array({{{"operation", "firstConnect"}, {"times", 6}, {"answer", {{"http", {{"status", 503}}}}}}}));
+    serve(nlohmann::json::array(
+        {{{"operation", "firstConnect"}, {"times", 6}, {"answer", {{"http", {{"status", 503}}}}}}}));
     // 1000 frames a second of game time: the five seconds of the count-down last 5000 frames.
     vesk::testing::ChildProcess client;
     ASSERT_TRUE(start(client, "--fps 1000 --frames 1000000", true)) << client.error();

@@ -28,7 +28,8 @@ class GameServerBootTest : public BootTest {
 protected:
     // Starts the devserver and installs the sample game pointed at it.
     void serve(const nlohmann::json& faults = nlohmann::json::array()) {
-        m_server = std::make_unique<Devserver>("--host 127.0.0.1 --port 0 --game-config '" + serverConfig(m_dir, faults) + "'");
+        m_server = std::make_unique<Devserver>("--host 127.0.0.1 --port 0 --game-config '" +
+                                               serverConfig(m_dir, faults) + "'");
         const int http = m_server->port("http");
         const int bus = m_server->port("bus");
         ASSERT_GT(http, 0);
@@ -46,7 +47,8 @@ TEST_F(GameServerBootTest, TheSampleGameBootsAgainstTheDevserverToItsLobby) {
 }
 
 TEST_F(GameServerBootTest, FiveRefusedConnectsAreRetriedSilently) {
-    serve(nlohmann::json::array({{{"operation", "firstConnect"}, {"times", 5}, {"answer", {{"http", {{"status", 500}}}}}}}));
+    serve(nlohmann::json::array(
+        {{{"operation", "firstConnect"}, {"times", 5}, {"answer", {{"http", {{"status", 500}}}}}}}));
     start();
     ASSERT_TRUE(runUntil([] { return shows("大厅已就绪"); }, 4000000)) << currentState() << "\n" << errors();
     EXPECT_EQ(m_log->count(engine::LogLevel::Error, "首次连接服务器失败"), 5) << errors();
@@ -54,9 +56,11 @@ TEST_F(GameServerBootTest, FiveRefusedConnectsAreRetriedSilently) {
 }
 
 TEST_F(GameServerBootTest, SixServerFullAnswersShowTheCountDownPanel) {
-    serve(nlohmann::json::array({{{"operation", "firstConnect"}, {"times", 6}, {"answer", {{"http", {{"status", 503}}}}}}}));
+    serve(nlohmann::json::array(
+        {{{"operation", "firstConnect"}, {"times", 6}, {"answer", {{"http", {{"status", 503}}}}}}}));
     start();
-    ASSERT_TRUE(runUntil([] { return panelOpen("UIServerFullErrorPanel"); }, 4000000)) << currentState() << "\n" << errors();
+    ASSERT_TRUE(runUntil([] { return panelOpen("UIServerFullErrorPanel"); }, 4000000)) << currentState() << "\n"
+                                                                                       << errors();
     frames(1);
     EXPECT_TRUE(shows("5秒后重试"));
     ASSERT_TRUE(runUntil([] { return shows("Retry"); }, 400));
@@ -65,8 +69,9 @@ TEST_F(GameServerBootTest, SixServerFullAnswersShowTheCountDownPanel) {
 }
 
 TEST_F(GameServerBootTest, AFailedRequestIsShownOnThePanelThatAskedIt) {
-    serve(nlohmann::json::array(
-        {{{"operation", "enterGame"}, {"times", 1}, {"answer", {{"error", {{"code", 950}, {"action", 1}, {"desp", "大厅已满"}}}}}}}));
+    serve(nlohmann::json::array({{{"operation", "enterGame"},
+                                  {"times", 1},
+                                  {"answer", {{"error", {{"code", 950}, {"action", 1}, {"desp", "大厅已满"}}}}}}}));
     start();
     ASSERT_TRUE(runUntil([] { return shows("请求失败 enterGame"); }, 4000000)) << currentState() << "\n" << errors();
     EXPECT_TRUE(shows("请求失败 enterGame: 1 大厅已满")) << "the action and the server's text";

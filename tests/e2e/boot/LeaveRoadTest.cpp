@@ -128,13 +128,16 @@ TEST_F(BootTest, EachLeaveStepUndoesItsOwnPartInItsTurn) {
     BattlePerformanceMgr::Instance()->Enqueue(std::make_shared<HeldStep>());
     BattlePerformanceMgr::Instance()->Execute([] {});
     std::weak_ptr<EventReceiver> receiver = EventReceiver::Create();
-    TimeManager::Instance()->AddDelayedAction(600.0f, [] {}, std::string("leave-road-probe"));
+    TimeManager::Instance()->AddDelayedAction(
+        600.0f, [] {}, std::string("leave-road-probe"));
     float value = 0.0f;
-    auto tween = engine::tween::to<float>([&value] { return value; }, [&value](const float& v) { value = v; }, 1.0f, 600.0f);
+    auto tween = engine::tween::to<float>([&value] { return value; }, [&value](const float& v) { value = v; }, 1.0f,
+                                          600.0f);
     // A native call that is never answered keeps its reply subscription.
     SDKHelper::CallAsync("GetLeaveRoadProbe", [](const std::vector<std::string>&) {}, {});
     const std::string roomAssetName = "leave-road-room";
-    AssetManager::Instance()->CacheAsset(std::make_shared<engine::TextAsset>(roomAssetName, "room"), FittingRoom::ROOT_GROUP);
+    AssetManager::Instance()->CacheAsset(std::make_shared<engine::TextAsset>(roomAssetName, "room"),
+                                         FittingRoom::ROOT_GROUP);
 
     auto read = [&] {
         Effects e;
@@ -170,16 +173,23 @@ TEST_F(BootTest, EachLeaveStepUndoesItsOwnPartInItsTurn) {
     // A piece is still set when its step begins and is gone when the next one begins.
     auto clearedBy = [&](const char* what, std::function<bool(const Effects&)> isSet, std::size_t step) {
         for (std::size_t k = 0; k < before.size(); ++k)
-            EXPECT_EQ(isSet(before[k]), k <= step) << what << " as step " << k << " (" << (k < 15 ? steps[k] : "after")
-                                                   << ") begins";
+            EXPECT_EQ(isSet(before[k]), k <= step)
+                << what << " as step " << k << " (" << (k < 15 ? steps[k] : "after") << ") begins";
     };
-    clearedBy("the swipe callback", [](const Effects& e) { return e.touchAction; }, 1);
-    clearedBy("the probe receiver", [](const Effects& e) { return e.receiverLive; }, 3);
-    clearedBy("the named timer", [](const Effects& e) { return e.timerNamed; }, 5);
-    clearedBy("the tween", [](const Effects& e) { return e.tweenActive; }, 6);
-    clearedBy("the SDK reply subscription", [](const Effects& e) { return e.sdkSubscribed; }, 7);
-    clearedBy("the fitting room's asset", [](const Effects& e) { return e.roomAsset; }, 11);
-    clearedBy("the playing battle step", [](const Effects& e) { return e.battleHeld; }, 2);
+    clearedBy(
+        "the swipe callback", [](const Effects& e) { return e.touchAction; }, 1);
+    clearedBy(
+        "the probe receiver", [](const Effects& e) { return e.receiverLive; }, 3);
+    clearedBy(
+        "the named timer", [](const Effects& e) { return e.timerNamed; }, 5);
+    clearedBy(
+        "the tween", [](const Effects& e) { return e.tweenActive; }, 6);
+    clearedBy(
+        "the SDK reply subscription", [](const Effects& e) { return e.sdkSubscribed; }, 7);
+    clearedBy(
+        "the fitting room's asset", [](const Effects& e) { return e.roomAsset; }, 11);
+    clearedBy(
+        "the playing battle step", [](const Effects& e) { return e.battleHeld; }, 2);
     // Counts: each step adds its own call, at its turn.
     std::vector<int> cancelsSeen, httpSeen;
     for (const auto& e : before) {
@@ -212,8 +222,9 @@ TEST_F(BootTest, AFailingLeaveStepIsLoggedAndTheRoadGoesOn) {
     EXPECT_EQ(restarts, 2);
     EXPECT_EQ(m_log->count(LogLevel::Error, "leave step HttpBehaviour.OnRestart failed: socket gone"), 2);
     EXPECT_EQ(rec.steps.size(), 15u) << "the road reached its return step";
-    ASSERT_TRUE(runUntil([this] { return std::count(m_sdk.begin(), m_sdk.end(), "InitResourceFinished") == 2 && shows(kLobby); }))
-        << errors();
+    ASSERT_TRUE(runUntil([this] {
+        return std::count(m_sdk.begin(), m_sdk.end(), "InitResourceFinished") == 2 && shows(kLobby);
+    })) << errors();
 }
 
 TEST_F(BootTest, TheInGameUpdateChecksTheVersionThenLeavesWithoutAPanel) {

@@ -43,8 +43,8 @@ TEST(ClientRun, RunsTheFramesAndSaysWhereTheBootStopped) {
 TEST(ClientRun, RefusesBadArguments) {
     TempDir dir;
     // A bad option that were taken would run one frame, not for ever.
-    const std::string folders =
-        " --manual-clock --frames 1 --persistent " + dir.file("p") + " --streaming " + packedGame(dir);
+    const std::string folders = " --manual-clock --frames 1 --persistent " + dir.file("p") + " --streaming " +
+                                packedGame(dir);
     struct Case {
         const char* args;
         const char* says;
@@ -89,8 +89,8 @@ TEST(ClientRun, RefusesAStreamingFolderThatIsNoPackedGameAndCreatesNothing) {
     std::ofstream(dir.file("file")) << "x";
     const std::string folders[] = {"typo", "empty", "file"};
     for (const auto& f : folders) {
-        const std::string out = commandOutput("cd '" + dir.str() + "' && '" + client() + "' --persistent p --streaming " +
-                                              f + " --frames 5 2>&1; echo \"rc=$?\"");
+        const std::string out = commandOutput("cd '" + dir.str() + "' && '" + client() +
+                                              "' --persistent p --streaming " + f + " --frames 5 2>&1; echo \"rc=$?\"");
         EXPECT_NE(out.find("vesk-client: " + f + "/ is not a packed game (no Resources/)"), std::string::npos) << out;
         EXPECT_NE(out.find("rc=2"), std::string::npos) << out;
     }
@@ -110,8 +110,8 @@ TEST(ClientRun, RefusesAPersistentFolderItCannotWrite) {
     std::ofstream(dir.file("afile")) << "x";
     const std::string folders[] = {dir.file("afile/p"), "/proc/vesk", "/proc"};
     for (const auto& p : folders) {
-        const std::string out =
-            commandOutput(client() + " --persistent " + p + " --streaming " + s + " --frames 5 2>&1; echo \"rc=$?\"");
+        const std::string out = commandOutput(client() + " --persistent " + p + " --streaming " + s +
+                                              " --frames 5 2>&1; echo \"rc=$?\"");
         EXPECT_NE(out.find("vesk-client: " + p + "/ cannot hold the client's files (--persistent)"), std::string::npos)
             << out;
         EXPECT_NE(out.find("rc=2"), std::string::npos) << out;
@@ -149,7 +149,7 @@ TEST(ClientRun, NamesTheBadDeviceValueAndListsTheDeviceOptions) {
                                     dir.file("s") + " --screen 1170 2>&1 >/dev/null");
     EXPECT_NE(out.find("vesk-client: --screen wants WIDTHxHEIGHT, got '1170'"), std::string::npos) << out;
     out = commandOutput(client() + " --help");
-    for (const char* option : {"--device-name", "--device-type", "--screen", "--orientation", "--network",
-                               "--no-texture-format"})
+    for (const char* option :
+         {"--device-name", "--device-type", "--screen", "--orientation", "--network", "--no-texture-format"})
         EXPECT_NE(out.find(option), std::string::npos) << option << "\n" << out;
 }

@@ -83,9 +83,11 @@ TEST(Devserver, PrintsItsPortsAndItsBusAnswers) {
     EXPECT_NE(http, bus);
     const int fd = connectTo(bus);
     ASSERT_GE(fd, 0);
-    const std::string ping = frame(R"({"type":"send","address":"p","replyAddress":"r","body":{"msg":"{}"},"headers":{}})");
+    const std::string ping = frame(
+        R"({"type":"send","address":"p","replyAddress":"r","body":{"msg":"{}"},"headers":{}})");
     ASSERT_EQ(::write(fd, ping.data(), ping.size()), static_cast<ssize_t>(ping.size()));
-    EXPECT_EQ(readFrame(fd), R"({"address":"r","body":{"msg":"{}"},"headers":{"url":"p"},"send":true,"type":"message"})");
+    EXPECT_EQ(readFrame(fd),
+              R"({"address":"r","body":{"msg":"{}"},"headers":{"url":"p"},"send":true,"type":"message"})");
     const std::string busPing = frame(R"({"type":"ping"})");
     ASSERT_EQ(::write(fd, busPing.data(), busPing.size()), static_cast<ssize_t>(busPing.size()));
     EXPECT_EQ(readFrame(fd), R"({"type":"pong"})");
@@ -130,8 +132,8 @@ TEST(Devserver, RefusesBadArguments) {
                         {"--bus-port x", "bad port x"},
                         {"--updates-root /nonexistent/versions", "is not a folder"}};
     for (const auto& c : bad) {
-        const std::string out = vesk::testing::commandOutput("timeout 20 " + std::string(VESK_DEVSERVER) + " " + c.args +
-                                                             " 2>&1 >/dev/null; echo \"rc=$?\"");
+        const std::string out = vesk::testing::commandOutput("timeout 20 " + std::string(VESK_DEVSERVER) + " " +
+                                                             c.args + " 2>&1 >/dev/null; echo \"rc=$?\"");
         EXPECT_NE(out.find("rc=2"), std::string::npos) << c.args << ": " << out;
         EXPECT_NE(out.find(c.says), std::string::npos) << c.args << ": " << out;
     }
@@ -145,8 +147,9 @@ TEST(Devserver, ServesAnUpdateFolderGivenOnTheCommandLine) {
     ASSERT_EQ(runCommand("mkdir -p " + fore + " " + dir.str() + "/src/a && cd " + dir.str() +
                          "/src && head -c 5000 /dev/urandom > a/x.bin && zip -q -r " + fore + "/p1.zip a"),
               0);
-    ASSERT_EQ(runCommand("cd " + dir.str() + "/src && printf 'a/x.bin,%s,5000\\n' $(md5sum a/x.bin | cut -d' ' -f1) > " +
-                         fore + "/files.txt"),
+    ASSERT_EQ(runCommand("cd " + dir.str() +
+                         "/src && printf 'a/x.bin,%s,5000\\n' $(md5sum a/x.bin | cut -d' ' -f1) > " + fore +
+                         "/files.txt"),
               0);
     Server s("--port 0 --updates-root " + root);
     const int http = s.port("http");

@@ -78,7 +78,9 @@ bool allows(const std::vector<std::string>& list, const std::string& folder) {
 
 // The included file relative to root, or nullopt when it is found nowhere.
 std::optional<std::string> resolve(const fs::path& root, const fs::path& includer, const std::string& include) {
-    auto rel = [&](const fs::path& p) { return fs::relative(fs::weakly_canonical(p), fs::weakly_canonical(root)).generic_string(); };
+    auto rel = [&](const fs::path& p) {
+        return fs::relative(fs::weakly_canonical(p), fs::weakly_canonical(root)).generic_string();
+    };
     std::error_code ec;
     if (fs::is_regular_file(includer.parent_path() / include, ec)) return rel(includer.parent_path() / include);
     if (fs::is_regular_file(root / include, ec)) return rel(root / include);

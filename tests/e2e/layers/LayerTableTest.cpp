@@ -85,7 +85,8 @@ after the table
 TEST(LayerTable, AMalformedTableIsAnError) {
     const char* header = "| folder | holds | may include | b |\n|---|---|---|---|\n";
     EXPECT_THROW(layers::parseLayerTable("no table here"), layers::TableError);
-    EXPECT_THROW(layers::parseLayerTable(std::string(header) + "| core | no backticks | — | — |\n"), layers::TableError);
+    EXPECT_THROW(layers::parseLayerTable(std::string(header) + "| core | no backticks | — | — |\n"),
+                 layers::TableError);
     EXPECT_THROW(layers::parseLayerTable(std::string(header) + "| `a` | x | — | — |\n| `a` | y | — | — |\n"),
                  layers::TableError);
 }

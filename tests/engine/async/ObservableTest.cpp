@@ -42,7 +42,7 @@ TEST_F(ObservableTest, FirstTakesOneValueCompletesAndLetsGoOfItsSource) {
     std::vector<int> got;
     int completed = 0;
     auto handle = subject.asObservable().first().subscribe([&](const int& v) { got.push_back(v); }, nullptr,
-                                                             [&] { ++completed; });
+                                                           [&] { ++completed; });
     subject.onNext(4);
     subject.onNext(5);
     EXPECT_EQ(got, std::vector<int>{4});

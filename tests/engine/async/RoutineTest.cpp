@@ -301,10 +301,9 @@ TEST_F(RoutineTest, OwnerDestroyedOrDeactivatedEndsItsRoutines) {
         {"destroy component", [](Host* h) { engine::destroy(h); }, true},
         {"destroy object", [](Host* h) { engine::destroy(h->sceneObject()); }, true},
         {"deactivate object", [](Host* h) { h->sceneObject()->setActive(false); }, true},
-        {"deactivate parent",
-         [](Host* h) { h->transform()->parent()->sceneObject()->setActive(false); }, true},
-        {"deactivate grandparent",
-         [](Host* h) { h->transform()->parent()->parent()->sceneObject()->setActive(false); }, true},
+        {"deactivate parent", [](Host* h) { h->transform()->parent()->sceneObject()->setActive(false); }, true},
+        {"deactivate grandparent", [](Host* h) { h->transform()->parent()->parent()->sceneObject()->setActive(false); },
+         true},
         {"move under an inactive object",
          [](Host* h) {
              SceneObject* asleep = SceneObject::create("asleep");
@@ -423,7 +422,10 @@ TEST_F(RoutineTest, CanceledWaitThrowsTheCanceledError) {
     auto body = [](int kind, CancellationToken t, int* ended) -> Routine {
         try {
             switch (kind) {
-            case 0: co_await NextFrame{t}; co_await NextFrame{t}; break;
+            case 0:
+                co_await NextFrame{t};
+                co_await NextFrame{t};
+                break;
             case 1: co_await WaitForFrames{50, t}; break;
             case 2: co_await WaitForSeconds{50, t}; break;
             case 3: co_await WaitForSecondsRealtime{50, t}; break;

@@ -63,9 +63,7 @@ TEST_F(TaskTest, RoutinesAndTasksAwaitTasksInOrder) {
 
     // Awaiting a finished task does not wait.
     bool got = false;
-    startRoutine(host, [](Task<int> t, bool* got) -> Routine {
-        *got = (co_await t) == 5;
-    }(inner, &got));
+    startRoutine(host, [](Task<int> t, bool* got) -> Routine { *got = (co_await t) == 5; }(inner, &got));
     EXPECT_TRUE(got);
 }
 
@@ -73,9 +71,7 @@ TEST_F(TaskTest, TaskSourceCompletesAwaitersAtOnce) {
     Host* host = makeHost();
     TaskSource<std::string> src;
     std::string got;
-    startRoutine(host, [](Task<std::string> t, std::string* got) -> Routine {
-        *got = co_await t;
-    }(src.task(), &got));
+    startRoutine(host, [](Task<std::string> t, std::string* got) -> Routine { *got = co_await t; }(src.task(), &got));
     tick();
     EXPECT_TRUE(got.empty());
     EXPECT_TRUE(src.setResult("payload"));
@@ -145,7 +141,10 @@ TEST_F(TaskTest, UnhandledTaskErrorIsLoggedAtErrorLevelOnce) {
         cts.cancel();
         tick();
     }
-    { auto c = Task<int>::canceled(); EXPECT_TRUE(c.isCanceled()); }
+    {
+        auto c = Task<int>::canceled();
+        EXPECT_TRUE(c.isCanceled());
+    }
     EXPECT_EQ(m_log->count(LogLevel::Error), 1 + 1);
 }
 

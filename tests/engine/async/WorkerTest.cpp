@@ -97,20 +97,21 @@ TEST_F(WorkerTest, CancellationSkipsOrAbandonsTheJob) {
     CancellationSource cts;
     Host* host = makeHost();
     std::string caught;
-    startRoutine(host, [](std::atomic<bool>* started, std::atomic<bool>* release, CancellationToken tok,
-                          std::string* caught) -> Routine {
-        try {
-            co_await RunOnWorker(
-                [started, release] {
-                    *started = true;
-                    while (!*release) std::this_thread::yield();
-                    return 5;
-                },
-                tok);
-        } catch (const OperationCanceledError& e) {
-            *caught = e.what();
-        }
-    }(&started, &release, cts.token(), &caught));
+    startRoutine(host,
+                 [](std::atomic<bool>* started, std::atomic<bool>* release, CancellationToken tok,
+                    std::string* caught) -> Routine {
+                     try {
+                         co_await RunOnWorker(
+                             [started, release] {
+                                 *started = true;
+                                 while (!*release) std::this_thread::yield();
+                                 return 5;
+                             },
+                             tok);
+                     } catch (const OperationCanceledError& e) {
+                         *caught = e.what();
+                     }
+                 }(&started, &release, cts.token(), &caught));
     while (!started) std::this_thread::yield();
     cts.cancel();
     tick();

@@ -53,8 +53,9 @@ protected:
         src = m_dir.file("src");
         makePng(src + "/ui/hero.png", 8, 4);
         writeText(src + "/ui/hero.sprite", R"({"texture":"hero","rect":[2,1,4,2],"pivot":[0,1]})");
-        writeText(src + "/ui/glow.mat",
-                  R"({"shader":"UI/Glow","floats":{"_Power":2.5,"_Alpha":0.5},"colors":{"_Color":[1,0,0.5]},"textures":{"_MainTex":"hero","_Mask":"elsewhere"}})");
+        writeText(
+            src + "/ui/glow.mat",
+            R"({"shader":"UI/Glow","floats":{"_Power":2.5,"_Alpha":0.5},"colors":{"_Color":[1,0,0.5]},"textures":{"_MainTex":"hero","_Mask":"elsewhere"}})");
         makeWav(src + "/ui/click.wav", 2, 22050, 11025);
         writeText(src + "/ui/panel.prefab", PanelTemplate);
         writeText(src + "/ui/strings.txt", "hello\nworld");
@@ -73,14 +74,17 @@ protected:
         EXPECT_TRUE(pumpUntil([this] { tick(0); }, [&] { return t.isDone(); }));
         return t.result();
     }
-    void pump(const std::function<bool()>& pred) { ASSERT_TRUE(pumpUntil([this] { tick(0); }, pred)); }
+    void pump(const std::function<bool()>& pred) {
+        ASSERT_TRUE(pumpUntil([this] { tick(0); }, pred));
+    }
 
     std::string src, bytes, path;
 };
 
 void checkAllKinds(AssetBundle& b) {
     EXPECT_EQ(b.name(), "ui.asset");
-    EXPECT_EQ(b.allAssetNames(), (std::vector<std::string>{"hero", "hero", "glow", "click", "panel", "strings", "raw"}));
+    EXPECT_EQ(b.allAssetNames(),
+              (std::vector<std::string>{"hero", "hero", "glow", "click", "panel", "strings", "raw"}));
 
     auto tex = b.loadAsset<Texture2D>("hero", AssetKind<Texture2D>::name);
     ASSERT_TRUE(tex);
@@ -173,8 +177,8 @@ TEST_F(BundleTest, AsyncOpenAndLoadsResumeOnTheMainThread) {
     auto all = await(b->loadAllAssetsAsync());
     std::vector<std::string> kinds;
     for (auto& a : all) kinds.push_back(kindOf(a));
-    EXPECT_EQ(kinds, (std::vector<std::string>{"Texture2D", "Sprite", "Material", "AudioClip", "ObjectTemplate", "TextAsset",
-                                                "TextAsset"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"Texture2D", "Sprite", "Material", "AudioClip", "ObjectTemplate",
+                                               "TextAsset", "TextAsset"}));
     EXPECT_EQ(all[1], sprite);
 
     auto m = await(AssetBundle::loadFromMemoryAsync(AssetBundle::Bytes(bytes.begin(), bytes.end())));
@@ -207,8 +211,7 @@ TEST_F(BundleTest, UnloadWithAndWithoutTheLoadedAssets) {
     pump([&] { return pending.isDone(); });
     if (pending.isSucceeded())
         for (auto& a : pending.result()) EXPECT_TRUE(a->isDestroyed() || a) << "no half asset";
-    else
-        EXPECT_THROW(pending.result(), BundleError);
+    else EXPECT_THROW(pending.result(), BundleError);
     c->unload(true); // twice is harmless
 }
 
@@ -294,10 +297,12 @@ TEST_F(BundleTest, LoadersAreRegisteredByKindName) {
         Note(std::string n, std::string t) : Object(std::move(n)), text(std::move(t)) {}
         std::string text;
     };
-    AssetLoaders::registerLoader(
-        "Note", [](AssetLoadContext& c) { return std::make_shared<Note>(c.name, "note:" + c.data); }, {".Note"});
-    AssetLoaders::registerLoader(AssetKind<ObjectTemplate>::name,
-                                 [](AssetLoadContext& c) { return std::make_shared<Note>(c.name, "template:" + c.data); });
+    AssetLoaders::registerLoader("Note",
+                                 [](AssetLoadContext& c) { return std::make_shared<Note>(c.name, "note:" + c.data); },
+                                 {".Note"});
+    AssetLoaders::registerLoader(AssetKind<ObjectTemplate>::name, [](AssetLoadContext& c) {
+        return std::make_shared<Note>(c.name, "template:" + c.data);
+    });
     EXPECT_EQ(AssetLoaders::kindForFile("memo.note"), "Note") << "a kind brings its extensions";
     EXPECT_EQ(AssetLoaders::kindForFile("ui/panel.prefab"), "ObjectTemplate") << "a replaced loader keeps them";
     bundle_format::Writer w("n.asset");
@@ -322,7 +327,7 @@ TEST_F(BundleTest, LoadersAreRegisteredByKindName) {
 
 TEST_F(BundleTest, ManifestAnswersAllDependenciesInAStableOrder) {
     // d -> b, c; b -> a; c -> a (a diamond); e -> e2 -> e (a cycle).
-    std::vector<BundleManifest::Record> recs{{"a", {}}, {"b", {"a"}}, {"c", {"a"}}, {"d", {"b", "c"}},
+    std::vector<BundleManifest::Record> recs{{"a", {}},     {"b", {"a"}},  {"c", {"a"}},    {"d", {"b", "c"}},
                                              {"e", {"e2"}}, {"e2", {"e"}}, {"chain", {"d"}}};
     auto m = BundleManifest::parse("Android", BundleManifest::toJson(recs));
     EXPECT_EQ(m->allDependencies("d"), (std::vector<std::string>{"b", "a", "c"}));
@@ -375,8 +380,8 @@ TEST_F(BundleTest, PackerPlansFoldersAndListsAndRefusesBadOnes) {
     const char* bad[] = {"file a.txt\n", "bundle a\nfile\n", "bundle a\nfile x as\n", "bundle a\nwhat x\n",
                          "bundle a\nbundle a\n", "bundle a\ndepends b\n", "bundle a\ndepends a\n",
                          // Names that would leave the output folder once used as paths.
-                         "bundle ../a\n", "bundle ui/../../a\n", "bundle ui/..\n", "bundle /etc/a\n", "bundle ui\\..\\a\n",
-                         "bundle C:a\n",
+                         "bundle ../a\n", "bundle ui/../../a\n", "bundle ui/..\n", "bundle /etc/a\n",
+                         "bundle ui\\..\\a\n", "bundle C:a\n",
                          // Dependency cycles, of two and of three bundles.
                          "bundle a\ndepends b\nbundle b\ndepends a\n",
                          "bundle a\ndepends b\nbundle b\ndepends c\nbundle c\ndepends a\n"};

@@ -21,12 +21,16 @@ using vesk::testing::writeText;
 // An RGBA PNG whose pixel (x, y) is (x, y, x ^ y, 255), written by Python's zlib.
 inline void makePng(const std::string& path, int w, int h) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::string py = "import zlib,struct,sys\n"
-                     "w,h=" + std::to_string(w) + "," + std::to_string(h) + "\n"
-                     "raw=b''.join(b'\\0'+bytes(v for x in range(w) for v in (x&255,y&255,(x^y)&255,255)) for y in range(h))\n"
-                     "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d)&0xffffffff)\n"
-                     "png=b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',w,h,8,6,0,0,0))+chunk(b'IDAT',zlib.compress(raw))+chunk(b'IEND',b'')\n"
-                     "open(sys.argv[1],'wb').write(png)\n";
+    std::string py =
+        "import zlib,struct,sys\n"
+        "w,h=" +
+        std::to_string(w) + "," + std::to_string(h) +
+        "\n"
+        "raw=b''.join(b'\\0'+bytes(v for x in range(w) for v in (x&255,y&255,(x^y)&255,255)) for y in range(h))\n"
+        "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d)&0xffffffff)\n"
+        "png=b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',w,h,8,6,0,0,0))+chunk(b'IDAT',zlib."
+        "compress(raw))+chunk(b'IEND',b'')\n"
+        "open(sys.argv[1],'wb').write(png)\n";
     writeText(path + ".py", py);
     EXPECT_EQ(vesk::testing::runCommand("python3 " + quote(path + ".py") + " " + quote(path)), 0);
     std::filesystem::remove(path + ".py");
@@ -36,9 +40,12 @@ inline void makePng(const std::string& path, int w, int h) {
 inline void makeWav(const std::string& path, int channels, int rate, int frames) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::string py = "import wave,sys\n"
-                     "f=wave.open(sys.argv[1],'wb'); f.setnchannels(" + std::to_string(channels) + "); f.setsampwidth(2); "
-                     "f.setframerate(" + std::to_string(rate) + "); f.writeframes(b'\\0\\1'*" +
-                     std::to_string(channels * frames) + "); f.close()\n";
+                     "f=wave.open(sys.argv[1],'wb'); f.setnchannels(" +
+                     std::to_string(channels) +
+                     "); f.setsampwidth(2); "
+                     "f.setframerate(" +
+                     std::to_string(rate) + "); f.writeframes(b'\\0\\1'*" + std::to_string(channels * frames) +
+                     "); f.close()\n";
     writeText(path + ".py", py);
     EXPECT_EQ(vesk::testing::runCommand("python3 " + quote(path + ".py") + " " + quote(path)), 0);
     std::filesystem::remove(path + ".py");

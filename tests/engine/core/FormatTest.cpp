@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string>
 
+using engine::format;
 using engine::FormatArg;
 using engine::FormatError;
-using engine::format;
 
 namespace {
 struct Example {
@@ -102,19 +102,14 @@ TEST(FormatStandard, DocumentedExamples) {
 
 TEST(FormatStandard, NegativeIntegersInTheirOwnWidth) {
     const Example examples[] = {
-        {-1, "X", "FFFFFFFF"},
-        {std::int16_t(-1), "X", "FFFF"},
-        {std::int64_t(-1), "X", "FFFFFFFFFFFFFFFF"},
-        {-255, "x", "ffffff01"},
-        {std::int8_t(-2), "B", "11111110"},
-        {std::uint32_t(4294967295u), "X", "FFFFFFFF"},
+        {-1, "X", "FFFFFFFF"},   {std::int16_t(-1), "X", "FFFF"},    {std::int64_t(-1), "X", "FFFFFFFFFFFFFFFF"},
+        {-255, "x", "ffffff01"}, {std::int8_t(-2), "B", "11111110"}, {std::uint32_t(4294967295u), "X", "FFFFFFFF"},
     };
     check(std::begin(examples), std::end(examples));
 }
 
 TEST(FormatStandard, UnknownOrUnsupportedSpecifiersAreErrors) {
-    for (const char* s : {"K", "A", "Z2", "Y99", "T", "V"})
-        EXPECT_THROW(FormatArg(5).toString(s), FormatError) << s;
+    for (const char* s : {"K", "A", "Z2", "Y99", "T", "V"}) EXPECT_THROW(FormatArg(5).toString(s), FormatError) << s;
     EXPECT_THROW(FormatArg(1.5).toString("D"), FormatError);
     EXPECT_THROW(FormatArg(1.5).toString("X"), FormatError);
     EXPECT_THROW(FormatArg(1.5).toString("B"), FormatError);
@@ -196,15 +191,15 @@ TEST(FormatCustom, DocumentedExamples) {
 
 TEST(FormatCustom, SectionRules) {
     const Example examples[] = {
-        {-5, "0;;zero", "-5"},            // an empty second section: the first, with its sign
+        {-5, "0;;zero", "-5"}, // an empty second section: the first, with its sign
         {0, "0;;zero", "zero"},
         {-0.001, "0.0;(0.0);zero", "zero"}, // rounds to zero: the zero section
-        {-0.001, "0.0;(0.0)", "0.0"},      // two sections: the first, without a sign
+        {-0.001, "0.0;(0.0)", "0.0"},       // two sections: the first, without a sign
         {-0.001, "0.00", "0.00"},
         {-4, "0.0", "-4.0"},
         {0, "#", ""},
         {5, "x;y;z", "x"},
-        {5, "'a;b'0;c", "a;b5"},          // a quoted ";" does not split
+        {5, "'a;b'0;c", "a;b5"}, // a quoted ";" does not split
         {-5, "'a;b'0;c", "c"},
     };
     check(std::begin(examples), std::end(examples));
@@ -212,8 +207,7 @@ TEST(FormatCustom, SectionRules) {
 
 TEST(FormatComposite, DocumentedAlignmentCountsCharacters) {
     EXPECT_EQ(format("The value is: '{0,5:#.###}'", .324), "The value is: ' .324'");
-    EXPECT_EQ(format("   {0,-28:C2}{1,14:C2}", 16305.32, 18794.16),
-              "   ¤16,305.32                      ¤18,794.16");
+    EXPECT_EQ(format("   {0,-28:C2}{1,14:C2}", 16305.32, 18794.16), "   ¤16,305.32                      ¤18,794.16");
     EXPECT_EQ(format("[{0,4}]", "日本"), "[  日本]") << "two characters, six bytes";
     EXPECT_EQ(format("[{0,-3}]", "é"), "[é  ]");
     EXPECT_EQ(format("{0, 6 :F1}|", 2.25), "   2.3|") << "spaces around the alignment";

@@ -75,7 +75,8 @@ TEST_F(FramePassTest, ComponentsAreListedOnlyInThePassesTheyHaveHooksFor) {
     const Case cases[] = {
         {"no hooks", [](SceneObject* o) -> Component* { return o->addComponent<NoHooks>(); }, 0, 0, 0, 0},
         {"update", [](SceneObject* o) -> Component* { return o->addComponent<UpdateOnly>(); }, 1, 1, 0, 0},
-        {"inherited update", [](SceneObject* o) -> Component* { return o->addComponent<InheritsUpdate>(); }, 1, 1, 0, 0},
+        {"inherited update", [](SceneObject* o) -> Component* { return o->addComponent<InheritsUpdate>(); }, 1, 1, 0,
+         0},
         {"late update", [](SceneObject* o) -> Component* { return o->addComponent<LateOnly>(); }, 1, 0, 1, 0},
         {"fixed update", [](SceneObject* o) -> Component* { return o->addComponent<FixedOnly>(); }, 1, 0, 0, 1},
         {"start", [](SceneObject* o) -> Component* { return o->addComponent<StartOnly>(); }, 1, 0, 0, 0},
@@ -111,14 +112,14 @@ TEST_F(FramePassTest, EachPassKeepsCreationOrderAndStartComesFirst) {
     e2->tag = "e2";
     g_calls.clear();
     tick(0.02);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"e1.Start", "e2.Start", "e1.FixedUpdate", "e2.FixedUpdate",
-                                                 "e1.Update", "u1.Update", "e2.Update", "e1.LateUpdate",
-                                                 "e2.LateUpdate"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"e1.Start", "e2.Start", "e1.FixedUpdate", "e2.FixedUpdate", "e1.Update",
+                                        "u1.Update", "e2.Update", "e1.LateUpdate", "e2.LateUpdate"}));
     g_calls.clear();
     sleeper->setActive(true);
     tick(0.001); // no fixed step
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"e1.Update", "u1.Update", "late.Update", "e2.Update",
-                                                 "e1.LateUpdate", "e2.LateUpdate"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"e1.Update", "u1.Update", "late.Update", "e2.Update", "e1.LateUpdate",
+                                                 "e2.LateUpdate"}));
 }
 
 TEST_F(FramePassTest, AnOverrideThatCannotBeNamedStillRuns) {
@@ -173,11 +174,22 @@ TEST_F(FramePassTest, ActiveInHierarchyFollowsEveryChange) {
         {"all active", [] {}, true, true, true},
         {"root off", [&] { root->setActive(false); }, false, false, false},
         {"leaf moved to an active root", [&] { leaf->transform()->setParent(other->transform()); }, false, false, true},
-        {"leaf back under the inactive root", [&] { leaf->transform()->setParent(mid->transform()); }, false, false, false},
-        {"mid off, root on", [&] { mid->setActive(false); root->setActive(true); }, true, false, false},
+        {"leaf back under the inactive root", [&] { leaf->transform()->setParent(mid->transform()); }, false, false,
+         false},
+        {"mid off, root on",
+         [&] {
+             mid->setActive(false);
+             root->setActive(true);
+         },
+         true, false, false},
         {"mid made a root", [&] { mid->transform()->setParent(nullptr); }, true, false, false},
         {"mid on", [&] { mid->setActive(true); }, true, true, true},
-        {"leaf made a root of itself", [&] { leaf->transform()->setParent(nullptr); mid->setActive(false); }, true, false, true},
+        {"leaf made a root of itself",
+         [&] {
+             leaf->transform()->setParent(nullptr);
+             mid->setActive(false);
+         },
+         true, false, true},
     };
     for (const auto& s : steps) {
         s.act();

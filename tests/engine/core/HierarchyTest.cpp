@@ -9,9 +9,7 @@ using namespace engine;
 using vesk::testing::EngineTest;
 
 namespace {
-bool near(const glm::vec3& a, const glm::vec3& b, float eps = 1e-4f) {
-    return glm::all(glm::epsilonEqual(a, b, eps));
-}
+bool near(const glm::vec3& a, const glm::vec3& b, float eps = 1e-4f) { return glm::all(glm::epsilonEqual(a, b, eps)); }
 struct Marker : Component {
     int value = 0;
 };
@@ -50,7 +48,8 @@ TEST_F(HierarchyTest, EulerAnglesApplyZThenXThenY) {
                        glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
     EXPECT_TRUE(near(q * glm::vec3(1, 0, 0), manual * glm::vec3(1, 0, 0)));
     const glm::vec3 cases[] = {{10, 20, 30}, {0, 270, 0}, {45, 0, 300}, {0, 0, 0}, {350, 10, 5}};
-    for (auto e : cases) EXPECT_TRUE(near(Transform::toEuler(Transform::fromEuler(e)), e, 1e-2f)) << e.x << "," << e.y << "," << e.z;
+    for (auto e : cases)
+        EXPECT_TRUE(near(Transform::toEuler(Transform::fromEuler(e)), e, 1e-2f)) << e.x << "," << e.y << "," << e.z;
 }
 
 TEST_F(HierarchyTest, FindBySiblingOrderAndPath) {

@@ -81,17 +81,17 @@ TEST_F(LifecycleTest, EnableCallbacksOnlyOnRealChange) {
     child->transform()->setParent(parent->transform());
     auto* p = child->addComponent<Probe>();
     g_calls.clear();
-    child->setActive(true);   // no change
-    p->setEnabled(true);      // no change
+    child->setActive(true); // no change
+    p->setEnabled(true);    // no change
     EXPECT_TRUE(g_calls.empty());
     parent->setActive(false); // child leaves the hierarchy's active set
     EXPECT_EQ(g_calls, (std::vector<std::string>{"p.OnDisable"}));
-    child->setActive(false);  // already inactive in hierarchy: nothing
+    child->setActive(false); // already inactive in hierarchy: nothing
     p->setEnabled(false);
     EXPECT_EQ(g_calls.size(), 1u);
-    parent->setActive(true);  // child still inactive itself
+    parent->setActive(true); // child still inactive itself
     EXPECT_EQ(g_calls.size(), 1u);
-    child->setActive(true);   // still disabled
+    child->setActive(true); // still disabled
     EXPECT_EQ(g_calls.size(), 1u);
     p->setEnabled(true);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"p.OnDisable", "p.OnEnable"}));
@@ -178,7 +178,7 @@ TEST_F(LifecycleTest, FixedStepsPerFrameFollowTimeScale) {
         int fixedSteps;
     };
     const Case cases[] = {
-        {1.0f, 0.02, 10, 10}, {1.0f, 0.01, 10, 5}, {1.0f, 0.05, 4, 10},
+        {1.0f, 0.02, 10, 10}, {1.0f, 0.01, 10, 5},  {1.0f, 0.05, 4, 10},
         {0.5f, 0.02, 10, 5},  {2.0f, 0.02, 10, 20}, {0.0f, 0.02, 10, 0},
     };
     for (const auto& k : cases) {

@@ -19,16 +19,16 @@ TEST(MathUtil, NearlyEqualIsRelativeWithATinyFloor) {
     };
     const Case cases[] = {
         {1.0f, 1.0f, true},
-        {1.0f, 1.0000001f, true},     // one float step above 1
-        {1.0f, 1.00001f, false},      // ten millionths
-        {1e6f, 1e6f + 0.5f, true},    // a millionth of a million is 1
+        {1.0f, 1.0000001f, true},  // one float step above 1
+        {1.0f, 1.00001f, false},   // ten millionths
+        {1e6f, 1e6f + 0.5f, true}, // a millionth of a million is 1
         {1e6f, 1e6f + 2.0f, false},
         {-3.0f, -3.0000002f, true},
         {-3.0f, 3.0f, false},
         {0.0f, 0.0f, true},
         {0.0f, -0.0f, true},
-        {0.0f, 1e-45f, true},         // the smallest positive float
-        {0.0f, 1e-40f, false},        // far above the floor
+        {0.0f, 1e-45f, true},  // the smallest positive float
+        {0.0f, 1e-40f, false}, // far above the floor
         {1e-10f, 1.0000001e-10f, true},
     };
     for (const auto& c : cases) {
@@ -58,9 +58,13 @@ TEST(MathUtil, RoundingSendsHalvesToTheEvenNeighbour) {
         int out;
     };
     const Case cases[] = {
-        {2.5f, 2},   {3.5f, 4},   {0.5f, 0},   {1.5f, 2},    {-0.5f, 0},  {-1.5f, -2}, {-2.5f, -2},
-        {-3.5f, -4}, {2.4999998f, 2}, {2.5000002f, 3}, {-2.5000002f, -3}, {7.0f, 7}, {0.0f, 0},
-        {8388609.0f, 8388609}, // 2^23 + 1: whole already
+        {2.5f, 2},         {3.5f, 4},
+        {0.5f, 0},         {1.5f, 2},
+        {-0.5f, 0},        {-1.5f, -2},
+        {-2.5f, -2},       {-3.5f, -4},
+        {2.4999998f, 2},   {2.5000002f, 3},
+        {-2.5000002f, -3}, {7.0f, 7},
+        {0.0f, 0},         {8388609.0f, 8388609}, // 2^23 + 1: whole already
     };
     for (const auto& c : cases) {
         EXPECT_EQ(roundToEvenInt(c.in), c.out) << c.in;
@@ -186,14 +190,14 @@ TEST(Bounds3, IntersectsIncludingTouching) {
         bool hit;
     };
     const Case cases[] = {
-        {{1, 1, 1}, {3, 3, 3}, true},      // overlap
-        {{2, 0, 0}, {4, 2, 2}, true},      // shared face
-        {{2, 2, 2}, {3, 3, 3}, true},      // shared corner
+        {{1, 1, 1}, {3, 3, 3}, true},          // overlap
+        {{2, 0, 0}, {4, 2, 2}, true},          // shared face
+        {{2, 2, 2}, {3, 3, 3}, true},          // shared corner
         {{0.5f, 0.5f, 0.5f}, {1, 1, 1}, true}, // inside
-        {{-1, -1, -1}, {3, 3, 3}, true},   // around
-        {{2.01f, 0, 0}, {3, 2, 2}, false}, // apart on x
-        {{0, -3, 0}, {2, -0.5f, 2}, false}, // apart on y
-        {{0, 0, 2.5f}, {2, 2, 3}, false},  // apart on z only
+        {{-1, -1, -1}, {3, 3, 3}, true},       // around
+        {{2.01f, 0, 0}, {3, 2, 2}, false},     // apart on x
+        {{0, -3, 0}, {2, -0.5f, 2}, false},    // apart on y
+        {{0, 0, 2.5f}, {2, 2, 3}, false},      // apart on z only
     };
     for (const auto& c : cases) {
         const auto b = engine::Bounds3::fromMinMax(c.lo, c.hi);

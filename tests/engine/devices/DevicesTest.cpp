@@ -30,8 +30,10 @@ TEST_F(DevicesTest, FactsHavePlainDefaultsAndSetters) {
     SystemInfo::setTextureFormatSupported(TextureFormat::ASTC_4x4, true);
     EXPECT_TRUE(SystemInfo::supportsTextureFormat(TextureFormat::ASTC_4x4));
     EXPECT_EQ(SystemInfo::textureFormatQueries().size(), 3u) << "queries are recorded";
-    for (auto [t, name] : {std::pair{DeviceType::Unknown, "Unknown"}, {DeviceType::Handheld, "Handheld"},
-                           {DeviceType::Console, "Console"}, {DeviceType::Desktop, "Desktop"}})
+    for (auto [t, name] : {std::pair{DeviceType::Unknown, "Unknown"},
+                           {DeviceType::Handheld, "Handheld"},
+                           {DeviceType::Console, "Console"},
+                           {DeviceType::Desktop, "Desktop"}})
         EXPECT_EQ(SystemInfo::deviceTypeName(t), name);
 }
 
@@ -40,9 +42,15 @@ TEST_F(DevicesTest, OptionsSetTheDevice) {
         const char* option;
         const char* value;
     };
-    for (auto g : {Good{"--device-name", "Tab"}, {"--device-model", "M1"}, {"--device-type", "desktop"},
-                   {"--device-os", "Android 9"}, {"--device-id", "abc"}, {"--device-language", "ChineseSimplified"},
-                   {"--network", "carrier"}, {"--screen", "1170x2532"}, {"--orientation", "landscape"},
+    for (auto g : {Good{"--device-name", "Tab"},
+                   {"--device-model", "M1"},
+                   {"--device-type", "desktop"},
+                   {"--device-os", "Android 9"},
+                   {"--device-id", "abc"},
+                   {"--device-language", "ChineseSimplified"},
+                   {"--network", "carrier"},
+                   {"--screen", "1170x2532"},
+                   {"--orientation", "landscape"},
                    {"--no-texture-format", "ASTC_8x8"}}) {
         std::string error;
         EXPECT_TRUE(DeviceOptions::isOption(g.option)) << g.option;
@@ -64,9 +72,15 @@ TEST_F(DevicesTest, OptionsSetTheDevice) {
         const char* option;
         const char* value;
     };
-    for (auto b : {Bad{"--device-type", "phone"}, {"--network", "wifi"}, {"--screen", "1170"}, {"--screen", "0x5"},
-                   {"--screen", "12x-4"}, {"--orientation", "up"}, {"--no-texture-format", "DXT1"},
-                   {"--device-language", ""}, {"--bogus", "x"}}) {
+    for (auto b : {Bad{"--device-type", "phone"},
+                   {"--network", "wifi"},
+                   {"--screen", "1170"},
+                   {"--screen", "0x5"},
+                   {"--screen", "12x-4"},
+                   {"--orientation", "up"},
+                   {"--no-texture-format", "DXT1"},
+                   {"--device-language", ""},
+                   {"--bogus", "x"}}) {
         std::string error;
         EXPECT_FALSE(DeviceOptions::apply(b.option, b.value, &error)) << b.option << " " << b.value;
         EXPECT_FALSE(error.empty());

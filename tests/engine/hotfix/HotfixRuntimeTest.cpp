@@ -67,7 +67,8 @@ TEST_F(HotfixRuntimeTest, AMarkedPointIsPatchedAndWithdrawn) {
 }
 
 TEST_F(HotfixRuntimeTest, AnotherLoadOfTheModuleReplacesItsPatch) {
-    rt().load(patchOf("Main", {{"Test.Twice", "return function(x) return 1 end"}, {"Test.Greeting", "return function() return 'a' end"}}));
+    rt().load(patchOf("Main", {{"Test.Twice", "return function(x) return 1 end"},
+                               {"Test.Greeting", "return function() return 'a' end"}}));
     rt().load(patchOf("Main", {{"Test.Twice", "return function(x) return 2 end"}}));
     EXPECT_EQ(Twice(4), 2);
     EXPECT_EQ(Greeting("x"), "hello x") << "the new patch of the module does not name it";
@@ -126,7 +127,8 @@ TEST_F(HotfixRuntimeTest, ARecompileFollowsANewEnvironment) {
 
 TEST_F(HotfixRuntimeTest, ErrorsOfThePatchReachTheCaller) {
     rt().load(patchOf("Main", {{"Test.Twice", "return function(x) error('broken patch') end"},
-                               {"Test.Greeting", "return 42"}, {"Test.Touch", "syntax error here"}}));
+                               {"Test.Greeting", "return 42"},
+                               {"Test.Touch", "syntax error here"}}));
     EXPECT_THROW(Twice(1), engine::lua::LuaError);
     EXPECT_THROW(Greeting("x"), engine::lua::LuaError) << "a source must return a function";
     EXPECT_THROW(Touch(), engine::lua::LuaError);

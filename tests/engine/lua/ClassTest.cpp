@@ -131,8 +131,10 @@ TEST(LuaClass, ValueWrappersAreMutableReferenceObjects) {
     luaCheckError(lua, "v.w = 1", "Client.Library.Vec3 has no member 'w'");
     luaCheckError(lua, "v.Length = 1", "cannot assign to method 'Length'");
     luaCheckError(lua, "v.x = 'a'", "bad value for 'x' (number expected, got string)");
-    luaCheckError(lua, "Client.Library.Vec3.Create(1, 2)", "no overload of 'Client.Library.Vec3.Create' takes (number, number)");
-    luaCheckError(lua, "v.Length(5)", "bad self for 'Client.Library.Vec3:Length' (Client.Library.Vec3 expected, got number)");
+    luaCheckError(lua, "Client.Library.Vec3.Create(1, 2)",
+                  "no overload of 'Client.Library.Vec3.Create' takes (number, number)");
+    luaCheckError(lua, "v.Length(5)",
+                  "bad self for 'Client.Library.Vec3:Length' (Client.Library.Vec3 expected, got number)");
     EXPECT_TRUE(lua.run("return v.nothing")[0].isNil());
 }
 
@@ -224,7 +226,8 @@ TEST(LuaClass, PropertiesStaticsEnumsAndOverloads) {
         .constant("Limit", Counter::Limit)
         .enumeration<Counter::Mode>("Mode", {{"Up", Counter::Mode::Up}, {"Down", Counter::Mode::Down}})
         .staticProperty("Instances", [] { return Counter::s_instances; })
-        .staticProperty("Label", [] { return Counter::s_label; }, [](const std::string& s) { Counter::s_label = s; });
+        .staticProperty(
+            "Label", [] { return Counter::s_label; }, [](const std::string& s) { Counter::s_label = s; });
     Counter::s_instances = 3;
     luaCheck(lua, R"(
         local c = Counter()
@@ -334,10 +337,8 @@ TEST(LuaClass, MembersBoundOnAnInterfaceAnswerForEachDerivedClass) {
     State lua;
     lua.bindClass<Clock>("Clock").base<IModule>().constructor<>();
     lua.bindClass<Carrier>("Carrier").base<IModule>().constructor<>().field("label", &Carrier::label);
-    lua.bindClass<Tunable>("Tunable")
-        .base<IModule>()
-        .constructor<>()
-        .property("Order", &Tunable::Order, &Tunable::SetOrder);
+    lua.bindClass<Tunable>("Tunable").base<IModule>().constructor<>().property("Order", &Tunable::Order,
+                                                                               &Tunable::SetOrder);
     lua.bindClass<IModule>("IModule")
         .property("Order", &IModule::Order)
         .property("Ticks", &IModule::Ticks)
@@ -354,9 +355,7 @@ TEST(LuaClass, MembersBoundOnAnInterfaceAnswerForEachDerivedClass) {
 }
 
 VESK_LUA_BINDINGS(bindRegisteredCounter) {
-    lua.bindClass<Counter>("RegisteredCounter")
-        .constructor<>()
-        .property("Value", &Counter::Value, &Counter::SetValue);
+    lua.bindClass<Counter>("RegisteredCounter").constructor<>().property("Value", &Counter::Value, &Counter::SetValue);
 }
 
 TEST(LuaClass, RegisteredBindingsApplyToEachNewState) {

@@ -92,7 +92,9 @@ TEST(LuaDelegates, LuaErrorsBecomeExceptionsWithTraceback) {
     auto compute = lua.run(R"(
         local function fail(n) error('bad input ' .. n) end
         return function(n, s) if n < 0 then fail(n) end return n * #s end
-    )", "Logic")[0].as<Compute>();
+    )",
+                           "Logic")[0]
+                       .as<Compute>();
     EXPECT_EQ(compute(3, "ab"), 6);
     try {
         compute(-1, "x");
@@ -163,7 +165,8 @@ TEST(LuaDelegates, ErrorsCrossingSeveralTimesKeepMessageAndOneTraceback) {
         EXPECT_EQ(e.message(), "Dive:1: bottom");
         EXPECT_EQ(count(e.traceback(), "stack traceback:"), 1) << e.traceback();
         EXPECT_EQ(e.traceback().rfind("stack traceback:", 0), 0u) << e.traceback();
-        EXPECT_NE(e.traceback().find("in function 'error'"), std::string::npos) << "where it was raised: " << e.traceback();
+        EXPECT_NE(e.traceback().find("in function 'error'"), std::string::npos)
+            << "where it was raised: " << e.traceback();
         EXPECT_EQ(count(e.traceback(), "in function 'dive'"), 4) << e.traceback();
         EXPECT_EQ(count(e.what(), "stack traceback:"), 1) << e.what();
     }

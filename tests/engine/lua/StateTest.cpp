@@ -161,7 +161,8 @@ TEST(LuaState, WarningControlMessagesAreHonoured) {
 // A script loader that hands back precompiled bytecode is refused: only source loads.
 TEST(LuaState, LoaderRefusesBinaryChunks) {
     State lua;
-    const std::string dumped = lua.run("return string.dump(function() return 'from bytecode' end)")[0].as<std::string>();
+    const std::string dumped =
+        lua.run("return string.dump(function() return 'from bytecode' end)")[0].as<std::string>();
     lua.addLoader([&](std::string& name) -> std::optional<std::vector<std::uint8_t>> {
         if (name != "compiled") return std::nullopt;
         return bytesOf(dumped);
@@ -207,8 +208,7 @@ TEST(LuaState, LoaderReceivesRewritesAndFeedsModules) {
     };
     for (const Case& c : {Case{"nowhere", "no script 'nowhere.lua' from the script loader"},
                           Case{"broken", "error loading module 'broken' from 'broken.lua'"},
-                          Case{"fails", "fails.lua:1: at load"},
-                          Case{"explode", "loader exploded"}}) {
+                          Case{"fails", "fails.lua:1: at load"}, Case{"explode", "loader exploded"}}) {
         auto r = lua.run(std::string("return pcall(require, '") + c.module + "')");
         EXPECT_FALSE(r[0].as<bool>()) << c.module;
         EXPECT_NE(r[1].as<std::string>().find(c.expected), std::string::npos) << r[1].as<std::string>();
@@ -299,4 +299,3 @@ TEST(LuaStateDeathTest, UseFromAnotherThreadAborts) {
         },
         "thread other than the one that created it");
 }
-

@@ -33,16 +33,12 @@ TEST_F(TableFields, ConversionsOfScalars) {
         const char* text; // nullptr: no text
     };
     const Case cases[] = {
-        {"int", 7, true, "7"},
-        {"big", 9007199254740993LL, true, "9007199254740993"},
-        {"neg", -3, true, "-3"},
-        {"float", 2, true, "2.0"},
-        {"frac", 0, true, "1.5"},       // no integer representation
-        {"numtext", 12, true, "12"},    // a numeric string converts
-        {"word", 0, true, "abc"},
-        {"yes", 0, true, nullptr},
-        {"no", 0, false, nullptr},
-        {"tab", 0, true, nullptr},
+        {"int", 7, true, "7"},          {"big", 9007199254740993LL, true, "9007199254740993"},
+        {"neg", -3, true, "-3"},        {"float", 2, true, "2.0"},
+        {"frac", 0, true, "1.5"},    // no integer representation
+        {"numtext", 12, true, "12"}, // a numeric string converts
+        {"word", 0, true, "abc"},       {"yes", 0, true, nullptr},
+        {"no", 0, false, nullptr},      {"tab", 0, true, nullptr},
         {"missing", 0, false, nullptr},
     };
     const int before = top();
@@ -72,7 +68,7 @@ TEST_F(TableFields, IndexMetamethodsAreHonouredAndTheirErrorsRaised) {
     EXPECT_FALSE(t.readBoolean("IsCompleted"));
     t.rawSet("done", true);
     EXPECT_TRUE(t.readBoolean("IsCompleted")); // nothing cached
-    EXPECT_EQ(t.readInteger("own"), 4);         // a field of the table itself: no metamethod call
+    EXPECT_EQ(t.readInteger("own"), 4);        // a field of the table itself: no metamethod call
     EXPECT_EQ(lua.global<int>("reads"), 3);
     try {
         t.readInteger("broken");

@@ -43,7 +43,9 @@ TEST(LuaTables, ReadsAndWritesHonourMetamethods) {
                                                  if k == 'broken' then error('no way') end end,
                        __newindex = function(t, k, v) rawset(t, k, v * 10) end}
         return setmetatable({base = 21}, class)
-    )", "Records")[0].asTable();
+    )",
+                     "Records")[0]
+                 .asTable();
     EXPECT_EQ(t.get<int>("computed"), 42);
     try {
         t.get<std::string>("computed2");
@@ -69,7 +71,7 @@ TEST(LuaTables, ReadsAndWritesHonourMetamethods) {
         EXPECT_EQ(e.message(), "Records:3: no way");
     }
     EXPECT_THROW(t.set("other", "not a number"), LuaError); // the script's __newindex fails
-    EXPECT_TRUE(t.rawGet("other").isNil());                  // left as the script left it
+    EXPECT_TRUE(t.rawGet("other").isNil());                 // left as the script left it
 }
 
 TEST(LuaTables, CallMethodPassesSelfAndReportsMissingFunctions) {
@@ -81,7 +83,9 @@ TEST(LuaTables, CallMethodPassesSelfAndReportsMissingFunctions) {
         function Step:Add(a, b) return self.base + a + b end
         function Step:Fail() error('step failed') end
         return setmetatable({base = 100, Quick = setmetatable({}, {__call = function() end})}, Step)
-    )", "Steps")[0].asTable();
+    )",
+                        "Steps")[0]
+                    .asTable();
     step.callMethod("Start");
     step.callMethod("Start");
     EXPECT_EQ(step.get<int>("started"), 2);
@@ -120,7 +124,9 @@ TEST(LuaTables, TablesStandForInterfaces) {
         b:SetRounds(rounds)
         assert(rawequal(b:First(), rounds[1]))   -- a view goes back as its table
         return b
-    )", "Battle")[0].as<std::shared_ptr<Battle>>();
+    )",
+                          "Battle")[0]
+                      .as<std::shared_ptr<Battle>>();
     ASSERT_EQ(battle->rounds.size(), 3u);
     EXPECT_EQ(battle->rounds[0]->index(), 1);
     EXPECT_EQ(battle->rounds[1]->title(), "Round 2");

@@ -151,8 +151,14 @@ TEST_F(TcpSocketTest, ConnectsSendsAndReceivesOnTheMainThread) {
         else received.append(bytes.begin(), bytes.end());
     });
     std::vector<std::size_t> written;
-    s->send(bytesOf("hello "), [&](std::error_code ec, std::size_t n) { EXPECT_FALSE(ec); written.push_back(n); });
-    s->send(bytesOf("world"), [&](std::error_code ec, std::size_t n) { EXPECT_FALSE(ec); written.push_back(n); });
+    s->send(bytesOf("hello "), [&](std::error_code ec, std::size_t n) {
+        EXPECT_FALSE(ec);
+        written.push_back(n);
+    });
+    s->send(bytesOf("world"), [&](std::error_code ec, std::size_t n) {
+        EXPECT_FALSE(ec);
+        written.push_back(n);
+    });
     EXPECT_EQ(readBytes(peer, 11), "hello world") << "sends go out whole and in order";
     ASSERT_TRUE(pumpUntil([&] { return written.size() == 2; }));
     EXPECT_EQ(written, (std::vector<std::size_t>{6, 5}));
@@ -269,8 +275,10 @@ TEST_F(TcpSocketTest, TheFirstSendOfAFrameNeedsNoHopToTheIoThread) {
         cv.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
     });
     std::vector<std::string> done;
-    s->send(bytesOf("ping;"), [&](std::error_code ec, std::size_t n) { done.push_back("ping " + std::to_string(n) + ec.message()); });
-    s->send(bytesOf("more;"), [&](std::error_code ec, std::size_t n) { done.push_back("more " + std::to_string(n) + ec.message()); });
+    s->send(bytesOf("ping;"),
+            [&](std::error_code ec, std::size_t n) { done.push_back("ping " + std::to_string(n) + ec.message()); });
+    s->send(bytesOf("more;"),
+            [&](std::error_code ec, std::size_t n) { done.push_back("more " + std::to_string(n) + ec.message()); });
     EXPECT_EQ(readBytes(peer, 5), "ping;") << "written while the I/O thread is held";
     pollfd p{peer, POLLIN, 0};
     EXPECT_EQ(::poll(&p, 1, 50), 0) << "the second send of the frame waits for the I/O thread";
@@ -281,7 +289,8 @@ TEST_F(TcpSocketTest, TheFirstSendOfAFrameNeedsNoHopToTheIoThread) {
     cv.notify_all();
     EXPECT_EQ(readBytes(peer, 5), "more;");
     tick(0);
-    s->send(bytesOf("next;"), [&](std::error_code ec, std::size_t n) { done.push_back("next " + std::to_string(n) + ec.message()); });
+    s->send(bytesOf("next;"),
+            [&](std::error_code ec, std::size_t n) { done.push_back("next " + std::to_string(n) + ec.message()); });
     EXPECT_EQ(readBytes(peer, 5), "next;");
     ASSERT_TRUE(pumpUntil([&] { return done.size() == 3; }));
     EXPECT_EQ(done, (std::vector<std::string>{"ping 5Success", "more 5Success", "next 5Success"}));

@@ -33,7 +33,9 @@ protected:
         }
         return true;
     }
-    void finish(const WebRequest::Ptr& req) { ASSERT_TRUE(until([&] { return req->isDone(); })) << req->url(); }
+    void finish(const WebRequest::Ptr& req) {
+        ASSERT_TRUE(until([&] { return req->isDone(); })) << req->url();
+    }
 };
 
 std::string chunk(const std::string& bytes) {
@@ -312,8 +314,10 @@ TEST_F(TransferLimitsTest, APostCarriesOnlyTheContentTypeItWasGiven) {
     ScriptedHttpPeer peer([](ScriptedHttpPeer::Connection& c) {
         while (auto r = c.readRequest()) c.answer(200, "ok");
     });
-    const std::pair<std::string, std::optional<std::string>> cases[] = {
-        {"", std::nullopt}, {"application/json", "application/json"}, {"text/plain; charset=utf-8", "text/plain; charset=utf-8"}};
+    const std::pair<std::string, std::optional<std::string>> cases[] = {{"", std::nullopt},
+                                                                        {"application/json", "application/json"},
+                                                                        {"text/plain; charset=utf-8",
+                                                                         "text/plain; charset=utf-8"}};
     for (const auto& [type, expected] : cases) {
         auto req = WebRequest::post(peer.url("/p"), "{\"a\":1}", type);
         req->send();
@@ -346,9 +350,7 @@ TEST_F(TransferLimitsTest, TheBodyDigestIsTheDigestOfTheBytesReceived) {
         }
     });
     const std::string file = m_dir.file("body.bin");
-    {
-        std::ofstream(file, std::ios::binary) << body;
-    }
+    { std::ofstream(file, std::ios::binary) << body; }
     const std::string expected = vesk::testing::commandOutput("md5sum '" + file + "'").substr(0, 32);
     ASSERT_EQ(expected.size(), 32u);
     for (const std::string path : {"/data", "/moved"}) {
@@ -405,16 +407,15 @@ TEST_F(TransferLimitsTest, ErrorTextsSayWhatTheTransportSaw) {
 }
 
 TEST_F(TransferLimitsTest, PathSegmentsAreEscaped) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"plain/name.bundle", "plain/name.bundle"},
-        {"with space.bundle", "with%20space.bundle"},
-        {"what?.bundle", "what%3F.bundle"},
-        {"hash#tag/x", "hash%23tag/x"},
-        {"a//b/", "a//b/"},
-        {"100%", "100%25"},
-        {"\xe4\xb8\xad\xe6\x96\x87", "%E4%B8%AD%E6%96%87"},
-        {"", ""},
-        {"-._~", "-._~"}};
+    const std::pair<std::string, std::string> cases[] = {{"plain/name.bundle", "plain/name.bundle"},
+                                                         {"with space.bundle", "with%20space.bundle"},
+                                                         {"what?.bundle", "what%3F.bundle"},
+                                                         {"hash#tag/x", "hash%23tag/x"},
+                                                         {"a//b/", "a//b/"},
+                                                         {"100%", "100%25"},
+                                                         {"\xe4\xb8\xad\xe6\x96\x87", "%E4%B8%AD%E6%96%87"},
+                                                         {"", ""},
+                                                         {"-._~", "-._~"}};
     for (const auto& [in, out] : cases) EXPECT_EQ(WebRequest::escapePath(in), out) << in;
 
     ScriptedHttpPeer peer([](ScriptedHttpPeer::Connection& c) {

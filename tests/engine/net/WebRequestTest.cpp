@@ -107,17 +107,15 @@ TEST_F(WebRequestTest, HttpErrorsAreProtocolErrorsWithTheStatus) {
         if (res.status != 204) res.set_content("no", "text/plain");
     });
     s.start();
-    const std::pair<int, WebResult> cases[] = {{200, WebResult::Success},
-                                                {204, WebResult::Success},
-                                                {400, WebResult::ProtocolError},
-                                                {404, WebResult::ProtocolError},
-                                                {500, WebResult::ProtocolError},
-                                                {503, WebResult::ProtocolError}};
+    const std::pair<int, WebResult> cases[] = {{200, WebResult::Success},       {204, WebResult::Success},
+                                               {400, WebResult::ProtocolError}, {404, WebResult::ProtocolError},
+                                               {500, WebResult::ProtocolError}, {503, WebResult::ProtocolError}};
     for (auto [status, result] : cases) {
         auto req = run(WebRequest::get(s.url("/status/" + std::to_string(status))));
         EXPECT_EQ(req->result(), result) << status;
         EXPECT_EQ(req->responseCode(), status);
-        if (result == WebResult::ProtocolError) EXPECT_NE(req->error().find(std::to_string(status)), std::string::npos) << req->error();
+        if (result == WebResult::ProtocolError)
+            EXPECT_NE(req->error().find(std::to_string(status)), std::string::npos) << req->error();
         else EXPECT_EQ(req->error(), "");
     }
 }
@@ -194,7 +192,9 @@ TEST_F(WebRequestTest, FileUrlsAndPlainPathsReadFromDisk) {
 
 TEST_F(WebRequestTest, ManyRequestsInFlightAllFinish) {
     HttpServer s;
-    s.server.Get("/n/(\\d+)", [](const httplib::Request& r, httplib::Response& res) { res.set_content(r.matches[1], "text/plain"); });
+    s.server.Get("/n/(\\d+)", [](const httplib::Request& r, httplib::Response& res) {
+        res.set_content(r.matches[1], "text/plain");
+    });
     s.start();
     std::vector<WebRequest::Ptr> reqs;
     for (int i = 0; i < 40; ++i) {

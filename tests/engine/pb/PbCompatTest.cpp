@@ -22,14 +22,12 @@ using google::protobuf::util::MessageDifferencer;
 
 class PbCompat : public PbLuaTest {
 protected:
-    PbCompat()
-    {
+    PbCompat() {
         EXPECT_EQ(run("buffer = require 'pb.buffer'; slice = require 'pb.slice'; conv = require 'pb.conv'"), "");
     }
 };
 
-TEST_F(PbCompat, EmptyListsAndMapsIterateUnderEveryDefaultOption)
-{
+TEST_F(PbCompat, EmptyListsAndMapsIterateUnderEveryDefaultOption) {
     EXPECT_EQ(run(R"(
         local function count(list) local n = 0 for _ in ipairs(list) do n = n + 1 end return n end
         local function entries(map) local n = 0 for _ in pairs(map) do n = n + 1 end return n end
@@ -56,11 +54,11 @@ TEST_F(PbCompat, EmptyListsAndMapsIterateUnderEveryDefaultOption)
         pb.option 'no_default_values'
         eq(pb.decode('vesk.test3.Repeats', '').i32, nil)
         pb.option 'auto_default_values'
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbCompat, OneofNameTellsWhichMemberIsSet)
-{
+TEST_F(PbCompat, OneofNameTellsWhichMemberIsSet) {
     vesk::test3::Choice c;
     c.set_code(0); // a member set to zero is still the member set
     setBytes("CODE_ZERO", c.SerializeAsString());
@@ -89,11 +87,11 @@ TEST_F(PbCompat, OneofNameTellsWhichMemberIsSet)
         eq(pb.decode('vesk.test2.Person', pb.encode('vesk.test2.Person', {id = 1, name = 'n', phone = '1'})).contact, 'phone')
         -- pb.unpack gives the fields only
         eq(select('#', pb.unpack(C, both)), 6)
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbCompat, EnumsAnswerFieldsAndField)
-{
+TEST_F(PbCompat, EnumsAnswerFieldsAndField) {
     EXPECT_EQ(run(R"(
         local rows = {}
         for name, number in pb.fields('vesk.common.Color') do rows[#rows + 1] = name .. '=' .. number end
@@ -105,11 +103,11 @@ TEST_F(PbCompat, EnumsAnswerFieldsAndField)
         rows = {}
         for name, number in pb.fields('vesk.test2.Alias') do rows[#rows + 1] = name .. '=' .. number end
         eq(rows, {'A_ONE=1', 'A_UNO=1', 'A_TWO=2'}, 'aliases are listed as declared')
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbCompat, EnumAliasesDecodeToTheLastName)
-{
+TEST_F(PbCompat, EnumAliasesDecodeToTheLastName) {
     vesk::test2::Aliased a;
     a.set_a(vesk::test2::A_ONE);
     a.add_list(vesk::test2::A_UNO);
@@ -120,11 +118,11 @@ TEST_F(PbCompat, EnumAliasesDecodeToTheLastName)
         eq(pb.enum('vesk.test2.Alias', 1), 'A_UNO')
         eq(pb.enum('vesk.test2.Alias', 'A_ONE'), 1, 'every name still encodes')
         eq(pb.encode('vesk.test2.Aliased', {a = 'A_ONE'}), pb.encode('vesk.test2.Aliased', {a = 'A_UNO'}))
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbCompat, FieldsOfTypesNotLoadedAreSkippedOnDecode)
-{
+TEST_F(PbCompat, FieldsOfTypesNotLoadedAreSkippedOnDecode) {
     vesk::test3::Outer o;
     o.mutable_inner()->set_v(1);
     o.mutable_where()->set_x(5);
@@ -151,11 +149,11 @@ TEST_F(PbCompat, FieldsOfTypesNotLoadedAreSkippedOnDecode)
               pb.encode, 'vesk.test3.Outer', {where = {x = 1}})
         fails("field 'extra' of .vesk.test2.Person is not loaded", pb.encode, 'vesk.test2.Person', {extra = {}})
         eq(pb.encode('vesk.test3.Outer', {inner = {v = 1}}), '\10\2\16\1', 'the other fields still encode')
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbCompat, ExtensionsEncodeAndDecode)
-{
+TEST_F(PbCompat, ExtensionsEncodeAndDecode) {
     setBytes("EXT", readFileBytes(schemaPath("ext.pb")));
     vesk::ext::Base b;
     b.set_id(1);
@@ -179,7 +177,8 @@ TEST_F(PbCompat, ExtensionsEncodeAndDecode)
         pb.option 'encode_order'
         OUT = pb.encode('vesk.ext.Base', t)
         pb.option 'no_encode_order'
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(getBytes("OUT"), wire);
     vesk::ext::Base back;
     ASSERT_TRUE(back.ParseFromString(getBytes("OUT")));
@@ -198,11 +197,11 @@ TEST_F(PbCompat, ExtensionsEncodeAndDecode)
         eq(pb.decode('vesk.ext.Base', WIRE).id, nil, 'a declared field can go too')
         eq(pb.decode('vesk.ext.Base', WIRE).note, 'n')
         pb.clear('vesk.ext.Base', 'nope') -- nothing to drop
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbCompat, CustomOptionsOfDescriptorsDecode)
-{
+TEST_F(PbCompat, CustomOptionsOfDescriptorsDecode) {
     const std::string ext = readFileBytes(schemaPath("ext.pb"));
     setBytes("EXT", ext);
     EXPECT_EQ(run(R"(
@@ -218,7 +217,8 @@ TEST_F(PbCompat, CustomOptionsOfDescriptorsDecode)
         eq(tagged.field[1].options.weight, 3)
         eq(tagged.field[2].options.label_text, 'the y')
         eq(tagged.field[2].options.weight, nil)
-    )"), "");
+    )"),
+              "");
     // An extension loaded before the type it extends attaches when that type comes.
     setBytes("EXT_ALONE", readFileBytes(schemaPath("ext_alone.pb")));
     setBytes("DESCRIPTOR", readFileBytes(schemaPath("descriptor.pb")));
@@ -236,11 +236,11 @@ TEST_F(PbCompat, CustomOptionsOfDescriptorsDecode)
           end
         end
         error('Tagged not found')
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbCompat, Int64OptionsApplyEverywhere)
-{
+TEST_F(PbCompat, Int64OptionsApplyEverywhere) {
     EXPECT_EQ(run(R"(
         local big = buffer.pack('vU', (12 << 3) | 0, (1 << 40) - 7) -- an enum number no enum has: int32 -7
         local small = buffer.pack('vv', (12 << 3) | 0, 42)
@@ -277,11 +277,11 @@ TEST_F(PbCompat, Int64OptionsApplyEverywhere)
         eq(conv.decode_float('#0x3FC00000'), 1.5)
         eq(conv.decode_double('#0xC000000000000000'), -2.0)
         eq(buffer.pack('U', '#18446744073709551615'), buffer.pack('U', -1))
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbCompat, EncodeHooksRunForEnumTypes)
-{
+TEST_F(PbCompat, EncodeHooksRunForEnumTypes) {
     EXPECT_EQ(run(R"(
         local S = 'vesk.test3.Scalars'
         local seen = {}
@@ -294,11 +294,11 @@ TEST_F(PbCompat, EncodeHooksRunForEnumTypes)
         eq(pb.decode('vesk.test3.Maps', pb.encode('vesk.test3.Maps', {flags = {[true] = 'rouge'}})).flags, {[true] = 'RED'})
         assert(#seen >= 5)
         pb.option 'disable_enchooks'
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbCompat, UnpackTakesTheTypeFirstOrSecond)
-{
+TEST_F(PbCompat, UnpackTakesTheTypeFirstOrSecond) {
     EXPECT_EQ(run(R"(
         local C = 'vesk.test3.Choice'
         local bytes = pb.pack(C, 7, 'hi', nil, nil, 3)
@@ -311,11 +311,11 @@ TEST_F(PbCompat, UnpackTakesTheTypeFirstOrSecond)
         eq(pb.unpack(C, buffer.new(bytes)), 7)
         fails("type 'vesk.Nope' does not exist", pb.unpack, 'vesk.Nope', bytes)
         fails('does not exist', pb.unpack, bytes, 'vesk.Nope')
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbCompat, TypeAndFieldIteratorsFollowTheirArguments)
-{
+TEST_F(PbCompat, TypeAndFieldIteratorsFollowTheirArguments) {
     EXPECT_EQ(run(R"(
         local names = {}
         for name in pb.types() do names[#names + 1] = name end
@@ -338,18 +338,20 @@ TEST_F(PbCompat, TypeAndFieldIteratorsFollowTheirArguments)
         eq(fit(tname, 'nope'), nil)
         local eit, ename = pb.fields('vesk.common.Color')
         eq({eit(ename, 'RED')}, {'GREEN', 2})
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbCompat, EntryPointsScriptsUse)
-{
+TEST_F(PbCompat, EntryPointsScriptsUse) {
     TempDir dir;
     setBytes("SCHEMA_FILE", dir.file("all.pb"));
     setBytes("BROKEN_FILE", dir.file("broken.pb"));
     setBytes("MISSING_FILE", dir.file("missing.pb"));
     {
         std::ofstream(dir.file("all.pb"), std::ios::binary) << readFileBytes(schemaPath());
-        std::ofstream(dir.file("broken.pb"), std::ios::binary) << std::string("\x0a\x05" "abc", 5);
+        std::ofstream(dir.file("broken.pb"), std::ios::binary) << std::string("\x0a\x05"
+                                                                              "abc",
+                                                                              5);
     }
     EXPECT_EQ(run(R"(
         -- pb.loadfile
@@ -388,11 +390,11 @@ TEST_F(PbCompat, EntryPointsScriptsUse)
         assert(rawequal(pb.state(), st))
         eq(pb.type('vesk.common.Point'), '.vesk.common.Point')
         fails('bad argument #1', st.setdefault, {})
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbCompat, SmallerDifferences)
-{
+TEST_F(PbCompat, SmallerDifferences) {
     EXPECT_EQ(run(R"(
         -- a number key in a string-keyed map is an error
         fails("string expected for field 'key'", pb.encode, 'vesk.test3.Maps', {counts = {[1] = 2}})
@@ -414,7 +416,8 @@ TEST_F(PbCompat, SmallerDifferences)
         eq(d.level2, nil)
         eq(d.si, nil)
         eq(pb.defaults('vesk.test2.Person').id, nil)
-    )"), "");
+    )"),
+              "");
 }
 
 } // namespace

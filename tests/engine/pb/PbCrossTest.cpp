@@ -20,16 +20,13 @@ using google::protobuf::util::MessageDifferencer;
 
 class PbCross : public PbLuaTest {};
 
-std::string allBytes()
-{
+std::string allBytes() {
     std::string s;
-    for (int i = 0; i < 256; ++i)
-        s += static_cast<char>(i);
+    for (int i = 0; i < 256; ++i) s += static_cast<char>(i);
     return s;
 }
 
-vesk::test3::Scalars limits(bool max)
-{
+vesk::test3::Scalars limits(bool max) {
     vesk::test3::Scalars m;
     using L64 = std::numeric_limits<int64_t>;
     using L32 = std::numeric_limits<int32_t>;
@@ -53,8 +50,7 @@ vesk::test3::Scalars limits(bool max)
 }
 
 // C++ -> Lua -> C++: decoded values are right and the re-encoding is the same bytes.
-TEST_F(PbCross, ScalarLimitsDecodeAndReencodeByteForByte)
-{
+TEST_F(PbCross, ScalarLimitsDecodeAndReencodeByteForByte) {
     ASSERT_EQ(run("pb.option 'encode_order'"), "");
     for (bool max : {true, false}) {
         SCOPED_TRACE(max ? "max" : "min");
@@ -79,7 +75,8 @@ TEST_F(PbCross, ScalarLimitsDecodeAndReencodeByteForByte)
         eq(t.u32, 4294967295, 'u32')
         eq(t.color, 'GREEN', 'color')
         eq(t.si64, math.maxinteger, 'si64')
-    )"), "");
+    )"),
+              "");
     setBytes("WIRE", limits(false).SerializeAsString());
     EXPECT_EQ(run(R"(
         local t = pb.decode('vesk.test3.Scalars', WIRE)
@@ -91,12 +88,12 @@ TEST_F(PbCross, ScalarLimitsDecodeAndReencodeByteForByte)
         eq(t.si64, math.mininteger, 'si64')
         eq(t.color, 'DARK', 'negative enum')
         eq(t.by, '\0', 'by')
-    )"), "");
+    )"),
+              "");
 }
 
 // Lua -> C++: a table built in Lua parses in C++ to the same message.
-TEST_F(PbCross, LuaEncodedScalarsParseInCpp)
-{
+TEST_F(PbCross, LuaEncodedScalarsParseInCpp) {
     ASSERT_EQ(run(R"(
         OUT = pb.encode('vesk.test3.Scalars', {
           d = 1.7976931348623157e308, f = 3.4028234663852886e38, i64 = math.maxinteger, u64 = '#18446744073709551615',
@@ -108,7 +105,8 @@ TEST_F(PbCross, LuaEncodedScalarsParseInCpp)
           d = -4.9e-324, f = -1.17549435e-38, i64 = '#-9223372036854775808', u64 = 1, i32 = -2147483648,
           fx64 = 1, fx32 = 1, b = true, s = 'x', by = '\0', u32 = 1, color = -3, sfx32 = -2147483648,
           sfx64 = math.mininteger, si32 = -2147483648, si64 = math.mininteger })
-    )"), "");
+    )"),
+              "");
     vesk::test3::Scalars got;
     ASSERT_TRUE(got.ParseFromString(getBytes("OUT")));
     EXPECT_TRUE(MessageDifferencer::Equals(got, limits(true))) << got.DebugString();
@@ -116,12 +114,11 @@ TEST_F(PbCross, LuaEncodedScalarsParseInCpp)
     EXPECT_TRUE(MessageDifferencer::Equals(got, limits(false))) << got.DebugString();
 }
 
-TEST_F(PbCross, Proto3ZeroValuesAreSkippedAndDefaultedOnDecode)
-{
+TEST_F(PbCross, Proto3ZeroValuesAreSkippedAndDefaultedOnDecode) {
     vesk::test3::Scalars zero;
     EXPECT_EQ(run("OUT = pb.encode('vesk.test3.Scalars', {d = 0, f = -0.0 + 0.0, i64 = 0, i32 = 0, b = false, s = '', "
                   "color = 'COLOR_NONE', si64 = 0})"),
-        "");
+              "");
     EXPECT_EQ(getBytes("OUT"), "");
     // auto_default_values: a proto3 message decodes with every scalar present.
     EXPECT_EQ(run(R"(
@@ -132,7 +129,8 @@ TEST_F(PbCross, Proto3ZeroValuesAreSkippedAndDefaultedOnDecode)
         local all = pb.encode('vesk.test3.Scalars', t)
         pb.option 'no_encode_default_values'
         OUT = all
-    )"), "");
+    )"),
+              "");
     vesk::test3::Scalars parsed;
     ASSERT_TRUE(parsed.ParseFromString(getBytes("OUT")));
     EXPECT_TRUE(MessageDifferencer::Equals(parsed, zero));
@@ -143,8 +141,7 @@ TEST_F(PbCross, Proto3ZeroValuesAreSkippedAndDefaultedOnDecode)
     EXPECT_EQ(getBytes("OUT"), zero.SerializeAsString());
 }
 
-TEST_F(PbCross, Int64AsStringAndHexString)
-{
+TEST_F(PbCross, Int64AsStringAndHexString) {
     vesk::test3::Scalars m;
     m.set_i64(std::numeric_limits<int64_t>::min());
     m.set_u64(std::numeric_limits<uint64_t>::max());
@@ -168,21 +165,19 @@ TEST_F(PbCross, Int64AsStringAndHexString)
         pb.option 'encode_order'
         OUT = pb.encode('vesk.test3.Scalars', {i64 = '#-9223372036854775808', u64 = '#0xffffffffffffffff',
           si64 = '#4000000000', fx64 = '#+5000000000', sfx64 = '#-5'})
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(getBytes("OUT"), m.SerializeAsString());
     EXPECT_EQ(run("fails('integer expected', pb.encode, 'vesk.test3.Scalars', {i64 = '#18446744073709551616'})\n"
                   "fails('integer expected', pb.encode, 'vesk.test3.Scalars', {i64 = '#12x'})\n"
                   "fails('out of range', pb.encode, 'vesk.test3.Scalars', {i32 = '#0x100000000'})"),
-        "");
+              "");
 }
 
-TEST_F(PbCross, RepeatedPackedAndUnpacked)
-{
+TEST_F(PbCross, RepeatedPackedAndUnpacked) {
     vesk::test3::Repeats m;
-    for (int v : {0, 1, -1, 150, std::numeric_limits<int32_t>::min()})
-        m.add_i32(v);
-    for (int64_t v : {int64_t{0}, int64_t{-1}, std::numeric_limits<int64_t>::max()})
-        m.add_si64(v);
+    for (int v : {0, 1, -1, 150, std::numeric_limits<int32_t>::min()}) m.add_i32(v);
+    for (int64_t v : {int64_t{0}, int64_t{-1}, std::numeric_limits<int64_t>::max()}) m.add_si64(v);
     m.add_d(0.5);
     m.add_d(-2);
     m.add_fx32(7);
@@ -212,7 +207,8 @@ TEST_F(PbCross, RepeatedPackedAndUnpacked)
         eq(t.colors, {'RED', 42}, 'unknown enum values stay numbers')
         pb.option 'encode_order'
         OUT = pb.encode('vesk.test3.Repeats', t)
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(getBytes("OUT"), wire);
     // Both forms are accepted for a packable field: i32 written unpacked, unpacked written packed.
     vesk::test2::Person p; // scores (4) unpacked, packed_scores (5) packed in proto2
@@ -233,11 +229,11 @@ TEST_F(PbCross, RepeatedPackedAndUnpacked)
         local t = pb.decode('vesk.test3.Repeats', mixed)
         eq(t.i32, {7, -1, 8, 9}, 'unpacked then packed pieces of one field')
         eq(t.unpacked, {10}, 'packed form of an unpacked field')
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbCross, MapsBothWays)
-{
+TEST_F(PbCross, MapsBothWays) {
     vesk::test3::Maps m;
     (*m.mutable_counts())["a"] = 1;
     (*m.mutable_counts())[""] = 0;
@@ -257,7 +253,8 @@ TEST_F(PbCross, MapsBothWays)
         eq(t.flags, {[true] = 'RED', [false] = 'COLOR_NONE'}, 'flags')
         eq(t.blobs, {[-1] = '\0\1'}, 'blobs')
         OUT = pb.encode('vesk.test3.Maps', t)
-    )"), "");
+    )"),
+              "");
     vesk::test3::Maps back;
     ASSERT_TRUE(back.ParseFromString(getBytes("OUT")));
     EXPECT_TRUE(MessageDifferencer::Equals(back, m)) << back.DebugString();
@@ -271,20 +268,19 @@ TEST_F(PbCross, MapsBothWays)
         local t = pb.decode('vesk.test3.Maps', b)
         eq(t.counts, {[''] = 5, k = 2}, 'counts')
         eq(t.points, {[4] = {x = 0, y = 0}}, 'message value defaults to an empty message')
-    )"), "");
+    )"),
+              "");
 }
 
 // encode_order: equal maps give equal bytes, entries in the order of their
 // keys, as the C++ code's deterministic serialisation writes them.
-TEST_F(PbCross, EncodeOrderSortsMapKeys)
-{
+TEST_F(PbCross, EncodeOrderSortsMapKeys) {
     vesk::test3::Maps m;
     for (const char* k : {"pear", "apple", "", "apples", "b", "\xc3\xa9"})
         (*m.mutable_counts())[k] = static_cast<int32_t>(std::string(k).size());
     for (int64_t k : {int64_t{5}, int64_t{-1}, std::numeric_limits<int64_t>::min(), int64_t{0}, int64_t{300}})
         (*m.mutable_names())[k] = std::to_string(k);
-    for (int32_t k : {3, -7, 1})
-        (*m.mutable_points())[k].set_x(k);
+    for (int32_t k : {3, -7, 1}) (*m.mutable_points())[k].set_x(k);
     (*m.mutable_flags())[true] = vesk::common::RED;
     (*m.mutable_flags())[false] = vesk::common::GREEN;
     for (uint64_t k : {uint64_t{1}, std::numeric_limits<uint64_t>::max(), uint64_t{1} << 63, uint64_t{0}})
@@ -316,13 +312,13 @@ TEST_F(PbCross, EncodeOrderSortsMapKeys)
         A = pb.encode('vesk.test3.Maps', t)
         B = pb.encode('vesk.test3.Maps', u)
         pb.option 'no_encode_order'
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(getBytes("A"), deterministic);
     EXPECT_EQ(getBytes("B"), deterministic);
 }
 
-TEST_F(PbCross, OneofsAndExplicitPresence)
-{
+TEST_F(PbCross, OneofsAndExplicitPresence) {
     vesk::test3::Choice c;
     c.set_id(1);
     c.set_text("hi");
@@ -332,7 +328,8 @@ TEST_F(PbCross, OneofsAndExplicitPresence)
         eq(t, {id = 1, text = 'hi', body = 'text'}, 'oneof members and optional fields get no defaults; the oneof names its member')
         pb.option 'encode_order'
         OUT = pb.encode('vesk.test3.Choice', {id = 0, code = 0, maybe = 0, flag = false})
-    )"), "");
+    )"),
+              "");
     vesk::test3::Choice back;
     ASSERT_TRUE(back.ParseFromString(getBytes("OUT")));
     EXPECT_EQ(back.body_case(), vesk::test3::Choice::kCode);
@@ -350,15 +347,15 @@ TEST_F(PbCross, OneofsAndExplicitPresence)
     setBytes("WIRE", both);
     ASSERT_TRUE(back.ParseFromString(both));
     EXPECT_EQ(back.body_case(), vesk::test3::Choice::kAt);
-    EXPECT_EQ(run("local t = pb.decode('vesk.test3.Choice', WIRE); eq(t, {id = 1, at = {x = 5, y = 0}, body = 'at'})"), "");
+    EXPECT_EQ(run("local t = pb.decode('vesk.test3.Choice', WIRE); eq(t, {id = 1, at = {x = 5, y = 0}, body = 'at'})"),
+              "");
     // Decoding into a table: the member read replaces the one set there.
     EXPECT_EQ(run("local t = pb.decode('vesk.test3.Choice', '\\32\\5', {text = 'old', flag = true})\n"
                   "eq(t, {code = 5, flag = true, id = 0, body = 'code'})"),
-        "");
+              "");
 }
 
-TEST_F(PbCross, NestedAndRecursiveMessages)
-{
+TEST_F(PbCross, NestedAndRecursiveMessages) {
     vesk::test3::Tree t;
     t.set_name("root");
     auto* a = t.add_children();
@@ -380,7 +377,8 @@ TEST_F(PbCross, NestedAndRecursiveMessages)
         pb.option 'encode_order'
         OUT = pb.encode('vesk.test3.Tree', t)
         pb.option 'auto_default_values'
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(getBytes("OUT"), wire);
 
     vesk::test3::Outer o;
@@ -397,12 +395,12 @@ TEST_F(PbCross, NestedAndRecursiveMessages)
         pb.option 'enum_as_name'
         pb.option 'encode_order'
         OUT = pb.encode('vesk.test3.Outer', {inner = {kind = 1, v = -9}, inners = {{v = 1, kind = 'K0'}}, where = {y = 2}})
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(getBytes("OUT"), o.SerializeAsString());
 }
 
-TEST_F(PbCross, Proto2PresenceRequiredGroupsAndMaps)
-{
+TEST_F(PbCross, Proto2PresenceRequiredGroupsAndMaps) {
     vesk::test2::Person p;
     p.set_id(0);
     p.set_name("");
@@ -419,7 +417,8 @@ TEST_F(PbCross, Proto2PresenceRequiredGroupsAndMaps)
         pb.option 'encode_order'
         OUT = pb.encode('vesk.test2.Person', {id = 0, name = '', scores = {0}, packed_scores = {0, -1}, level = 'LOW',
                                               extra = {a = 0, b = 'g'}, pager = math.mininteger})
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(getBytes("OUT"), wire);
     vesk::test2::Person back;
     ASSERT_TRUE(back.ParseFromString(getBytes("OUT"))); // required fields present
@@ -428,7 +427,8 @@ TEST_F(PbCross, Proto2PresenceRequiredGroupsAndMaps)
         local t = pb.decode('vesk.test2.Person', WIRE)
         eq(t, {id = 0, name = '', scores = {0}, packed_scores = {0, -1}, level = 'LOW', extra = {a = 0, b = 'g'},
                pager = math.mininteger, contact = 'pager'}, 'proto2 gets no defaults by default')
-    )"), "");
+    )"),
+              "");
 
     (*p.mutable_friends())["bob"].set_id(2);
     (*p.mutable_friends())["bob"].set_name("Bob");
@@ -439,13 +439,13 @@ TEST_F(PbCross, Proto2PresenceRequiredGroupsAndMaps)
         local t = pb.decode('vesk.test2.Person', WIRE)
         eq(t.friends.bob.friends.eve, {id = 3, name = 'Eve'})
         OUT = pb.encode('vesk.test2.Person', t)
-    )"), "");
+    )"),
+              "");
     ASSERT_TRUE(back.ParseFromString(getBytes("OUT")));
     EXPECT_TRUE(MessageDifferencer::Equals(back, p)) << back.DebugString();
 }
 
-TEST_F(PbCross, Proto2DeclaredDefaults)
-{
+TEST_F(PbCross, Proto2DeclaredDefaults) {
     vesk::test2::Defaults d;
     EXPECT_EQ(run(R"(
         pb.option 'use_default_values'
@@ -464,7 +464,8 @@ TEST_F(PbCross, Proto2DeclaredDefaults)
         eq(pb.decode('vesk.test2.Defaults', ''), {})
         local _, _, _, def = pb.field('vesk.test2.Defaults', 'level')
         eq(def, 'MID')
-    )"), "");
+    )"),
+              "");
     // The declared defaults match what the generated C++ accessors give.
     EXPECT_EQ(d.i32(), -42);
     EXPECT_EQ(d.u32(), 4000000000u);
@@ -473,8 +474,7 @@ TEST_F(PbCross, Proto2DeclaredDefaults)
     EXPECT_EQ(d.s(), "h\xc3\xa9llo");
 }
 
-TEST_F(PbCross, HooksOnDecodeAndEncode)
-{
+TEST_F(PbCross, HooksOnDecodeAndEncode) {
     vesk::test3::Outer o;
     o.mutable_where()->set_x(3);
     o.mutable_where()->set_y(4);
@@ -507,12 +507,12 @@ TEST_F(PbCross, HooksOnDecodeAndEncode)
         pb.option 'encode_order'
         OUT = pb.encode('vesk.test3.Outer', {where = '3,4', inners = {{v = 7}}})
         pb.option 'disable_enchooks'
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(getBytes("OUT"), o.SerializeAsString());
 }
 
-TEST_F(PbCross, HookErrorsAndReentrancy)
-{
+TEST_F(PbCross, HookErrorsAndReentrancy) {
     vesk::test3::Outer o;
     o.mutable_where()->set_x(3);
     o.mutable_inner()->set_v(1);
@@ -550,7 +550,8 @@ TEST_F(PbCross, HookErrorsAndReentrancy)
         fails('enc hook', pb.encode, 'vesk.test3.Outer', {where = {}})
         pb.encode_hook('vesk.common.Point', nil)
         eq(pb.encode('vesk.common.Point', {x = 1}), '\8\1')
-    )"), "");
+    )"),
+              "");
 }
 
 } // namespace

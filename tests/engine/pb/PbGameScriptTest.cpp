@@ -17,14 +17,13 @@ namespace {
 
 class PbGameScript : public PbLuaTest {
 protected:
-    PbGameScript()
-    {
+    PbGameScript() {
         setBytes("GAME", readFileBytes(schemaPath("game.pb")));
         EXPECT_EQ(run(R"(
             buffer = require 'pb.buffer'; slice = require 'pb.slice'; conv = require 'pb.conv'
             assert(pb.load(GAME))
         )"),
-            "");
+                  "");
         EXPECT_EQ(run(descriptorEmitter()), "");
     }
     ~PbGameScript() override { run("pb.option 'int64_as_number'; pb.option 'disable_hooks'"); }
@@ -32,8 +31,7 @@ protected:
 
 // '#' takes the number of bytes before the prefix, as `#b` gives it before
 // the value is written; the prefix counts the bytes after that point.
-TEST_F(PbGameScript, LengthPrefixAfterTheMarkTakenBeforeTheValue)
-{
+TEST_F(PbGameScript, LengthPrefixAfterTheMarkTakenBeforeTheValue) {
     EXPECT_EQ(run(R"(
         local b = buffer.new('abc')
         local mark = #b
@@ -61,13 +59,13 @@ TEST_F(PbGameScript, LengthPrefixAfterTheMarkTakenBeforeTheValue)
         fails('offset 4 out of range', z.pack, z, '#', 4)
         fails('offset -1 out of range', z.pack, z, '#', -1)
         eq(z:tohex(), '61 62 00', 'a refused prefix changes nothing')
-    )"), "");
+    )"),
+              "");
 }
 
 // In proto3 an enum field's default is 0: the name of the value numbered 0,
 // else the number 0; the first value counts only in proto2.
-TEST_F(PbGameScript, Proto3EnumDefaultIsZeroWhateverComesFirst)
-{
+TEST_F(PbGameScript, Proto3EnumDefaultIsZeroWhateverComesFirst) {
     EXPECT_EQ(run(R"(
         assert(pb.load(D.set(D.file {
           name = 'mood.proto', package = 'mood', syntax = 'proto3',
@@ -97,13 +95,13 @@ TEST_F(PbGameScript, Proto3EnumDefaultIsZeroWhateverComesFirst)
         pb.option 'auto_default_values'
         eq(pb.decode('mood.M2', ''), {})
         eq(pb.decode('game.Leaf', ''), {c = 'RED', i = 0})
-    )"), "");
+    )"),
+              "");
 }
 
 // Enum numbers are int32: a longer varint keeps its low 32 bits, so what was
 // received can be sent again.
-TEST_F(PbGameScript, EnumNumbersNarrowToInt32OnEveryPath)
-{
+TEST_F(PbGameScript, EnumNumbersNarrowToInt32OnEveryPath) {
     game::Phone p;
     p.set_type(game::HOME);
     setBytes("HOME_WIRE", p.SerializeAsString());
@@ -128,7 +126,8 @@ TEST_F(PbGameScript, EnumNumbersNarrowToInt32OnEveryPath)
         -- proto3 too
         eq(pb.decode('game.Leaf', buffer.pack('vv', 8, (1 << 32) + 1)).c, 'GREEN')
         eq(pb.decode('game.Leaf', buffer.pack('vv', 8, big)).c, -1737607580)
-    )"), "");
+    )"),
+              "");
     // protoc's parser reads the same numbers.
     game::Leaf leaf;
     ASSERT_TRUE(leaf.ParseFromString(eval("return buffer.pack('vv', 8, 863999563968427620)")));
@@ -137,8 +136,7 @@ TEST_F(PbGameScript, EnumNumbersNarrowToInt32OnEveryPath)
 
 // The format letters of the field types and of the wire types, both ways,
 // and a generic reader over pb.field + pb.typefmt + slice:unpack.
-TEST_F(PbGameScript, TypefmtLettersAndAGenericReader)
-{
+TEST_F(PbGameScript, TypefmtLettersAndAGenericReader) {
     game::Person person;
     person.set_name("Ann");
     person.set_age(31);
@@ -186,13 +184,13 @@ TEST_F(PbGameScript, TypefmtLettersAndAGenericReader)
         end
         eq(read('.game.Person', slice.new(PERSON)), {name = 'Ann', age = 31,
           contacts = {{name = 'Bo', phonenumber = 5550100}}})
-    )"), "");
+    )"),
+              "");
 }
 
 // A number is no string: string and bytes fields refuse it, as string map
 // keys do.
-TEST_F(PbGameScript, NumbersAreRefusedForStringAndBytesFields)
-{
+TEST_F(PbGameScript, NumbersAreRefusedForStringAndBytesFields) {
     EXPECT_EQ(run(R"(
         fails("string expected for field 'name', got number", pb.encode, 'game.Phone', {name = 12})
         fails("string expected for field 'name', got number", pb.encode, 'game.Contact', {name = 1.5})
@@ -204,13 +202,13 @@ TEST_F(PbGameScript, NumbersAreRefusedForStringAndBytesFields)
           messages = {{name = 'B', fields = {{name = 'data', number = 1, type = 'bytes'}}}}})))
         fails("string expected for field 'data', got number", pb.encode, 'blob.B', {data = 0})
         eq(pb.decode('blob.B', pb.encode('blob.B', {data = '12'})).data, '12')
-    )"), "");
+    )"),
+              "");
 }
 
 // Under the int64 string options "fits in 32 bits" is read on the unsigned
 // 64-bit pattern, for conv results and enum numbers no value has.
-TEST_F(PbGameScript, Int64StringsForNegativeConvResultsAndUnknownEnumNumbers)
-{
+TEST_F(PbGameScript, Int64StringsForNegativeConvResultsAndUnknownEnumNumbers) {
     EXPECT_EQ(run(R"(
         pb.option 'int64_as_string'
         eq(conv.encode_int32(-1), '#18446744073709551615')
@@ -230,12 +228,12 @@ TEST_F(PbGameScript, Int64StringsForNegativeConvResultsAndUnknownEnumNumbers)
         pb.option 'int64_as_number'
         eq(conv.encode_int32(-1), -1)
         eq(pb.decode('game.Phone', buffer.pack('vi', 3 << 3, -1)).type, -1)
-    )"), "");
+    )"),
+              "");
 }
 
 // Decode hooks run for enum types, for every decoded value, as encode hooks do.
-TEST_F(PbGameScript, DecodeHooksRunForEnumTypes)
-{
+TEST_F(PbGameScript, DecodeHooksRunForEnumTypes) {
     EXPECT_EQ(run(R"(
         local seen = {}
         pb.option 'encode_order'
@@ -257,12 +255,12 @@ TEST_F(PbGameScript, DecodeHooksRunForEnumTypes)
         pb.hook('vesk.common.Color', function(v) return v == 'RED' and 'red!' or nil end)
         eq(pb.decode('vesk.test3.Maps', buffer.pack('v(vvvv)', 34, 8, 1, 16, 1)).flags, {[true] = 'red!'}, 'map values')
         pb.option 'disable_hooks'
-    )"), "");
+    )"),
+              "");
 }
 
 // pb.pack appends into a buffer given as its second argument and returns it.
-TEST_F(PbGameScript, PackIntoABuffer)
-{
+TEST_F(PbGameScript, PackIntoABuffer) {
     game::Contact c;
     c.set_name("Al");
     c.set_phonenumber(300);
@@ -277,12 +275,12 @@ TEST_F(PbGameScript, PackIntoABuffer)
         eq(b:result(), '\255' .. CONTACT .. '\10\2\1\2')
         fails('integer expected', pb.pack, 'game.P2', b, {'x'})
         eq(b:result(), '\255' .. CONTACT .. '\10\2\1\2', 'a failed pack appends nothing')
-    )"), "");
+    )"),
+              "");
 }
 
 // pb.conv reads repeated leading signs.
-TEST_F(PbGameScript, ConvReadsRepeatedLeadingSigns)
-{
+TEST_F(PbGameScript, ConvReadsRepeatedLeadingSigns) {
     EXPECT_EQ(run(R"(
         eq(conv.encode_int32('---1'), -1)
         eq(conv.encode_int32('--1'), 1)
@@ -292,13 +290,13 @@ TEST_F(PbGameScript, ConvReadsRepeatedLeadingSigns)
         eq(conv.encode_int32('  -5'), -5)
         fails('integer expected', conv.encode_int32, '--')
         fails('integer expected', conv.encode_int32, '-x')
-    )"), "");
+    )"),
+              "");
 }
 
 // "*arr" names the array defaults; setting gives back what was stored (nil
 // after a clear).
-TEST_F(PbGameScript, DefaultsOfArraysAndMapsAfterAClear)
-{
+TEST_F(PbGameScript, DefaultsOfArraysAndMapsAfterAClear) {
     EXPECT_EQ(run(R"(
         local am = {kind = 'array'}
         pb.defaults('*arr', am)
@@ -318,13 +316,13 @@ TEST_F(PbGameScript, DefaultsOfArraysAndMapsAfterAClear)
         eq(d.i, 0)
         assert(rawequal(pb.defaults('game.Leaf', nil), d))
         eq(pb.defaults('game.Leaf', {i = 4}), nil)
-    )"), "");
+    )"),
+              "");
 }
 
 // s:leave() at the first level stays there; leaving more levels than were
 // entered raises.
-TEST_F(PbGameScript, LeaveAtTheFirstLevel)
-{
+TEST_F(PbGameScript, LeaveAtTheFirstLevel) {
     EXPECT_EQ(run(R"(
         local s = slice.new('\2\8\1')
         local r, level = s:leave()
@@ -336,13 +334,13 @@ TEST_F(PbGameScript, LeaveAtTheFirstLevel)
         s:enter(1, 3)
         fails('cannot leave 2 level(s) from level 2', s.leave, s, 2)
         eq(s:level(), 2)
-    )"), "");
+    )"),
+              "");
 }
 
 // A read that starts exactly at the end of the view gives nil; a value cut
 // short still raises.
-TEST_F(PbGameScript, ReadsAtTheEndOfAViewGiveNil)
-{
+TEST_F(PbGameScript, ReadsAtTheEndOfAViewGiveNil) {
     EXPECT_EQ(run(R"(
         local s = slice.new('\8\150\1')
         eq({s:unpack('vv')}, {8, 150})
@@ -374,13 +372,13 @@ TEST_F(PbGameScript, ReadsAtTheEndOfAViewGiveNil)
         fails('past the end', slice.new('abc').unpack, slice.new('abc'), 'd')
         fails('length 5 past the end', slice.new('\5ab').unpack, slice.new('\5ab'), 's')
         fails('past the end', slice.new('a').unpack, slice.new('a'), 'c', 2)
-    )"), "");
+    )"),
+              "");
 }
 
 // The raw writer takes 32-bit bit patterns for i j y u x (as for d); pb.encode
 // keeps its range checks.
-TEST_F(PbGameScript, RawWriterTakesBitPatterns)
-{
+TEST_F(PbGameScript, RawWriterTakesBitPatterns) {
     EXPECT_EQ(run(R"(
         eq(buffer.new():pack('x', -1):tohex(), 'FF FF FF FF')
         eq(buffer.new():pack('y', 4294967295):tohex(), 'FF FF FF FF')
@@ -393,13 +391,13 @@ TEST_F(PbGameScript, RawWriterTakesBitPatterns)
         fails('out of 32-bit range', buffer.pack, 'i', -2147483649)
         fails('out of range', pb.encode, 'game.W', {i = 4294967295})
         fails('out of range', pb.encode, 'game.Leaf', {i = 2147483648})
-    )"), "");
+    )"),
+              "");
 }
 
 // A field with neither a type nor a type name does not cost the file its
 // other types; it raises when it is used.
-TEST_F(PbGameScript, FieldWithoutAnyTypeRaisesOnlyWhenUsed)
-{
+TEST_F(PbGameScript, FieldWithoutAnyTypeRaisesOnlyWhenUsed) {
     EXPECT_EQ(run(R"(
         local ok, pos = pb.load(D.set(D.file {
           name = 'hole.proto', package = 'hole', syntax = 'proto2',
@@ -413,13 +411,13 @@ TEST_F(PbGameScript, FieldWithoutAnyTypeRaisesOnlyWhenUsed)
         fails("field 'odd' of .hole.H has no type", pb.encode, 'hole.H', {odd = 1})
         fails("field 'odd' of .hole.H has no type", pb.decode, 'hole.H', '\16\1')
         fails("field 'odd' of .hole.H has no type", pb.decode, 'hole.H', '\18\0')
-    )"), "");
+    )"),
+              "");
 }
 
 // An extension declared in a proto3 file follows proto3's default rule, even
 // on a proto2 message.
-TEST_F(PbGameScript, Proto3ExtensionsGetProto3Defaults)
-{
+TEST_F(PbGameScript, Proto3ExtensionsGetProto3Defaults) {
     EXPECT_EQ(run(R"(
         assert(pb.load(D.set(D.file {
           name = 'base.proto', package = 'x', syntax = 'proto2',
@@ -438,13 +436,13 @@ TEST_F(PbGameScript, Proto3ExtensionsGetProto3Defaults)
         pb.option 'no_default_values'
         eq(pb.decode('x.Base', ''), {})
         pb.option 'auto_default_values'
-    )"), "");
+    )"),
+              "");
 }
 
 // Offsets in error reports count from 1 and point at the bad length or
 // value, not at the tag before it.
-TEST_F(PbGameScript, ErrorOffsetsPointAtTheValue)
-{
+TEST_F(PbGameScript, ErrorOffsetsPointAtTheValue) {
     EXPECT_EQ(run(R"(
         -- a set whose first record is sound (6 bytes), then a tag at 7 with a length past the end at 8
         eq({pb.load('\10\4\10\2ab\10\5')}, {false, 8})
@@ -456,13 +454,13 @@ TEST_F(PbGameScript, ErrorOffsetsPointAtTheValue)
         fails('invalid wire type 7 at offset 3', pb.decode, 'game.W', '\8\1\15')
         fails('truncated fixed32 value at offset 2', pb.decode, 'game.W', '\21\1')
         fails('truncated or invalid varint at offset 1', pb.decode, 'game.W', '\128')
-    )"), "");
+    )"),
+              "");
 }
 
 // A message of many fields is encoded by walking the table's entries, a small
 // one field by field: both give the same message, with the same checks.
-TEST_F(PbGameScript, ManyFieldsEncodeAsFewDo)
-{
+TEST_F(PbGameScript, ManyFieldsEncodeAsFewDo) {
     EXPECT_EQ(run(R"(
         local fields = {}
         for i = 1, 40 do
@@ -485,7 +483,8 @@ TEST_F(PbGameScript, ManyFieldsEncodeAsFewDo)
           fails("out of range", pb.encode, 'wide.Wide', {f39 = 1 << 40})
         end
         pb.option 'no_encode_order'
-    )"), "");
+    )"),
+              "");
 }
 
 } // namespace

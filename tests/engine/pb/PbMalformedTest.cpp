@@ -9,8 +9,7 @@ namespace {
 
 class PbMalformed : public PbLuaTest {};
 
-TEST_F(PbMalformed, BadBytesRaiseErrors)
-{
+TEST_F(PbMalformed, BadBytesRaiseErrors) {
     struct Case {
         const char* what;
         const char* type;
@@ -42,7 +41,10 @@ TEST_F(PbMalformed, BadBytesRaiseErrors)
         {"eleven-byte varint", "vesk.test3.Scalars", "\x28" + std::string(10, '\xff') + "\x01", "invalid varint"},
         {"wire type mismatch", "vesk.test3.Scalars", "\x2d\x01\x02\x03\x04", "wire type mismatch for field 'i32'"},
         {"string as varint", "vesk.test3.Scalars", "\x48\x01", "bytes expected for string, got varint"},
-        {"length past the end", "vesk.test3.Scalars", "\x4a\x05" "ab", "length 5 past the end at offset 2"},
+        {"length past the end", "vesk.test3.Scalars",
+         "\x4a\x05"
+         "ab",
+         "length 5 past the end at offset 2"},
         {"huge length", "vesk.test3.Scalars", "\x4a\xff\xff\xff\xff\x0f", "past the end"},
         {"truncated fixed64", "vesk.test3.Scalars", "\x09\x01\x02\x03", "truncated fixed64 value at offset 2"},
         {"truncated fixed32", "vesk.test3.Scalars", "\x3d\x01", "truncated fixed32 value"},
@@ -53,7 +55,10 @@ TEST_F(PbMalformed, BadBytesRaiseErrors)
         {"mismatched group end", "vesk.test3.Scalars", "\xa3\x01\xac\x01", "unexpected end group"},
         {"unknown field cut", "vesk.test3.Scalars", "\xa2\x01\x09", "past the end"},
         {"nested truncation", "vesk.test3.Tree", "\x22\x02\x28\x96", "truncated or invalid varint at offset 4"},
-        {"nested length beyond parent", "vesk.test3.Tree", "\x22\x02\x4a\x05" "abcde", "length 5 past the end at offset 4"},
+        {"nested length beyond parent", "vesk.test3.Tree",
+         "\x22\x02\x4a\x05"
+         "abcde",
+         "length 5 past the end at offset 4"},
         {"packed element cut", "vesk.test3.Repeats", "\x0a\x02\x01\x96", "truncated or invalid varint at offset 4"},
         {"packed fixed cut", "vesk.test3.Repeats", "\x22\x03\x01\x02\x03", "truncated fixed32"},
         {"map entry bad wire", "vesk.test3.Maps", "\x0a\x02\x0d\x01", "wire type mismatch for field 'key'"},
@@ -73,8 +78,7 @@ TEST_F(PbMalformed, BadBytesRaiseErrors)
 }
 
 // Random damage to real messages: decode either succeeds or raises, under ASan too.
-TEST_F(PbMalformed, DamagedMessagesNeverCrash)
-{
+TEST_F(PbMalformed, DamagedMessagesNeverCrash) {
     vesk::test3::Tree t;
     t.set_name("root");
     for (int i = 0; i < 4; ++i) {
@@ -100,11 +104,11 @@ TEST_F(PbMalformed, DamagedMessagesNeverCrash)
         end
         assert(ok > 0 and bad > 0, ok .. ' / ' .. bad)
         for i = 0, #good do pcall(pb.decode, 'vesk.test3.Tree', good:sub(1, i)) end
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbMalformed, WrongLuaValuesRaiseErrors)
-{
+TEST_F(PbMalformed, WrongLuaValuesRaiseErrors) {
     EXPECT_EQ(run(R"(
         local S = 'vesk.test3.Scalars'
         fails("integer expected for field 'i32', got string", pb.encode, S, {i32 = 'abc'})
@@ -130,12 +134,12 @@ TEST_F(PbMalformed, WrongLuaValuesRaiseErrors)
         fails("string expected for field 's', got number", pb.encode, S, {s = 12})
         -- keys that are not fields are ignored
         eq(pb.encode('vesk.common.Point', {x = 1, z = 5, [1] = 2}), '\8\1')
-    )"), "");
+    )"),
+              "");
 }
 
 // 32-bit fields take the values of their own kind; nothing wraps on the way to the server.
-TEST_F(PbMalformed, ThirtyTwoBitFieldsCheckTheirOwnRange)
-{
+TEST_F(PbMalformed, ThirtyTwoBitFieldsCheckTheirOwnRange) {
     EXPECT_EQ(run(R"(
         local S = 'vesk.test3.Scalars'
         local bad = {
@@ -155,7 +159,8 @@ TEST_F(PbMalformed, ThirtyTwoBitFieldsCheckTheirOwnRange)
         fails("out of range for field 'key'", pb.encode, 'vesk.test3.Maps', {points = {[2147483648] = {}}})
         OUT = pb.encode(S, {i32 = -2147483648, u32 = 4294967295, fx32 = 4294967295, si32 = 2147483647,
                             sfx32 = -2147483648, color = -3})
-    )"), "");
+    )"),
+              "");
     vesk::test3::Scalars got;
     ASSERT_TRUE(got.ParseFromString(getBytes("OUT")));
     EXPECT_EQ(got.i32(), INT32_MIN);
@@ -166,8 +171,7 @@ TEST_F(PbMalformed, ThirtyTwoBitFieldsCheckTheirOwnRange)
     EXPECT_EQ(got.color(), vesk::common::DARK);
 }
 
-TEST_F(PbMalformed, FailedEncodeLeavesBufferUnchanged)
-{
+TEST_F(PbMalformed, FailedEncodeLeavesBufferUnchanged) {
     EXPECT_EQ(run(R"(
         local buffer = require 'pb.buffer'
         local b = buffer.new('keep')
@@ -179,7 +183,8 @@ TEST_F(PbMalformed, FailedEncodeLeavesBufferUnchanged)
         -- a big message after a failed one: the scratch buffer is free again
         local big = pb.encode('vesk.test3.Scalars', {s = string.rep('x', 3000000)})
         eq(#big, 3000000 + 5)
-    )"), "");
+    )"),
+              "");
 }
 
 } // namespace

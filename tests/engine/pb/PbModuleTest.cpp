@@ -11,8 +11,7 @@ namespace {
 
 class PbModule : public PbLuaTest {};
 
-TEST_F(PbModule, TypesAndTypeInformation)
-{
+TEST_F(PbModule, TypesAndTypeInformation) {
     EXPECT_EQ(run(R"(
         local seen = {}
         for name, base, kind in pb.types() do seen[name] = base .. ':' .. kind end
@@ -25,11 +24,11 @@ TEST_F(PbModule, TypesAndTypeInformation)
         eq({pb.type('.vesk.common.Color')}, {'.vesk.common.Color', 'Color', 'enum'})
         eq(pb.type('vesk.test3.Nope'), nil)
         eq(pb.type('Scalars'), nil, 'a name without the dot is looked up as .name')
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbModule, FieldsAndField)
-{
+TEST_F(PbModule, FieldsAndField) {
     EXPECT_EQ(run(R"(
         local rows = {}
         for name, number, type, default, label, oneof, index in pb.fields('vesk.test2.Person') do
@@ -58,11 +57,11 @@ TEST_F(PbModule, FieldsAndField)
         eq({pb.field('vesk.test3.Repeats', 'i32')}, {'i32', 1, 'int32', nil, 'packed'})
         eq({pb.field('vesk.test3.Repeats', 'unpacked')}, {'unpacked', 8, 'int32', nil, 'repeated'})
         fails("type 'vesk.Nope' does not exist", pb.fields, 'vesk.Nope')
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbModule, TypefmtAndEnum)
-{
+TEST_F(PbModule, TypefmtAndEnum) {
     EXPECT_EQ(run(R"(
         local want = {double = 'F', float = 'f', int64 = 'I', uint64 = 'U', int32 = 'i', fixed64 = 'X', fixed32 = 'x',
           bool = 'b', string = 't', bytes = 's', message = 'S', uint32 = 'u', enum = 'v', sfixed32 = 'y',
@@ -88,11 +87,11 @@ TEST_F(PbModule, TypefmtAndEnum)
         eq(pb.enum('vesk.common.Color', 99), nil)
         eq(pb.enum('vesk.common.Color', 'NOPE'), nil)
         eq(pb.enum('vesk.test3.Scalars', 1), nil, 'not an enum')
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbModule, DefaultsTables)
-{
+TEST_F(PbModule, DefaultsTables) {
     EXPECT_EQ(run(R"(
         local d = pb.defaults('vesk.test3.Choice')
         eq(d.id, 0)
@@ -134,11 +133,11 @@ TEST_F(PbModule, DefaultsTables)
         pb.defaults('*map', nil)
         eq(getmetatable(pb.decode('vesk.test3.Repeats', '\8\1').i32), nil)
         fails('does not exist', pb.defaults, 'vesk.Nope')
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbModule, DefaultMessagesStopAtRecursion)
-{
+TEST_F(PbModule, DefaultMessagesStopAtRecursion) {
     EXPECT_EQ(run(R"(
         pb.option 'decode_default_message'
         local t = pb.decode('vesk.test3.Outer', '')
@@ -150,11 +149,11 @@ TEST_F(PbModule, DefaultMessagesStopAtRecursion)
         eq(d.next, nil)
         pb.option 'no_decode_default_message'
         eq(pb.decode('vesk.test3.Outer', '').inner, nil)
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbModule, DecodeIntoATableMergesMessages)
-{
+TEST_F(PbModule, DecodeIntoATableMergesMessages) {
     EXPECT_EQ(run(R"(
         local t = {keep = true, inners = {{v = 5}}}
         local r = pb.decode('vesk.test3.Outer', pb.encode('vesk.test3.Outer', {inner = {v = 1}, inners = {{v = 6}}}), t)
@@ -164,11 +163,11 @@ TEST_F(PbModule, DecodeIntoATableMergesMessages)
         local twice = pb.encode('vesk.test3.Outer', {inner = {v = 1}}) .. pb.encode('vesk.test3.Outer', {inner = {kind = 'K1'}})
         eq(pb.decode('vesk.test3.Outer', twice).inner, {kind = 'K1', v = 1})
         eq(pb.decode('vesk.test3.Outer'), {inners = {}}, 'no data: an empty message (proto3: empty repeated fields)')
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbModule, PackAndUnpack)
-{
+TEST_F(PbModule, PackAndUnpack) {
     EXPECT_EQ(run(R"(
         local bytes = pb.pack('vesk.test3.Choice', 7, nil, {x = 1}, nil, 0)
         pb.option 'encode_order'
@@ -179,11 +178,11 @@ TEST_F(PbModule, PackAndUnpack)
         local two = 'xx' .. bytes .. 'yy'
         eq(pb.unpack(two, 'vesk.test3.Choice', 3, -3), 7, 'a range of the data')
         eq((pb.unpack(pb.pack('vesk.test3.Repeats', {1, 2}), 'vesk.test3.Repeats')), {1, 2})
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbModule, OptionsAndErrorsOnMisuse)
-{
+TEST_F(PbModule, OptionsAndErrorsOnMisuse) {
     EXPECT_EQ(run(R"(
         fails("unknown option 'no_such'", pb.option, 'no_such')
         fails("type 'vesk.Nope' does not exist", pb.encode, 'vesk.Nope', {})
@@ -194,11 +193,11 @@ TEST_F(PbModule, OptionsAndErrorsOnMisuse)
         fails('bad argument #3', pb.decode, 'vesk.common.Point', '', 5)
         eq(pb.tohex('\0\1\255 '), '00 01 FF 20')
         eq(pb.tohex(''), '')
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbModule, ClearAndStates)
-{
+TEST_F(PbModule, ClearAndStates) {
     EXPECT_EQ(run(R"(
         pb.clear('vesk.common.Point')
         eq(pb.type('vesk.common.Point'), nil)
@@ -232,11 +231,11 @@ TEST_F(PbModule, ClearAndStates)
         for _ in pb.types() do n = n + 1 end
         eq(n, 0)
         fails('bad argument #1', pb.state, {})
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbModule, IteratorsSurviveClearing)
-{
+TEST_F(PbModule, IteratorsSurviveClearing) {
     EXPECT_EQ(run(R"(
         local it = pb.fields('vesk.test3.Scalars')
         eq(it(), 'd')
@@ -244,12 +243,12 @@ TEST_F(PbModule, IteratorsSurviveClearing)
         eq(it(), nil)
         local types = pb.types()
         eq(types(), nil)
-    )"), "");
+    )"),
+              "");
 }
 
 // Schemas without their imports load; the missing types read as not loaded.
-TEST_F(PbModule, SchemaWithoutImports)
-{
+TEST_F(PbModule, SchemaWithoutImports) {
     setBytes("ALONE", readFileBytes(schemaPath("test3_alone.pb")));
     EXPECT_EQ(run(R"(
         pb.state(nil)
@@ -265,19 +264,17 @@ TEST_F(PbModule, SchemaWithoutImports)
         assert(pb.load(SCHEMA))
         eq(pb.decode('vesk.test3.Repeats', '\58\0').pts, {{x = 0, y = 0}})
         eq(pb.decode('vesk.test3.Scalars', '\96\2').color, 'GREEN')
-    )"), "");
+    )"),
+              "");
 }
 
-std::string fileSet(const std::vector<google::protobuf::FileDescriptorProto>& files)
-{
+std::string fileSet(const std::vector<google::protobuf::FileDescriptorProto>& files) {
     google::protobuf::FileDescriptorSet set;
-    for (const auto& f : files)
-        *set.add_file() = f;
+    for (const auto& f : files) *set.add_file() = f;
     return set.SerializeAsString();
 }
 
-TEST_F(PbModule, MalformedSchemasReportThePosition)
-{
+TEST_F(PbModule, MalformedSchemasReportThePosition) {
     const std::string good = readFileBytes(schemaPath());
     // A semantically broken file (two fields with one number) after a good one.
     google::protobuf::FileDescriptorProto ok, bad;
@@ -325,11 +322,11 @@ TEST_F(PbModule, MalformedSchemasReportThePosition)
         for i = 1, #SCHEMA, 7 do pb.load(SCHEMA:sub(1, i)) end
         assert(pb.load(SCHEMA))
         eq(pb.encode('vesk.common.Point', {x = 1}), '\8\1')
-    )"), "");
+    )"),
+              "");
 }
 
-TEST(PbPreload, RequireFindsAllFiveModules)
-{
+TEST(PbPreload, RequireFindsAllFiveModules) {
     lua_State* L = luaL_newstate();
     engine::pb::preloadModules(L); // before the libraries: the preload table is shared
     luaL_openlibs(L);
@@ -347,8 +344,7 @@ TEST(PbPreload, RequireFindsAllFiveModules)
 
 // The Lua host opens the modules into an engine Lua state; the state alone
 // does not know them.
-TEST(PbPreload, TheHostOpensThemIntoAnEngineState)
-{
+TEST(PbPreload, TheHostOpensThemIntoAnEngineState) {
     engine::lua::State bare;
     EXPECT_EQ(bare.run("return (pcall(require, 'pb'))")[0].as<bool>(), false);
     engine::lua::State lua;

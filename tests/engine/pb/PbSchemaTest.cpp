@@ -68,8 +68,7 @@ HERO = D.set(D.file {
 
 class PbSchema : public PbLuaTest {
 protected:
-    PbSchema()
-    {
+    PbSchema() {
         EXPECT_EQ(run(descriptorEmitter()), "");
         EXPECT_EQ(run(kHero), "");
     }
@@ -78,33 +77,27 @@ protected:
 // Swaps standard error for a file while alive; what was written can be read back.
 class StderrCapture {
 public:
-    explicit StderrCapture(const std::string& path) : m_path(path), m_saved(::dup(2))
-    {
+    explicit StderrCapture(const std::string& path) : m_path(path), m_saved(::dup(2)) {
         std::fflush(stderr);
         const int f = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(f, 2);
         ::close(f);
     }
     ~StderrCapture() { restore(); }
-    std::string text()
-    {
+    std::string text() {
         restore();
         std::FILE* f = std::fopen(m_path.c_str(), "rb");
         std::string out;
-        if (!f)
-            return out;
+        if (!f) return out;
         char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
-            out.append(buf, n);
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
         std::fclose(f);
         return out;
     }
 
 private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
+    void restore() {
+        if (m_saved < 0) return;
         std::fflush(stderr);
         ::dup2(m_saved, 2);
         ::close(m_saved);
@@ -114,8 +107,7 @@ private:
     int m_saved;
 };
 
-TEST_F(PbSchema, LuaBuiltSchemaLoadsWhereDescriptorPoolRefusesIt)
-{
+TEST_F(PbSchema, LuaBuiltSchemaLoadsWhereDescriptorPoolRefusesIt) {
     const std::string hero = eval("return HERO");
     // The bytes are a well-formed descriptor set that libprotobuf's own checks refuse.
     gp::FileDescriptorSet set;
@@ -163,13 +155,13 @@ TEST_F(PbSchema, LuaBuiltSchemaLoadsWhereDescriptorPoolRefusesIt)
         -- cleared again, it is a message not loaded
         pb.clear('game.Later')
         eq(pb.decode(H, '\64\1').later, nil)
-    )"), "");
+    )"),
+              "");
 }
 
 // The way such a compiler finishes: descriptor tables encoded with pb.encode
 // against descriptor.proto, loaded into another state.
-TEST_F(PbSchema, DescriptorTablesEncodedByPbLoad)
-{
+TEST_F(PbSchema, DescriptorTablesEncodedByPbLoad) {
     setBytes("DESCRIPTOR", readFileBytes(schemaPath("descriptor.pb")));
     EXPECT_EQ(run(R"(
         local game = pb.state(nil)
@@ -205,11 +197,11 @@ TEST_F(PbSchema, DescriptorTablesEncodedByPbLoad)
         eq(t.huge, -math.huge)
         eq(t.odd, nil, 'a default that does not read as its type is no default')
         eq(pb.decode('shop.Item', '\8\7'), {id = 7}, 'proto2: no defaults unless asked')
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbSchema, MalformedSchemasReportFalseAndTheOffsetAndPrintNothing)
-{
+TEST_F(PbSchema, MalformedSchemasReportFalseAndTheOffsetAndPrintNothing) {
     TempDir dir;
     StderrCapture err(dir.file("stderr.txt"));
     EXPECT_EQ(run(R"(
@@ -243,13 +235,13 @@ TEST_F(PbSchema, MalformedSchemasReportFalseAndTheOffsetAndPrintNothing)
         assert(pb.load(HERO))
         assert(pb.load(D.set(good)))
         eq(pb.type('x.Fine'), '.x.Fine')
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(err.text(), "");
 }
 
 // libprotobuf's own log lines go to the engine log, not to standard error.
-TEST_F(PbSchema, ProtobufLogLinesGoToTheEngineLog)
-{
+TEST_F(PbSchema, ProtobufLogLinesGoToTheEngineLog) {
     TempDir dir;
     engine::LogCapture capture;
     StderrCapture err(dir.file("stderr.txt"));
@@ -271,8 +263,7 @@ TEST_F(PbSchema, ProtobufLogLinesGoToTheEngineLog)
 
 // A type name holding a NUL byte (found by fuzzing: the type iterator took
 // names as C strings, found the shorter name and went round forever).
-TEST_F(PbSchema, NamesWithANulByteAreTakenWhole)
-{
+TEST_F(PbSchema, NamesWithANulByteAreTakenWhole) {
     gp::FileDescriptorSet set;
     auto* file = set.add_file();
     file->set_name("nul.proto");
@@ -300,14 +291,14 @@ TEST_F(PbSchema, NamesWithANulByteAreTakenWhole)
         eq(fields, {'x'})
         eq((pb.type('.n.A\0B')), '.n.A\0B')
         eq(pb.type('.n.A\0C'), nil)
-    )"), "");
+    )"),
+              "");
 }
 
 // Two fields (or enum values) of one type with one name, which protoc never
 // writes: lookups answer the first, and the iterators show the name once and
 // end (found by fuzzing: pb.fields went back to the first one forever).
-TEST_F(PbSchema, RepeatedNamesAreIteratedOnce)
-{
+TEST_F(PbSchema, RepeatedNamesAreIteratedOnce) {
     gp::FileDescriptorSet set;
     auto* file = set.add_file();
     file->set_name("dup.proto");
@@ -344,7 +335,8 @@ TEST_F(PbSchema, RepeatedNamesAreIteratedOnce)
         eq(names('d.M'), {'a', 'b'})
         eq(names('d.E'), {'X', 'Y'})
         eq((select(2, pb.field('d.M', 'a'))), 1, 'the first field of the name')
-    )"), "");
+    )"),
+              "");
 }
 
 } // namespace

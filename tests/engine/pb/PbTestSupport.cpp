@@ -116,8 +116,7 @@ end
 
 const char* descriptorEmitter() { return kEmitter; }
 
-PbLuaTest::PbLuaTest()
-{
+PbLuaTest::PbLuaTest() {
     L = luaL_newstate();
     luaL_openlibs(L);
     engine::pb::preloadModules(L);
@@ -128,8 +127,7 @@ PbLuaTest::PbLuaTest()
 
 PbLuaTest::~PbLuaTest() { lua_close(L); }
 
-std::string PbLuaTest::run(const std::string& code)
-{
+std::string PbLuaTest::run(const std::string& code) {
     const int top = lua_gettop(L);
     std::string err;
     if (luaL_loadbuffer(L, code.data(), code.size(), "=test") != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK) {
@@ -140,8 +138,7 @@ std::string PbLuaTest::run(const std::string& code)
     return err;
 }
 
-std::string PbLuaTest::eval(const std::string& code)
-{
+std::string PbLuaTest::eval(const std::string& code) {
     const int top = lua_gettop(L);
     std::string out;
     if (luaL_loadbuffer(L, code.data(), code.size(), "=test") != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK) {
@@ -157,14 +154,12 @@ std::string PbLuaTest::eval(const std::string& code)
     return out;
 }
 
-void PbLuaTest::setBytes(const char* name, const std::string& bytes)
-{
+void PbLuaTest::setBytes(const char* name, const std::string& bytes) {
     lua_pushlstring(L, bytes.data(), bytes.size());
     lua_setglobal(L, name);
 }
 
-std::string PbLuaTest::getBytes(const char* name)
-{
+std::string PbLuaTest::getBytes(const char* name) {
     lua_getglobal(L, name);
     size_t n = 0;
     const char* p = lua_tolstring(L, -1, &n);
@@ -175,8 +170,7 @@ std::string PbLuaTest::getBytes(const char* name)
 
 std::string PbLuaTest::schemaPath(const char* file) { return std::string(PB_TEST_GEN_DIR) + "/" + file; }
 
-std::string PbLuaTest::readFileBytes(const std::string& path)
-{
+std::string PbLuaTest::readFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in.good()) << path;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -16,15 +16,13 @@ namespace {
 
 class PbWire : public PbLuaTest {
 protected:
-    PbWire()
-    {
+    PbWire() {
         EXPECT_EQ(run("buffer = require 'pb.buffer'; slice = require 'pb.slice'; conv = require 'pb.conv'"), "");
     }
 };
 
 // Every letter, written then read back, with the bytes the wire format fixes.
-TEST_F(PbWire, BufferLettersMatchTheWireFormat)
-{
+TEST_F(PbWire, BufferLettersMatchTheWireFormat) {
     EXPECT_EQ(run(R"(
         local cases = {
           {'v', 300, 'AC 02'},
@@ -65,11 +63,11 @@ TEST_F(PbWire, BufferLettersMatchTheWireFormat)
           eq(back, expect, 'read back ' .. letter .. ' ' .. tostring(value))
           eq(#s, 0, 'all consumed ' .. letter)
         end
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbWire, BufferNestingInsertionAndRanges)
-{
+TEST_F(PbWire, BufferNestingInsertionAndRanges) {
     EXPECT_EQ(run(R"(
         local b = buffer.new()
         b:pack('v(v(s))v', 0x0A, 0x12, string.rep('x', 200), 0x18)
@@ -106,11 +104,11 @@ TEST_F(PbWire, BufferNestingInsertionAndRanges)
         m:pack('v', 1)
         eq(m:result(), '\1')
         eq(buffer.new():pack('s', buffer.new('ab')):result(), '\2ab', 'a buffer as bytes')
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbWire, FailedPackLeavesBufferAsItWas)
-{
+TEST_F(PbWire, FailedPackLeavesBufferAsItWas) {
     EXPECT_EQ(run(R"(
         local b = buffer.new('abc')
         fails('integer expected', b.pack, b, 'vvv', 1, 2, 'x')
@@ -124,11 +122,11 @@ TEST_F(PbWire, FailedPackLeavesBufferAsItWas)
         eq(b:result(), 'abc', 'an insertion before the failure is undone too')
         fails("missing value #2 for 'v'", b.pack, b, 'vv', 1)
         eq(b:tohex(), '61 62 63')
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbWire, SliceViewsAndPositions)
-{
+TEST_F(PbWire, SliceViewsAndPositions) {
     EXPECT_EQ(run(R"(
         local s = slice.new('xxABCDEFyy', 3, -3)
         eq(#s, 6)
@@ -182,14 +180,14 @@ TEST_F(PbWire, SliceViewsAndPositions)
         eq(select(2, d:leave(30)), 1)
         eq(select(2, d:leave()), 1, 'leave() at the first level stays there')
         fails('cannot leave 1 level(s) from level 1', d.leave, d, 1)
-    )"), "");
+    )"),
+              "");
 }
 
 // A slice reached again from a resurrecting finaliser after its own
 // finaliser ran is empty, and its methods refuse it (nothing would free what
 // they allocate); nothing writes past its storage.
-TEST_F(PbWire, SliceAfterItsFinaliserIsEmptyAndSafe)
-{
+TEST_F(PbWire, SliceAfterItsFinaliserIsEmptyAndSafe) {
     EXPECT_EQ(run(R"(
         local data = string.rep('\1', 64)
         do
@@ -208,11 +206,11 @@ TEST_F(PbWire, SliceAfterItsFinaliserIsEmptyAndSafe)
         end
         eq(pb.decode('vesk.common.Point', s), {x = 0, y = 0}, 'reads as empty')
         assert(tostring(s):find('pb.Slice', 1, true))
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbWire, HugeMovesAreRefusedWithoutOverflow)
-{
+TEST_F(PbWire, HugeMovesAreRefusedWithoutOverflow) {
     EXPECT_EQ(run(R"(
         local s = slice.new('abcdef')
         s:unpack('+', 2)
@@ -235,12 +233,12 @@ TEST_F(PbWire, HugeMovesAreRefusedWithoutOverflow)
         fails('position -7 out of the view', s.unpack, s, '*', -7)
         s:unpack('*', 7)
         eq(#s, 0)
-    )"), "");
+    )"),
+              "");
 }
 
 // Each 32-bit letter takes the values of its own kind only.
-TEST_F(PbWire, BufferLettersCheckTheirOwnRange)
-{
+TEST_F(PbWire, BufferLettersCheckTheirOwnRange) {
     EXPECT_EQ(run(R"(
         -- each 32-bit letter takes either reading of 32 bits, nothing wider
         local bad = {
@@ -266,11 +264,11 @@ TEST_F(PbWire, BufferLettersCheckTheirOwnRange)
         for _, c in ipairs(good) do
           eq(buffer.tohex(buffer.pack(c[1], c[2])), c[3], c[1] .. ' ' .. c[2])
         end
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbWire, DecodeFromSlicesAndBuffers)
-{
+TEST_F(PbWire, DecodeFromSlicesAndBuffers) {
     vesk::test3::Tree t;
     t.set_name("outer");
     t.mutable_data()->set_i32(42);
@@ -295,11 +293,11 @@ TEST_F(PbWire, DecodeFromSlicesAndBuffers)
         pb.hook('vesk.common.Point', function(p) src:delete(); collectgarbage() end)
         eq(#pb.decode('vesk.test3.Outer', src).inners, 2)
         pb.hook('vesk.common.Point', nil)
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbWire, Conversions)
-{
+TEST_F(PbWire, Conversions) {
     EXPECT_EQ(run(R"(
         eq(conv.encode_int32(-1), -1)
         eq(conv.encode_int32(0xFFFFFFFF), -1)
@@ -322,18 +320,16 @@ TEST_F(PbWire, Conversions)
         eq(conv.decode_double(conv.encode_double(0.1)), 0.1)
         assert(conv.decode_float(0x7FC00000) ~= conv.decode_float(0x7FC00000), 'NaN')
         fails('integer expected', conv.decode_int32, {})
-    )"), "");
+    )"),
+              "");
 }
 
-TEST_F(PbWire, IoReadsAndDumpsFiles)
-{
+TEST_F(PbWire, IoReadsAndDumpsFiles) {
     TempDir dir;
     setBytes("PATH", dir.file("sub/out.bin"));
     setBytes("MISSING", dir.file("none/at/all.bin"));
     setBytes("BLOCKED", dir.file("blocker/x.bin"));
-    {
-        std::ofstream(dir.file("blocker")) << "a file where a folder should be";
-    }
+    { std::ofstream(dir.file("blocker")) << "a file where a folder should be"; }
     EXPECT_EQ(run(R"(
         local io = require 'pb.io'
         eq(io.dump(PATH, 'ab', buffer.new('\0c'), 'd'), true)
@@ -348,7 +344,8 @@ TEST_F(PbWire, IoReadsAndDumpsFiles)
         eq(ok, nil)
         assert(type(why) == 'string' and why:find('x.bin', 1, true), why)
         eq(io.write(''), true)
-    )"), "");
+    )"),
+              "");
     EXPECT_TRUE(std::filesystem::exists(dir.file("sub/out.bin")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("blocker/x.bin")));
 }
@@ -356,8 +353,7 @@ TEST_F(PbWire, IoReadsAndDumpsFiles)
 // A path check set on the state decides every file road of the modules: it
 // sees the path as given (a NUL byte included) and the function's name, a
 // path it answers is used instead, nil and a message refuse it.
-int onlyUnderAllowed(lua_State* L)
-{
+int onlyUnderAllowed(lua_State* L) {
     size_t n = 0;
     const char* p = lua_tolstring(L, 1, &n);
     const std::string path(p, n);
@@ -376,8 +372,7 @@ int onlyUnderAllowed(lua_State* L)
     return 2;
 }
 
-TEST_F(PbWire, APathCheckDecidesEveryFileRoad)
-{
+TEST_F(PbWire, APathCheckDecidesEveryFileRoad) {
     TempDir dir;
     setBytes("ROOT", dir.file("root/"));
     std::filesystem::create_directories(dir.file("root/allowed"));
@@ -402,7 +397,8 @@ TEST_F(PbWire, APathCheckDecidesEveryFileRoad)
         eq(SEEN[2], 'pb.io.read allowed/s.pb')
         eq(SEEN[3], 'pb.loadfile allowed/s.pb')
         eq(#SEEN, 6)
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(readFileBytes(dir.file("root/allowed/s.pb")), readFileBytes(schemaPath()));
     EXPECT_FALSE(std::filesystem::exists(dir.file("allowed"))) << "the given path was not used";
     // Without a check the paths are used as given again.
@@ -415,14 +411,12 @@ TEST_F(PbWire, APathCheckDecidesEveryFileRoad)
 // Swaps a standard stream's descriptor for a file while alive.
 class Redirect {
 public:
-    Redirect(int fd, const std::string& path, int flags) : m_fd(fd), m_saved(::dup(fd))
-    {
+    Redirect(int fd, const std::string& path, int flags) : m_fd(fd), m_saved(::dup(fd)) {
         const int f = ::open(path.c_str(), flags, 0644);
         ::dup2(f, fd);
         ::close(f);
     }
-    ~Redirect()
-    {
+    ~Redirect() {
         std::fflush(stdout);
         ::dup2(m_saved, m_fd);
         ::close(m_saved);
@@ -434,12 +428,9 @@ private:
     int m_saved;
 };
 
-TEST_F(PbWire, IoUsesStandardInputAndOutput)
-{
+TEST_F(PbWire, IoUsesStandardInputAndOutput) {
     TempDir dir;
-    {
-        std::ofstream(dir.file("in.bin"), std::ios::binary) << std::string("\0in\xff", 4);
-    }
+    { std::ofstream(dir.file("in.bin"), std::ios::binary) << std::string("\0in\xff", 4); }
     {
         Redirect in(0, dir.file("in.bin"), O_RDONLY);
         EXPECT_EQ(run("IN = require('pb.io').read()"), "");

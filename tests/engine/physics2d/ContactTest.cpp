@@ -71,16 +71,15 @@ TEST_F(Contacts, CirclesOverlapOnlyCloserThanTheSumOfTheirRadii) {
     };
     // Overlap iff distance < radiusA + radiusB * scaleB.
     const Case cases[] = {
-        {1.99f, 1, 1, 1, true},   {2.01f, 1, 1, 1, false}, {2.0f, 1, 1, 1, false},
-        {0.0f, 1, 1, 1, true},    {1.99f, 1, 0.5f, 2, true}, {2.01f, 1, 0.5f, 2, false},
-        {1.4f, 1, 0.25f, 1, false}, {1.2f, 1, 0.25f, 1, true},
+        {1.99f, 1, 1, 1, true},    {2.01f, 1, 1, 1, false},    {2.0f, 1, 1, 1, false},     {0.0f, 1, 1, 1, true},
+        {1.99f, 1, 0.5f, 2, true}, {2.01f, 1, 0.5f, 2, false}, {1.4f, 1, 0.25f, 1, false}, {1.2f, 1, 0.25f, 1, true},
     };
     for (const Case& c : cases) {
         CircleCollider* a = circle("a", {0.25f, -0.5f}, c.radiusA);
         CircleCollider* b = circle("b", {0.25f + c.distance, -0.5f}, c.radiusB);
         b->transform()->setLocalScale({c.scaleB, c.scaleB * 0.5f, 1});
-        EXPECT_EQ(a->overlaps(*b), c.overlap) << "distance " << c.distance << " radii " << c.radiusA << ", "
-                                              << c.radiusB << " scale " << c.scaleB;
+        EXPECT_EQ(a->overlaps(*b), c.overlap)
+            << "distance " << c.distance << " radii " << c.radiusA << ", " << c.radiusB << " scale " << c.scaleB;
         EXPECT_EQ(b->overlaps(*a), c.overlap);
         engine::destroyImmediate(a->sceneObject());
         engine::destroyImmediate(b->sceneObject());

@@ -99,8 +99,8 @@ TEST_F(ResourcesTest, NamesLeavingTheFolderFindNothing) {
     put(m_dir.file("secret.txt"), "outside");
     put(m_dir.file("Secret/X.prefab"), R"({"version": 1, "root": {"name": "X"}})");
     Resources::setRoot(root);
-    const char* names[] = {"../secret", "Prefabs/../../secret", "/etc/passwd", "Prefabs\\UI\\Notice", "", "./appConfig",
-                           "Prefabs//UI/Notice", "Prefabs/UI/Notice/", "../Secret/X"};
+    const char* names[] = {"../secret",   "Prefabs/../../secret", "/etc/passwd",        "Prefabs\\UI\\Notice", "",
+                           "./appConfig", "Prefabs//UI/Notice",   "Prefabs/UI/Notice/", "../Secret/X"};
     for (const char* name : names) {
         EXPECT_FALSE(Resources::isSafePath(name)) << name;
         EXPECT_EQ(Resources::load(name), nullptr) << name;
@@ -191,8 +191,9 @@ TEST_F(ResourcesTest, KindsComeFromTheAssetLoaders) {
         Note(std::string n, std::string t) : Object(std::move(n)), text(std::move(t)) {}
         std::string text;
     };
-    AssetLoaders::registerLoader(
-        "Tests.Note", [](AssetLoadContext& c) { return std::make_shared<Note>(c.name, "note:" + c.data); }, {".note"});
+    AssetLoaders::registerLoader("Tests.Note",
+                                 [](AssetLoadContext& c) { return std::make_shared<Note>(c.name, "note:" + c.data); },
+                                 {".note"});
     const std::string root = Resources::root();
     put(root + "/Docs/memo.note", "hi");
     put(root + "/Docs/memo.txt", "text");

@@ -90,9 +90,11 @@ TEST_F(ShaderTest, FaultyFilesAreRefusedWithThePropertyNamed) {
          "\"range\": [minimum, maximum] (shader property _W)"},
         {R"({"name": "X", "properties": [{"name": "_W", "type": "Range", "range": [6, 0]}]})",
          "minimum exceeds its maximum (shader property _W)"},
-        {R"({"name": "X", "properties": [{"name": "_N", "type": "Int", "default": 1.5}]})", "whole number (shader property _N)"},
+        {R"({"name": "X", "properties": [{"name": "_N", "type": "Int", "default": 1.5}]})",
+         "whole number (shader property _N)"},
         {R"({"name": "X", "properties": [{"name": "_Q", "type": "Quaternion"}]})", "(shader property _Q)"},
-        {R"({"name": "X", "properties": [{"name": "_T", "type": "Texture", "default": 3}]})", "names a texture (shader property _T)"},
+        {R"({"name": "X", "properties": [{"name": "_T", "type": "Texture", "default": 3}]})",
+         "names a texture (shader property _T)"},
     };
     for (const Case& c : cases) {
         put("Shaders/Bad.shader", c.body);

@@ -39,8 +39,8 @@ TEST_F(ExactTimeTest, NFramesAtFFpsAndScaleSEndAtExactlyNTimesSOverF) {
         int frames;
     };
     const Case cases[] = {
-        {30, 1.0f, 900}, {60, 1.0f, 600}, {240, 1.0f, 2400}, {50, 1.0f, 500}, {144, 1.0f, 1000},
-        {60, 0.5f, 600}, {60, 0.3f, 600}, {30, 2.0f, 333}, {240, 0.7f, 2401},
+        {30, 1.0f, 900}, {60, 1.0f, 600}, {240, 1.0f, 2400}, {50, 1.0f, 500},   {144, 1.0f, 1000},
+        {60, 0.5f, 600}, {60, 0.3f, 600}, {30, 2.0f, 333},   {240, 0.7f, 2401},
     };
     for (const auto& c : cases) {
         engine::Time::reset();

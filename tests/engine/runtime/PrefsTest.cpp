@@ -11,9 +11,7 @@ using vesk::testing::EngineTest;
 
 namespace {
 class PrefsTest : public EngineTest {};
-void writeRaw(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void writeRaw(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 } // namespace
 
 TEST_F(PrefsTest, RoundTripThroughTheFile) {

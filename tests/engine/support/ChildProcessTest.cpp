@@ -42,7 +42,9 @@ TEST(ChildProcessTest, TheEndIsAnExitCodeOrASignal) {
         int code;
         int signal;
     };
-    const Case cases[] = {{"exit 0", true, 0, 0}, {"exit 3", true, 3, 0}, {"kill -TERM $$", false, -1, SIGTERM},
+    const Case cases[] = {{"exit 0", true, 0, 0},
+                          {"exit 3", true, 3, 0},
+                          {"kill -TERM $$", false, -1, SIGTERM},
                           {"kill -KILL $$", false, -1, SIGKILL}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

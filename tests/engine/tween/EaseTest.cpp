@@ -89,7 +89,8 @@ const std::map<int, std::function<double(double)>>& closedForms() {
         {4, [](double t) { return -0.5 * (std::cos(kPi * t) - 1); }},
         {5, [](double t) { return t * t; }},
         {6, [](double t) { return -t * (t - 2); }},
-        {7, [](double t) {
+        {7,
+         [](double t) {
              t *= 2;
              if (t < 1) return 0.5 * t * t;
              t -= 1;
@@ -106,7 +107,8 @@ const std::map<int, std::function<double(double)>>& closedForms() {
         {16, [](double t) { return inOut(t, 5, true); }},
         {17, [](double t) { return t == 0 ? 0 : std::pow(2, 10 * (t - 1)); }},
         {18, [](double t) { return t == 1 ? 1 : -std::pow(2, -10 * t) + 1; }},
-        {19, [](double t) {
+        {19,
+         [](double t) {
              if (t == 0 || t == 1) return t;
              t *= 2;
              if (t < 1) return 0.5 * std::pow(2, 10 * (t - 1));
@@ -114,7 +116,8 @@ const std::map<int, std::function<double(double)>>& closedForms() {
          }},
         {20, [](double t) { return -(std::sqrt(1 - t * t) - 1); }},
         {21, [](double t) { return std::sqrt(1 - (t - 1) * (t - 1)); }},
-        {22, [](double t) {
+        {22,
+         [](double t) {
              t *= 2;
              if (t < 1) return -0.5 * (std::sqrt(1 - t * t) - 1);
              t -= 2;

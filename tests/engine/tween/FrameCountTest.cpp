@@ -31,8 +31,8 @@ TEST_F(FrameCountTest, ATweenCompletesOnTheFrameItsLengthSays) {
         int frames;
     };
     const Case cases[] = {
-        {30, 1.0f, 30}, {60, 1.0f, 60}, {240, 1.0f, 240}, {50, 1.0f, 50}, {50, 20.0f, 1000},
-        {60, 0.3f, 18}, {144, 2.5f, 360}, {25, 0.2f, 5}, {60, 10.0f, 600},
+        {30, 1.0f, 30}, {60, 1.0f, 60},   {240, 1.0f, 240}, {50, 1.0f, 50},   {50, 20.0f, 1000},
+        {60, 0.3f, 18}, {144, 2.5f, 360}, {25, 0.2f, 5},    {60, 10.0f, 600},
     };
     for (const auto& c : cases) {
         engine().reset();

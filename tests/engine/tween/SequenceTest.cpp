@@ -39,9 +39,8 @@ TEST_F(Sequences, AppendJoinInsertIntervalAndCallbackOnOneTimeline) {
     completes(*c, "c");
     completes(*d, "d");
     auto s = sequence();
-    s->append(a).join(b).append(c).insert(0.5f, d).appendInterval(0.5f).appendCallback([this] {
-        m_events.push_back("callback");
-    });
+    s->append(a).join(b).append(c).insert(0.5f, d).appendInterval(0.5f).appendCallback(
+        [this] { m_events.push_back("callback"); });
     record(*s, "seq ");
     EXPECT_FLOAT_EQ(s->duration(), 2.5f);
     EXPECT_EQ(s->stepCount(), 5);
@@ -49,8 +48,8 @@ TEST_F(Sequences, AppendJoinInsertIntervalAndCallbackOnOneTimeline) {
         float x, y, z;
     };
     const std::vector<Row> rows = {
-        {2.5f, 2.5f, 0}, {5, 5, 0},    {7.5f, 5, 0.5f}, {10, 5, 1}, {12.5f, 5, 1},
-        {15, 5, 1},      {17.5f, 5, 1}, {20, 5, 1},     {20, 5, 1}, {20, 5, 1},
+        {2.5f, 2.5f, 0}, {5, 5, 0},     {7.5f, 5, 0.5f}, {10, 5, 1}, {12.5f, 5, 1},
+        {15, 5, 1},      {17.5f, 5, 1}, {20, 5, 1},      {20, 5, 1}, {20, 5, 1},
     };
     for (std::size_t i = 0; i < rows.size(); ++i) {
         tick(0.25);
@@ -162,10 +161,8 @@ TEST_F(Sequences, CompleteJumpsToTheEnd) {
         EXPECT_FLOAT_EQ(m.x, 10.0f);
         EXPECT_FLOAT_EQ(m.y, 5.0f);
         EXPECT_FLOAT_EQ(b->startValue(), 0.0f);
-        if (withCallbacks)
-            EXPECT_EQ(m_events, (std::vector<std::string>{"a", "callback", "b", "seq"}));
-        else
-            EXPECT_EQ(m_events, (std::vector<std::string>{"a", "b", "seq"}));
+        if (withCallbacks) EXPECT_EQ(m_events, (std::vector<std::string>{"a", "callback", "b", "seq"}));
+        else EXPECT_EQ(m_events, (std::vector<std::string>{"a", "b", "seq"}));
         EXPECT_FALSE(s->isActive());
     }
     // kill(true) completes with the callback steps.

@@ -191,7 +191,10 @@ TEST_F(Shortcuts, KillAndCompleteByTarget) {
         bool endlessAlive;
     };
     const std::vector<Case> cases = {
-        {"kill", [](TweenEngine& e, Transform* t) { return e.kill(t); }, {"move kill", "loop kill"}, {2.5f, 0, 0},
+        {"kill",
+         [](TweenEngine& e, Transform* t) { return e.kill(t); },
+         {"move kill", "loop kill"},
+         {2.5f, 0, 0},
          false},
         {"kill completing",
          [](TweenEngine& e, Transform* t) { return e.kill(t, true); },

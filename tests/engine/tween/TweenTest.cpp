@@ -347,8 +347,8 @@ TEST_F(Tweens, IntTweenRoundsHalvesToEven) {
         int start, end;
         std::vector<int> values; // every 0.25 s of a 2 s linear count
     };
-    for (const Case& c : {Case{0, 5, {1, 1, 2, 2, 3, 4, 4, 5}},   // 0.625 1.25 1.875 2.5 ...
-                          Case{0, 7, {1, 2, 3, 4, 4, 5, 6, 7}},   // 0.875 1.75 2.625 3.5 4.375 ...
+    for (const Case& c : {Case{0, 5, {1, 1, 2, 2, 3, 4, 4, 5}},     // 0.625 1.25 1.875 2.5 ...
+                          Case{0, 7, {1, 2, 3, 4, 4, 5, 6, 7}},     // 0.875 1.75 2.625 3.5 4.375 ...
                           Case{10, 0, {9, 8, 6, 5, 4, 2, 1, 0}}}) { // 8.75 7.5 6.25 5 3.75 2.5 1.25 0
         int v = c.start;
         std::vector<int> seen;
@@ -533,24 +533,23 @@ TEST_F(Tweens, ASetterMayCompleteItsTweenOrMakeManyMoreDuringThePass) {
     // they join grows (and moves) while the pass walks it, before it reaches
     // A; they wait for the next pass.
     std::vector<float> made(3000, 0.0f);
-    auto tweenB = to<float>(
-        [&] { return b; },
-        [&](float v) {
-            b = v;
-            if (engine().activeCount() > 2) return;
-            for (float& m : made) to<float>([&m] { return m; }, [&m](float x) { m = x; }, 8.0f, 1.0f);
-        },
-        2.0f, 1.0f);
+    auto tweenB = to<float>([&] { return b; },
+                            [&](float v) {
+                                b = v;
+                                if (engine().activeCount() > 2) return;
+                                for (float& m : made)
+                                    to<float>([&m] { return m; }, [&m](float x) { m = x; }, 8.0f, 1.0f);
+                            },
+                            2.0f, 1.0f);
     tweenB->setEase(Ease::Linear);
     int aWrites = 0;
     std::shared_ptr<Tween> selfA;
-    auto tweenA = to<float>(
-        [&] { return a; },
-        [&](float v) {
-            a = v;
-            if (++aWrites == 2) selfA->complete(); // from inside its own step
-        },
-        4.0f, 1.0f);
+    auto tweenA = to<float>([&] { return a; },
+                            [&](float v) {
+                                a = v;
+                                if (++aWrites == 2) selfA->complete(); // from inside its own step
+                            },
+                            4.0f, 1.0f);
     tweenA->setEase(Ease::Linear);
     record(*tweenA, "a");
     selfA = tweenA;

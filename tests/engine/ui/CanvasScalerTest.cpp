@@ -32,7 +32,7 @@ TEST_F(Scaler, ScaleWithScreenSizeBlendsTheAxesInLogSpace) {
     } const cases[] = {
         {CanvasScaler::ScreenMatchMode::MatchWidthOrHeight, 0.0f, 1.35f},
         {CanvasScaler::ScreenMatchMode::MatchWidthOrHeight, 1.0f, 3.2f},
-        {CanvasScaler::ScreenMatchMode::MatchWidthOrHeight, 0.5f, 2.078461f}, // sqrt(4.32), not (1.35+3.2)/2
+        {CanvasScaler::ScreenMatchMode::MatchWidthOrHeight, 0.5f, 2.078461f},  // sqrt(4.32), not (1.35+3.2)/2
         {CanvasScaler::ScreenMatchMode::MatchWidthOrHeight, 0.25f, 1.675046f}, // exp(.75 ln 1.35 + .25 ln 3.2)
         {CanvasScaler::ScreenMatchMode::Expand, 0.5f, 1.35f},
         {CanvasScaler::ScreenMatchMode::Shrink, 0.5f, 3.2f},

@@ -85,8 +85,8 @@ TEST_F(InputFlow, ATapEntersPressesReleasesClicksAndExits) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"Button:enter", "Button:down", "Panel:potential"}));
     EXPECT_EQ(tap->pressCamera, nullptr); // overlay
     touch(TouchPhase::Ended, centre);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"Button:enter", "Button:down", "Panel:potential", "Button:up", "Button:click",
-                                               "Button:exit"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Button:enter", "Button:down", "Panel:potential", "Button:up",
+                                               "Button:click", "Button:exit"}));
     EXPECT_EQ(tap->clicks, 1);
 }
 
@@ -107,9 +107,10 @@ TEST_F(InputFlow, TwoMouseClicksWithinAShortTimeCountAsADoubleClick) {
 
 TEST_F(InputFlow, ReleasingOutsideTheButtonGivesNoClick) {
     touch(TouchPhase::Began, centre);
-    touch(TouchPhase::Moved, centre + glm::vec2(5, 0));  // under the drag threshold
-    touch(TouchPhase::Ended, {100, 100});                 // outside the panel
-    EXPECT_EQ(g_log, (std::vector<std::string>{"Button:enter", "Button:down", "Panel:potential", "Button:up", "Button:exit"}));
+    touch(TouchPhase::Moved, centre + glm::vec2(5, 0)); // under the drag threshold
+    touch(TouchPhase::Ended, {100, 100});               // outside the panel
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"Button:enter", "Button:down", "Panel:potential", "Button:up", "Button:exit"}));
 }
 
 TEST_F(InputFlow, ADragGoesToTheDragHandlerAndTakesThePressAway) {
@@ -118,8 +119,9 @@ TEST_F(InputFlow, ADragGoesToTheDragHandlerAndTakesThePressAway) {
     touch(TouchPhase::Moved, centre + glm::vec2(25, 0));
     touch(TouchPhase::Moved, centre + glm::vec2(35, 0));
     touch(TouchPhase::Ended, centre + glm::vec2(35, 0));
-    EXPECT_EQ(g_log, (std::vector<std::string>{"Button:enter", "Button:down", "Panel:potential", "Panel:begin", "Button:up",
-                                               "Panel:drag", "Panel:drag", "Panel:drop", "Panel:end", "Button:exit"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"Button:enter", "Button:down", "Panel:potential", "Panel:begin", "Button:up",
+                                        "Panel:drag", "Panel:drag", "Panel:drop", "Panel:end", "Button:exit"}));
     auto* drag = panel->sceneObject()->getComponent<DragRecorder>();
     EXPECT_EQ(drag->lastDelta, glm::vec2(10, 0));
 }
@@ -146,8 +148,8 @@ TEST_F(InputFlow, MouseHoverClickAndScroll) {
     tick();
     Input::injectMousePosition({100, 100});
     tick();
-    EXPECT_EQ(g_log, (std::vector<std::string>{"Button:enter", "Button:down", "Panel:potential", "Button:up", "Button:click",
-                                               "Panel:scroll", "Button:exit"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Button:enter", "Button:down", "Panel:potential", "Button:up",
+                                               "Button:click", "Panel:scroll", "Button:exit"}));
     EXPECT_EQ(panel->sceneObject()->getComponent<DragRecorder>()->scroll, glm::vec2(0, 3));
     // The right button presses but does not click a left-button control; the handlers still hear it.
     Input::injectMousePosition(centre);

@@ -29,7 +29,8 @@ std::vector<std::string> directHits(GraphicRaycaster& caster, glm::vec2 pos) {
     Canvas* c = caster.canvas();
     Camera* cam = caster.eventCamera();
     const glm::vec2 viewport = cam ? glm::vec2(cam->screenToViewportPoint({pos.x, pos.y, 0}))
-                                   : pos / glm::vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+                                   : pos / glm::vec2(static_cast<float>(Screen::width()),
+                                                     static_cast<float>(Screen::height()));
     if (viewport.x < 0 || viewport.x > 1 || viewport.y < 0 || viewport.y > 1) return {};
     std::vector<Graphic*> hits;
     for (Graphic* g : GraphicRegistry::getGraphicsForCanvas(c)) {
@@ -40,7 +41,8 @@ std::vector<std::string> directHits(GraphicRaycaster& caster, glm::vec2 pos) {
         if (!g->raycast(pos, cam)) continue;
         hits.push_back(g);
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const Graphic* a, const Graphic* b) { return a->depth() > b->depth(); });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const Graphic* a, const Graphic* b) { return a->depth() > b->depth(); });
     const Ray ray = RectGeometry::screenPointToRay(cam, pos);
     std::vector<std::string> names;
     for (Graphic* g : hits) {
@@ -438,13 +440,34 @@ TEST_F(CachedRaycasts, OnlyTheGraphicsAtOrBelowAChangedTransformAreComputedAgain
     };
     const std::vector<Step> steps = {
         {"first build", [] {}, 1, 3},
-        {"one image moved", [&] { rtOf(a)->setAnchoredPosition({-120, 0}); }, 1, 1},
-        {"the row moved: both of its images", [&] { row->setAnchoredPosition({0, 40}); }, 1, 2},
-        {"the back image resized", [&] { rtOf(back)->setSizeDelta({-20, -20}); }, 1, 1},
-        {"two images turned and scaled", [&] { rtOf(a)->setLocalEulerAngles({0, 0, 30}); rtOf(b)->setLocalScale({2, 2, 1}); }, 1, 2},
+        {"one image moved",
+         [&] {
+             rtOf(a)->setAnchoredPosition({-120, 0});
+         },
+         1, 1},
+        {"the row moved: both of its images",
+         [&] {
+             row->setAnchoredPosition({0, 40});
+         },
+         1, 2},
+        {"the back image resized",
+         [&] {
+             rtOf(back)->setSizeDelta({-20, -20});
+         },
+         1, 1},
+        {"two images turned and scaled",
+         [&] {
+             rtOf(a)->setLocalEulerAngles({0, 0, 30});
+             rtOf(b)->setLocalScale({2, 2, 1});
+         },
+         1, 2},
         {"an image leaves the row for the canvas", [&] { rtOf(a)->setParent(canvas->transform(), true); }, 2, 3},
         {"an image no longer takes raycasts", [&] { b->setRaycastTarget(false); }, 3, 2},
-        {"the canvas itself moved", [&] { canvas->transform()->setPosition({545, 960, 0}); }, 4, 2},
+        {"the canvas itself moved",
+         [&] {
+             canvas->transform()->setPosition({545, 960, 0});
+         },
+         4, 2},
     };
     for (const auto& st : steps) {
         st.change();
@@ -642,8 +665,8 @@ TEST_P(CachedRaycastsAgainstDirect, AfterEveryRandomChange) {
         row->setAnchoredPosition({0, 900.0f - 240.0f * r});
         rows.push_back(row);
         for (int i = 0; i < 8; ++i)
-            cells.push_back(image("Cell" + std::to_string(r) + "_" + std::to_string(i), row, {uni(40, 200), uni(40, 200)},
-                                  {uni(-500, 500), uni(-80, 80)}));
+            cells.push_back(image("Cell" + std::to_string(r) + "_" + std::to_string(i), row,
+                                  {uni(40, 200), uni(40, 200)}, {uni(-500, 500), uni(-80, 80)}));
     }
     RectTransform* outside = rt(rectObject("Outside"));
     std::vector<Transform*> parents(rows.begin(), rows.end());
@@ -662,7 +685,9 @@ TEST_P(CachedRaycastsAgainstDirect, AfterEveryRandomChange) {
         case 2: row->setAnchoredPosition({uni(-100, 100), uni(-900, 900)}); break;
         case 3: row->setSizeDelta({uni(-400, 200), uni(50, 300)}); break;
         case 4: crt->setParent(pick(parents), std::uniform_int_distribution<int>(0, 1)(rng) == 1); break;
-        case 5: if (step % 4 == 0) crt->setParent(outside, false); break;
+        case 5:
+            if (step % 4 == 0) crt->setParent(outside, false);
+            break;
         case 6: outside->setPosition({uni(0, 1080), uni(0, 1920), uni(-50, 50)}); break;
         case 7: cell->sceneObject()->setActive(!cell->sceneObject()->activeSelf()); break;
         case 8: row->sceneObject()->setActive(!row->sceneObject()->activeSelf()); break;
@@ -670,9 +695,14 @@ TEST_P(CachedRaycastsAgainstDirect, AfterEveryRandomChange) {
         case 10: cell->setRaycastTarget(!cell->raycastTarget()); break;
         case 11: cell->setCulled(!cell->culled()); break;
         case 12: crt->setLocalEulerAngles({0, 0, pick(std::vector<float>{0, 90, 30, 180})}); break;
-        case 13: crt->setLocalScale(pick(std::vector<glm::vec3>{{1, 1, 1}, {0.5f, 2, 1}, {-1, 1, 1}, {2, 2, 2}})); break;
+        case 13:
+            crt->setLocalScale(pick(std::vector<glm::vec3>{{1, 1, 1}, {0.5f, 2, 1}, {-1, 1, 1}, {2, 2, 2}}));
+            break;
         case 14: crt->setSiblingIndex(std::uniform_int_distribution<int>(0, 8)(rng)); break;
-        case 15: crt->setPivot({uni(0, 1), uni(0, 1)}); crt->setAnchorMin({uni(0, 0.5f), uni(0, 0.5f)}); break;
+        case 15:
+            crt->setPivot({uni(0, 1), uni(0, 1)});
+            crt->setAnchorMin({uni(0, 0.5f), uni(0, 0.5f)});
+            break;
         case 16: tick(); break;
         case 18: { // in front of or behind the ray's origin, near or beyond the far plane
             const float z = pick(std::vector<float>{0, -150, 150, -50000, 50000, -250000, 250000});
@@ -690,7 +720,8 @@ TEST_P(CachedRaycastsAgainstDirect, AfterEveryRandomChange) {
         for (int k = 0; k < 12; ++k) {
             const glm::vec2 p{uni(0, 1080), uni(0, 1920)};
             auto got = casterHits(*caster, p);
-            ASSERT_EQ(got, directHits(*caster, p)) << "step " << step << " (change " << op << ") at " << p.x << "," << p.y;
+            ASSERT_EQ(got, directHits(*caster, p))
+                << "step " << step << " (change " << op << ") at " << p.x << "," << p.y;
             hits += static_cast<int>(got.size());
         }
     }
@@ -698,5 +729,6 @@ TEST_P(CachedRaycastsAgainstDirect, AfterEveryRandomChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, CachedRaycastsAgainstDirect,
-                         ::testing::Values(View::Overlay, View::OrthoCamera, View::PerspectiveCamera, View::TurnedOrthoCamera),
+                         ::testing::Values(View::Overlay, View::OrthoCamera, View::PerspectiveCamera,
+                                           View::TurnedOrthoCamera),
                          [](const ::testing::TestParamInfo<View>& i) { return viewName(i.param); });

@@ -32,16 +32,30 @@ TEST_F(RectLayout, TableOfAnchorsPivotsAndPositions) {
     struct Case {
         const char* what;
         glm::vec2 anchorMin, anchorMax, pivot, sizeDelta, anchored;
-        Rect rect;             // own local space
-        glm::vec2 localPos;    // in the parent
+        Rect rect;          // own local space
+        glm::vec2 localPos; // in the parent
     };
     // Worked by hand against the parent rectangle (-200, -150, 400, 300).
     const Case cases[] = {
         {"pinned centre", {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {100, 50}, {10, 20}, {-50, -25, 100, 50}, {10, 20}},
         {"stretched full", {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0}, {-200, -150, 400, 300}, {0, 0}},
         {"pinned top left, pivot top left", {0, 1}, {0, 1}, {0, 1}, {80, 40}, {5, -5}, {0, -40, 80, 40}, {-195, 145}},
-        {"stretched across, pinned to bottom", {0, 0}, {1, 0}, {.5f, 0}, {-20, 60}, {0, 10}, {-190, 0, 380, 60}, {0, -140}},
-        {"pinned centre, pivot lower right", {.5f, .5f}, {.5f, .5f}, {1, 0}, {100, 50}, {0, 0}, {-100, 0, 100, 50}, {0, 0}},
+        {"stretched across, pinned to bottom",
+         {0, 0},
+         {1, 0},
+         {.5f, 0},
+         {-20, 60},
+         {0, 10},
+         {-190, 0, 380, 60},
+         {0, -140}},
+        {"pinned centre, pivot lower right",
+         {.5f, .5f},
+         {.5f, .5f},
+         {1, 0},
+         {100, 50},
+         {0, 0},
+         {-100, 0, 100, 50},
+         {0, 0}},
         {"stretched, pivot lower left", {.25f, .5f}, {.75f, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 0, 200, 150}, {-100, 0}},
     };
     for (const Case& c : cases) {

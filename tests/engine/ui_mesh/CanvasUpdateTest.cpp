@@ -48,8 +48,16 @@ TEST_F(CanvasUpdate, LayoutQueueByDepthThenGraphicQueueInOrder) {
     EXPECT_FALSE(CanvasUpdateRegistry::registerForLayoutRebuild(&deep));
     EXPECT_TRUE(CanvasUpdateRegistry::registerForGraphicRebuild(&g));
     CanvasUpdateRegistry::performUpdate();
-    const std::vector<std::string> want = {"shallow:0", "deep:0", "shallow:1", "deep:1", "shallow:2", "deep:2",
-                                           "shallow:layoutComplete", "deep:layoutComplete", "g:3", "g:4",
+    const std::vector<std::string> want = {"shallow:0",
+                                           "deep:0",
+                                           "shallow:1",
+                                           "deep:1",
+                                           "shallow:2",
+                                           "deep:2",
+                                           "shallow:layoutComplete",
+                                           "deep:layoutComplete",
+                                           "g:3",
+                                           "g:4",
                                            "g:graphicComplete"};
     EXPECT_EQ(log, want);
     EXPECT_EQ(CanvasUpdateRegistry::lastLayoutRebuilds(), 2);

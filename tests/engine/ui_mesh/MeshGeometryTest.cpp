@@ -106,7 +106,8 @@ TEST_F(MeshGeometry, HorizontalAndVerticalFillsShrinkQuadAndUvs) {
         expectVertices(mesh, c.want);
     }
     MeshBuilder none;
-    ImageMesh::filled(none, Rect(-25, -40, 100, 50), {0, 0, 1, 1}, Color32{}, ImageFillMethod::Radial360, 0.0f, 0, true);
+    ImageMesh::filled(none, Rect(-25, -40, 100, 50), {0, 0, 1, 1}, Color32{}, ImageFillMethod::Radial360, 0.0f, 0,
+                      true);
     EXPECT_EQ(none.vertexCount(), 0);
 }
 
@@ -114,7 +115,8 @@ TEST_F(MeshGeometry, RawImageTakesItsUvRect) {
     auto* raw = graphicOf<RawImage>({100, 50}, {0.25f, 0.8f});
     raw->setUvRect(Rect(0.1f, 0.2f, 0.5f, 0.25f));
     raw->rebuildNow();
-    expectVertices(raw->mesh(), {{-25, -40, 0.1f, 0.2f}, {-25, 10, 0.1f, 0.45f}, {75, 10, 0.6f, 0.45f}, {75, -40, 0.6f, 0.2f}});
+    expectVertices(raw->mesh(),
+                   {{-25, -40, 0.1f, 0.2f}, {-25, 10, 0.1f, 0.45f}, {75, 10, 0.6f, 0.45f}, {75, -40, 0.6f, 0.2f}});
 }
 
 TEST_F(MeshGeometry, TextMakesFourVerticesPerVisibleGlyph) {
@@ -163,9 +165,21 @@ TEST_F(MeshGeometry, TruncationCountsVisibleCharactersAndLineStarts) {
     EXPECT_EQ(gen.lines()[1].startCharIdx, 3);
     EXPECT_EQ(gen.vertexCount(), 16);
     // Non-ASCII text counts UTF-16 units: "é" is one unit, "😀" two.
-    ASSERT_TRUE(gen.populate("é😀\nxy", {s.font, 20, FontStyle::Normal, 1, true, TextAnchor::UpperLeft,
-                                         HorizontalWrapMode::Wrap, VerticalWrapMode::Truncate, false, 10, 40, {100, 20},
-                                         {0, 1}, 1, Color::white()}));
+    ASSERT_TRUE(gen.populate("é😀\nxy", {s.font,
+                                        20,
+                                        FontStyle::Normal,
+                                        1,
+                                        true,
+                                        TextAnchor::UpperLeft,
+                                        HorizontalWrapMode::Wrap,
+                                        VerticalWrapMode::Truncate,
+                                        false,
+                                        10,
+                                        40,
+                                        {100, 20},
+                                        {0, 1},
+                                        1,
+                                        Color::white()}));
     EXPECT_EQ(gen.characterCountVisible(), 4);
 }
 

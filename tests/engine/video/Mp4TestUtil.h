@@ -21,7 +21,8 @@ inline void makeMp4(const std::string& path, unsigned timescale, unsigned long l
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     const std::string py =
         "import struct,sys\n"
-        "out,version,timescale,units,layout,pad=sys.argv[1],int(sys.argv[2]),int(sys.argv[3]),int(sys.argv[4]),sys.argv[5],int(sys.argv[6])\n"
+        "out,version,timescale,units,layout,pad=sys.argv[1],int(sys.argv[2]),int(sys.argv[3]),int(sys.argv[4]),sys."
+        "argv[5],int(sys.argv[6])\n"
         "def box(t,p): return struct.pack('>I',8+len(p))+t+p\n"
         "def bigbox(t,p): return struct.pack('>I',1)+t+struct.pack('>Q',16+len(p))+p\n"
         "if version==1: mvhd=struct.pack('>B3xQQIQ',1,0,0,timescale,units)\n"

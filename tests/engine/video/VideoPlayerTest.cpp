@@ -77,9 +77,10 @@ TEST_F(VideoPlayerTest, TheRunningTimeComesFromTheMovieHeaderInEveryLayout) {
         const char* layout;
         double seconds;
     };
-    for (const Case& c : {Case{1000, 2500, 0, "faststart", 2.5}, Case{600, 1800, 0, "moovlast", 3.0},
-                          Case{90000, 90000ull * 7, 1, "tail", 7.0}, Case{44100, 5000000000ull, 1, "faststart", 5000000000.0 / 44100},
-                          Case{1000, 0, 0, "faststart", 0.0}}) {
+    for (const Case& c :
+         {Case{1000, 2500, 0, "faststart", 2.5}, Case{600, 1800, 0, "moovlast", 3.0},
+          Case{90000, 90000ull * 7, 1, "tail", 7.0}, Case{44100, 5000000000ull, 1, "faststart", 5000000000.0 / 44100},
+          Case{1000, 0, 0, "faststart", 0.0}}) {
         SCOPED_TRACE(c.layout);
         const std::string file = m_dir.file(std::string("m-") + c.layout + std::to_string(c.units) + ".mp4");
         makeMp4(file, c.timescale, c.units, c.version, c.layout);
@@ -217,7 +218,8 @@ TEST_F(VideoPlayerTest, ListenersAreCalledInOrderAThrowingOneIsLoggedAndRemoveAl
         order.push_back(std::string("a:") + name(e));
         throw std::runtime_error("listener failed");
     });
-    const int b = player->addListener([&](VideoPlayer*, MediaPlayerEvent e, MediaErrorCode) { order.push_back(std::string("b:") + name(e)); });
+    const int b = player->addListener(
+        [&](VideoPlayer*, MediaPlayerEvent e, MediaErrorCode) { order.push_back(std::string("b:") + name(e)); });
     player->openMedia(MediaLocation::AbsolutePathOrURL, m_dir.file("c.mp4"));
     tick(0.25);
     EXPECT_EQ(order, (std::vector<std::string>{"a:meta", "b:meta", "a:ready", "b:ready", "a:started", "b:started"}));

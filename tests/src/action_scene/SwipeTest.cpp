@@ -85,8 +85,8 @@ TEST_F(Swipes, OneDecisionPerTouchFromTheFirstMovePastTheThreshold) {
 
 TEST_F(Swipes, TheThresholdComesFromTheScripts) {
     check("touch.m_checkDis = 10");
-    stroke({{3, 0}});  // 9
-    stroke({{4, 0}});  // 16
+    stroke({{3, 0}});          // 9
+    stroke({{4, 0}});          // 16
     stroke({{0, -3}, {1, 3}}); // 9, then 10: neither passes
     EXPECT_EQ(swipes(), "right");
 }

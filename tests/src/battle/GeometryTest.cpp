@@ -66,7 +66,8 @@ TEST_F(Geometry, TrapezoidCentresMidpointsAndDistances) {
         at("rt", c.rt);
         at("lb", c.lb);
         at("rb", c.rb);
-        expectVec(vec("Client.Library.OrluHelper.CalcTrapezoidsCenterWithTransforms(lt, rt, lb, rb)"), c.centre, "centre");
+        expectVec(vec("Client.Library.OrluHelper.CalcTrapezoidsCenterWithTransforms(lt, rt, lb, rb)"), c.centre,
+                  "centre");
         expectVec(vec("lt:CalcTrapezoidsCenterWithTransforms(rt, lb, rb)"), c.centre, "as a method");
     }
     at("a", {1, 2, 3});
@@ -75,9 +76,9 @@ TEST_F(Geometry, TrapezoidCentresMidpointsAndDistances) {
     // Distances of local positions: equal ones under different parents are 0 apart.
     Transform* p1 = at("p1", {10, 0, 0});
     Transform* p2 = at("p2", {-4, 7, 0});
-    at("c1", {13, 4, 0}, p1);                 // local (3, 4, 0)
-    at("c2", {-4, 7, 0}, p2);                 // local (0, 0, 0)
-    at("c3", {-1, 11, 0}, p2);                // local (3, 4, 0)
+    at("c1", {13, 4, 0}, p1);  // local (3, 4, 0)
+    at("c2", {-4, 7, 0}, p2);  // local (0, 0, 0)
+    at("c3", {-1, 11, 0}, p2); // local (3, 4, 0)
     EXPECT_NEAR(std::stod(text("Client.Library.OrluHelper.GetDistance(c1, c2)")), 5, 1e-6);
     EXPECT_NEAR(std::stod(text("c1:GetDistance(c3)")), 0, 1e-6);
     EXPECT_NE(errorOf("Client.Library.OrluHelper.GetDistance(c1, nil)").find("t2 is absent"), std::string::npos);
@@ -116,16 +117,18 @@ TEST_F(Geometry, TheUIRightAngleIsSignedByTheVerticalDirection) {
         float degrees;
     };
     const Case cases[] = {
-        {{0, 1, 0}, {0, 0, 0}, 90},   {{0, -1, 0}, {0, 0, 0}, -90}, {{1, 0, 0}, {0, 0, 0}, 0},
-        {{-1, 0, 0}, {0, 0, 0}, -180}, {{3, 5, 0}, {2, 4, 0}, 45},  {{2, 3, 0}, {1, 4, 0}, -45},
-        {{0, 0, 0}, {0, 0, 0}, 0},    {{-1, 1, 0}, {0, 0, 0}, 135},
+        {{0, 1, 0}, {0, 0, 0}, 90},    {{0, -1, 0}, {0, 0, 0}, -90}, {{1, 0, 0}, {0, 0, 0}, 0},
+        {{-1, 0, 0}, {0, 0, 0}, -180}, {{3, 5, 0}, {2, 4, 0}, 45},   {{2, 3, 0}, {1, 4, 0}, -45},
+        {{0, 0, 0}, {0, 0, 0}, 0},     {{-1, 1, 0}, {0, 0, 0}, 135},
     };
     for (const Case& c : cases) {
         char code[400];
-        std::snprintf(code, sizeof code,
-                      "return Client.Library.OrluHelper.GetUIRightAngle(Client.Library.Vector3ForLua.CreateVector3ForLua(%g, %g, %g), "
-                      "Client.Library.Vector3ForLua.CreateVector3ForLua(%g, %g, %g))",
-                      c.from.x, c.from.y, c.from.z, c.to.x, c.to.y, c.to.z);
+        std::snprintf(
+            code, sizeof code,
+            "return Client.Library.OrluHelper.GetUIRightAngle(Client.Library.Vector3ForLua.CreateVector3ForLua(%g, %g, "
+            "%g), "
+            "Client.Library.Vector3ForLua.CreateVector3ForLua(%g, %g, %g))",
+            c.from.x, c.from.y, c.from.z, c.to.x, c.to.y, c.to.z);
         EXPECT_NEAR(check(code)[0].toNumber(), c.degrees, 1e-4) << code;
     }
     EXPECT_NE(errorOf("Client.Library.OrluHelper.GetUIRightAngle(nil, nil)").find("fromVect is absent"),
@@ -149,11 +152,12 @@ TEST_F(Geometry, OrluHelpersSpanConversionAppliesTheScreensHeightOverWidth) {
     };
     for (const Case& c : cases) {
         char code[500];
-        std::snprintf(code, sizeof code,
-                      "local r, s = Engine.Vector3(7, 8, 9), Engine.Vector3(4, 5, 6)\n"
-                      "Client.Library.OrluHelper.ConvertGoRS(Engine.Vector3(%g, %g, %g), Engine.Vector3(%g, %g, %g), %g, r, s)\n"
-                      "return r.x, r.y, r.z, s.x, s.y, s.z",
-                      c.from.x, c.from.y, c.from.z, c.end.x, c.end.y, c.end.z, c.length);
+        std::snprintf(
+            code, sizeof code,
+            "local r, s = Engine.Vector3(7, 8, 9), Engine.Vector3(4, 5, 6)\n"
+            "Client.Library.OrluHelper.ConvertGoRS(Engine.Vector3(%g, %g, %g), Engine.Vector3(%g, %g, %g), %g, r, s)\n"
+            "return r.x, r.y, r.z, s.x, s.y, s.z",
+            c.from.x, c.from.y, c.from.z, c.end.x, c.end.y, c.end.z, c.length);
         auto r = check(code);
         EXPECT_NEAR(r[2].toNumber(), c.rotateZ, 1e-4) << code;
         EXPECT_NEAR(r[4].toNumber(), c.scaleY, 1e-5) << code;

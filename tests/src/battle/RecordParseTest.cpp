@@ -101,9 +101,11 @@ TEST_F(RecordParse, ListsAreWalkedInPlayingOrderAndRoundsNumberedFromOne) {
         Client.Library.BattleLogicMgr.Instance:SetData({name = 'battle', rounds = rounds,
             startBattleEffected = {status('open', 1, 0, 0)}})
     )");
-    Strings expected{"0 Enter battle", "0 S(AttrChanged open, State open)", "0 ActionStart", "0 ActionEnd",
-                     "1 RoundStart r1", "2 RoundStart r2", "3 RoundStart r3", "3 S(AttrChanged rs, State rs)",
-                     "3 ActionStart", "3 ActionEnd"};
+    Strings expected{"0 Enter battle",  "0 S(AttrChanged open, State open)",
+                     "0 ActionStart",   "0 ActionEnd",
+                     "1 RoundStart r1", "2 RoundStart r2",
+                     "3 RoundStart r3", "3 S(AttrChanged rs, State rs)",
+                     "3 ActionStart",   "3 ActionEnd"};
     for (const char* a : {"1", "2"})
         for (const char* list : {"s", "a", "d", "e"}) {
             const std::string n = std::string(list) + a;
@@ -123,7 +125,9 @@ TEST_F(RecordParse, AnAttackBeforeAnyCasterIsLoggedAndDropsTheRestOfItsList) {
                                   attackEffected = {status('later', 4, 0, 0)}}}
         Client.Library.BattleLogicMgr.Instance:SetData({name = 'battle', rounds = rounds})
     )");
-    EXPECT_EQ(m_log->count(engine::LogLevel::Error, "#Battle# roundId->2 actionId->0 No Casting action but have attack action"), 1);
+    EXPECT_EQ(m_log->count(engine::LogLevel::Error,
+                           "#Battle# roundId->2 actionId->0 No Casting action but have attack action"),
+              1);
     EXPECT_EQ(queue(), (Strings{"0 Enter battle", "1 RoundStart r1", "2 RoundStart r2", "3 RoundStart r3",
                                 "3 S(AttrChanged p, State p)", "3 ActionStart", "3 S(AttrChanged later, State later)",
                                 "3 ActionStart", "3 ActionEnd"}));
@@ -157,18 +161,20 @@ TEST_F(RecordParse, MalformedRecordsStopTheParseWithAnErrorToTheScript) {
         {"{name = 'b', rounds = {{name = 'r', actionInfos = {}}, nil, {name = 'r3', actionInfos = {}}}}",
          "rounds [2] is absent",
          {"0 Enter b", "1 RoundStart r"}},
-        {"{name = 'b', rounds = {{name = 'r', actionInfos = {{attackEffected = {status('a', 1, 0, 0), nil, status('c', 1, 0, 0)}}}}}}",
+        {"{name = 'b', rounds = {{name = 'r', actionInfos = {{attackEffected = {status('a', 1, 0, 0), nil, status('c', "
+         "1, 0, 0)}}}}}}",
          "roundId->0 actionId->0 status [2] is absent",
          {"0 Enter b", "1 RoundStart r", "1 S(AttrChanged a, State a)", "1 ActionStart"}},
         {"{name = 'b', rounds = 5}", "field 'rounds': list expected, got number", {"0 Enter b"}},
-        {"{name = 'b', rounds = {{name = 'r', actionInfos = {7}}}}", "field 'actionInfos' [1]: record expected, got number",
+        {"{name = 'b', rounds = {{name = 'r', actionInfos = {7}}}}",
+         "field 'actionInfos' [1]: record expected, got number",
          {"0 Enter b", "1 RoundStart r"}},
     };
     for (const Case& c : cases) {
         resetBattle();
         check("factoryLog = {}");
-        const std::string error =
-            errorOf(std::string("Client.Library.BattleLogicMgr.Instance:SetData(") + c.record + ")");
+        const std::string error = errorOf(std::string("Client.Library.BattleLogicMgr.Instance:SetData(") + c.record +
+                                          ")");
         EXPECT_NE(error.find(c.message), std::string::npos) << c.record << ": " << error;
         EXPECT_EQ(queue(), c.queued) << c.record;
         EXPECT_FALSE(PerformanceFactory::Environment().isNil()) << c.record; // kept after a failed parse
@@ -181,8 +187,8 @@ TEST_F(RecordParse, ScriptErrorsInTheRecordOrTheFactoryReachTheCaller) {
         local Broken = {__index = function(t, k) if k == 'aniType' then error('no aniType for ' .. t.name) end end}
         brokenStatus = setmetatable({name = 'x'}, Broken)
     )");
-    std::string error = errorOf(
-        "Client.Library.BattleLogicMgr.Instance:SetData({name = 'b', rounds = {{actionInfos = {{attackEffected = {brokenStatus}}}}}})");
+    std::string error = errorOf("Client.Library.BattleLogicMgr.Instance:SetData({name = 'b', rounds = {{actionInfos = "
+                                "{{attackEffected = {brokenStatus}}}}}})");
     EXPECT_NE(error.find("no aniType for x"), std::string::npos) << error;
     // A write that __newindex refuses.
     check(R"(
@@ -190,8 +196,8 @@ TEST_F(RecordParse, ScriptErrorsInTheRecordOrTheFactoryReachTheCaller) {
         sealed = setmetatable({name = 's', aniType = 0}, {__newindex = function() error('sealed status') end})
     )");
     resetBattle();
-    error = errorOf(
-        "Client.Library.BattleLogicMgr.Instance:SetData({name = 'b', rounds = {{actionInfos = {{attackEffected = {caster, sealed}}}}}})");
+    error = errorOf("Client.Library.BattleLogicMgr.Instance:SetData({name = 'b', rounds = {{actionInfos = "
+                    "{{attackEffected = {caster, sealed}}}}}})");
     EXPECT_NE(error.find("sealed status"), std::string::npos) << error;
     EXPECT_TRUE(luaTrue("rawget(sealed, 'skillId') == nil"));
     EXPECT_EQ(lua_gettop(lua().luaState()), top);

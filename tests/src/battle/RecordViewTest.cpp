@@ -27,13 +27,13 @@ TEST_F(RecordViews, MembersConvertAsTheirTypesSay) {
                 stateInfoList = {{id = 7, uid = 8, type = 9, value = -(1 << 40), statusType = 10}}})");
     const int before = top();
     SoldierStatusView s(t);
-    EXPECT_EQ(s.uid(), 5);            // taken as 32 bits
-    EXPECT_EQ(s.role(), 12);          // a numeric string converts
-    EXPECT_EQ(s.aniType(), 0);        // no integer representation
+    EXPECT_EQ(s.uid(), 5);     // taken as 32 bits
+    EXPECT_EQ(s.role(), 12);   // a numeric string converts
+    EXPECT_EQ(s.aniType(), 0); // no integer representation
     EXPECT_EQ(s.status(), std::int64_t(1) << 62);
     EXPECT_EQ(s.curHp(), -7);
     EXPECT_EQ(s.curAnger(), 0);
-    EXPECT_EQ(s.aniId(), 0);          // missing
+    EXPECT_EQ(s.aniId(), 0); // missing
     EXPECT_EQ(s.maxHp(), 3);
     EXPECT_EQ(s.attackIndex(), 0);
     EXPECT_EQ(s.skillId(), 0);
@@ -60,7 +60,7 @@ TEST_F(RecordViews, MembersConvertAsTheirTypesSay) {
     PerformanceView p(table("return {ClazzName = 42, RoundId = 'x', IsNext = 0}"));
     EXPECT_EQ(p.ClazzName(), std::optional<std::string>("42")); // a number as text
     EXPECT_EQ(p.RoundId(), 0);
-    EXPECT_TRUE(p.IsNext());      // 0 is true in Lua
+    EXPECT_TRUE(p.IsNext()); // 0 is true in Lua
     EXPECT_FALSE(p.IsCompleted());
     EXPECT_FALSE(PerformanceView(table("return {ClazzName = {}}")).ClazzName().has_value());
 }
@@ -132,7 +132,8 @@ TEST_F(RecordViews, WritesHonourNewindexAndFailWithTheScriptsMessage) {
         std::vector<std::shared_ptr<SoldierStatus>>{std::make_shared<SoldierStatusView>(t), nullptr});
     s.setSoldierStatuses(list);
     EXPECT_EQ(s.soldierStatuses(), list);
-    EXPECT_TRUE(luaTrue("statusTable.soldierStatuses.Count == 2 and statusTable.soldierStatuses:Get(0) == statusTable"));
+    EXPECT_TRUE(
+        luaTrue("statusTable.soldierStatuses.Count == 2 and statusTable.soldierStatuses:Get(0) == statusTable"));
     EXPECT_TRUE(luaTrue("statusTable.soldierStatuses:Get(1) == nil"));
     EXPECT_NE(errorOf("statusTable.soldierStatuses:Get(2)").find("outside the list of 2"), std::string::npos);
     EXPECT_EQ(top(), before);

@@ -85,9 +85,9 @@ TEST_F(EventReceiverTest, BroadcastReachesAllEventListenersFirstThenSubscribersI
     EventReceiver::OnUnSubscribeAllByReceiverID(r->m_id);
     trace.clear();
     r->OnBroadcast("E");
-    EXPECT_EQ(names.size(), 2u); // all-event listener gone
+    EXPECT_EQ(names.size(), 2u);           // all-event listener gone
     EXPECT_EQ(trace, (Trace{"s1", "s2"})); // named ones stay
-    EXPECT_EQ(seen, nullptr);   // an absent array stays absent
+    EXPECT_EQ(seen, nullptr);              // an absent array stays absent
 }
 
 TEST_F(EventReceiverTest, ChangesDuringAPassTakeEffectFromTheNextBroadcast) {
@@ -118,10 +118,13 @@ TEST_F(EventReceiverTest, OnceSubscriptionFiresOnceAndFreesItsId) {
 
     // A throwing once-handler reaches the raiser, and still fires only once.
     trace.clear();
-    r->OnSubscribe("T", [&](const ObjectArrayPtr&) {
-        trace.push_back("boom");
-        throw std::runtime_error("handler broke");
-    }, {}, {}, true);
+    r->OnSubscribe(
+        "T",
+        [&](const ObjectArrayPtr&) {
+            trace.push_back("boom");
+            throw std::runtime_error("handler broke");
+        },
+        {}, {}, true);
     r->OnSubscribe("T", rec("after"));
     EXPECT_THROW(r->OnBroadcast("T"), std::runtime_error);
     EXPECT_EQ(trace, (Trace{"boom"}));
@@ -272,10 +275,13 @@ TEST_F(EventReceiverTest, AHandlerMayTearItsReceiverDownDuringTheBroadcast) {
     // From a once-subscription, with more subscribers behind it.
     trace.clear();
     r = EventReceiver::Create();
-    r->OnSubscribe("E", [&](const ObjectArrayPtr&) {
-        trace.push_back("once");
-        teardown();
-    }, {}, {}, true);
+    r->OnSubscribe(
+        "E",
+        [&](const ObjectArrayPtr&) {
+            trace.push_back("once");
+            teardown();
+        },
+        {}, {}, true);
     r->OnSubscribe("E", rec("after"), {}, {}, true);
     r->OnSubscribe("E", rec("last"));
     watch = r;

@@ -182,9 +182,9 @@ TEST_F(FsmTest, MisuseIsLoggedAndChangesNothing) {
 
     fsm.Start<A>();
     // Started once: every variant refuses a second start.
-    for (auto start : std::vector<std::function<void()>>{[&] { fsm.Start<B>(); },
-                                                         [&] { fsm.Start(ClassType::Of<B>()); },
-                                                         [&] { fsm.Start(Step::Second); }}) {
+    for (auto start :
+         std::vector<std::function<void()>>{[&] { fsm.Start<B>(); }, [&] { fsm.Start(ClassType::Of<B>()); },
+                                            [&] { fsm.Start(Step::Second); }}) {
         m_log->clear();
         start();
         EXPECT_EQ(m_log->messages(LogLevel::Error), (std::vector<std::string>{"FSM is running, can not start again."}));

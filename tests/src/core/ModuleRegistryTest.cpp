@@ -154,7 +154,7 @@ TEST_F(ModuleRegistryTest, RegistrationDuringUpdateReachesTheLatePassOfTheSameFr
     VESKBaseComponent::RegisterComponent(spawner);
     pass();
     g_calls.clear();
-    pass();                                 // spawner queues b
+    pass();                                    // spawner queues b
     VESKBaseComponent::ModuleLateUpdate(0, 0); // b takes part already
     EXPECT_EQ(g_calls, (std::vector<std::string>{"spawner.U", "b.L"}));
 }
@@ -325,7 +325,8 @@ TEST_F(ModuleRegistryTest, ProcessSettingsOnCreationAndBootBeforeFirstFrame) {
     using Client::Library::ConfigUtil;
     ConfigUtil::ResetSingletonForTests();
     engine::Resources::setRoot(m_dir.str());
-    std::ofstream(m_dir.file("appConfig.txt")) << "eyJzZXJ2ZXIiOiJodHRwOi8vZ2FtZS50ZXN0In0="; // {"server":"http://game.test"}
+    std::ofstream(m_dir.file("appConfig.txt"))
+        << "eyJzZXJ2ZXIiOiJodHRwOi8vZ2FtZS50ZXN0In0="; // {"server":"http://game.test"}
     auto* go = engine::SceneObject::create("root");
     auto* root = go->addComponent<VESKBaseComponent>();
     EXPECT_EQ(VESKBaseComponent::GetInstance(), root);
@@ -414,8 +415,8 @@ TEST_F(ModuleRegistryTest, AgreementNoticeButtonsAndLowMemory) {
 
     // Low memory: the memory manager frees, bundles included, unforced (the
     // interval decides).
-    using Client::Library::MemoryManager;
     using Client::Library::AssetBundleManager;
+    using Client::Library::MemoryManager;
     engine::Memory::reset();
     MemoryManager::ResetStateForTests();
     MemoryManager::m_interval = 10.5f;

@@ -41,7 +41,8 @@ TEST_F(ObservablesTest, TypedSubscribeForwardsValuesAndMissingCallbacksAreIgnore
     subject.onNext(9.0f);
     EXPECT_EQ(got, (std::vector<float>{1.5f, 2.5f}));
     EXPECT_FALSE(done);
-    auto h2 = obs.Subscribe(nullptr, [&] { done = true; }, nullptr);
+    auto h2 = obs.Subscribe(
+        nullptr, [&] { done = true; }, nullptr);
     subject.onCompleted();
     EXPECT_TRUE(done);
 }
@@ -132,8 +133,7 @@ TEST_F(ObservablesTest, ContainersKeepInsertionOrder) {
     };
     std::vector<std::string> dropped;
     ObjectPool<std::string, std::shared_ptr<Tracker>> pool;
-    for (const char* key : {"walls", "doors", "roofs"})
-        pool.Recycle(key, std::make_shared<Tracker>(&dropped, key));
+    for (const char* key : {"walls", "doors", "roofs"}) pool.Recycle(key, std::make_shared<Tracker>(&dropped, key));
     pool.Clear();
     EXPECT_EQ(dropped, (std::vector<std::string>{"walls", "doors", "roofs"}));
 }

@@ -74,15 +74,17 @@ TEST_F(SmallComponents, ListenerCallsItsCallbacksAndNotTheTriggerEntries) {
     EventTriggerListener* l = EventTriggerListener::Get(img);
     std::vector<std::string> seen;
     // The entries of the three relayed kinds never run; others (enter) do.
-    for (PointerEventKind kind : {PointerEventKind::PointerClick, PointerEventKind::PointerDown, PointerEventKind::PointerUp})
-        l->entry(kind).addListener([&seen, kind](PointerEventData*) {
-            seen.push_back("entry " + std::to_string(static_cast<int>(kind)));
-        });
+    for (PointerEventKind kind :
+         {PointerEventKind::PointerClick, PointerEventKind::PointerDown, PointerEventKind::PointerUp})
+        l->entry(kind).addListener(
+            [&seen, kind](PointerEventData*) { seen.push_back("entry " + std::to_string(static_cast<int>(kind))); });
     l->entry(PointerEventKind::PointerEnter).addListener([&](PointerEventData*) { seen.push_back("enter entry"); });
     tap({540, 960}); // no callbacks: nothing, and none of the relayed kinds' entries
     EXPECT_EQ(seen, (std::vector<std::string>{"enter entry"}));
     seen.clear();
-    l->onPointerDown = [&](PointerEventData* e) { seen.push_back("down " + std::to_string(static_cast<int>(e->position.x))); };
+    l->onPointerDown = [&](PointerEventData* e) {
+        seen.push_back("down " + std::to_string(static_cast<int>(e->position.x)));
+    };
     l->onPointerUp = [&](PointerEventData*) { seen.push_back("up"); };
     l->onPointerClick = [&](PointerEventData* e) { seen.push_back("click " + std::to_string(e->clickCount)); };
     tap({300, 400});

@@ -25,7 +25,8 @@ TEST(BridgeMsg, EncodedForms) {
     EXPECT_EQ(encoded(BridgeMsg("publish", "room", std::nullopt, "hi")),
               json::parse(R"({"type":"publish","address":"room","headers":{},"body":{"msg":"hi"}})"));
     EXPECT_EQ(encoded(BridgeMsg("send", "p", BridgeHeaders{{"a", "1"}}, "{}", "r-1")),
-              json::parse(R"({"type":"send","address":"p","replyAddress":"r-1","headers":{"a":"1"},"body":{"msg":"{}"}})"));
+              json::parse(
+                  R"({"type":"send","address":"p","replyAddress":"r-1","headers":{"a":"1"},"body":{"msg":"{}"}})"));
     // Text that is not UTF-8 still makes a valid frame.
     EXPECT_NO_THROW(encoded(BridgeMsg("send", "x", {}, std::string("\xff\xfe", 2))));
 }
@@ -47,7 +48,8 @@ TEST(BridgeMsg, DecodesWhatTheBridgeSends) {
     EXPECT_EQ(e.type, "err");
     EXPECT_FALSE(e.body);
     for (const std::string bad : {"{nope", "[1,2]", ""})
-        EXPECT_THROW(BridgeMsg::Decode(reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size()), std::runtime_error)
+        EXPECT_THROW(BridgeMsg::Decode(reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size()),
+                     std::runtime_error)
             << bad;
 }
 
@@ -70,9 +72,13 @@ TEST(BridgeMsg, ReplyAddressesAreRandomUuids) {
 }
 
 TEST(BridgeMsg, TheWriterEscapesAndTheReaderUnescapes) {
-    const std::string texts[] = {
-        "plain", "quote \" backslash \\ slash /", std::string("nul \0 and \x01 \x1f", 13), "tab\tline\nret\r\b\f",
-        "中文 and emoji \xF0\x9F\x98\x80", std::string("bad \xff\xfe utf-8 \xC0\xAF", 15), std::string(3000, 'x')};
+    const std::string texts[] = {"plain",
+                                 "quote \" backslash \\ slash /",
+                                 std::string("nul \0 and \x01 \x1f", 13),
+                                 "tab\tline\nret\r\b\f",
+                                 "中文 and emoji \xF0\x9F\x98\x80",
+                                 std::string("bad \xff\xfe utf-8 \xC0\xAF", 15),
+                                 std::string(3000, 'x')};
     for (const std::string& t : texts) {
         BridgeMsg m("send", t, BridgeHeaders{{t, t}}, t, t);
         const auto bytes = m.Encode();

@@ -51,8 +51,12 @@ std::string kindName(const ::testing::TestParamInfo<PeerProcess::Kind>& info) { 
 TEST_F(ChatManagerTest, Base64FollowsRfc4648) {
     ChatManager* chat = ChatManager::Instance();
     ASSERT_NE(chat, nullptr);
-    const std::pair<std::string, std::string> vectors[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-                                                           {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
+    const std::pair<std::string, std::string> vectors[] = {{"", ""},
+                                                           {"f", "Zg=="},
+                                                           {"fo", "Zm8="},
+                                                           {"foo", "Zm9v"},
+                                                           {"foob", "Zm9vYg=="},
+                                                           {"fooba", "Zm9vYmE="},
                                                            {"foobar", "Zm9vYmFy"}};
     for (const auto& [plain, coded] : vectors) {
         EXPECT_EQ(chat->EncodeToBase64({plain.begin(), plain.end()}), coded);

@@ -110,9 +110,7 @@ protected:
     // An encoded request record.
     static std::shared_ptr<Client::Library::LuaHttpParam> param(const std::string& bytes);
 
-    int errorLogs(const std::string& contains = {}) const {
-        return m_log->count(engine::LogLevel::Error, contains);
-    }
+    int errorLogs(const std::string& contains = {}) const { return m_log->count(engine::LogLevel::Error, contains); }
 };
 
 } // namespace game_test

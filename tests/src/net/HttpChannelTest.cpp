@@ -123,16 +123,16 @@ TEST_F(HttpChannelTest, AnEmptyRequestGoesOutAsFourZeroBytes) {
 TEST_F(HttpChannelTest, ResultCodeTable) {
     vesk::net::HttpResp other;
     other.set_resp("x");
-    const std::string underOtherKey =
-        toString(XXTEA::Encrypt(game_test::toBytes(other.SerializePartialAsString()), game_test::toBytes("k")));
+    const std::string underOtherKey = toString(
+        XXTEA::Encrypt(game_test::toBytes(other.SerializePartialAsString()), game_test::toBytes("k")));
     std::string badDigest = game_test::frame(0, "0123456789");
     badDigest[3] = static_cast<char>(badDigest[3] ^ 0x10);
     struct Case {
         const char* name;
         AnswerSpec answer;
-        int code;     // LastCode
-        bool server;  // reported as a server failure
-        int number;   // first number handed on
+        int code;    // LastCode
+        bool server; // reported as a server failure
+        int number;  // first number handed on
         std::string text;
     };
     const Case cases[] = {
@@ -385,7 +385,8 @@ TEST_F(HttpChannelTest, AStartFailureIsReportedAndFreesTheChannel) {
     std::vector<std::string> messages;
     http->SetCallbackException([&](const std::string& m) { messages.push_back(m); });
     int finished = 0;
-    http->SetRequestListeners(nullptr, [&](bool) { ++finished; }, true);
+    http->SetRequestListeners(
+        nullptr, [&](bool) { ++finished; }, true);
     http->HttpRequest("enterGame", LuaHttpParam::CreateHttpParam(), nullptr, nullptr, nullptr, false, false, 0);
     http->HttpRequest("bad\r\nheader", param("x"), nullptr, nullptr, nullptr, false, false, 0);
     ASSERT_TRUE(pumpUntil([&] { return messages.size() == 2; }));
@@ -557,7 +558,9 @@ TEST_F(HttpChannelTest, AConnectionDroppedWithoutAnAnswerNeverSendsTheRequestTwi
     auto warm = send("getLoginBroadcast", "hi");
     ASSERT_TRUE(settled(warm));
     ASSERT_TRUE(warm->answered) << "the connection is open and kept";
-    proxy.drop = [](const vesk::testing::ScriptedHttpPeer::Request& r) { return r.header("Retry") == "False" && r.header("URL") == "enterGame"; };
+    proxy.drop = [](const vesk::testing::ScriptedHttpPeer::Request& r) {
+        return r.header("Retry") == "False" && r.header("URL") == "enterGame";
+    };
     auto pay = send("enterGame", "pay 100");
     ASSERT_TRUE(settled(pay));
     EXPECT_FALSE(pay->answered);
@@ -604,8 +607,7 @@ TEST_F(HttpChannelTest, RedirectAnswersAreReadAsAnswers) {
         auto r = send(op, "body");
         ASSERT_TRUE(settled(r));
         EXPECT_EQ(game()->LastCode(), code);
-        EXPECT_NE(game()->LastCause().find("redirect not followed"), std::string::npos)
-            << game()->LastCause();
+        EXPECT_NE(game()->LastCause().find("redirect not followed"), std::string::npos) << game()->LastCause();
         EXPECT_EQ(gameLocal.calls, 1);
     }
     EXPECT_TRUE(elsewhere.requests().empty());

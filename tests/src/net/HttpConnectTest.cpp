@@ -125,7 +125,7 @@ TEST_F(HttpConnectTest, CertificateIsTheDigestOfIdTextAndIv) {
 }
 
 TEST_F(HttpConnectTest, DeviceFactsGoIntoTheConnectRequest) {
-    sdk->answers = {{"zoneTag", "valmora"},     {"channel", "ch-1"},     {"platChanelId", "17"},
+    sdk->answers = {{"zoneTag", "valmora"},      {"channel", "ch-1"},      {"platChanelId", "17"},
                     {"platInstallId", "inst-2"}, {"sdkDeviceId", "sdk-3"}, {"androidId", "aid-4"},
                     {"extraSdkParams", "k=v"}};
     engine::devices::SystemInfo::setDeviceUniqueIdentifier("dev-1");

@@ -56,9 +56,8 @@ TEST_F(HttpHeadersTest, HeadersGoInTheirOrderWithTheirValues) {
     ASSERT_TRUE(send("enterGame", "payload", false, true, 12));
     const auto h = capture.headers(0);
     EXPECT_EQ(names(h), (std::vector<std::string>{"Session", "Accept", "Content-Type", "URL", "Retry", "SysTblVersion",
-                                                  "Timestamp", "lan", "version", "appVersion", "ResVersion",
-                                                  "guiding", "guideId", "gameBundleId", "gameVersion",
-                                                  "wuvoSdkParms"}));
+                                                  "Timestamp", "lan", "version", "appVersion", "ResVersion", "guiding",
+                                                  "guideId", "gameBundleId", "gameVersion", "wuvoSdkParms"}));
     EXPECT_EQ(value(h, "Session"), "cookie-1");
     EXPECT_EQ(value(h, "Accept"), "application/x-protobuf");
     EXPECT_EQ(value(h, "Content-Type"), "application/x-protobuf");
@@ -92,7 +91,8 @@ TEST_F(HttpHeadersTest, HideMaskCutsTheListAfterAZeroGuideId) {
 TEST_F(HttpHeadersTest, ARetryRepeatsTheTimestampAndSaysSo) {
     capture.setAnswer(std::string(17, 'x')); // 812: a local failure
     BoolAction retry;
-    http->SetErrorListeners(nullptr, [&](int, const std::string&, BoolAction f) { retry = std::move(f); }, true);
+    http->SetErrorListeners(
+        nullptr, [&](int, const std::string&, BoolAction f) { retry = std::move(f); }, true);
     ASSERT_TRUE(send("enterGame", "p", false, false, 0));
     ASSERT_TRUE(pumpUntil([&] { return static_cast<bool>(retry); }));
     advance(3.0);

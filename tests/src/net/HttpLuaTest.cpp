@@ -169,10 +169,10 @@ TEST_F(HttpLuaTest, ListenerErrorsAreLoggedWithTheirTracebackAndTheChannelGoesOn
               "");
     ASSERT_TRUE(pumpUntilLua("results.second ~= nil"));
     EXPECT_TRUE(luaTrue("results.second == '2' and results.finished == 2"));
-    const std::pair<const char*, const char*> cases[] = {
-        {"start listener broke", "HttpBehaviour.RequestStarted: "},
-        {"data listener broke", "HttpBehaviour.ServerDataReceived: "},
-        {"answer callback broke", "HttpBehaviour response of enterGame: "}};
+    const std::pair<const char*, const char*> cases[] = {{"start listener broke", "HttpBehaviour.RequestStarted: "},
+                                                         {"data listener broke", "HttpBehaviour.ServerDataReceived: "},
+                                                         {"answer callback broke",
+                                                          "HttpBehaviour response of enterGame: "}};
     for (const auto& [what, relay] : cases) {
         const auto logs = m_log->messages(engine::LogLevel::Error);
         bool found = false;
@@ -188,8 +188,9 @@ TEST_F(HttpLuaTest, ListenerErrorsAreLoggedWithTheirTracebackAndTheChannelGoesOn
 }
 
 TEST_F(HttpLuaTest, AnswerWithoutCallbackIsConsumedSilently) {
-    ASSERT_EQ(run(R"(Http.Instance:HttpRequest("enterGame", Param.CreateHttpParam("n"), nil, nil, nil, false, false, 0))"),
-              "");
+    ASSERT_EQ(
+        run(R"(Http.Instance:HttpRequest("enterGame", Param.CreateHttpParam("n"), nil, nil, nil, false, false, 0))"),
+        "");
     ASSERT_TRUE(pumpUntil([&] { return server.service().RequestCount() >= 2 && !http->GameChannel()->IsInRequest(); }));
     EXPECT_EQ(http->GameChannel()->LastCode(), 0);
     EXPECT_EQ(http->LastHttpParams().url, "enterGame");

@@ -92,15 +92,17 @@ TEST_F(HttpPlatformTest, FailuresOfTheListedOperationsAreReportedToTheSdk) {
     GameServer server;
     HttpBehaviour* http = frontAt(server.url());
     ASSERT_TRUE(connect(http));
-    const std::pair<std::string, std::string> cases[] = {
-        {"getLoginBroadcast", "1005"}, {"gameLabLogin", "1006"}, {"enterGame", "1007"}, {"other", ""}};
+    const std::pair<std::string, std::string> cases[] = {{"getLoginBroadcast", "1005"},
+                                                         {"gameLabLogin", "1006"},
+                                                         {"enterGame", "1007"},
+                                                         {"other", ""}};
     for (const auto& [op, code] : cases) {
         server.service().SetOperation(op, AnswerSpec::Echo());
         server.service().AddFault(FaultSpec{op, 1, AnswerSpec::Error(933, 1, "x")});
         sdk->calls.clear();
         bool failed = false;
-        http->HttpRequest(op, param("x"), nullptr, [&](int, const std::string&) { failed = true; }, nullptr, false,
-                          false, 0);
+        http->HttpRequest(
+            op, param("x"), nullptr, [&](int, const std::string&) { failed = true; }, nullptr, false, false, 0);
         ASSERT_TRUE(pumpUntil([&] { return failed; })) << op;
         const auto uploads = sdk->callsOf("UploadEvent");
         if (code.empty()) {
@@ -159,5 +161,6 @@ TEST_F(HttpPlatformTest, TestPaymentGoesOutAsGmPay) {
     EXPECT_EQ(req.appid(), "");
     EXPECT_EQ(req.paytime(), 0);
     HttpBehaviour::DestroySingleton();
-    EXPECT_TRUE(pumpUntil([] { return !IGmPaySender::Installed(); }, 10)) << "withdrawn with the front that installed it";
+    EXPECT_TRUE(pumpUntil([] { return !IGmPaySender::Installed(); }, 10))
+        << "withdrawn with the front that installed it";
 }

@@ -50,8 +50,15 @@ TEST(HttpWire, RequestIsAZeroByteAndTheMessageUnderXxtea) {
 
 TEST(HttpWire, ErrorTextsGiveTheirFirstRunOfDigits) {
     const std::pair<std::string, int> cases[] = {
-        {"800", 800}, {"503", 503}, {"HTTP/1.1 503 Service Unavailable", 1}, {"error 12 then 34", 12},
-        {"no digits", 800}, {"", 800}, {"99999999999", 800}, {"2147483647", 2147483647}, {"-5", 5},
+        {"800", 800},
+        {"503", 503},
+        {"HTTP/1.1 503 Service Unavailable", 1},
+        {"error 12 then 34", 12},
+        {"no digits", 800},
+        {"", 800},
+        {"99999999999", 800},
+        {"2147483647", 2147483647},
+        {"-5", 5},
     };
     for (const auto& [text, code] : cases) EXPECT_EQ(HttpAdapter::ParseErrorCode(text), code) << text;
 }
@@ -130,7 +137,8 @@ TEST(HttpWire, DigestIsComparedAsLowerCaseText) {
     const std::string body = frame(0, "payload");
     EXPECT_TRUE(HttpAdapter::CheckDigest(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
     const auto md5 = Client::Library::VESKUtility::Md5Digest::HexOf("payload");
-    EXPECT_EQ(Client::Library::VESKUtility::Md5Digest::ToHex(reinterpret_cast<const std::uint8_t*>(body.data()) + 1, 16),
+    EXPECT_EQ(Client::Library::VESKUtility::Md5Digest::ToHex(reinterpret_cast<const std::uint8_t*>(body.data()) + 1,
+                                                             16),
               md5);
 }
 
@@ -177,8 +185,8 @@ TEST_F(HttpMessages, ProtocBytesDecodeIntoTheResponseClasses) {
     EXPECT_EQ(e->DataList()->Count(), 1);
     // And back: the C++ encoding reads the same in protoc.
     EXPECT_EQ(game_test::protocDecode("vesk.net.HttpResp", toString(r->Serialize()), dir),
-              game_test::protocDecode("vesk.net.HttpResp",
-                                      game_test::protocEncode("vesk.net.HttpResp", text, dir), dir));
+              game_test::protocDecode("vesk.net.HttpResp", game_test::protocEncode("vesk.net.HttpResp", text, dir),
+                                      dir));
 }
 
 TEST_F(HttpMessages, FieldNumbersAreThoseOfTheWireFormat) {

@@ -67,7 +67,8 @@ bool PeerProcess::start(int port) {
                                    std::filesystem::copy_options::overwrite_existing);
         args = {vertx, "run", "Bridge.java", "-conf", "{\"port\":" + std::to_string(port) + "}"};
         // C1 only and a small heap: the bridge starts faster and stays small.
-        options.env.push_back("JAVA_OPTS=-XX:TieredStopAtLevel=1 -Xmx256m -Dvertx.cacheDirBase=" + m_dir.file(".vertx"));
+        options.env.push_back("JAVA_OPTS=-XX:TieredStopAtLevel=1 -Xmx256m -Dvertx.cacheDirBase=" +
+                              m_dir.file(".vertx"));
         prefix = "bridge port ";
     }
     if (!m_process.start(args, options)) {

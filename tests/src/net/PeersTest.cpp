@@ -41,10 +41,11 @@ protected:
     std::optional<std::string> echo(VertxBehaviour* c, const std::string& text, BridgeHeaders headers = {}) {
         std::optional<std::string> got;
         bool done = false;
-        c->Request("echo", headers, text, [&](const std::optional<std::string>& e, const std::optional<std::string>& v) {
-            done = true;
-            got = e ? std::optional<std::string>("error: " + *e) : v;
-        });
+        c->Request("echo", headers, text,
+                   [&](const std::optional<std::string>& e, const std::optional<std::string>& v) {
+                       done = true;
+                       got = e ? std::optional<std::string>("error: " + *e) : v;
+                   });
         EXPECT_TRUE(pumpUntil([&] { return done; })) << "echo answered";
         return got;
     }

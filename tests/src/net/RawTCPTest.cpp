@@ -22,7 +22,8 @@ std::vector<std::uint8_t> bytes(const std::string& s) { return {s.begin(), s.end
 std::vector<std::string> drain(RawTCP& t) {
     std::vector<std::string> out;
     RawTCP::Message m;
-    while (t.TryGet(m)) out.push_back(m.IsConnectMessage() ? "<connect>" : std::string(m.Bytes().begin(), m.Bytes().end()));
+    while (t.TryGet(m))
+        out.push_back(m.IsConnectMessage() ? "<connect>" : std::string(m.Bytes().begin(), m.Bytes().end()));
     return out;
 }
 
@@ -104,10 +105,12 @@ TEST_F(RawTCPTest, FramingEdgeCases) {
         {"header and payload byte by byte", {}, {"split"}},
         {"two frames in one write", {two}, {"one", "two"}},
         {"a frame of 70,000 bytes", {frameBytes(big)}, {big}},
-        {"a frame of 70,000 bytes in pieces", {frameBytes(big).substr(0, 3), frameBytes(big).substr(3, 40000),
-                                               frameBytes(big).substr(40003)}, {big}},
+        {"a frame of 70,000 bytes in pieces",
+         {frameBytes(big).substr(0, 3), frameBytes(big).substr(3, 40000), frameBytes(big).substr(40003)},
+         {big}},
         {"an empty payload", {frameBytes("")}, {""}},
-        {"a frame ending inside the next header", {frameBytes("a") + std::string("\0\0", 2), std::string("\0\1b", 3)},
+        {"a frame ending inside the next header",
+         {frameBytes("a") + std::string("\0\0", 2), std::string("\0\1b", 3)},
          {"a", "b"}},
     };
     for (char ch : split) cases[0].pieces.emplace_back(1, ch);
@@ -270,7 +273,8 @@ TEST_F(RawTCPTest, ALateCompletionOfAReplacedSocketIsIgnored) {
     settle();
     EXPECT_EQ(t.Attempts(), 2);
     EXPECT_EQ(m_log->count(LogLevel::Error), 0);
-    EXPECT_EQ(drain(t), std::vector<std::string>{"<connect>"}) << "one marker: the replaced socket's success was ignored";
+    EXPECT_EQ(drain(t), std::vector<std::string>{"<connect>"})
+        << "one marker: the replaced socket's success was ignored";
     const int first = peer.accept();
     const int second = peer.accept();
     ASSERT_GE(second, 0);

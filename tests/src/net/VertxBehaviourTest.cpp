@@ -45,8 +45,7 @@ protected:
     ~VertxBehaviourTest() override { VertxBehaviour::SetReplyTimeoutSeconds(30); }
 
     // Connects to the peer with the ping period given and answers the first ping.
-    int connect(ScriptedPeer& peer, int timeoutMs = 5000, int retryCnt = 3,
-                VertxBehaviour::RetryCallback retry = {}) {
+    int connect(ScriptedPeer& peer, int timeoutMs = 5000, int retryCnt = 3, VertxBehaviour::RetryCallback retry = {}) {
         EXPECT_EQ(bus->Connect("127.0.0.1", peer.port(), 1024, timeoutMs, 0, retryCnt, std::move(retry)), Result::Ok);
         const int c = peer.accept();
         EXPECT_GE(c, 0);

@@ -8,8 +8,8 @@
 using namespace Client::Library;
 using engine::LogLevel;
 using platform_test::PlatformTest;
-using vesk::testing::writeText;
 using platform_test::ScriptedBackend;
+using vesk::testing::writeText;
 
 namespace {
 
@@ -81,8 +81,8 @@ TEST_F(ChannelManagerTest, ABadFileChangesNothingButTheRecord) {
     ASSERT_TRUE(first);
     std::vector<std::string> bad = {
         R"({"m_zoneTag":"second","m_encodeAssets":1})", // a member that is not a string, after the zone tag
-        R"({"m_zoneTag":"second",)",                     // cut short
-        R"(["m_zoneTag","second"])",                     // not an object
+        R"({"m_zoneTag":"second",)",                    // cut short
+        R"(["m_zoneTag","second"])",                    // not an object
         "\xef\xbb\xbfnot json",
         std::string(R"({"m_zoneTag":"second"})") + '\0' + "junk", // the reader would stop at the NUL
     };

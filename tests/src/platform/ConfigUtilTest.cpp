@@ -69,10 +69,10 @@ TEST_F(ConfigUtilTest, TypedGettersConvertNothing) {
         std::function<void()> read;
     };
     std::vector<Bad> casts = {
-        {"s as int", [&] { c.LoadIntValue("s"); }},    {"f as int", [&] { c.LoadIntValue("f"); }},
+        {"s as int", [&] { c.LoadIntValue("s"); }},     {"f as int", [&] { c.LoadIntValue("f"); }},
         {"big as int", [&] { c.LoadIntValue("big"); }}, {"i as float", [&] { c.LoadFloatValue("i"); }},
-        {"i as bool", [&] { c.LoadBoolValue("i"); }},  {"i as string", [&] { c.LoadStrValue("i"); }},
-        {"o as string", [&] { c.LoadStrValue("o"); }}, {"a as int", [&] { c.LoadIntValue("a"); }},
+        {"i as bool", [&] { c.LoadBoolValue("i"); }},   {"i as string", [&] { c.LoadStrValue("i"); }},
+        {"o as string", [&] { c.LoadStrValue("o"); }},  {"a as int", [&] { c.LoadIntValue("a"); }},
     };
     for (auto& b : casts) EXPECT_THROW(b.read(), ConfigUtil::CastError) << b.key;
     EXPECT_THROW(c.LoadIntValue("n"), ConfigUtil::NullValueError);
@@ -165,7 +165,8 @@ TEST_F(ConfigUtilTest, AppAndThirdPartyFailuresPropagateAndRetry) {
         << "the language file plays no part";
     builtin("thirdpartyConfig", base64Of(R"({"crashReportAndroidAppId":"new"})"));
     cfg().LoadThirdPartyConfig();
-    EXPECT_EQ(cfg().LoadThirdPartyValue(ConfigUtil::CRASH_REPORTER_APP_ID_KEY), "a1b2") << "loaded once after its success";
+    EXPECT_EQ(cfg().LoadThirdPartyValue(ConfigUtil::CRASH_REPORTER_APP_ID_KEY), "a1b2")
+        << "loaded once after its success";
 }
 
 TEST_F(ConfigUtilTest, WithoutBuiltInResourcesNothingLoads) {
@@ -191,7 +192,8 @@ TEST_F(ConfigUtilTest, OfferedToLua) {
             C:LoadThirdPartyValue("k"), tostring(C:LoadThirdPartyValue("none"))}, "|")
     )"),
               "http://lua.test||d|4|3|0.5|true|v|nil");
-    auto r = lua().run(R"(return pcall(function() return Client.Library.ConfigUtil.instance:LoadIntValue("server") end))");
+    auto r = lua().run(
+        R"(return pcall(function() return Client.Library.ConfigUtil.instance:LoadIntValue("server") end))");
     EXPECT_FALSE(r[0].as<bool>());
     EXPECT_NE(r[1].toString().find("Specified cast is not valid"), std::string::npos) << r[1].toString();
     resultText("Client.Library.ConfigUtil.instance:Clear()");

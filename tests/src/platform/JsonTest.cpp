@@ -71,7 +71,9 @@ TEST(JsonUtil, ResetListValAcceptsIndexZero) {
 TEST(JsonSerialization, ListWrapperRoundTrip) {
     JsonSerialization::Serialization<FileInfo> s({{"a.zip", 10, true}, {"b.zip", 20, false}});
     std::string text = s.ToJson();
-    EXPECT_EQ(text, R"({"m_target":[{"m_fileName":"a.zip","m_forceMd5":true,"m_size":10},{"m_fileName":"b.zip","m_forceMd5":false,"m_size":20}]})");
+    EXPECT_EQ(
+        text,
+        R"({"m_target":[{"m_fileName":"a.zip","m_forceMd5":true,"m_size":10},{"m_fileName":"b.zip","m_forceMd5":false,"m_size":20}]})");
     auto back = JsonSerialization::Serialization<FileInfo>::FromJson(text);
     EXPECT_EQ(back.ToList(), s.ToList());
     auto partial = JsonSerialization::Serialization<FileInfo>::FromJson(
@@ -152,10 +154,8 @@ TEST(JsonUtil, AVeryDeepValueIsReleasedWithoutRecursion) {
         JsonValue at = root;
         for (int i = 0; i < 200000; ++i) {
             JsonValue next = (i % 2) ? JsonUtil::createDictionary() : JsonUtil::createList();
-            if (at.IsList())
-                JsonUtil::addToList(at, next);
-            else
-                JsonUtil::addToDictionary(at, "k", next);
+            if (at.IsList()) JsonUtil::addToList(at, next);
+            else JsonUtil::addToDictionary(at, "k", next);
             at = next;
         }
     }
@@ -185,9 +185,9 @@ TEST(JsonSerialization, NumbersOutOfTheElementRangeAreErrors) {
     using Ints = JsonSerialization::Serialization<int>;
     EXPECT_EQ(Ints::FromJson(R"({"m_target":[2147483647,-2147483648,0]})").ToList(),
               (std::vector<int>{2147483647, -2147483648, 0}));
-    for (const char* bad : {R"({"m_target":[3000000000]})", R"({"m_target":[-3000000000]})",
-                            R"({"m_target":[2147483648]})", R"({"m_target":[18446744073709551615]})",
-                            R"({"m_target":[1.5]})", R"({"m_target":[1e300]})"})
+    for (const char* bad :
+         {R"({"m_target":[3000000000]})", R"({"m_target":[-3000000000]})", R"({"m_target":[2147483648]})",
+          R"({"m_target":[18446744073709551615]})", R"({"m_target":[1.5]})", R"({"m_target":[1e300]})"})
         EXPECT_THROW(Ints::FromJson(bad), nlohmann::json::out_of_range) << bad;
     EXPECT_EQ(Ints::FromJson(R"({"m_target":[7.0]})").ToList(), std::vector<int>{7}) << "a whole number";
     EXPECT_THROW(JsonSerialization::Serialization<std::uint8_t>::FromJson(R"({"m_target":[256]})"),

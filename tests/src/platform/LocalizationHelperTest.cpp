@@ -9,8 +9,8 @@
 #include "engine/core/Log.h"
 
 using namespace Client::Library;
-using vesk::testing::LuaHostTest;
 using engine::LogLevel;
+using vesk::testing::LuaHostTest;
 
 namespace {
 

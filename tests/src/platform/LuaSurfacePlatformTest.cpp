@@ -263,7 +263,8 @@ TEST_F(LuaSurfacePlatformTest, ThePlatformServicesAreReachable) {
 // values of their constants.
 TEST_F(LuaSurfacePlatformTest, EveryPlatformServiceMemberIsReachable) {
     // An option to read (none is set by default).
-    AssetBundleManager::SetObfuscateOption(ObfuscatedAssetBundleFile::ConvertObfuscateOption(true, "", true, false, ""));
+    AssetBundleManager::SetObfuscateOption(
+        ObfuscatedAssetBundleFile::ConvertObfuscateOption(true, "", true, false, ""));
     check(R"(
         -- The ten members of a game module, with the values of a module that
         -- needs no frame work, and its three passes callable.

@@ -38,7 +38,8 @@ protected:
         // of an object made for it (armLuaStep).
         LuaHelper::ResetForTests();
         LuaHelper::Instance()->Init();
-        LuaHelper::Instance()->Env()->setGlobal("markLuaStep", std::function<void()>([this] { trace.push_back("lua"); }));
+        LuaHelper::Instance()->Env()->setGlobal("markLuaStep",
+                                                std::function<void()>([this] { trace.push_back("lua"); }));
         manager = MemoryManager::Instance();
         m_runtime->addHook(engine::FramePhase::AfterLateUpdate, [this] { manager->ModuleLateUpdate(0, 0); });
     }
@@ -46,8 +47,8 @@ protected:
     // Garbage whose finalizer marks the Lua step; automatic collection is
     // stopped, so only a full collection finds it.
     void armLuaStep() {
-        LuaHelper::Instance()->Env()->run("collectgarbage('stop') setmetatable({}, {__gc = function() markLuaStep() end})",
-                                          "arm");
+        LuaHelper::Instance()->Env()->run(
+            "collectgarbage('stop') setmetatable({}, {__gc = function() markLuaStep() end})", "arm");
     }
     int frees() const { return engine::Memory::collectCalls(); }
     // Frames of 1/10 s.
@@ -164,8 +165,9 @@ TEST_F(MemoryManagerTest, OverlayLinesAndItsButton) {
     manager->m_showGUI = true;
     allocatedMB = 123;
     heapMB = 7;
-    EXPECT_EQ(manager->OnGUI(), (std::vector<std::string>{"Reserved：173.00M", "Allocated：123.00M", "ScriptHeapUsed：7.00M",
-                                                          "ScriptHeapSize：17.00M", "UnusedReserved：50.00M"}));
+    EXPECT_EQ(manager->OnGUI(),
+              (std::vector<std::string>{"Reserved：173.00M", "Allocated：123.00M", "ScriptHeapUsed：7.00M",
+                                        "ScriptHeapSize：17.00M", "UnusedReserved：50.00M"}));
     EXPECT_EQ(manager->m_style.fontSize, 40);
     manager->OnGCButton();
     EXPECT_EQ(frees(), 1) << "the GC button frees at once";

@@ -45,10 +45,14 @@ TEST_F(NativeDataWrapperTest, KeptPropertiesAskTheSdkUntilItAnswers) {
         std::string (*get)();
         const char* key;
     };
-    std::vector<Kept> kept = {{&NativeDataWrapper::GoogleADs, "googleInit"},   {&NativeDataWrapper::SubChannel, "subChannel"},
-                              {&NativeDataWrapper::Channel, "channel"},        {&NativeDataWrapper::PlatChannelId, "platChanelId"},
-                              {&NativeDataWrapper::PlathInstallId, "platInstallId"}, {&NativeDataWrapper::SDKDeviceId, "sdkDeviceId"},
-                              {&NativeDataWrapper::IMEI, "IMEI"},              {&NativeDataWrapper::AndroidId, "androidId"}};
+    std::vector<Kept> kept = {{&NativeDataWrapper::GoogleADs, "googleInit"},
+                              {&NativeDataWrapper::SubChannel, "subChannel"},
+                              {&NativeDataWrapper::Channel, "channel"},
+                              {&NativeDataWrapper::PlatChannelId, "platChanelId"},
+                              {&NativeDataWrapper::PlathInstallId, "platInstallId"},
+                              {&NativeDataWrapper::SDKDeviceId, "sdkDeviceId"},
+                              {&NativeDataWrapper::IMEI, "IMEI"},
+                              {&NativeDataWrapper::AndroidId, "androidId"}};
     for (auto& k : kept) {
         EXPECT_EQ(k.get(), std::string("v-") + k.key);
         EXPECT_EQ(k.get(), std::string("v-") + k.key);
@@ -87,8 +91,10 @@ TEST_F(NativeDataWrapperTest, GuidIsMadeOnceAndStoredInThePreferenceFile) {
 TEST_F(NativeDataWrapperTest, UniqueIdTextKeepsLongRunningTimes) {
     // 3000 s of running time is 3e9 microseconds: beyond 32 bits.
     double unix = 8 * 3600.0 + 0x10;
-    EXPECT_EQ(detail::UniqueIdText("ChineseSimplified", unix, 3000.0f, 255), "ChineseSimplified-android-10-B2D05E00-FF");
-    EXPECT_EQ(detail::UniqueIdText("English", unix + 2.5, 0.5f, 0), "English-android-12-7A120-0") << "2.5 rounds to even";
+    EXPECT_EQ(detail::UniqueIdText("ChineseSimplified", unix, 3000.0f, 255),
+              "ChineseSimplified-android-10-B2D05E00-FF");
+    EXPECT_EQ(detail::UniqueIdText("English", unix + 2.5, 0.5f, 0), "English-android-12-7A120-0")
+        << "2.5 rounds to even";
     EXPECT_EQ(detail::UniqueIdText("English", 8 * 3600.0 + 4294967296.0 * 2, 40000.0f, 999999999),
               "English-android-200000000-9502F9000-3B9AC9FF")
         << "seconds past 2038 and 11 hours of running time";
@@ -107,9 +113,13 @@ TEST_F(NativeDataWrapperTest, FreeDiskSpaceIsTheSdkNumberOr8192WithoutAnAnswer) 
         int space;
     };
     const std::vector<Case> numbers = {
-        {std::string("4096"), 4096}, {std::string(" 77 "), 77}, {std::string("+5"), 5},
-        {std::string("-1"), -1},     {std::string("2147483647"), 2147483647},
-        {std::string(""), 8192},     {std::nullopt, 8192},
+        {std::string("4096"), 4096},
+        {std::string(" 77 "), 77},
+        {std::string("+5"), 5},
+        {std::string("-1"), -1},
+        {std::string("2147483647"), 2147483647},
+        {std::string(""), 8192},
+        {std::nullopt, 8192},
     };
     for (const auto& c : numbers) {
         answer = c.text;

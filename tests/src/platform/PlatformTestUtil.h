@@ -107,21 +107,20 @@ namespace platform_test {
 inline void PlatformTest::linkBridge() {
     using TextResults = Client::Library::ILuaEntryCaller::TextResults;
     m_bridge.reset();
-    m_bridge = std::make_unique<vesk::testing::FakeLuaEntries>(
-        [&lua = lua()](const std::string& name, const std::optional<std::string>& arg) {
-            TextResults out;
-            auto bridge = lua.global<engine::lua::LuaRef>("Bridge");
-            if (!bridge.isTable()) return TextResults{std::string()};
-            auto fn = bridge.asTable().get<engine::lua::LuaRef>(name);
-            if (!fn.isFunction()) return TextResults{std::string()};
-            std::vector<engine::lua::LuaRef> results =
-                arg ? fn.asFunction().callMulti(*arg) : fn.asFunction().callMulti();
-            for (auto& r : results) {
-                if (r.isNil()) out.push_back(std::nullopt);
-                else out.push_back(r.toText().value_or(r.toString()));
-            }
-            return out;
-        });
+    m_bridge = std::make_unique<vesk::testing::FakeLuaEntries>([&lua = lua()](const std::string& name,
+                                                                              const std::optional<std::string>& arg) {
+        TextResults out;
+        auto bridge = lua.global<engine::lua::LuaRef>("Bridge");
+        if (!bridge.isTable()) return TextResults{std::string()};
+        auto fn = bridge.asTable().get<engine::lua::LuaRef>(name);
+        if (!fn.isFunction()) return TextResults{std::string()};
+        std::vector<engine::lua::LuaRef> results = arg ? fn.asFunction().callMulti(*arg) : fn.asFunction().callMulti();
+        for (auto& r : results) {
+            if (r.isNil()) out.push_back(std::nullopt);
+            else out.push_back(r.toText().value_or(r.toString()));
+        }
+        return out;
+    });
 }
 
 } // namespace platform_test

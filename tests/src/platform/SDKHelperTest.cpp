@@ -151,8 +151,8 @@ TEST_F(SDKHelperTest, CallsFromTheSDKReachTheLuaEntry) {
     SDKHelper::Instance();
     lua().run("calls = {} Bridge = { OnNativeCall = function(a) calls[#calls + 1] = a end }");
     linkBridge();
-    const char* inputs[] = {"LocalAccountLoginCall", "ExitCall", "**PayCall*a*b**", "Call", "ExitCal", "Exit*Call", "",
-                            "***"};
+    const char* inputs[] = {
+        "LocalAccountLoginCall", "ExitCall", "**PayCall*a*b**", "Call", "ExitCal", "Exit*Call", "", "***"};
     for (const char* in : inputs) sdkCall(in);
     EXPECT_EQ(resultText("return table.concat(calls, '|')"), "LocalAccountLogin*|Exit*|Pay*a*b|*");
     EXPECT_EQ(m_log->count(LogLevel::Error), 0);
@@ -162,10 +162,12 @@ TEST_F(SDKHelperTest, MessagesFromOtherThreadsArriveOnTheMainThread) {
     ScriptedBackend sdk;
     std::vector<Fields> got;
     std::thread::id seenOn;
-    SDKHelper::CallAsync("Scan", [&](const Fields& f) {
-        got.push_back(f);
-        seenOn = std::this_thread::get_id();
-    }, {});
+    SDKHelper::CallAsync("Scan",
+                         [&](const Fields& f) {
+                             got.push_back(f);
+                             seenOn = std::this_thread::get_id();
+                         },
+                         {});
     engine::async::Scheduler::instance().attach(*m_runtime);
     std::thread t([] { NativeHost::post("[SDKHelper]", "OnNativeMsg", "ScanFinished*ok"); });
     t.join();

@@ -95,12 +95,12 @@ TEST_F(ScriptPlatformHelpersTest, PathsOutsideTheAppFoldersAreRefused) {
     fs::create_directories(persistent("inner"));
     fs::create_symlink(m_dir.file("outside"), persistent("inner/link"));
     std::vector<std::string> escapes = {
-        m_dir.file("outside"),                 // absolute, elsewhere
-        persistent("../outside"),              // climbs out
-        "../outside",                          // relative, climbs out
-        persistent("inner/../../outside"),     // climbs out in the middle
-        persistent("inner/link"),              // a link out of the folder
-        m_dir.file("persistent-sibling"),      // a name that only starts like the folder
+        m_dir.file("outside"),             // absolute, elsewhere
+        persistent("../outside"),          // climbs out
+        "../outside",                      // relative, climbs out
+        persistent("inner/../../outside"), // climbs out in the middle
+        persistent("inner/link"),          // a link out of the folder
+        m_dir.file("persistent-sibling"),  // a name that only starts like the folder
     };
     fs::create_directories(m_dir.file("persistent-sibling"));
     for (auto& p : escapes) {
@@ -157,11 +157,14 @@ TEST_F(ScriptPlatformHelpersTest, DeepJsonFilesAndTextsAreRefused) {
         local U = Client.Library.Utils
         local text = string.rep('[', 200000) .. string.rep(']', 200000)
         local ok1 = pcall(U.FromJson, text)
-        local ok2 = pcall(U.LoadJson, ')" + deep + R"(')
-        local ok3, t = pcall(U.LoadJson, ')" + limit + R"(')
+        local ok2 = pcall(U.LoadJson, ')" +
+                         deep + R"(')
+        local ok3, t = pcall(U.LoadJson, ')" +
+                         limit + R"(')
         local ok4 = pcall(U.FromJson, string.rep('[', 512) .. string.rep(']', 512))
         return table.concat({tostring(ok1), tostring(ok2), tostring(ok3 and type(t) == 'table'), tostring(ok4)}, '|')
-    )"), "false|false|true|true");
+    )"),
+              "false|false|true|true");
 }
 
 // From Lua: a text with a NUL byte is malformed JSON on every reader, and
@@ -226,9 +229,8 @@ TEST_F(ScriptPlatformHelpersTest, ForeachFileWalksTheListingBackwards) {
 TEST_F(ScriptPlatformHelpersTest, BroadcastsClipboardUrlsAndVibration) {
     auto receiver = EventReceiver::Create();
     std::vector<std::string> heard;
-    receiver->OnSubscribe4All([&](const std::string& name, const ObjectArrayPtr& args) {
-        heard.push_back(name + (args ? "+data" : ""));
-    });
+    receiver->OnSubscribe4All(
+        [&](const std::string& name, const ObjectArrayPtr& args) { heard.push_back(name + (args ? "+data" : "")); });
     OrluHelper::BoardCastLogout();
     OrluHelper::BoardCastBackgroundDownload();
     EXPECT_EQ(heard, (std::vector<std::string>{"CSE_EVENT_LEAVE_GAMERUN_STATE", "CSE_EVENT_START_BACK_DOWNLOAD"}));
@@ -247,7 +249,8 @@ TEST_F(ScriptPlatformHelpersTest, BroadcastsClipboardUrlsAndVibration) {
                             "https:///path", "http://a b.test", "httpx://x.test", "market://details?id=x", ""})
         OrluHelper::OpenUrl(bad);
     EXPECT_EQ(engine::Application::openedUrls(),
-              (std::vector<std::string>{"https://store.test/app?id=1", "HTTP://upper.test/", "http://127.0.0.1:8080/x"}));
+              (std::vector<std::string>{"https://store.test/app?id=1", "HTTP://upper.test/",
+                                        "http://127.0.0.1:8080/x"}));
     EXPECT_EQ(m_log->count(LogLevel::Error, "OpenUrl refused"), 9);
     EXPECT_EQ(m_log->count(LogLevel::Info, "OpenURL: https://store.test/app?id=1"), 1) << "opened addresses are logged";
 }
@@ -305,7 +308,8 @@ TEST_F(ScriptPlatformHelpersTest, TimestampsBecomeLocalDateTimes) {
         auto d = OrluHelper::ConvertTimestamp(1700000000000.0);
         EXPECT_EQ(d.Day(), 15);
         EXPECT_EQ(d.Hour(), 6);
-        EXPECT_EQ(resultText("local d = Client.Library.OrluHelper.ConvertTimestamp(86400000 * 31) return d.Year .. '-' .. "
+        EXPECT_EQ(resultText(
+                      "local d = Client.Library.OrluHelper.ConvertTimestamp(86400000 * 31) return d.Year .. '-' .. "
                       "d.Month .. '-' .. d.Day .. ' ' .. d.Hour"),
                   "1970-2-1 8");
     }
@@ -340,7 +344,8 @@ TEST_F(ScriptPlatformHelpersTest, OfferedToLua) {
             tostring(O.CheckFileSize(dir .. "/c.txt", 5)), tostring(O.IsiOS()), O.GetGameQuality(),
             tostring(U.StreamingAssetsDir ~= nil), tostring(U.RunProcessSync("a", "b"))}, "|")
     )"),
-              "v|3.0|2.5|true|v|true|nil|1.5|plain|nil|[1,2,3]|{}|yes|a.json:56;b.json:11;c.txt:5|a/b|q.r|true|false|3|true|nil");
+              "v|3.0|2.5|true|v|true|nil|1.5|plain|nil|[1,2,3]|{}|yes|a.json:56;b.json:11;c.txt:5|a/"
+              "b|q.r|true|false|3|true|nil");
     EXPECT_EQ(*engine::readFile(dir + "/b.json"), R"({"b":[1,2]})");
     EXPECT_EQ(engine::devices::Clipboard::text(), "copied");
     auto r = lua().run(R"(return pcall(function() return Client.Library.Utils.ToJson({f = print}) end))");

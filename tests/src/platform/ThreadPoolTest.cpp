@@ -42,10 +42,12 @@ TEST_F(ThreadPoolTest, JobsGoRoundRobinAndKeepTheirOrderPerWorker) {
     {
         ThreadPool pool(3);
         for (int job = 1; job <= 7; ++job)
-            pool.Run([&](const std::any& p) {
-                std::lock_guard lock(m);
-                ran.emplace_back(std::any_cast<int>(p), std::this_thread::get_id());
-            }, job);
+            pool.Run(
+                [&](const std::any& p) {
+                    std::lock_guard lock(m);
+                    ran.emplace_back(std::any_cast<int>(p), std::this_thread::get_id());
+                },
+                job);
         ASSERT_TRUE(spinUntil([&] {
             std::lock_guard lock(m);
             return ran.size() == 7;
@@ -88,10 +90,12 @@ TEST_F(ThreadPoolTest, DisposeRunsQueuedJobsThenEndsEveryWorker) {
     ThreadPool pool(3);
     // The first job of each worker holds it, so the rest queue up.
     for (int i = 0; i < 3; ++i)
-        pool.Run([&](const std::any&) {
-            spinUntil([&] { return gate.load(); });
-            ++done;
-        }, {});
+        pool.Run(
+            [&](const std::any&) {
+                spinUntil([&] { return gate.load(); });
+                ++done;
+            },
+            {});
     for (int i = 0; i < 9; ++i) pool.Run([&](const std::any&) { ++done; }, {});
     pool.Dispose();
     gate = true;
@@ -113,7 +117,8 @@ TEST_F(ThreadPoolTest, DisposeWakesIdleWorkers) {
 
     // A pool that never had a job aborts its workers: each logs the interruption.
     ThreadPool idle(3);
-    ASSERT_TRUE(spinUntil([&] { return idle.Worker(0).Waiting() && idle.Worker(1).Waiting() && idle.Worker(2).Waiting(); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return idle.Worker(0).Waiting() && idle.Worker(1).Waiting() && idle.Worker(2).Waiting(); }));
     idle.Dispose();
     ASSERT_TRUE(spinUntil([&] { return allExited(idle); }));
     EXPECT_EQ(m_log->count(LogLevel::Exception, "Thread was interrupted from a waiting state."), 3);
@@ -125,11 +130,13 @@ TEST_F(ThreadPoolTest, TerminateDropsQueuedJobs) {
     std::atomic<bool> started{false};
     std::atomic<int> done{0};
     ThreadPool pool(1);
-    pool.Run([&](const std::any&) {
-        started = true;
-        spinUntil([&] { return gate.load(); });
-        ++done;
-    }, {});
+    pool.Run(
+        [&](const std::any&) {
+            started = true;
+            spinUntil([&] { return gate.load(); });
+            ++done;
+        },
+        {});
     for (int i = 0; i < 5; ++i) pool.Run([&](const std::any&) { ++done; }, {});
     ASSERT_TRUE(spinUntil([&] { return started.load(); }));
     pool.Terminate();
@@ -199,18 +206,21 @@ TEST_F(ThreadPoolTest, DestroyingAPoolLeavesAStuckJobBehind) {
     std::atomic<bool> release{false}, started{false};
     std::atomic<int> done{0}, queued{0};
     auto pool = std::make_unique<ThreadPool>(2);
-    pool->Run([&](const std::any&) { // worker 0: blocked until released
-        started = true;
-        spinUntil([&] { return release.load(); });
-        ++done;
-    }, {});
+    pool->Run(
+        [&](const std::any&) { // worker 0: blocked until released
+            started = true;
+            spinUntil([&] { return release.load(); });
+            ++done;
+        },
+        {});
     pool->Run([&](const std::any&) { ++done; }, {});   // worker 1
     pool->Run([&](const std::any&) { ++queued; }, {}); // worker 0, behind the stuck one
     ASSERT_TRUE(spinUntil([&] { return started && done == 1 && pool->Worker(1).Waiting(); }));
     pool->Terminate(); // never waits
     ASSERT_TRUE(returnsWithoutBlocking([&] { pool.reset(); }, release)) << "the destructor waited for the job";
     EXPECT_EQ(m_log->messages(LogLevel::Error),
-              std::vector<std::string>{"ThreadPool: thread 0 is still running a job; it is left to finish on its own."});
+              std::vector<std::string>{
+                  "ThreadPool: thread 0 is still running a job; it is left to finish on its own."});
     EXPECT_EQ(ThreadPool::DetachedWorkers(), 1);
     release = true;
     ASSERT_TRUE(spinUntil([] { return ThreadPool::DetachedWorkers() == 0; }));
@@ -222,13 +232,15 @@ TEST_F(ThreadPoolTest, AThreadThatCannotStartFailsTheConstructorWithoutHanging) 
     ThreadPool::FailThreadStartForTests(3); // the fourth thread cannot be made
     std::atomic<bool> unused{false};
     std::string error;
-    bool returned = returnsWithoutBlocking([&] {
-        try {
-            ThreadPool pool(6);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-    }, unused);
+    bool returned = returnsWithoutBlocking(
+        [&] {
+            try {
+                ThreadPool pool(6);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        },
+        unused);
     ThreadPool::FailThreadStartForTests(-1);
     ASSERT_TRUE(returned) << "the constructor hung on the workers it had started";
     EXPECT_EQ(error.rfind("ThreadPool could not start thread 3 of 6: ", 0), 0u) << error;

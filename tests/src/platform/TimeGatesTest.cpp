@@ -63,7 +63,7 @@ TEST_F(TimeGatesTest, EveryNTimeOpensOncePerPeriodAtItsTrigger) {
 TEST_F(TimeGatesTest, EveryDeltaTimeFollowsRealTime) {
     EveryDeltaTime gate(0.5f);
     tick(0.1);
-    EXPECT_TRUE(gate.IsReady()); // the first query passes
+    EXPECT_TRUE(gate.IsReady());      // the first query passes
     engine::Time::setTimeScale(0.0f); // real time is what counts
     tick(0.4);
     EXPECT_FALSE(gate.IsReady());
@@ -118,17 +118,28 @@ TEST_F(TimeGatesTest, FrameWindowsAnswerByMovingForward) {
         for (std::size_t i = 0; i < steps.size(); ++i)
             EXPECT_EQ(ft.Test(steps[i].t, steps[i].useAniStateTime), steps[i].expected) << "step " << i;
     };
-    run(one, {{0.1f, true, T::Disable}, {0.4f, true, T::FirstEnable}, {0.5f, true, T::Enable},
-              {0.7f, true, T::FirstDisable}, {0.8f, true, T::Ended}, {0.1f, true, T::Ended}});
+    run(one, {{0.1f, true, T::Disable},
+              {0.4f, true, T::FirstEnable},
+              {0.5f, true, T::Enable},
+              {0.7f, true, T::FirstDisable},
+              {0.8f, true, T::Ended},
+              {0.1f, true, T::Ended}});
     one.Clear();
     run(one, {{0.5f, true, T::FirstEnable}, {0.8f, false, T::Enable}, {0.2f, true, T::Ended}});
 
     // A time on a bound belongs to the lower segment; earlier times are not found.
     FrameTest two({10, 40}, {20, 50}, 10);
     ASSERT_EQ(two.pointCnt, 6);
-    run(two, {{1.0f, true, T::Disable}, {1.5f, true, T::FirstEnable}, {2.0f, true, T::Enable},
-              {3.0f, true, T::FirstDisable}, {4.0f, true, T::Disable}, {4.5f, true, T::FirstEnable},
-              {1.5f, true, T::Ended}, {4.6f, true, T::Enable}, {9.0f, true, T::FirstDisable}, {9.5f, true, T::Ended}});
+    run(two, {{1.0f, true, T::Disable},
+              {1.5f, true, T::FirstEnable},
+              {2.0f, true, T::Enable},
+              {3.0f, true, T::FirstDisable},
+              {4.0f, true, T::Disable},
+              {4.5f, true, T::FirstEnable},
+              {1.5f, true, T::Ended},
+              {4.6f, true, T::Enable},
+              {9.0f, true, T::FirstDisable},
+              {9.5f, true, T::Ended}});
 }
 
 TEST_F(TimeGatesTest, BrokenFrameWindowsHaveNoBounds) {
@@ -139,7 +150,10 @@ TEST_F(TimeGatesTest, BrokenFrameWindowsHaveNoBounds) {
     std::vector<Case> cases = {
         {[] { return FrameTest(20, 20, 30); }, "StartFrame >= EndFrame"},
         {[] { return FrameTest(std::vector<int>{}, std::vector<int>{}, 30); }, "StartFrame Cnt == 0"},
-        {[] { return FrameTest(std::vector<int>{1, 2}, std::vector<int>{3}, 30); }, "StartFrame Cnt != EndFrame Cnt"},
+        {[] {
+             return FrameTest(std::vector<int>{1, 2}, std::vector<int>{3}, 30);
+         },
+         "StartFrame Cnt != EndFrame Cnt"},
     };
     for (auto& c : cases) {
         m_log->clear();

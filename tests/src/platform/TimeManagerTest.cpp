@@ -104,7 +104,7 @@ TEST_F(TimeManagerTest, DayChangeComparesTheWholeLocalDate) {
     const std::vector<Case> cases = {
         {"UTC0", utcMs(2024, 1, 5, 12, 0), 3600, false},
         {"UTC0", utcMs(2024, 1, 5, 23, 30), 3600, true},
-        {"UTC0", utcMs(2024, 1, 5, 12, 0), 31 * 86400.0f, true}, // same day of another month
+        {"UTC0", utcMs(2024, 1, 5, 12, 0), 31 * 86400.0f, true},   // same day of another month
         {"UTC0", utcMs(2023, 12, 5, 12, 0), 366 * 86400.0f, true}, // same day and month, next year
         {"UTC0", utcMs(2023, 12, 31, 23, 30), 3600, true},
         // Local days, not UTC ones: 23:30 UTC is 07:30 the next morning at UTC+8.
@@ -198,7 +198,8 @@ TEST_F(TimeManagerTest, FrameAndFixedTickers) {
     tm.AddFrameTicker("f", 100, [&] { ++frames; }); // interval 0: every frame
     engine::Time::setTimeScale(0.0f);
     int fixedLoops = 0;
-    tm.AddFixedTimeTicker("x", 100, [&] { ++fixedLoops; }, nullptr, 20);
+    tm.AddFixedTimeTicker(
+        "x", 100, [&] { ++fixedLoops; }, nullptr, 20);
     for (int i = 0; i < 4; ++i) step(0.02);
     EXPECT_EQ(frames, 4);
     EXPECT_EQ(fixedLoops, 4); // real time moves although the game is paused
@@ -232,10 +233,13 @@ TEST_F(TimeManagerTest, StopTimerEndsATickerSilently) {
     // Stopping from its own callback ends the loop after that callback.
     trace.clear();
     int n = 0;
-    tm.AddCountdownTicker("self", 10000, [&] {
-        trace.push_back("loop");
-        if (++n == 2) tm.StopTimer("self");
-    }, rec("done"), 100);
+    tm.AddCountdownTicker(
+        "self", 10000,
+        [&] {
+            trace.push_back("loop");
+            if (++n == 2) tm.StopTimer("self");
+        },
+        rec("done"), 100);
     ticks(5, 0.1);
     EXPECT_EQ(trace, (Trace{"loop", "loop"}));
 }
@@ -268,7 +272,8 @@ TEST_F(TimeManagerTest, NamesAndErrors) {
     EXPECT_EQ(trace, (Trace{"loop", "loop"}));
 
     // A throwing callback ends its task with the message logged.
-    tm.AddDelayedAction(0.01f, [] { throw std::runtime_error("action broke"); }, "bad");
+    tm.AddDelayedAction(
+        0.01f, [] { throw std::runtime_error("action broke"); }, "bad");
     tick(0.01);
     EXPECT_EQ(m_log->messages(LogLevel::Error), (std::vector<std::string>{"action broke"}));
     EXPECT_FALSE(tm.HasTimer("bad"));

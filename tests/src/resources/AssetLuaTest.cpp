@@ -28,12 +28,15 @@ protected:
         source("lua/data.lua.bytes", "return {}");
         pack(std::string(kGameLayout) + "bundle " + ResourceSettings::LuaBundleNames::CODE +
                  "\nfile lua/main.lua.bytes\nfile lua/empty.lua.bytes\nfile lua/pic.png\n"
-                 "bundle " + ResourceSettings::LuaBundleNames::DATA + "\nfile lua/data.lua.bytes\n",
+                 "bundle " +
+                 ResourceSettings::LuaBundleNames::DATA + "\nfile lua/data.lua.bytes\n",
              "--mode none --script-key-hex " + kKeyHex);
         const BundleKey& key = sharedBundleKey(kKeyHex);
         RSADecoder::Instance()->ResetXxKey(key.privateKeyXml, key.encryptedKey);
     }
-    static std::string text(const std::optional<AssetManager::Bytes>& b) { return b ? std::string(b->begin(), b->end()) : "<none>"; }
+    static std::string text(const std::optional<AssetManager::Bytes>& b) {
+        return b ? std::string(b->begin(), b->end()) : "<none>";
+    }
 };
 
 TEST_F(AssetLuaTest, LuaSourcesComeFromTheLuaGroupsBundlesAndMissingOnesAreNotFound) {

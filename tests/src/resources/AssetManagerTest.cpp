@@ -272,8 +272,8 @@ TEST_F(AssetTest, FailedLoadsReachTheCallerAndGiveTheirTaskIdBack) {
     packGame();
     boot();
     AssetBundleManager::DownloadAttempts = 1;
-    damage(streaming + "/" + bundleOf("misc/broken"), -2);                 // asset bytes: checksum
-    std::filesystem::remove(streaming + "/" + bundleOf("ui/common"));      // the bundle: unreadable, no server
+    damage(streaming + "/" + bundleOf("misc/broken"), -2);            // asset bytes: checksum
+    std::filesystem::remove(streaming + "/" + bundleOf("ui/common")); // the bundle: unreadable, no server
 
     struct Case {
         const char* what;
@@ -284,11 +284,15 @@ TEST_F(AssetTest, FailedLoadsReachTheCallerAndGiveTheirTaskIdBack) {
     const std::vector<Case> cases = {
         {"damaged asset", {"broken"}, "fails its checksum", {}},
         {"bundle that does not load", {"frame"}, "Can't load and download assetBundle:" + bundleOf("ui/common"), {}},
-        {"wanted name missing from a whole read", {"hello", "ghost"},
-         "Can't find asset [ghost] in bundle [" + bundleOf("misc/text") + "].", {"hello"}},
+        {"wanted name missing from a whole read",
+         {"hello", "ghost"},
+         "Can't find asset [ghost] in bundle [" + bundleOf("misc/text") + "].",
+         {"hello"}},
         {"name without a map entry", {"hello", "nope"}, "Asset map record not found:nope", {"hello"}},
-        {"bundle missing from the manifest and the disk", {"lost"},
-         "Can't load and download assetBundle:" + bundleOf("misc/nothing"), {}},
+        {"bundle missing from the manifest and the disk",
+         {"lost"},
+         "Can't load and download assetBundle:" + bundleOf("misc/nothing"),
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -340,8 +344,10 @@ TEST_F(AssetTest, ArgumentsAndTheCallbackForms) {
     am->SetCurrentGroupName("cur");
     EXPECT_EQ(am->GetCurrentGroupName(), "cur");
     am->LoadAssets4CurGroup([&] { ++finished; }, std::vector<std::string>{"hello"});
-    am->LoadAssets("g2", [&] { ++finished; }, std::nullopt);
-    am->LoadAssets("g3", [&] { ++finished; }, std::vector<std::string>{"nope"});
+    am->LoadAssets(
+        "g2", [&] { ++finished; }, std::nullopt);
+    am->LoadAssets(
+        "g3", [&] { ++finished; }, std::vector<std::string>{"nope"});
     ASSERT_TRUE(pump([&] { return finished == 1; }));
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_EQ(finished, 1) << "the callback form calls back on success only";
@@ -350,7 +356,9 @@ TEST_F(AssetTest, ArgumentsAndTheCallbackForms) {
 
     // Disposing the handle stops neither the load nor its callbacks.
     bool done = false;
-    auto handle = am->LoadAssets("d", std::vector<std::string>{"star"}).Subscribe(nullptr, [&] { done = true; }, nullptr);
+    auto handle = am->LoadAssets("d", std::vector<std::string>{"star"})
+                      .Subscribe(
+                          nullptr, [&] { done = true; }, nullptr);
     handle.Dispose();
     ASSERT_TRUE(pump([&] { return done; }));
     EXPECT_TRUE(am->FindCachedAsset("star"));
@@ -449,8 +457,9 @@ TEST_F(AssetTest, LoadsThatOutliveTheDeinitialisationAreDroppedOnArrival) {
          "bundle sources/product/slow/slowk.asset\nfile slow/slowk.txt\n"
          "bundle sources/product/slow/slow2.asset\nfile slow/slow2.txt\n",
          "--mode none", remote);
-    gameSources(std::string(kAssetMap) + "slow,.txt,0,sources/product/slow/slow\nslowk,.txt,0,sources/product/slow/slowk\n"
-                                         "slow2,.txt,0,sources/product/slow/slow2\n");
+    gameSources(std::string(kAssetMap) +
+                "slow,.txt,0,sources/product/slow/slow\nslowk,.txt,0,sources/product/slow/slowk\n"
+                "slow2,.txt,0,sources/product/slow/slow2\n");
     pack(kGameLayout);
     vesk::testing::Gate first, second;
     vesk::testing::HttpServer server;
@@ -492,7 +501,8 @@ TEST_F(AssetTest, LoadsThatOutliveTheDeinitialisationAreDroppedOnArrival) {
     EXPECT_NE(stale->error.find("load task be canceled!"), std::string::npos) << stale->error;
     EXPECT_FALSE(am->FindCachedAsset("slow"));
     EXPECT_FALSE(am->FindCachedAsset("slowk"));
-    EXPECT_EQ(am->LoadingTaskIDs("g"), std::vector<std::uint32_t>{id}) << "the stale load leaves the new one's id alone";
+    EXPECT_EQ(am->LoadingTaskIDs("g"), std::vector<std::uint32_t>{id})
+        << "the stale load leaves the new one's id alone";
     ASSERT_TRUE(mgr->FindCachedBundle(bundleOf("slow/slowk"))) << "the late bundle arrived";
     EXPECT_TRUE(holders(bundleOf("slow/slowk")).empty()) << "the stale hold of an unused group is released";
 

@@ -46,24 +46,39 @@ const std::string kUtf16 = utf16le(u"\u00e9,x\n\u00fc,.,1,y");
 INSTANTIATE_TEST_SUITE_P(
     Lines, AssetMapTest,
     ::testing::Values(
-        MapCase{"FirstLineWinsAndEveryFlagCounts", "a,.png,0,ui/icons\na,.png,1,ui/other\n",
-                {{"a", "ui/icons.asset"}}, {"ui/other.asset"}, {"ui/icons.asset"}},
+        MapCase{"FirstLineWinsAndEveryFlagCounts",
+                "a,.png,0,ui/icons\na,.png,1,ui/other\n",
+                {{"a", "ui/icons.asset"}},
+                {"ui/other.asset"},
+                {"ui/icons.asset"}},
         MapCase{"AssetSuffixKept", "b,,1,ui/atlas.asset\n", {{"b", "ui/atlas.asset"}}, {"ui/atlas.asset"}, {}},
         MapCase{"TwoFields", "c,x\n", {{"c", "x.asset"}}, {}, {"x.asset"}},
         // The flag is the character just before the last comma on every line:
         // the name's last character on a line of two fields, the extension's
         // on a line of three.
-        MapCase{"TwoFieldsFlagIsTheNamesLastCharacter", "c1,x\nd2,y\n", {{"c1", "x.asset"}, {"d2", "y.asset"}},
-                {"x.asset"}, {"y.asset"}},
-        MapCase{"ThreeFieldsFlagIsTheExtensionsLastCharacter", "e,.p1,z\nf,.p0,w\n", {{"e", "z.asset"}, {"f", "w.asset"}},
-                {"z.asset"}, {"w.asset"}},
+        MapCase{"TwoFieldsFlagIsTheNamesLastCharacter",
+                "c1,x\nd2,y\n",
+                {{"c1", "x.asset"}, {"d2", "y.asset"}},
+                {"x.asset"},
+                {"y.asset"}},
+        MapCase{"ThreeFieldsFlagIsTheExtensionsLastCharacter",
+                "e,.p1,z\nf,.p0,w\n",
+                {{"e", "z.asset"}, {"f", "w.asset"}},
+                {"z.asset"},
+                {"w.asset"}},
         MapCase{"EmptyNameHasNoFlag", ",v\n", {{"", "v.asset"}}, {}, {"v.asset"}},
-        MapCase{"BlankLinesAndEveryLineEnd", "f,.png,0,p\r\n\r\ng,,1,q\rh,,0,r\n\n", {{"f", "p.asset"}, {"g", "q.asset"}, {"h", "r.asset"}},
-                {"q.asset"}, {"p.asset", "r.asset"}},
+        MapCase{"BlankLinesAndEveryLineEnd",
+                "f,.png,0,p\r\n\r\ng,,1,q\rh,,0,r\n\n",
+                {{"f", "p.asset"}, {"g", "q.asset"}, {"h", "r.asset"}},
+                {"q.asset"},
+                {"p.asset", "r.asset"}},
         MapCase{"Utf8Mark", kBom + "i,.txt,0,s", {{"i", "s.asset"}}, {}, {"s.asset"}},
         MapCase{"Utf16Mark", kUtf16, {{"é", "x.asset"}, {"ü", "y.asset"}}, {"y.asset"}, {"x.asset"}},
-        MapCase{"ExtraCommasGoToTheNameAndBundleEnds", "j,.txt,0,k,1,deep/bundle\n", {{"j", "deep/bundle.asset"}},
-                {"deep/bundle.asset"}, {}}),
+        MapCase{"ExtraCommasGoToTheNameAndBundleEnds",
+                "j,.txt,0,k,1,deep/bundle\n",
+                {{"j", "deep/bundle.asset"}},
+                {"deep/bundle.asset"},
+                {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AssetTest, AMapReplacesTheAssetTableOnlyAndStopsAtALineWithoutAComma) {
@@ -94,7 +109,8 @@ TEST_F(AssetTest, SourcePathsOutsideBundles) {
     // The map file's own entry carries its extension.
     am->LoadAssetMap();
     EXPECT_EQ(am->GetAssetFileExtension("asset_mapping"), std::optional<std::string>(".txt"));
-    EXPECT_EQ(am->GetEditorAssetPath("asset_mapping", "sources/product/config"), "Assets/sources/product/config/asset_mapping.txt");
+    EXPECT_EQ(am->GetEditorAssetPath("asset_mapping", "sources/product/config"),
+              "Assets/sources/product/config/asset_mapping.txt");
     EXPECT_EQ(am->GetAssetBundleName("asset_mapping"), "sources/product/config.asset");
 }
 

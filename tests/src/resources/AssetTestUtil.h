@@ -42,18 +42,19 @@ inline const char* kAssetMap = "hero,.png,0,sources/product/ui/icons\n"
                                "broken,.txt,0,sources/product/misc/broken\n"
                                "lost,.txt,0,sources/product/misc/nothing\n";
 
-inline const char* kGameLayout = "bundle sources/product/config.asset\nfile config/asset_mapping.txt\n"
-                                 "bundle sources/product/ui/common.asset\nfile common/frame.png\n"
-                                 "bundle sources/product/ui/icons.asset\ndepends sources/product/ui/common.asset\n"
-                                 "file icons/hero.png\nfile icons/hero.sprite\nfile icons/star.png\nfile icons/moon.png\n"
-                                 "file icons/HeroCard.prefab\n"
-                                 "bundle sources/product/ui/atlas.asset\n"
-                                 "file atlas/a.png\nfile atlas/a.sprite\nfile atlas/b.png\nfile atlas/b.sprite\n"
-                                 "bundle sources/product/audio/sfx.asset\nfile sfx/click.wav\n"
-                                 "bundle sources/product/mat/fx.asset\nfile fx/noise.png\nfile fx/glow.mat\n"
-                                 "bundle sources/product/ui/panels.asset\nfile panels/Panel.prefab\n"
-                                 "bundle sources/product/misc/text.asset\nfile text/hello.txt\nfile text/empty.txt\n"
-                                 "bundle sources/product/misc/broken.asset\nfile broken/broken.txt\n";
+inline const char* kGameLayout =
+    "bundle sources/product/config.asset\nfile config/asset_mapping.txt\n"
+    "bundle sources/product/ui/common.asset\nfile common/frame.png\n"
+    "bundle sources/product/ui/icons.asset\ndepends sources/product/ui/common.asset\n"
+    "file icons/hero.png\nfile icons/hero.sprite\nfile icons/star.png\nfile icons/moon.png\n"
+    "file icons/HeroCard.prefab\n"
+    "bundle sources/product/ui/atlas.asset\n"
+    "file atlas/a.png\nfile atlas/a.sprite\nfile atlas/b.png\nfile atlas/b.sprite\n"
+    "bundle sources/product/audio/sfx.asset\nfile sfx/click.wav\n"
+    "bundle sources/product/mat/fx.asset\nfile fx/noise.png\nfile fx/glow.mat\n"
+    "bundle sources/product/ui/panels.asset\nfile panels/Panel.prefab\n"
+    "bundle sources/product/misc/text.asset\nfile text/hello.txt\nfile text/empty.txt\n"
+    "bundle sources/product/misc/broken.asset\nfile broken/broken.txt\n";
 
 class AssetTest : public ResourceTest {
 protected:
@@ -105,10 +106,11 @@ protected:
     bool loadMap() {
         bool got = false, failed = false;
         std::string error;
-        am->LoadConfig().Subscribe([&](bool v) { got = v; }, nullptr, [&](const std::string& e) {
-            failed = true;
-            error = e;
-        });
+        am->LoadConfig().Subscribe([&](bool v) { got = v; }, nullptr,
+                                   [&](const std::string& e) {
+                                       failed = true;
+                                       error = e;
+                                   });
         EXPECT_TRUE(pump([&] { return got || failed; }));
         EXPECT_FALSE(failed) << error;
         return got;

@@ -52,7 +52,8 @@ protected:
     ActionDelegate note(const std::string& name) {
         return [this, name] { calls.push_back(name); };
     }
-    static AudioConfig config(float volume, int priority, int type, bool loop = false, float fadeIn = 0, float fadeOut = 0) {
+    static AudioConfig config(float volume, int priority, int type, bool loop = false, float fadeIn = 0,
+                              float fadeOut = 0) {
         AudioConfig c;
         c.volume = volume;
         c.priority = priority;

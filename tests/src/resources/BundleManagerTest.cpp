@@ -11,15 +11,16 @@ using engine::LogLevel;
 
 namespace {
 
-const char* kLayout = "bundle sources/product/base.asset\nfile base/base.txt\n"
-                      "bundle sources/product/left.asset\ndepends sources/product/base.asset\nfile left/left.txt\n"
-                      "bundle sources/product/right.asset\ndepends sources/product/base.asset\nfile right/right.txt\n"
-                      "bundle sources/product/top.asset\ndepends sources/product/left.asset sources/product/right.asset\n"
-                      "file top/top.txt\n"
-                      "bundle sources/product/c1.asset\nfile c/c1.txt\n"
-                      "bundle sources/product/c2.asset\ndepends sources/product/c1.asset\nfile c/c2.txt\n"
-                      "bundle sources/product/c3.asset\ndepends sources/product/c2.asset\nfile c/c3.txt\n"
-                      "bundle sources/product/lone.asset\nfile lone/lone.txt\n";
+const char* kLayout =
+    "bundle sources/product/base.asset\nfile base/base.txt\n"
+    "bundle sources/product/left.asset\ndepends sources/product/base.asset\nfile left/left.txt\n"
+    "bundle sources/product/right.asset\ndepends sources/product/base.asset\nfile right/right.txt\n"
+    "bundle sources/product/top.asset\ndepends sources/product/left.asset sources/product/right.asset\n"
+    "file top/top.txt\n"
+    "bundle sources/product/c1.asset\nfile c/c1.txt\n"
+    "bundle sources/product/c2.asset\ndepends sources/product/c1.asset\nfile c/c2.txt\n"
+    "bundle sources/product/c3.asset\ndepends sources/product/c2.asset\nfile c/c3.txt\n"
+    "bundle sources/product/lone.asset\nfile lone/lone.txt\n";
 
 std::string b(const std::string& n) { return "sources/product/" + n + ".asset"; }
 
@@ -91,7 +92,8 @@ TEST_F(BundleManagerTest, ChainsAndDiamondsComeFromTheManifest) {
     ASSERT_TRUE(run->completed) << run->error;
     auto got = run->values;
     std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, (std::vector<std::string>{b("c1"), b("c3")})) << "a requested dependency is delivered, once per request";
+    EXPECT_EQ(got, (std::vector<std::string>{b("c1"), b("c3")}))
+        << "a requested dependency is delivered, once per request";
     for (const char* n : {"c1", "c2", "c3"}) EXPECT_EQ(holders(b(n)), std::vector<std::string>{"chain"});
 }
 
@@ -125,10 +127,14 @@ TEST_F(BundleManagerTest, OneLoadPerNameUnderConcurrentRequests) {
     EXPECT_EQ(noGroup->error, "bundleNames is null");
 
     int finished = 0;
-    mgr->LoadBundles("g5", [&] { ++finished; }, std::vector<std::string>{b("top")});
-    mgr->LoadBundles("", [&] { ++finished; }, std::vector<std::string>{b("top")});
-    mgr->LoadBundles("g6", [&] { ++finished; }, std::nullopt);
-    mgr->LoadBundles("g7", [&] { ++finished; }, std::vector<std::string>{b("missing")});
+    mgr->LoadBundles(
+        "g5", [&] { ++finished; }, std::vector<std::string>{b("top")});
+    mgr->LoadBundles(
+        "", [&] { ++finished; }, std::vector<std::string>{b("top")});
+    mgr->LoadBundles(
+        "g6", [&] { ++finished; }, std::nullopt);
+    mgr->LoadBundles(
+        "g7", [&] { ++finished; }, std::vector<std::string>{b("missing")});
     pump([&] { return finished >= 1 && !mgr->IsLoading(b("missing")); });
     for (int i = 0; i < 20; ++i) frame(0);
     EXPECT_EQ(finished, 1) << "the callback form calls back on success only";
@@ -251,11 +257,11 @@ TEST_F(BundleManagerTest, ThePackerRefusesNamesLeavingItsFolderAndDependencyCycl
         std::string args;
         const char* said;
     };
-    for (const Case& c : {Case{"parent folder", "bundle ../../escaped.asset\nfile x/x.txt\n", "", "escaped.asset"},
-                          Case{"platform name", "bundle ok.asset\nfile x/x.txt\n", " --platform ../../escaped.asset",
-                               "--platform"},
-                          Case{"cycle", "bundle ok.asset\ndepends b.asset\nfile x/x.txt\nbundle b.asset\ndepends ok.asset\n",
-                               "", "cycle"}}) {
+    for (const Case& c :
+         {Case{"parent folder", "bundle ../../escaped.asset\nfile x/x.txt\n", "", "escaped.asset"},
+          Case{"platform name", "bundle ok.asset\nfile x/x.txt\n", " --platform ../../escaped.asset", "--platform"},
+          Case{"cycle", "bundle ok.asset\ndepends b.asset\nfile x/x.txt\nbundle b.asset\ndepends ok.asset\n", "",
+               "cycle"}}) {
         SCOPED_TRACE(c.name);
         writeText(m_dir.file("src/list.txt"), c.list);
         std::string cmd = std::string(VESK_BUNDLE_PACKER) + " --list " + quote(m_dir.file("src/list.txt")) + " --out " +
@@ -326,7 +332,8 @@ TEST_F(BundleManagerTest, DeInitUnloadsEverythingAndIsInitComesBackOnUse) {
 // and descrambled; a failed fetch delivers the error and tries no download.
 TEST_F(BundleManagerTest, ScrambledBundlesUnderAUrlAreFetchedWhole) {
     layout("--mode obfuscate --key url-key");
-    AssetBundleManager::SetObfuscateOption(ObfuscatedAssetBundleFile::ConvertObfuscateOption(false, "", true, true, ""));
+    AssetBundleManager::SetObfuscateOption(
+        ObfuscatedAssetBundleFile::ConvertObfuscateOption(false, "", true, true, ""));
     engine::Application::setStreamingAssetsPath("file://" + streaming);
     ASSERT_TRUE(loadManifest());
     auto run = load("g", std::vector<std::string>{b("top")});

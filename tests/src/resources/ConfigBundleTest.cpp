@@ -104,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"MissingFromItsBundle", "appConfig,.txt,0,sources/product/misc/text\n", kBundleConfig,
                                "ConfigUtil.LoadFromBundle: no text asset \"appConfig\""},
                       FailCase{"BadJson", kConfMapLine, R"({"server": )", "ConfigUtil.LoadFromBundle: bad appConfig"},
-                      FailCase{"NotOneObject", kConfMapLine, R"(["server"])", "ConfigUtil.LoadFromBundle: bad appConfig"}),
+                      FailCase{"NotOneObject", kConfMapLine, R"(["server"])",
+                               "ConfigUtil.LoadFromBundle: bad appConfig"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConfigBundleTest, ScriptsLoadFromTheBundleAndTheirCallbackErrorsAreCaught) {
@@ -115,7 +116,8 @@ TEST_F(ConfigBundleTest, ScriptsLoadFromTheBundleAndTheirCallbackErrorsAreCaught
     lua.run(R"(
         local c = Client.Library.ConfigUtil.instance
         c:LoadFromBundle(function() server = c:LoadStrValue('server') end)
-    )", "test");
+    )",
+            "test");
     ASSERT_TRUE(pump([&] { return lua.global<std::optional<std::string>>("server").has_value(); }, 10000));
     EXPECT_EQ(lua.global<std::string>("server"), "https://game.example/api");
 

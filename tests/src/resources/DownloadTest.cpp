@@ -38,12 +38,11 @@ protected:
                 return;
             }
             if (mode == "cut") {
-                res.set_content_provider(
-                    1000, "application/octet-stream",
-                    [](std::size_t, std::size_t, httplib::DataSink& sink) {
-                        sink.write("short", 5);
-                        return false; // the connection drops
-                    });
+                res.set_content_provider(1000, "application/octet-stream",
+                                         [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                             sink.write("short", 5);
+                                             return false; // the connection drops
+                                         });
                 return;
             }
             if (mode == "empty") {
@@ -101,7 +100,8 @@ TEST_F(DownloadTest, AMissingBundleIsDownloadedSavedAndLoadedFromTheCopy) {
 
 TEST_F(DownloadTest, ObfuscatedDownloadsKeepTheirStreamOpenUntilUnload) {
     serve("--mode obfuscate --key s3cr3t");
-    AssetBundleManager::SetObfuscateOption(ObfuscatedAssetBundleFile::ConvertObfuscateOption(false, "", true, true, ""));
+    AssetBundleManager::SetObfuscateOption(
+        ObfuscatedAssetBundleFile::ConvertObfuscateOption(false, "", true, true, ""));
     ASSERT_TRUE(loadManifest()); // the release pass runs once the manifest is in
     auto run = load("g", std::vector<std::string>{kName});
     ASSERT_TRUE(run->completed) << run->error;
@@ -119,7 +119,8 @@ TEST_F(DownloadTest, ObfuscatedDownloadsKeepTheirStreamOpenUntilUnload) {
 
 TEST_F(DownloadTest, EncodedDownloadsSkipTheirHeader) {
     serve("--mode encode --suffix x");
-    AssetBundleManager::SetObfuscateOption(ObfuscatedAssetBundleFile::ConvertObfuscateOption(true, "x", true, false, ""));
+    AssetBundleManager::SetObfuscateOption(
+        ObfuscatedAssetBundleFile::ConvertObfuscateOption(true, "x", true, false, ""));
     auto run = load("g", std::vector<std::string>{kName});
     ASSERT_TRUE(run->completed) << run->error;
     EXPECT_EQ(run->bundles[0]->loadAsset<engine::TextAsset>("far")->text(), "far away");
@@ -221,8 +222,8 @@ TEST_F(DownloadTest, ACopyThatDoesNotLoadIsDeletedAndFetchedAgainNextTime) {
 
 TEST_F(DownloadTest, NamesThatLeaveTheBundleFoldersAreRefused) {
     serve();
-    for (const std::string name : {"../outside.asset", "sources/../../x.asset", "/etc/passwd", "sources\\product\\x.asset",
-                                   "a/../b.asset"}) {
+    for (const std::string name :
+         {"../outside.asset", "sources/../../x.asset", "/etc/passwd", "sources\\product\\x.asset", "a/../b.asset"}) {
         auto run = load("g", std::vector<std::string>{name});
         EXPECT_EQ(run->error, "Can't load and download assetBundle:" + name);
         EXPECT_FALSE(mgr->IsLoading(name));
@@ -329,8 +330,8 @@ TEST_F(BundlePeerTest, NamesWithSpacesQuestionMarksAndHashesAreFetchedAsThemselv
     });
     mgr->SetDownBundlePath(peer.url("/bundles"));
     AssetBundleManager::DownloadAttempts = 1;
-    for (const std::string name : {"sources/product/ui/my far.asset", "sources/product/ui/what?.asset",
-                                   "sources/product/ui/hash#tag.asset"}) {
+    for (const std::string name :
+         {"sources/product/ui/my far.asset", "sources/product/ui/what?.asset", "sources/product/ui/hash#tag.asset"}) {
         SCOPED_TRACE(name);
         auto run = load("g", std::vector<std::string>{name});
         ASSERT_TRUE(run->completed) << run->error;

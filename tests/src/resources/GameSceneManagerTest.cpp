@@ -34,8 +34,10 @@ protected:
         GameSceneManager::ResetSingletonForTests();
         gsm = GameSceneManager::Instance();
         source("config/asset_mapping.txt", kSkyMap);
-        source("sky/Sky01.mat", R"({"shader": "Skybox/Cubemap", "floats": {"_Exposure": 1.0, "_Rotation": 0, "_Id": 1}})");
-        source("sky/Sky02.mat", R"({"shader": "Skybox/Cubemap", "floats": {"_Exposure": 1.0, "_Rotation": 0, "_Id": 2}})");
+        source("sky/Sky01.mat",
+               R"({"shader": "Skybox/Cubemap", "floats": {"_Exposure": 1.0, "_Rotation": 0, "_Id": 1}})");
+        source("sky/Sky02.mat",
+               R"({"shader": "Skybox/Cubemap", "floats": {"_Exposure": 1.0, "_Rotation": 0, "_Id": 2}})");
         pack(kSkyLayout);
         boot();
     }
@@ -46,7 +48,8 @@ protected:
     // SetSkybox, pumped until its callback ran.
     void setSky(const std::string& name, float exposure, float rotation) {
         bool done = false;
-        gsm->SetSkybox(name, [&] { done = true; }, exposure, rotation);
+        gsm->SetSkybox(
+            name, [&] { done = true; }, exposure, rotation);
         ASSERT_TRUE(pump([&] { return done; }));
     }
     static float skyFloat(const char* name) { return RenderSettings::skybox()->getFloat(name); }
@@ -86,7 +89,8 @@ TEST_F(GameSceneManagerTest, SwappingSkiesReleasesThePreviousGroupAndDestroysThe
 
     // The same name with a sky set: exposure only, synchronously, nothing loaded.
     bool done = false;
-    gsm->SetSkybox("Sky01", [&] { done = true; }, 0.5f, 200);
+    gsm->SetSkybox(
+        "Sky01", [&] { done = true; }, 0.5f, 200);
     EXPECT_TRUE(done);
     EXPECT_FLOAT_EQ(skyFloat("_Exposure"), 0.5f);
     EXPECT_FLOAT_EQ(skyFloat("_Rotation"), 30) << "the rotation is not changed";
@@ -138,8 +142,20 @@ TEST_F(GameSceneManagerTest, ALoadOvertakenByANewerRequestDoesNotReplaceTheNewer
     setSky("Sky02", 1, 0);
     int called = 0;
     std::vector<std::string> order;
-    gsm->SetSkybox("Sky01", [&] { ++called; order.push_back("Sky01"); }, 2, 0);
-    gsm->SetSkybox("Sky02", [&] { ++called; order.push_back("Sky02"); }, 3, 0);
+    gsm->SetSkybox(
+        "Sky01",
+        [&] {
+            ++called;
+            order.push_back("Sky01");
+        },
+        2, 0);
+    gsm->SetSkybox(
+        "Sky02",
+        [&] {
+            ++called;
+            order.push_back("Sky02");
+        },
+        3, 0);
     ASSERT_TRUE(pump([&] { return called == 2; }));
     EXPECT_EQ(order, (std::vector<std::string>{"Sky02", "Sky01"})) << "the newer one ends first";
     ASSERT_TRUE(RenderSettings::skybox());
@@ -158,7 +174,8 @@ TEST_F(GameSceneManagerTest, TheRotationWrapsOnceInEachDirection) {
     struct Case {
         float in, out;
     };
-    for (Case c : {Case{800, 440}, Case{-400, -40}, Case{360, 360}, Case{361, 1}, Case{-1, 359}, Case{0, 0}, Case{720, 360}}) {
+    for (Case c :
+         {Case{800, 440}, Case{-400, -40}, Case{360, 360}, Case{361, 1}, Case{-1, 359}, Case{0, 0}, Case{720, 360}}) {
         gsm->SetSkyBoxRotation(c.in);
         EXPECT_FLOAT_EQ(skyFloat("_Rotation"), c.out) << c.in;
     }

@@ -83,9 +83,9 @@ TEST_F(LocalResManagerTest, AUtf8MarkBeforeTheTextOrItsJsonIsSkipped) {
         bool markBeforeJson;
         bool builtIn;
     };
-    for (const Case& c : {Case{"mark before the Base64 text", true, false, false},
-                          Case{"mark before the JSON", false, true, false},
-                          Case{"both marks, built-in copy", true, true, true}}) {
+    for (const Case& c :
+         {Case{"mark before the Base64 text", true, false, false}, Case{"mark before the JSON", false, true, false},
+          Case{"both marks, built-in copy", true, true, true}}) {
         SCOPED_TRACE(c.name);
         resetPlatform();
         std::filesystem::remove(documents);
@@ -122,7 +122,7 @@ struct LangCase {
     std::string stored;
     bool updateEnabled;
     std::string sdk;
-    std::string connect; // text of __STR_CONNECT_ERROR
+    std::string connect;   // text of __STR_CONNECT_ERROR
     std::string unzipping; // text of __UNZIPPING
 };
 
@@ -147,18 +147,38 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A key only in the default table is not looked up there when the language has a table.
         LangCase{"StoredAndListed", {{"Languages", "default,zh"}}, "zh", true, "", "连接失败", "__UNZIPPING"},
-        LangCase{"StoredNotListed", {{"Languages", "default,en"}, {"defaultLanguage", "en"}}, "zh", true, "", "Cannot connect",
+        LangCase{"StoredNotListed",
+                 {{"Languages", "default,en"}, {"defaultLanguage", "en"}},
+                 "zh",
+                 true,
+                 "",
+                 "Cannot connect",
                  "__UNZIPPING"},
         LangCase{"ListMatchIsExact", {{"Languages", "EN,zh-hans"}}, "zh", true, "", "Connection failed", "Unzipping"},
         LangCase{"StoredWithoutList", {}, "en", true, "", "Cannot connect", "__UNZIPPING"},
         LangCase{"FromTheSdk", {}, "", true, "zh", "连接失败", "__UNZIPPING"},
         LangCase{"SdkLanguageWithoutTable", {}, "", true, "fr", "Connection failed", "Unzipping"},
         LangCase{"NoLanguageAnywhere", {{"defaultLanguage", "en"}}, "", true, "", "Cannot connect", "__UNZIPPING"},
-        LangCase{"UpdateDisabledUsesTheReviewLanguage", {{"ArraignmentDefaultLanguage", "en"}, {"Languages", "zh"}}, "zh",
-                 false, "zh", "Cannot connect", "__UNZIPPING"},
-        LangCase{"UpdateDisabledFallsBackToTheDefault", {{"defaultLanguage", "zh"}}, "en", false, "", "连接失败",
+        LangCase{"UpdateDisabledUsesTheReviewLanguage",
+                 {{"ArraignmentDefaultLanguage", "en"}, {"Languages", "zh"}},
+                 "zh",
+                 false,
+                 "zh",
+                 "Cannot connect",
                  "__UNZIPPING"},
-        LangCase{"NoTableForAnyLanguage", {{"defaultLanguage", "fr"}}, "de", true, "", "__STR_CONNECT_ERROR",
+        LangCase{"UpdateDisabledFallsBackToTheDefault",
+                 {{"defaultLanguage", "zh"}},
+                 "en",
+                 false,
+                 "",
+                 "连接失败",
+                 "__UNZIPPING"},
+        LangCase{"NoTableForAnyLanguage",
+                 {{"defaultLanguage", "fr"}},
+                 "de",
+                 true,
+                 "",
+                 "__STR_CONNECT_ERROR",
                  "__UNZIPPING"}),
     [](const auto& info) { return std::string(info.param.name); });
 

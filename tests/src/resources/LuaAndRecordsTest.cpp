@@ -51,10 +51,12 @@ TEST_F(LuaAndRecordsTest, ScriptsReachTheSettingsAndTheBundleManager) {
         mgr:LoadBundles("g3", {"sources/product/nothing.asset"}):Subscribe(nil, nil, function(e) failure = e end)
     )");
     ASSERT_TRUE(pump([&] {
-        return lua().global<bool>("done") && lua().global<bool>("finished") && lua().global<std::optional<std::string>>("failure").has_value();
+        return lua().global<bool>("done") && lua().global<bool>("finished") &&
+               lua().global<std::optional<std::string>>("failure").has_value();
     }));
     EXPECT_EQ(lua().global<std::string>("text"), "lonely");
-    EXPECT_EQ(lua().global<std::string>("failure"), "Can't load and download assetBundle:sources/product/nothing.asset");
+    EXPECT_EQ(lua().global<std::string>("failure"),
+              "Can't load and download assetBundle:sources/product/nothing.asset");
     EXPECT_EQ(AssetBundleManager::NeedSaveBundleNameList(), std::vector<std::string>{"keep.asset"});
     check(R"(
         local mgr = Client.Library.AssetBundleManager.Instance

@@ -52,14 +52,12 @@ message Hero {
 
 class LuaHostBundleTest : public AssetTest, public vesk::testing::LuaHost {
 protected:
-
     // The game's bundles plus the scripts in the encrypted script bundles;
     // the schema compiled by protoc. Then the boot's loads: manifest, map,
     // and the script bundles under the group "lua".
     void packAndBoot(const std::string& bridge = kBridgeScript) {
         source("scripts/bridge.lua.bytes", bridge);
-        source("scripts/login.lua.bytes",
-               "return { name = 'login', greet = function(k) return 'text of ' .. k end }");
+        source("scripts/login.lua.bytes", "return { name = 'login', greet = function(k) return 'text of ' .. k end }");
         source("scripts/odd.lua.bytes", "return 'x/lua.lua'");
         source("proto/game.proto", kProto);
         ASSERT_EQ(vesk::testing::runCommand("protoc --proto_path=" + quote(m_dir.file("src/proto")) +
@@ -82,7 +80,6 @@ protected:
         ASSERT_TRUE(load("lua", std::vector<std::string>{code, data})->completed);
     }
     engine::lua::LuaTable scriptEnv() { return LuaBridge::Instance()->ScriptEnv(); }
-
 };
 
 TEST_F(LuaHostBundleTest, TheGameRunStateEntersAndLeavesThroughTheBridge) {
@@ -96,7 +93,8 @@ TEST_F(LuaHostBundleTest, TheGameRunStateEntersAndLeavesThroughTheBridge) {
     EXPECT_EQ(entered.get<std::string>("odd"), "x/lua.lua");
     EXPECT_EQ(entered.get<int>("n"), 1);
     EXPECT_EQ(LuaBridge::ResultText(LuaBridge::CallLua("GetLanguage")), "zh-CN");
-    EXPECT_EQ(LuaBridge::ResultText(LuaBridge::CallLua("GetLocalStr", "__STR_DOWNLOADING")), "text of __STR_DOWNLOADING");
+    EXPECT_EQ(LuaBridge::ResultText(LuaBridge::CallLua("GetLocalStr", "__STR_DOWNLOADING")),
+              "text of __STR_DOWNLOADING");
     EXPECT_EQ(LuaBridge::ResultText(LuaBridge::CallLua("GetServerErrorLocalStr", "811")), "") << "not defined";
     // The sources read stay cached under the group "lua".
     EXPECT_EQ(assetHolders("ui/main/login.lua"), std::vector<std::string>{"lua"});

@@ -113,7 +113,8 @@ TEST_F(PanelManagerTest, TheDefaultCanvasIsLoadedOnceAndSurvivesSceneLoads) {
     EXPECT_TRUE(canvas->sceneObject()->getComponent<engine::ui::Canvas>());
     mgr->LoadDefaultCanvas();
     EXPECT_EQ(mgr->GetDefaultCanvas(), canvas) << "a live canvas is kept";
-    EXPECT_EQ(canvas->sceneObject()->scene(), engine::SceneManager::persistentScene()) << "marked to survive scene loads";
+    EXPECT_EQ(canvas->sceneObject()->scene(), engine::SceneManager::persistentScene())
+        << "marked to survive scene loads";
     engine::Ref<engine::Transform> old(canvas);
     mgr->DestroyDefaultCanvas();
     endFrame();
@@ -160,9 +161,9 @@ TEST_F(PanelManagerTest, PanelsAreShownHiddenReusedAndClosedInHookOrder) {
     mgr->CloseUI("UITest", true);
     EXPECT_FALSE(mgr->IsUIExist("UITest"));
     endFrame();
-    EXPECT_EQ(hookLog(), (std::vector<std::string>{"OnInit test", "OnShow UITest first", "OnShow UITest second",
-                                                   "OnHide UITest", "OnShow UITest -", "OnClose UITest",
-                                                   "OnUnInit test"}));
+    EXPECT_EQ(hookLog(),
+              (std::vector<std::string>{"OnInit test", "OnShow UITest first", "OnShow UITest second", "OnHide UITest",
+                                        "OnShow UITest -", "OnClose UITest", "OnUnInit test"}));
     EXPECT_EQ(childCount(), 0);
     EXPECT_NE(mgr->ShowUI("UITest", nullptr), nullptr) << "a destroyed panel is built anew";
     EXPECT_EQ(hookLog().at(7), "OnInit test");

@@ -96,14 +96,16 @@ protected:
     std::shared_ptr<LoadRun> start(const std::string& group, const AssetBundleManager::Names& names) {
         auto run = std::make_shared<LoadRun>();
         mgr->LoadBundles(group, names)
-            .Subscribe([run](const AssetBundlePtr& b) {
-                run->values.push_back(b ? b->name() : "<null>");
-                run->bundles.push_back(b);
-            },
-                       [run] { run->completed = true; }, [run](const std::string& e) {
-                           run->failed = true;
-                           run->error = e;
-                       });
+            .Subscribe(
+                [run](const AssetBundlePtr& b) {
+                    run->values.push_back(b ? b->name() : "<null>");
+                    run->bundles.push_back(b);
+                },
+                [run] { run->completed = true; },
+                [run](const std::string& e) {
+                    run->failed = true;
+                    run->error = e;
+                });
         return run;
     }
     std::shared_ptr<LoadRun> load(const std::string& group, const AssetBundleManager::Names& names) {
@@ -114,10 +116,11 @@ protected:
     bool loadManifest() {
         bool got = false, failed = false;
         std::string error;
-        auto sub = mgr->LoadConfigAsync().Subscribe([&](bool v) { got = v; }, nullptr, [&](const std::string& e) {
-            failed = true;
-            error = e;
-        });
+        auto sub = mgr->LoadConfigAsync().Subscribe([&](bool v) { got = v; }, nullptr,
+                                                    [&](const std::string& e) {
+                                                        failed = true;
+                                                        error = e;
+                                                    });
         EXPECT_TRUE(pump([&] { return got || failed; }));
         EXPECT_FALSE(failed) << error;
         return got;

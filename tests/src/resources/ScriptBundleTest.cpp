@@ -21,8 +21,8 @@ protected:
     void packScripts(const std::string& modeArgs, const std::string& keyHex = kKeyHex, std::string out = {}) {
         source("lua/main.lua.bytes", "return 'hello from lua'");
         source("lua/pb.bytes", "pb schema");
-        pack("bundle " + kCode + "\nfile lua/main.lua.bytes\nbundle " + std::string(ResourceSettings::LuaBundleNames::PB) +
-                 "\nfile lua/pb.bytes\n",
+        pack("bundle " + kCode + "\nfile lua/main.lua.bytes\nbundle " +
+                 std::string(ResourceSettings::LuaBundleNames::PB) + "\nfile lua/pb.bytes\n",
              modeArgs + " --script-key-hex " + keyHex, out);
     }
     void installKey() {
@@ -42,7 +42,8 @@ class ScriptModeTest : public ScriptBundleTest, public ::testing::WithParamInter
 TEST_P(ScriptModeTest, DecodedOnAWorkerAndLoadedFromMemory) {
     const Mode& m = GetParam();
     packScripts(m.args);
-    AssetBundleManager::SetObfuscateOption(ObfuscatedAssetBundleFile::ConvertObfuscateOption(m.encode, "", true, m.obfuscate, ""));
+    AssetBundleManager::SetObfuscateOption(
+        ObfuscatedAssetBundleFile::ConvertObfuscateOption(m.encode, "", true, m.obfuscate, ""));
     installKey();
     std::string stored = mgr->GetEncodedAssetsName(kCode);
     std::string onDisk = readText(streaming + "/" + stored);
@@ -60,7 +61,8 @@ TEST_P(ScriptModeTest, DecodedOnAWorkerAndLoadedFromMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ScriptModeTest,
-                         ::testing::Values(Mode{"None", "--mode none", false, false}, Mode{"Encode", "--mode encode", true, false},
+                         ::testing::Values(Mode{"None", "--mode none", false, false},
+                                           Mode{"Encode", "--mode encode", true, false},
                                            Mode{"Obfuscate", "--mode obfuscate --key abc", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -118,7 +120,8 @@ TEST_F(ScriptBundleTest, FailuresDeliverTheErrorAndLeaveTheLoadingSet) {
     engine::Application::setStreamingAssetsPath(streaming);
     writeText(file, good);
     installKey();
-    AssetBundleManager::SetObfuscateOption(ObfuscatedAssetBundleFile::ConvertObfuscateOption(false, "", true, true, ""));
+    AssetBundleManager::SetObfuscateOption(
+        ObfuscatedAssetBundleFile::ConvertObfuscateOption(false, "", true, true, ""));
     auto scrambled = load("lua", std::vector<std::string>{kCode});
     EXPECT_TRUE(scrambled->failed) << "a plain bundle descrambled as if scrambled is no bundle";
 }

@@ -29,7 +29,8 @@ inline BundleKey makeBundleKey(vesk::testing::TempDir& dir, const std::string& k
     while (!out.privateKeyXml.empty() && out.privateKeyXml.back() == '\n') out.privateKeyXml.pop_back();
     std::string raw = dir.file("bundle.key"), enc = dir.file("bundle.enc");
     std::string key;
-    for (std::size_t i = 0; i < keyHex.size(); i += 2) key.push_back(static_cast<char>(std::stoi(keyHex.substr(i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i < keyHex.size(); i += 2)
+        key.push_back(static_cast<char>(std::stoi(keyHex.substr(i, 2), nullptr, 16)));
     writeText(raw, key);
     EXPECT_EQ(vesk::testing::runCommand("openssl pkeyutl -encrypt -inkey " + quote(pem) +
                                         " -pkeyopt rsa_padding_mode:pkcs1 -in " + quote(raw) + " -out " + quote(enc)),

@@ -37,7 +37,8 @@ TEST_F(StorageTest, StoredNamesByMode) {
     std::string e = OBF::ObfuscateString("sources/product/lua/pb.asset", enc);
     EXPECT_EQ(e, VESKUtility::FileTools::GetMD5HashFromStr("sources/product/lua/pb.assets") + ".asset");
     EXPECT_EQ(e.size(), 38u);
-    for (const char* plain : {"sources/product/movies/a.mp4", "fileInfos.txt", "LanguageConfig.txt", "x/sources/product/loginbg/y"})
+    for (const char* plain :
+         {"sources/product/movies/a.mp4", "fileInfos.txt", "LanguageConfig.txt", "x/sources/product/loginbg/y"})
         EXPECT_EQ(OBF::ObfuscateString(plain, enc), plain);
     EXPECT_NE(OBF::ObfuscateString("FileInfos.txt", enc), "FileInfos.txt") << "case-sensitive";
     std::string o = OBF::ObfuscateString("fileInfos.txt", obf);

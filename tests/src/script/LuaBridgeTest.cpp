@@ -11,8 +11,8 @@
 #include "engine/core/Log.h"
 
 using namespace Client::Library;
-using vesk::testing::LuaHostTest;
 using engine::LogLevel;
+using vesk::testing::LuaHostTest;
 
 namespace {
 
@@ -108,8 +108,7 @@ TEST_F(LuaBridgeTest, CallLuaPassesExactlyOneArgumentAndReturnsTheResults) {
         {"NotDefined", "x", ""},
         {"GetLocalStr", std::nullopt, ""}, // a Lua error: '..' on nil
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(LuaBridge::ResultText(LuaBridge::CallLua(c.name, c.arg)), c.text) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(LuaBridge::ResultText(LuaBridge::CallLua(c.name, c.arg)), c.text) << c.name;
 
     auto many = LuaBridge::CallLua("Many");
     ASSERT_EQ(many.size(), 3u);

@@ -10,11 +10,11 @@
 #include <algorithm>
 
 using namespace Client::Library;
-using vesk::testing::LuaHostTest;
 using engine::LogLevel;
 using engine::lua::LuaError;
 using engine::lua::LuaRef;
 using engine::lua::LuaTable;
+using vesk::testing::LuaHostTest;
 
 namespace {
 
@@ -49,12 +49,9 @@ TEST_F(LuaHostTest, RequireMapsEveryDotToASlashAndAppendsLua) {
         const char* file;
     };
     const Case cases[] = {
-        {"a.b", "a/b.lua"},
-        {"ui.main.login", "ui/main/login.lua"},
-        {"x.lua", "x/lua.lua"},
-        {"plain", "plain.lua"},
-        {"a..b", "a//b.lua"},
-        {".lead", "/lead.lua"},
+        {"a.b", "a/b.lua"},     {"ui.main.login", "ui/main/login.lua"},
+        {"x.lua", "x/lua.lua"}, {"plain", "plain.lua"},
+        {"a..b", "a//b.lua"},   {".lead", "/lead.lua"},
     };
     for (const auto& c : cases) {
         script(c.file, std::string("return { file = '") + c.file + "', name = ... }");
@@ -207,10 +204,11 @@ TEST_F(LuaHostTest, LoadFileRefusesWhenTheHostCannotServeIt) {
 
 TEST_F(LuaHostTest, AScriptErrorInLoadFileIsLoggedWithItsTracebackAndTheFrameGoesOn) {
     auto host = initHost();
-    script("bad.lua", "local function inner() error('broken on purpose') end\nlocal function outer() inner() end\nouter()");
+    script("bad.lua",
+           "local function inner() error('broken on purpose') end\nlocal function outer() inner() end\nouter()");
     int calls = 0;
-    EXPECT_NO_THROW(host->LoadFile(host->Global(), "bad.lua",
-                                   [&](bool, const std::optional<LuaHelper::Results>&) { ++calls; }, "BadChunk"));
+    EXPECT_NO_THROW(host->LoadFile(
+        host->Global(), "bad.lua", [&](bool, const std::optional<LuaHelper::Results>&) { ++calls; }, "BadChunk"));
     EXPECT_EQ(calls, 0);
     auto errors = m_log->messages(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
@@ -327,7 +325,8 @@ TEST_F(LuaHostTest, TheHostIsAModuleTickedEveryFrame) {
     EXPECT_FALSE(host->EnableRestart());
     Base::VESKBaseComponent::ModuleUpdate(0, 0); // applies the queued registration
     auto modules = Base::VESKBaseComponent::Modules();
-    EXPECT_NE(std::find(modules.begin(), modules.end(), std::static_pointer_cast<Base::IGameModule>(host)), modules.end());
+    EXPECT_NE(std::find(modules.begin(), modules.end(), std::static_pointer_cast<Base::IGameModule>(host)),
+              modules.end());
 
     // The tick and the collection before Init do nothing.
     host->ModuleUpdate(0.1f, 0.1f);
@@ -406,11 +405,12 @@ TEST_F(LuaHostTest, ADeInitWhileDisposingTakesNoEnvironmentAndFailsTwice) {
     host->DeInit();
     advance(0.5);
     host->DeInit(); // stops the first routine; the new one has nothing to dispose of
-    advance(0.6);      // the first routine would have ended here
+    advance(0.6);   // the first routine would have ended here
     EXPECT_TRUE(host->IsInit());
     EXPECT_EQ(m_log->count(LogLevel::Warning), 0);
     advance(0.5); // 1.1 s after the second DeInit
-    EXPECT_EQ(m_log->messages(LogLevel::Warning), std::vector<std::string>{"LuaEnv dispose failed, try again later: 1"});
+    EXPECT_EQ(m_log->messages(LogLevel::Warning),
+              std::vector<std::string>{"LuaEnv dispose failed, try again later: 1"});
     EXPECT_TRUE(host->IsInit());
     advance(1.0);
     EXPECT_EQ(m_log->messages(LogLevel::Warning),
@@ -444,7 +444,8 @@ TEST_F(LuaHostTest, AFailedDisposalIsRetriedOneSecondLater) {
         H:DeInit()
         frames(1.0)
     )");
-    EXPECT_EQ(m_log->messages(LogLevel::Warning), std::vector<std::string>{"LuaEnv dispose failed, try again later: 1"});
+    EXPECT_EQ(m_log->messages(LogLevel::Warning),
+              std::vector<std::string>{"LuaEnv dispose failed, try again later: 1"});
     EXPECT_TRUE(host->IsInit());
     advance(1.0);
     EXPECT_FALSE(host->IsInit());

@@ -15,10 +15,10 @@
 #include <filesystem>
 
 using namespace Client::Library;
+using engine::LogLevel;
 using vesk::testing::LuaHostTest;
 using vesk::testing::readText;
 using vesk::testing::writeText;
-using engine::LogLevel;
 
 namespace fs = std::filesystem;
 
@@ -166,7 +166,9 @@ TEST_F(LuaHostConfinementTest, EveryFileRoadRefusesPathsOutsideTheAppFolders) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"code.lua", "mod.lua", "secret.txt"}));
     EXPECT_GT(refusals(), 0);
-    EXPECT_EQ(m_log->count(LogLevel::Error, "io.open: path outside the app's folders refused: " + m_outside + "/secret.txt"), 2);
+    EXPECT_EQ(m_log->count(LogLevel::Error,
+                           "io.open: path outside the app's folders refused: " + m_outside + "/secret.txt"),
+              2);
 }
 
 TEST_F(LuaHostConfinementTest, ALinkPointingOutWhoseTargetDoesNotExistYetIsRefused) {

@@ -16,8 +16,8 @@
 #include "engine/render/Color.h"
 
 using namespace Client::Library;
-using vesk::testing::LuaHostTest;
 using engine::LogLevel;
+using vesk::testing::LuaHostTest;
 
 namespace script_surface {
 

@@ -28,9 +28,7 @@ protected:
         lua().function("nudge", [](const std::shared_ptr<Vector3ForLua>& v) { v->x += 1; });
         lua().function("echo", [](const std::shared_ptr<Vector3ForLua>& v) { return v; });
         lua().function("readBack", [this](const std::shared_ptr<Vector3ForLua>& v) { kept = v->ToVector3(); });
-        lua().function("pair", [] {
-            return Color2{engine::Color(1, 0, 0, 1), engine::Color(0, 0, 1, 0.5f)};
-        });
+        lua().function("pair", [] { return Color2{engine::Color(1, 0, 0, 1), engine::Color(0, 0, 1, 0.5f)}; });
     }
     ~LuaValueWrappersTest() override { LuaCallCsCountManager::ResetSingletonForTests(); }
     glm::vec3 kept{0};

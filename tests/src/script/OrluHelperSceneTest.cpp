@@ -56,7 +56,7 @@ protected:
 TEST_F(OrluHelperSceneTest, FindContainSearchesDepthFirstWithTheSubstringRuleOnDirectChildrenOnly) {
     auto* root = make("root");
     auto* box = make("ItemBox", root);
-    make("ItemDeep", box);          // contains "Item" but is a grandchild
+    make("ItemDeep", box); // contains "Item" but is a grandchild
     auto* exact = make("Target", box);
     auto* second = make("Target", root); // exact, but after child 0's subtree
     make("Other(Clone)", box);
@@ -104,10 +104,12 @@ TEST_F(OrluHelperSceneTest, ComponentsInChildrenIncludeInactiveObjectsAndDerived
     auto* img2 = b->addComponent<engine::ui::Image>();
     a->setActive(false);
 
-    EXPECT_EQ(OrluHelper::GetComponentsInChildrenEx(root, "Engine.UI.Image"), (std::vector<engine::Component*>{img, img2}));
+    EXPECT_EQ(OrluHelper::GetComponentsInChildrenEx(root, "Engine.UI.Image"),
+              (std::vector<engine::Component*>{img, img2}));
     EXPECT_EQ(OrluHelper::GetComponentsInChildrenEx(root, "Engine.UI.Graphic"),
               (std::vector<engine::Component*>{img, text, img2}));
-    EXPECT_EQ(OrluHelper::GetComponentsInChildrenEx(root, "Engine.Transform").size(), 3u) << "rect transforms are transforms";
+    EXPECT_EQ(OrluHelper::GetComponentsInChildrenEx(root, "Engine.Transform").size(), 3u)
+        << "rect transforms are transforms";
     EXPECT_TRUE(OrluHelper::GetComponentsInChildrenEx(a, "Engine.UI.CanvasGroup").empty());
     EXPECT_THROW(OrluHelper::GetComponentsInChildrenEx(root, "NoSuchType"), std::invalid_argument);
 }
@@ -289,9 +291,11 @@ TEST_F(OrluHelperSceneTest, AbsentRequiredObjectsAreErrors) {
     const std::vector<std::pair<const char*, std::function<void(SceneObject*)>>> calls = {
         {"FindContain", [](SceneObject* o) { OrluHelper::FindContain(o, "x", true); }},
         {"FindChildGameObject", [](SceneObject* o) { OrluHelper::FindChildGameObject(o, "x"); }},
-        {"GetGameObjectAtPath", [](SceneObject* o) { OrluHelper::GetGameObjectAtPath(o ? o->transform() : nullptr, "x"); }},
+        {"GetGameObjectAtPath",
+         [](SceneObject* o) { OrluHelper::GetGameObjectAtPath(o ? o->transform() : nullptr, "x"); }},
         {"GetComponentAtPath", [](SceneObject* o) { OrluHelper::GetComponentAtPath(o, "x", "Engine.Camera"); }},
-        {"GetComponentsInChildrenEx", [](SceneObject* o) { OrluHelper::GetComponentsInChildrenEx(o, "Engine.Camera"); }},
+        {"GetComponentsInChildrenEx",
+         [](SceneObject* o) { OrluHelper::GetComponentsInChildrenEx(o, "Engine.Camera"); }},
         {"GetParentGameObject", [](SceneObject* o) { OrluHelper::GetParentGameObject(o); }},
         {"GetOrAddComponent", [](SceneObject* o) { OrluHelper::GetOrAddComponent(o, "Engine.Camera"); }},
         {"GetOrAddComponent<T>", [](SceneObject* o) { OrluHelper::GetOrAddComponent<engine::Camera>(o); }},

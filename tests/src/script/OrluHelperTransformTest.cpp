@@ -100,7 +100,8 @@ TEST_F(OrluHelperTransformTest, RectPairs) {
         std::function<void(RectTransform*, const V2&)> reset;
         std::function<glm::vec2()> read;
     } pairs[] = {
-        {"AnchoredPosition", &OrluHelper::CheckAnchoredPosition, &OrluHelper::ResetAnchoredPosition, [r] { return r->anchoredPosition(); }},
+        {"AnchoredPosition", &OrluHelper::CheckAnchoredPosition, &OrluHelper::ResetAnchoredPosition,
+         [r] { return r->anchoredPosition(); }},
         {"AnchoredMax", &OrluHelper::CheckAnchoredMax, &OrluHelper::ResetAnchoredMax, [r] { return r->anchorMax(); }},
         {"AnchoredMin", &OrluHelper::CheckAnchoredMin, &OrluHelper::ResetAnchoredMin, [r] { return r->anchorMin(); }},
         {"OffsetMax", &OrluHelper::CheckOffsetMax, &OrluHelper::ResetOffsetMax, [r] { return r->offsetMax(); }},
@@ -222,7 +223,8 @@ TEST_F(OrluHelperTransformTest, PositionSettersSkipAnUnchangedValue) {
     EXPECT_EQ(OrluHelper::GetAnchoredPosition(rect(), 3), 0);
     EXPECT_EQ(OrluHelper::GetAnchoredPosition(rect(), 0), 0);
     plain->transform()->setLocalPosition({1, 2, 3});
-    for (int type : {0, 1, 2, 3, 4}) EXPECT_EQ(OrluHelper::GetLocalPosition(plain->transform(), type), type >= 1 && type <= 3 ? type : 0);
+    for (int type : {0, 1, 2, 3, 4})
+        EXPECT_EQ(OrluHelper::GetLocalPosition(plain->transform(), type), type >= 1 && type <= 3 ? type : 0);
 }
 
 TEST_F(OrluHelperTransformTest, RotationsAndScales) {

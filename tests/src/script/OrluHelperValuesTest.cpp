@@ -70,8 +70,8 @@ TEST_F(OrluHelperValuesTest, ColorToHexFromNumbers) {
         {255, 128, 0, 255, "#FF8000FF"},
         {127.5f, 76.5f, 0.5f, 1.5f, "#804C0002"}, // halves to the even neighbour
         {254.5f, 2.5f, 3.5f, -0.5f, "#FE020400"},
-        {-1, 0, 0, 0, "#FFFFFFFF000000"},       // two's complement, eight digits
-        {300, 4095, 15, 16, "#12CFFF0F10"},    // more than two digits above 255
+        {-1, 0, 0, 0, "#FFFFFFFF000000"},   // two's complement, eight digits
+        {300, 4095, 15, 16, "#12CFFF0F10"}, // more than two digits above 255
         {nan, 1e20f, -1e20f, 0, "#007FFFFFFF8000000000"},
     };
     for (const auto& c : cases) EXPECT_EQ(OrluHelper::ColorToHex(c.r, c.g, c.b, c.a), c.hex) << c.hex;
@@ -110,7 +110,8 @@ TEST_F(OrluHelperValuesTest, HexToColorForms) {
         {"reddish", 0, 0, 0, 0},
         {std::nullopt, 0, 0, 0, 0},
     };
-    for (const auto& c : cases) expectColor(OrluHelper::HexToColor(c.text), c.r, c.g, c.b, c.a, c.text.value_or("<absent>"));
+    for (const auto& c : cases)
+        expectColor(OrluHelper::HexToColor(c.text), c.r, c.g, c.b, c.a, c.text.value_or("<absent>"));
     for (const auto& [name, rgba] : OrluHelper::HtmlColorNames())
         EXPECT_EQ(OrluHelper::ColorToHex(OrluHelper::HexToColor(name)), engine::format("#{0:X8}", rgba)) << name;
 }
@@ -118,8 +119,8 @@ TEST_F(OrluHelperValuesTest, HexToColorForms) {
 TEST_F(OrluHelperValuesTest, StringLengthCountsNonAsciiUnitsTwice) {
     EXPECT_EQ(OrluHelper::GetStringLen("abc\xE4\xB8\xAD\xE6\x96\x87"), 7); // abc + two CJK characters
     EXPECT_EQ(OrluHelper::GetStringLen(""), 0);
-    EXPECT_EQ(OrluHelper::GetStringLen("\xC3\xA9"), 2);             // é
-    EXPECT_EQ(OrluHelper::GetStringLen("\xF0\x9F\x98\x80"), 4);     // outside the basic plane: two units
+    EXPECT_EQ(OrluHelper::GetStringLen("\xC3\xA9"), 2);         // é
+    EXPECT_EQ(OrluHelper::GetStringLen("\xF0\x9F\x98\x80"), 4); // outside the basic plane: two units
     EXPECT_EQ(OrluHelper::GetStringLen("\x7F"), 1);
 }
 
@@ -156,10 +157,13 @@ TEST_F(OrluHelperValuesTest, TextPieces) {
 
     EXPECT_EQ(OrluHelper::ReplaceString("one\\ntwo\\n"), "one\ntwo\n");
     EXPECT_EQ(OrluHelper::ReplaceString("\\\\n \\t \\"), "\\\n \\t \\");
-    EXPECT_EQ(OrluHelper::SpaceChange("a b  c"), "a\xC2\xA0" "b\xC2\xA0\xC2\xA0" "c");
+    EXPECT_EQ(OrluHelper::SpaceChange("a b  c"), "a\xC2\xA0"
+                                                 "b\xC2\xA0\xC2\xA0"
+                                                 "c");
     EXPECT_EQ(OrluHelper::SpaceChange("abc\t"), "abc\t");
 
-    const std::string s = "ab\xE4\xB8\xAD\xE6\x96\x87" "d"; // ab中文d
+    const std::string s = "ab\xE4\xB8\xAD\xE6\x96\x87"
+                          "d"; // ab中文d
     EXPECT_EQ(OrluHelper::SubString(s, 2, 2), "\xE4\xB8\xAD\xE6\x96\x87");
     EXPECT_EQ(OrluHelper::SubString(s, 5, 0), "");
     EXPECT_EQ(OrluHelper::SubString(s, 4, 1), "d");
@@ -184,7 +188,8 @@ TEST_F(OrluHelperValuesTest, FloorAndRandomIntegers) {
         EXPECT_EQ(OrluHelper::GetRandomInt(5, 2), 5);
         int d = OrluHelper::GetRandomInt(1, 6);
         EXPECT_TRUE(d >= 1 && d <= 6) << d;
-        for (auto [lo, hi] : {std::pair{bottom, top}, std::pair{1, top}, std::pair{bottom, 0}, std::pair{top - 1, top}}) {
+        for (auto [lo, hi] :
+             {std::pair{bottom, top}, std::pair{1, top}, std::pair{bottom, 0}, std::pair{top - 1, top}}) {
             int x = OrluHelper::GetRandomInt(lo, hi);
             EXPECT_TRUE(x >= lo && x <= hi) << lo << ".." << hi << " gave " << x;
         }
@@ -238,7 +243,10 @@ TEST_F(OrluHelperValuesTest, FormatTimeCustomAndStandardFormats) {
     } cases[] = {
         {"yyyy-MM-dd HH:mm:ss", "2023-11-15 06:13:20"},
         {"yyyy/MM/dd", "2023/11/15"},
-        {"MM\xE6\x9C\x88" "dd\xE6\x97\xA5 HH:mm", "11\xE6\x9C\x88" "15\xE6\x97\xA5 06:13"}, // MM月dd日
+        {"MM\xE6\x9C\x88"
+         "dd\xE6\x97\xA5 HH:mm",
+         "11\xE6\x9C\x88"
+         "15\xE6\x97\xA5 06:13"}, // MM月dd日
         {"d/M/yy h:m:s tt", "15/11/23 6:13:20 AM"},
         {"y. t", "23. A"},
         {"yyy yyyyy", "2023 02023"},

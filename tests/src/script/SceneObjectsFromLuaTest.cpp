@@ -11,9 +11,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
-using vesk::testing::LuaHostTest;
 using engine::SceneObject;
 using engine::ui::RectTransform;
+using vesk::testing::LuaHostTest;
 
 namespace scene_objects_lua {
 
@@ -201,8 +201,8 @@ TEST_F(SceneObjectsFromLua, AShortNameOfTwoClassesIsRefused) {
     info.type = typeid(OtherImage);
     info.factory = [] { return std::static_pointer_cast<void>(std::make_shared<OtherImage>()); };
     info.casts[typeid(engine::Component)] = [](const std::shared_ptr<void>& p) {
-        return std::static_pointer_cast<void>(std::static_pointer_cast<engine::Component>(
-            std::static_pointer_cast<OtherImage>(p)));
+        return std::static_pointer_cast<void>(
+            std::static_pointer_cast<engine::Component>(std::static_pointer_cast<OtherImage>(p)));
     };
     if (!engine::TypeRegistry::instance().find(info.fullName)) engine::TypeRegistry::instance().add(info);
     lua().setGlobal("go", SceneObject::create<RectTransform>("Go"));

@@ -188,7 +188,8 @@ TEST_F(TweenBeatsTest, KillingABattleSequenceSkipsItsCompletionStep) {
 
 TEST_F(TweenBeatsTest, AFailingActionSkipsTheRestOfTheStep) {
     auto* t = object();
-    TweenUtils::BattleNormalAttack(t, 1.5f, 1.5f, 0.1f, [] { throw std::runtime_error("hit failed"); }, note("done"));
+    TweenUtils::BattleNormalAttack(
+        t, 1.5f, 1.5f, 0.1f, [] { throw std::runtime_error("hit failed"); }, note("done"));
     frames(30);
     expectScale(t, 1.5f, 1.5f, 1, "no scale back");
     EXPECT_TRUE(events.empty());
@@ -247,8 +248,8 @@ TEST_F(TweenCountTest, EveryStepCallsBackAlsoWithoutAChange) {
 }
 
 TEST_F(TweenCountTest, FailingCallbacksAreLoggedEveryStepAndTheCountGoesOn) {
-    TweenUtils::IntValueChange(0, 4, 0.5f, [](int x) { throw std::runtime_error("step " + std::to_string(x)); },
-                               [this] { ++finished; });
+    TweenUtils::IntValueChange(
+        0, 4, 0.5f, [](int x) { throw std::runtime_error("step " + std::to_string(x)); }, [this] { ++finished; });
     frames(4, 8);
     EXPECT_EQ(m_log->messages(LogLevel::Error), (std::vector<std::string>{"step 2", "step 3", "step 4", "step 4"}));
     EXPECT_EQ(finished, 1);
@@ -257,7 +258,8 @@ TEST_F(TweenCountTest, FailingCallbacksAreLoggedEveryStepAndTheCountGoesOn) {
 TEST_F(TweenCountTest, KillingACounterCallsNoFinish) {
     auto a = TweenUtils::IntValueChange(0, 9, 1, collect(), [this] { ++finished; });
     auto* owner = engine::SceneObject::create("owner")->transform();
-    auto b = TweenUtils::IntValueChangeWithOwner(0, 9, 1, collect(), [this] { ++finished; }, owner);
+    auto b = TweenUtils::IntValueChangeWithOwner(
+        0, 9, 1, collect(), [this] { ++finished; }, owner);
     frames(10);
     TweenUtils::DoKill(a);
     TweenUtils::DoKill(b);
@@ -266,7 +268,8 @@ TEST_F(TweenCountTest, KillingACounterCallsNoFinish) {
 }
 
 TEST_F(TweenCountTest, WithoutAnOwnerTheFirstStepStopsTheCounter) {
-    auto t = TweenUtils::IntValueChangeWithOwner(0, 9, 1, collect(), [this] { ++finished; }, nullptr);
+    auto t = TweenUtils::IntValueChangeWithOwner(
+        0, 9, 1, collect(), [this] { ++finished; }, nullptr);
     frames(1);
     EXPECT_FALSE(t->isActive());
     frames(60);
@@ -278,7 +281,8 @@ TEST_F(TweenCountTest, WithoutAnOwnerTheFirstStepStopsTheCounter) {
 TEST_F(TweenCountTest, AnOwnerDestroyedHalfwayStopsTheCountSilently) {
     auto* owner = engine::SceneObject::create("screen");
     auto* component = owner->addComponent<engine::ui::CanvasGroup>();
-    auto t = TweenUtils::IntValueChangeWithOwner(0, 8, 1, collect(), [this] { ++finished; }, component);
+    auto t = TweenUtils::IntValueChangeWithOwner(
+        0, 8, 1, collect(), [this] { ++finished; }, component);
     t->setEase(Ease::Linear);
     frames(4, 8);
     EXPECT_EQ(values, (std::vector<int>{1, 2, 3, 4}));
@@ -291,7 +295,8 @@ TEST_F(TweenCountTest, AnOwnerDestroyedHalfwayStopsTheCountSilently) {
     // With the owner alive the finish comes once.
     auto* alive = engine::SceneObject::create("alive")->transform();
     values.clear();
-    TweenUtils::IntValueChangeWithOwner(0, 2, 0.25f, collect(), [this] { ++finished; }, alive);
+    TweenUtils::IntValueChangeWithOwner(
+        0, 2, 0.25f, collect(), [this] { ++finished; }, alive);
     frames(2, 8);
     EXPECT_EQ(values, (std::vector<int>{2, 2})); // out-quad at half way: 2 * 0.75 = 1.5, the even 2
     EXPECT_EQ(finished, 1);
@@ -300,7 +305,8 @@ TEST_F(TweenCountTest, AnOwnerDestroyedHalfwayStopsTheCountSilently) {
 TEST_F(TweenCountTest, DoNumberHandsTheExactEndToItsFinish) {
     std::vector<float> loop;
     std::vector<float> end;
-    auto seq = TweenUtils::DoNumber(0, 100, 1, [&](float v) { loop.push_back(v); }, [&](float v) { end.push_back(v); });
+    auto seq = TweenUtils::DoNumber(
+        0, 100, 1, [&](float v) { loop.push_back(v); }, [&](float v) { end.push_back(v); });
     frames(4, 4);
     ASSERT_EQ(loop.size(), 4u);
     EXPECT_NEAR(loop[0], 100 * (1 - 0.75 * 0.75), 1e-3); // out-quad at 0.25
@@ -313,7 +319,8 @@ TEST_F(TweenCountTest, DoNumberHandsTheExactEndToItsFinish) {
     // 1 + (1e-8 - 1) * 1 in single precision would be 0.
     loop.clear();
     end.clear();
-    TweenUtils::DoNumber(1, 1e-8f, 0.5f, [&](float v) { loop.push_back(v); }, [&](float v) { end.push_back(v); });
+    TweenUtils::DoNumber(
+        1, 1e-8f, 0.5f, [&](float v) { loop.push_back(v); }, [&](float v) { end.push_back(v); });
     frames(2, 4);
     ASSERT_EQ(loop.size(), 2u);
     EXPECT_EQ(loop[1], 1e-8f);

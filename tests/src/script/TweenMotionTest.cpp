@@ -201,16 +201,16 @@ TEST_F(TweenMotionTest, EaseCodesArePassedOnUnchanged) {
         double at;
     };
     const Case cases[] = {
-        {0, 75},        // unset: the default out-quad
-        {1, 50},        // linear
-        {5, 25},        // in-quad
-        {6, 75},        // out-quad
-        {7, 50},        // in-out-quad
-        {13, 50},       // in-out-quart
-        {15, 96.875},   // out-quint: 1 - 0.5^5
+        {0, 75},      // unset: the default out-quad
+        {1, 50},      // linear
+        {5, 25},      // in-quad
+        {6, 75},      // out-quad
+        {7, 50},      // in-out-quad
+        {13, 50},     // in-out-quart
+        {15, 96.875}, // out-quint: 1 - 0.5^5
         {27, 100 * outBack(0.5)},
-        {36, 100},      // zero: at the end at once
-        {38, 75},       // outside the table: the default
+        {36, 100}, // zero: at the end at once
+        {38, 75},  // outside the table: the default
     };
     for (const auto& c : cases) {
         auto* t = object();
@@ -229,10 +229,13 @@ TEST_F(TweenMotionTest, EaseCodesArePassedOnUnchanged) {
 TEST_F(TweenMotionTest, AFailingFinishLogsItsMessageOnceAndTheTweenCompletes) {
     auto* t = object();
     int calls = 0;
-    auto tween = TweenUtils::MoveTo(t, 4, 0, 0.5f, [&] {
-        ++calls;
-        throw std::runtime_error("finish went wrong");
-    }, 1);
+    auto tween = TweenUtils::MoveTo(
+        t, 4, 0, 0.5f,
+        [&] {
+            ++calls;
+            throw std::runtime_error("finish went wrong");
+        },
+        1);
     seconds(0.5);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(errors(), std::vector<std::string>{"finish went wrong"}); // the message and nothing else
@@ -246,9 +249,12 @@ TEST_F(TweenMotionTest, AFailingFinishLogsItsMessageOnceAndTheTweenCompletes) {
 TEST_F(TweenMotionTest, UpdateCallbackRunsEveryUpdateAndItsFailuresAreLoggedEachTime) {
     auto* t = object();
     int updates = 0;
-    TweenUtils::MoveToWithUpdateCBK(t, 6, 6, 0.25f, [&] {
-        if (++updates % 2 == 0) throw std::runtime_error("odd frame");
-    }, counter(), 1);
+    TweenUtils::MoveToWithUpdateCBK(
+        t, 6, 6, 0.25f,
+        [&] {
+            if (++updates % 2 == 0) throw std::runtime_error("odd frame");
+        },
+        counter(), 1);
     seconds(0.25); // 15 frames
     EXPECT_EQ(updates, 15);
     EXPECT_EQ(errors().size(), 7u);

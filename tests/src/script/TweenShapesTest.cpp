@@ -60,7 +60,7 @@ TEST_F(TweenShapesTest, TheIdleTurntableSwingsForEver) {
     auto* t = object("wheel")->transform();
     auto seq = TweenUtils::DoTurnTableIdleRotate(t, 20, 1.6f, 2);
     EXPECT_NEAR(seq->duration(false), 1.0625 * 1.6 + 2, 1e-5); // 3.7 s a cycle
-    frames(6); // 0.1 s
+    frames(6);                                                 // 0.1 s
     expectAngle(z(t), 5, "step 1");
     frames(12); // half way through step 2, in-out-quad 0.5: 5 - 25 * 0.5
     expectAngle(z(t), -7.5f, "in step 2");
@@ -86,7 +86,8 @@ TEST_F(TweenShapesTest, TheLotteryEndsAtThreeTurnsAndThreeHundredFifteenDegrees)
     auto* arrow = object("arrow")->transform();
     auto* marker = object("marker")->transform();
     marker->setLocalEulerAngles({0, 0, 45});
-    auto seq = TweenUtils::DoTurnTableLotteryRotate(wheel, arrow, marker, 2, 3, [this] { ++finished; }, nullptr);
+    auto seq = TweenUtils::DoTurnTableLotteryRotate(
+        wheel, arrow, marker, 2, 3, [this] { ++finished; }, nullptr);
     ASSERT_EQ(seq->stepCount(), 1);
     frames(60); // half way: out-quint of 1395 degrees
     expectAngle(z(wheel), static_cast<float>(std::fmod(1395 * (1 - std::pow(0.5, 5)), 360.0)), "half way");
@@ -123,7 +124,8 @@ TEST_F(TweenShapesTest, TheArrowFlicksOncePerTurnAfterArming) {
         auto* arrow = object("arrow")->transform();
         auto* marker = object("marker")->transform();
         marker->setLocalEulerAngles({0, 0, 45});
-        TweenUtils::DoTurnTableLotteryRotate(wheel, arrow, marker, 4, rounds, [this] { ++finished; }, linear);
+        TweenUtils::DoTurnTableLotteryRotate(
+            wheel, arrow, marker, 4, rounds, [this] { ++finished; }, linear);
         int flicks = 0;
         float lowest = 0;
         bool moving = false;
@@ -166,8 +168,8 @@ TEST_F(TweenShapesTest, AFlickTakesATenthOutAndThreeTenthsBack) {
 TEST_F(TweenShapesTest, KillingTheSpinSkipsTheFinishAndLeavesTheWheel) {
     auto* wheel = object("wheel")->transform();
     auto* marker = object("marker")->transform();
-    auto seq = TweenUtils::DoTurnTableLotteryRotate(wheel, object("arrow")->transform(), marker, 2, 1,
-                                                    [this] { ++finished; }, nullptr);
+    auto seq = TweenUtils::DoTurnTableLotteryRotate(
+        wheel, object("arrow")->transform(), marker, 2, 1, [this] { ++finished; }, nullptr);
     frames(30);
     TweenUtils::DoKill(seq);
     const float at = z(wheel);
@@ -207,7 +209,8 @@ TEST_F(TweenShapesTest, EasePathRunsOutQuadAlongThePathAndNeverWritesZ) {
     auto* go = object();
     go->transform()->setLocalPosition({10, 20, 7});
     int done = 0;
-    auto path = TweenUtils::DoEasePath(go, 1, 4, 1, [&] { ++done; }, false, 100, 50);
+    auto path = TweenUtils::DoEasePath(
+        go, 1, 4, 1, [&] { ++done; }, false, 100, 50);
     frames(30); // out-quad: three quarters of the length of a straight diagonal
     EXPECT_NEAR(go->transform()->localPosition().x, 10 + 75, 1e-3);
     EXPECT_NEAR(go->transform()->localPosition().y, 20 + 37.5, 1e-3);
@@ -293,8 +296,8 @@ TEST(TweenBezier, UnitTangents) {
     }
     const glm::vec2 p0{0, 0}, p1{0, 1}, p2{1, 1}, p3{1, 0};
     EXPECT_EQ(TweenUtils::BezierTangent(p0, p1, p2, p3, 0.5f), glm::vec2(1, 0)); // derivative (1.5, 0)
-    EXPECT_EQ(TweenUtils::BezierTangent(p0, p1, p2, p3, 0), glm::vec2(0, 1));   // derivative (0, 3)
-    const glm::vec2 d = TweenUtils::BezierTangent(p0, p1, p2, p3, 0.25f); // derivative (1.125, 1.5)
+    EXPECT_EQ(TweenUtils::BezierTangent(p0, p1, p2, p3, 0), glm::vec2(0, 1));    // derivative (0, 3)
+    const glm::vec2 d = TweenUtils::BezierTangent(p0, p1, p2, p3, 0.25f);        // derivative (1.125, 1.5)
     EXPECT_FLOAT_EQ(d.x, 0.6f);
     EXPECT_FLOAT_EQ(d.y, 0.8f);
 }

@@ -173,7 +173,8 @@ TEST_F(UtilsSceneTest, FindAndTraverseInPreOrder) {
     EXPECT_TRUE(found);
     EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "X", "X"}));
     seen.clear();
-    Utils::Traverse(A->transform(), std::function<void(Transform*)>([&](Transform* t) { seen.push_back(t->sceneObject()->name()); }));
+    Utils::Traverse(A->transform(),
+                    std::function<void(Transform*)>([&](Transform* t) { seen.push_back(t->sceneObject()->name()); }));
     EXPECT_EQ(seen.size(), 4u);
     EXPECT_FALSE(Utils::Traverse(A->transform(), [](Transform*) { return false; }));
     EXPECT_FALSE(Utils::Traverse(nullptr, [](Transform*) { return true; }));

@@ -145,16 +145,19 @@ TEST_F(UtilsTest, TextEqualityAndParsing) {
     EXPECT_TRUE(Utils::IsStrEqual(std::string("ab"), std::string("ab")));
 
     const std::pair<const char*, std::int32_t> ints[] = {
-        {"42", 42}, {" -7 ", -7}, {"+5", 5}, {"abc", -1}, {"", -1}, {"1.5", -1}, {"2147483648", -1},
-        {"-2147483648", std::numeric_limits<std::int32_t>::min()}, {"1 2", -1}, {"+-5", -1}, {"-+5", -1},
-        {"--5", -1}, {"++5", -1}, {"+ 5", -1}, {"- 5", -1}, {"+", -1}, {"-", -1}, {"\t+12\n", 12}};
+        {"42", 42},  {" -7 ", -7},   {"+5", 5},          {"abc", -1},
+        {"", -1},    {"1.5", -1},    {"2147483648", -1}, {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {"1 2", -1}, {"+-5", -1},    {"-+5", -1},        {"--5", -1},
+        {"++5", -1}, {"+ 5", -1},    {"- 5", -1},        {"+", -1},
+        {"-", -1},   {"\t+12\n", 12}};
     for (auto [s, v] : ints) EXPECT_EQ(Utils::TryParseInt(std::string(s)), v) << s;
     EXPECT_EQ(Utils::TryParseInt(std::string("x"), 5), 5);
     EXPECT_EQ(Utils::TryParseInt(std::nullopt), -1);
 
-    const std::pair<const char*, float> floats[] = {
-        {"1.5", 1.5f}, {" -2.25 ", -2.25f}, {"1e3", 1000.0f}, {"1,234.5", 1234.5f}, {".5", 0.5f}, {"5.", 5.0f},
-        {"abc", -1.0f}, {"", -1.0f}, {"1e", -1.0f}, {"1.2.3", -1.0f}};
+    const std::pair<const char*, float> floats[] = {{"1.5", 1.5f},        {" -2.25 ", -2.25f}, {"1e3", 1000.0f},
+                                                    {"1,234.5", 1234.5f}, {".5", 0.5f},        {"5.", 5.0f},
+                                                    {"abc", -1.0f},       {"", -1.0f},         {"1e", -1.0f},
+                                                    {"1.2.3", -1.0f}};
     for (auto [s, v] : floats) EXPECT_EQ(Utils::TryParseFloat(std::string(s)), v) << s;
     EXPECT_EQ(Utils::TryParseFloat(std::nullopt), -1.0f);
     EXPECT_EQ(Utils::TryParseFloat(std::string("?"), 3.0f), 3.0f);
@@ -165,15 +168,18 @@ TEST_F(UtilsTest, AssertLogs) {
     Utils::Assert(true, std::string("never"));
     Utils::Assert(false);
     Utils::Assert(false, std::string("m"));
-    EXPECT_EQ(m_log->messages(engine::LogLevel::Error), (std::vector<std::string>{"assert failed.", "assert failed m"}));
+    EXPECT_EQ(m_log->messages(engine::LogLevel::Error),
+              (std::vector<std::string>{"assert failed.", "assert failed m"}));
 }
 
 TEST_F(UtilsTest, DoWithBranches) {
     int win = 0, lose = 0;
     for (float u : {0.0f, 0.5f, 1.0f}) {
         draws(u);
-        Utils::DoWith(1.0f, [&] { ++win; }, [&] { ++lose; });
-        Utils::DoWith(-1.0f, [&] { ++win; }, [&] { ++lose; });
+        Utils::DoWith(
+            1.0f, [&] { ++win; }, [&] { ++lose; });
+        Utils::DoWith(
+            -1.0f, [&] { ++win; }, [&] { ++lose; });
     }
     EXPECT_EQ(win, 3);
     EXPECT_EQ(lose, 3);
@@ -317,10 +323,15 @@ TEST_F(UtilsTest, WeightedChoiceByIntervals) {
         std::optional<std::string> expected;
     };
     const Case cases[] = {
-        {ab, 0.0f, "A"}, {ab, 0.2f, "A"}, {ab, 0.25f, "B"}, {ab, 1.0f, "B"},
-        {{{"A", 2}}, 0.0f, "A"}, {{{"A", 2}}, 1.0f, "A"},
+        {ab, 0.0f, "A"},
+        {ab, 0.2f, "A"},
+        {ab, 0.25f, "B"},
+        {ab, 1.0f, "B"},
+        {{{"A", 2}}, 0.0f, "A"},
+        {{{"A", 2}}, 1.0f, "A"},
         {{{"A", 0}, {"B", 0}}, 0.5f, "B"},
-        {{{"A", 1}, {"B", 0}}, 1.0f, "B"}, {{{"A", 1}, {"B", 0}}, 0.99f, "A"},
+        {{{"A", 1}, {"B", 0}}, 1.0f, "B"},
+        {{{"A", 1}, {"B", 0}}, 0.99f, "A"},
         {{}, 0.5f, std::nullopt},
     };
     for (const auto& c : cases) {

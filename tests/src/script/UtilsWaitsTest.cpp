@@ -106,8 +106,9 @@ TEST_F(UtilsWaitsTest, TimeLerp01ClocksUnderAStoppedGameTime) {
     engine::async::stopRoutine(scaled);
 
     std::vector<float> real;
-    auto h = engine::async::startRoutine(host, Utils::TimeLerp01(1, true, [&](float p) { real.push_back(p); }, true,
-                                                                  [this] { ++finished; }));
+    auto h = engine::async::startRoutine(host, Utils::TimeLerp01(
+                                                   1, true, [&](float p) { real.push_back(p); }, true,
+                                                   [this] { ++finished; }));
     ticks(4, 0.3);
     expectSeries(real, {0, 0.3f, 0.6f, 0.9f, 1});
     EXPECT_FALSE(h.isRunning());

@@ -168,6 +168,6 @@ TEST_F(Typewriter, DefaultsAsTheTemplateGivesThem) {
     EXPECT_FLOAT_EQ(fresh->charsPerSecond, 0.2f);
     EXPECT_FLOAT_EQ(fresh->backgroundOffset, 32);
     fresh->charsPerSecond = 0.5f;
-    frames(4);                  // no text component: nothing to do
+    frames(4); // no text component: nothing to do
     EXPECT_FALSE(fresh->IsActive() && !fresh->Words().empty());
 }

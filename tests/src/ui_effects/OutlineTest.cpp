@@ -70,8 +70,9 @@ TEST(OutlineScreen, FactorIsTheSmallerTruncatedRatio) {
         int w, h;
         float factor;
     };
-    for (const Case& c : {Case{1080, 1920, 1.0f}, Case{720, 1280, 0.66f}, Case{1440, 2560, 1.33f}, Case{1080, 2400, 1.0f},
-                          Case{1079, 1920, 0.99f}, Case{1920, 1080, 0.56f}, Case{2048, 1536, 0.8f}})
+    for (const Case& c :
+         {Case{1080, 1920, 1.0f}, Case{720, 1280, 0.66f}, Case{1440, 2560, 1.33f}, Case{1080, 2400, 1.0f},
+          Case{1079, 1920, 0.99f}, Case{1920, 1080, 0.56f}, Case{2048, 1536, 0.8f}})
         EXPECT_FLOAT_EQ(OutlineScreenFactor(c.w, c.h), c.factor) << c.w << "x" << c.h;
 }
 
@@ -83,7 +84,8 @@ TEST_F(Outline, AGlyphQuadGrowsByTheWidthAndKeepsItsContentInPlace) {
     EXPECT_FLOAT_EQ(outline->screenFactor(), 1.0f);
     MeshBuilder m = glyphQuad();
     outline->ModifyMesh(m);
-    const Expanded tl{-52, 22, 0.225f, 0.8f}, tr{-28, 22, 0.525f, 0.8f}, br{-28, 8, 0.525f, 0.45f}, bl{-52, 8, 0.225f, 0.45f};
+    const Expanded tl{-52, 22, 0.225f, 0.8f}, tr{-28, 22, 0.525f, 0.8f}, br{-28, 8, 0.525f, 0.45f},
+        bl{-52, 8, 0.225f, 0.45f};
     expectStream(m, {tl, tr, br, br, bl, tl});
     EXPECT_EQ(m.triangleCount(), 2);
     for (int i = 0; i < 6; ++i) {
@@ -159,10 +161,8 @@ TEST(OutlineKey, ToleranceEqualityAndAHashThatAgreesWithIt) {
         bool equal;
     };
     const Case cases[] = {
-        {{Color(1, 0, 0, 1), 2.0005f, false}, true},
-        {{Color(1, 0, 0, 1), 2.002f, false}, false},
-        {{Color(1, 0, 0, 1), 2.0f, true}, false},
-        {{Color(1, 0.000001f, 0, 1), 2.0f, false}, true},
+        {{Color(1, 0, 0, 1), 2.0005f, false}, true},     {{Color(1, 0, 0, 1), 2.002f, false}, false},
+        {{Color(1, 0, 0, 1), 2.0f, true}, false},        {{Color(1, 0.000001f, 0, 1), 2.0f, false}, true},
         {{Color(1, 0.0001f, 0, 1), 2.0f, false}, false},
     };
     for (const Case& c : cases) {
@@ -264,7 +264,8 @@ TEST_F(Outline, AMovedObjectRebuildsItsText) {
 TEST_F(Outline, RenderTextureOutlineUsesTheWidthAloneAndAsksForItsChannels) {
     Screen::setResolution(720, 1280);
     auto* rto = effectOnImage<RenderTextureOutline>();
-    EXPECT_EQ(canvas->additionalShaderChannels(), VertexChannel::Tangent | VertexChannel::TexCoord1 | VertexChannel::TexCoord2);
+    EXPECT_EQ(canvas->additionalShaderChannels(),
+              VertexChannel::Tangent | VertexChannel::TexCoord1 | VertexChannel::TexCoord2);
     rto->OutlineWidth = 2;
     MeshBuilder m = glyphQuad();
     rto->ModifyMesh(m);

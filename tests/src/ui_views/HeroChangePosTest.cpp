@@ -205,11 +205,11 @@ TEST_F(HeroChangePosTest, EmptyPlacesSpringBackWithoutAStart) {
         int finished;
     };
     const Case cases[] = {
-        {false, true, true, 120, "", -1},        // no left hero, dragged right
+        {false, true, true, 120, "", -1},         // no left hero, dragged right
         {false, true, true, -120, "start -1", 0}, // no left hero, dragged left: rotates
-        {true, true, false, -120, "", -1},       // no right hero, dragged left
-        {true, true, false, 120, "start 1", 2},  // no right hero, dragged right: rotates
-        {false, true, false, 150, "", -1},       // only the centre
+        {true, true, false, -120, "", -1},        // no right hero, dragged left
+        {true, true, false, 120, "start 1", 2},   // no right hero, dragged right: rotates
+        {false, true, false, 150, "", -1},        // only the centre
         {false, true, false, -150, "", -1},
     };
     for (const auto& c : cases) {

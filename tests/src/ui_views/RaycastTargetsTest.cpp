@@ -135,6 +135,6 @@ TEST_F(RaycastTargets, ScriptsReachTheCatchers) {
         catcher:OnPointerExit(event)
     )");
     EXPECT_TRUE(catcher->penetrat);
-    EXPECT_EQ(g_log, (std::vector<std::string>{"Button:enter", "Button:down", "Button:up", "Button:click", "Button:enter",
-                                               "Button:exit", "Button:up"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Button:enter", "Button:down", "Button:up", "Button:click",
+                                               "Button:enter", "Button:exit", "Button:up"}));
 }

@@ -36,7 +36,8 @@ protected:
         c->OnItemSelected([this](int i) { selected.push_back(i); });
         c->OnScrollEnd([this](float p) { ends.push_back(p); });
     }
-    engine::ui::PointerEventData pointer(float x, float y, engine::ui::PointerButton b = engine::ui::PointerButton::Left) {
+    engine::ui::PointerEventData pointer(float x, float y,
+                                         engine::ui::PointerButton b = engine::ui::PointerButton::Left) {
         engine::ui::PointerEventData e;
         e.button = b;
         e.position = {x, y};

@@ -32,7 +32,9 @@ protected:
         body = randomText(100000, 7);
         writeText(m_dir.file("src.bin"), body);
         md5 = md5sumOf(m_dir.file("src.bin"));
-        http.server.Get("/f.zip", [this](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/zip"); });
+        http.server.Get("/f.zip", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(body, "application/zip");
+        });
         http.server.Get("/stall.zip", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(body.size(), "application/zip",
                                      [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
@@ -177,7 +179,8 @@ TEST_F(DownLoaderTest, DestroyBeforeTheEndCallsNothing) {
 TEST_F(DownLoaderTest, TheWatchdogFailsOnThe901stCheckWithoutABytes) {
     auto d = make("/stall.zip", md5, static_cast<std::int64_t>(body.size()));
     start(d);
-    ASSERT_TRUE(pump([&] { return stalled() == 1 && d->GetCurrentLength() == static_cast<std::int64_t>(body.size() / 2); }));
+    ASSERT_TRUE(
+        pump([&] { return stalled() == 1 && d->GetCurrentLength() == static_cast<std::int64_t>(body.size() / 2); }));
     EXPECT_TRUE(d->IsNotTimeOut()) << "the first check sees the new bytes";
     for (int i = 0; i < 900; ++i) ASSERT_TRUE(d->IsNotTimeOut()) << i;
     EXPECT_EQ(failures, 0);
@@ -189,7 +192,8 @@ TEST_F(DownLoaderTest, TheStallTimeOutCountsRealTime) {
     Loader::StallTimeoutSeconds = 5;
     auto d = make("/stall.zip", md5, static_cast<std::int64_t>(body.size()));
     start(d);
-    ASSERT_TRUE(pump([&] { return stalled() == 1 && d->GetCurrentLength() == static_cast<std::int64_t>(body.size() / 2); }));
+    ASSERT_TRUE(
+        pump([&] { return stalled() == 1 && d->GetCurrentLength() == static_cast<std::int64_t>(body.size() / 2); }));
     EXPECT_TRUE(d->IsNotStalled()) << "new bytes: the clock starts here";
     tick(4.9);
     EXPECT_TRUE(d->IsNotStalled());
@@ -216,7 +220,8 @@ TEST_F(DownLoaderTest, TheTransportsInactivityLimitEndsAStalledTransfer) {
     auto d = make("/stall.zip", md5, static_cast<std::int64_t>(body.size()));
     d->SetInactivityTimeout(5);
     start(d);
-    ASSERT_TRUE(pump([&] { return stalled() == 1 && d->GetCurrentLength() == static_cast<std::int64_t>(body.size() / 2); }));
+    ASSERT_TRUE(
+        pump([&] { return stalled() == 1 && d->GetCurrentLength() == static_cast<std::int64_t>(body.size() / 2); }));
     tick(0);
     tick(4.9);
     EXPECT_EQ(failures, 0);

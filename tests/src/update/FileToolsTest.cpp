@@ -117,7 +117,8 @@ TEST_F(FileToolsTest, MoveFolderMergesIntoTheDestination) {
     writeText(path("dst/sub/c.txt"), "c");
     FileTools::MoveFolder(path("src"), path("dst"), true);
     EXPECT_FALSE(fs::exists(path("src")));
-    EXPECT_EQ(filesUnder(path("dst")), (std::vector<std::string>{"a.txt", "other.txt", "sub/", "sub/b.txt", "sub/c.txt"}));
+    EXPECT_EQ(filesUnder(path("dst")),
+              (std::vector<std::string>{"a.txt", "other.txt", "sub/", "sub/b.txt", "sub/c.txt"}));
     EXPECT_EQ(readText(path("dst/a.txt")), "new a");
     FileTools::MoveFolder(path("dst"), path("fresh/deep"), false);
     EXPECT_EQ(readText(path("fresh/deep/sub/c.txt")), "c");
@@ -151,12 +152,10 @@ TEST_F(FileToolsTest, CopyDirectoryRefusesATargetThatIsInsideOrHoldsTheSource) {
         bool replace;
     };
     const Case refused[] = {
-        {"res/sub", "res", true},         // the target holds the source
-        {"res", "res", true},             // the same folder
-        {"res", "res", false},
-        {"res", "res/sub/copy", false},   // the target lies inside the source
-        {"res", "res/sub/copy", true},
-        {"res/sub/../sub", "res", true},  // spelled another way
+        {"res/sub", "res", true},                                       // the target holds the source
+        {"res", "res", true},                                           // the same folder
+        {"res", "res", false},         {"res", "res/sub/copy", false},  // the target lies inside the source
+        {"res", "res/sub/copy", true}, {"res/sub/../sub", "res", true}, // spelled another way
     };
     for (const auto& c : refused) {
         EXPECT_THROW(FileTools::CopyDirectory(path(c.source), path(c.target), c.replace), std::runtime_error)
@@ -334,8 +333,9 @@ TEST_F(FileToolsTest, CombineOnAFullDiskNoticesAndLeavesNoHalfFile) {
     // The join writes through "<target>.combine-tmp"; send that to /dev/full.
     fs::create_symlink("/dev/full", src + ".combine-tmp");
     int notices = 0;
-    EXPECT_FALSE(FileTools::FileCombine(std::vector<std::string>{src + "@_1.split", src + "@_2.split", src + "@_3.split"},
-                                        true, [&] { ++notices; }));
+    EXPECT_FALSE(
+        FileTools::FileCombine(std::vector<std::string>{src + "@_1.split", src + "@_2.split", src + "@_3.split"}, true,
+                               [&] { ++notices; }));
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(readText(src), data);
     EXPECT_TRUE(fs::exists(src + "@_1.split"));

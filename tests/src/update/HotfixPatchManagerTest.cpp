@@ -162,7 +162,9 @@ TEST_F(HotfixPatchManagerTest, PatchesBeforeTheLuaHostReachNoMoreOfTheMachine) {
     ASSERT_FALSE(Client::Library::LuaHelper::Inited());
     const std::string probe = "package.loadlib == nil and package.cpath == nil and os.execute == nil and "
                               "io.popen == nil and os.getenv == nil and debug.getupvalue == nil and "
-                              "io.open('" + outside + "') == nil and io.open('Documents/inside.txt'):read('a') == "
+                              "io.open('" +
+                              outside +
+                              "') == nil and io.open('Documents/inside.txt'):read('a') == "
                               "'inside text' and type(os.exit) == 'function'";
     deliver("Marigold.patch.bytes", patch("Main", probe));
     patchNow();

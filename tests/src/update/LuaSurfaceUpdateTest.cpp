@@ -184,8 +184,8 @@ TEST_F(LuaSurfaceUpdateTest, TheBundleKeyFromOpenssl) {
                                         " -pkeyopt rsa_padding_mode:pkcs1 -in " + quote(m_dir.file("bundle.key")) +
                                         " -out " + quote(m_dir.file("bundle.enc"))),
               0);
-    const std::string b64 =
-        trimmed(vesk::testing::commandOutput("openssl base64 -A -in " + quote(m_dir.file("bundle.enc"))));
+    const std::string b64 = trimmed(
+        vesk::testing::commandOutput("openssl base64 -A -in " + quote(m_dir.file("bundle.enc"))));
     const Bytes cipher = XXTEA::Encrypt(toBytes("script bundle bytes"), key);
     globals().set("xml", xml);
     globals().set("encryptedKey", b64);

@@ -42,32 +42,43 @@ std::string ref(int id) { return R"({"ref": )" + std::to_string(id) + "}"; }
 // A button (component id) with its label (text id + 1).
 std::string button(const std::string& name, int id) {
     return uiObject(name,
-                    R"({"id": )" + std::to_string(id) + R"(, "type": "Client.UI.ButtonZuzeva", "fields": {"m_nameText": )" +
-                        ref(id + 1) + "}}",
+                    R"({"id": )" + std::to_string(id) +
+                        R"(, "type": "Client.UI.ButtonZuzeva", "fields": {"m_nameText": )" + ref(id + 1) + "}}",
                     uiObject("Label", text(id + 1)));
 }
 
 std::string panelTemplate() {
     const std::string screen = R"({"type": "Client.Library.UIUpdate", "fields": {
-        "m_messageBox": )" + ref(10) + R"(, "m_messageContent": )" + ref(11) + R"(,
-        "m_cancelBtn": )" + ref(20) + R"(, "m_confirmBtn": )" + ref(30) + R"(, "m_okBtn": )" + ref(40) + R"(,
-        "m_processBarObject": )" + ref(50) + R"(, "m_texts": [)" + ref(61) + "," + ref(62) + "," + ref(63) + R"(],
-        "m_loadingAnimation": )" + ref(70) + R"(, "m_videoGameObj": )" + ref(90) + R"(, "m_videoBlackMask": )" +
-                               ref(91) + R"(,
-        "m_BackgroundRawImage": )" + ref(81) + R"(, "m_DisableUpdateRawImage": )" + ref(82) + R"(,
-        "m_enableBg": )" + ref(83) + R"(, "m_disableBg": )" + ref(84) + "}}";
-    const std::string box = R"({"id": 10, "name": "MessageBox", "active": false, "transform": {"type": "Engine.UI.RectTransform"},
-        "children": [)" + uiObject("Content", text(11)) + "," + button("Cancel", 20) + "," + button("Confirm", 30) +
-                            "," + button("Ok", 40) + "]}";
+        "m_messageBox": )" + ref(10) +
+                               R"(, "m_messageContent": )" + ref(11) + R"(,
+        "m_cancelBtn": )" + ref(20) +
+                               R"(, "m_confirmBtn": )" + ref(30) + R"(, "m_okBtn": )" + ref(40) + R"(,
+        "m_processBarObject": )" +
+                               ref(50) + R"(, "m_texts": [)" + ref(61) + "," + ref(62) + "," + ref(63) + R"(],
+        "m_loadingAnimation": )" +
+                               ref(70) + R"(, "m_videoGameObj": )" + ref(90) + R"(, "m_videoBlackMask": )" + ref(91) +
+                               R"(,
+        "m_BackgroundRawImage": )" +
+                               ref(81) + R"(, "m_DisableUpdateRawImage": )" + ref(82) + R"(,
+        "m_enableBg": )" + ref(83) +
+                               R"(, "m_disableBg": )" + ref(84) + "}}";
+    const std::string box =
+        R"({"id": 10, "name": "MessageBox", "active": false, "transform": {"type": "Engine.UI.RectTransform"},
+        "children": [)" +
+        uiObject("Content", text(11)) + "," + button("Cancel", 20) + "," + button("Confirm", 30) + "," +
+        button("Ok", 40) + "]}";
     const std::string children =
         box + R"(, {"id": 50, "name": "ProcessBar", "transform": {"type": "Engine.UI.RectTransform"}}, )" +
         uiObject("Line1", text(61)) + "," + uiObject("Line2", text(62)) + "," + uiObject("Start", text(63)) + "," +
         R"({"id": 70, "name": "Loading", "transform": {"type": "Engine.UI.RectTransform"}}, )" +
         uiObject("Bg", raw(81)) + "," + uiObject("DisabledBg", raw(82)) + "," + uiObject("EnableBg", raw(83)) + "," +
-        uiObject("DisableBg", raw(84)) + R"(, {"id": 90, "name": "Video", "transform": {"type": "Engine.UI.RectTransform"},
-        "children": [)" + uiObject("Mask", raw(91)) + "]}";
+        uiObject("DisableBg", raw(84)) +
+        R"(, {"id": 90, "name": "Video", "transform": {"type": "Engine.UI.RectTransform"},
+        "children": [)" +
+        uiObject("Mask", raw(91)) + "]}";
     return R"({"version": 1, "root": {"name": "UIUpdate", "transform": {"type": "Engine.UI.RectTransform"},
-        "components": [)" + screen + R"(], "children": [)" + children + "]}}";
+        "components": [)" +
+           screen + R"(], "children": [)" + children + "]}}";
 }
 
 void write(const std::filesystem::path& path, const std::string& content) {
@@ -227,7 +238,8 @@ TEST_F(UIUpdateTest, ScriptsFillABoxAndPressItsButton) {
             started = false
             screen:SetStartCallBack(function() started = true end, 'go')
             centreButton.PointerUp(true)
-        )", "screen");
+        )",
+                "screen");
     } catch (const engine::lua::LuaError& e) {
         FAIL() << e.what();
     }

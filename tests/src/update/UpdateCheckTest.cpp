@@ -41,7 +41,8 @@ protected:
         writeText(platform("Marigold.patch.bytes"), "old patch");
         writeText(docs("Marigold.patch.bytes"), "old patch");
         writeText(docs("AssetsVersion.bytes"), "0.9.0");
-        for (const char* f : {"fullPackFlag", "backPackFinishFlag", "fileList.cfg", "backFileList.cfg", "stepResourceVersion.cfg"})
+        for (const char* f :
+             {"fullPackFlag", "backPackFinishFlag", "fileList.cfg", "backFileList.cfg", "stepResourceVersion.cfg"})
             writeText(docs(f), "");
         writeText(docs("zips/foredownload/a.zip"), "z");
         writeText(temp("zips/backdownload/b.zip"), "z");
@@ -56,8 +57,8 @@ TEST(VersionNumberTest, ParsesComparesAndPrints) {
         const char* b;
         int order;
     } cases[] = {
-        {"1.2.0", "1.1.9", 1}, {"1.0.0", "1.0.0", 0}, {"1.2", "1.2.0", -1}, {"1.10", "1.9", 1},
-        {"2.0.0.1", "2.0.0", 1}, {" 1.0.0 ", "1.0.0", 0},
+        {"1.2.0", "1.1.9", 1}, {"1.0.0", "1.0.0", 0},   {"1.2", "1.2.0", -1},
+        {"1.10", "1.9", 1},    {"2.0.0.1", "2.0.0", 1}, {" 1.0.0 ", "1.0.0", 0},
     };
     for (const auto& c : cases) {
         auto a = VersionNumber::Parse(c.a), b = VersionNumber::Parse(c.b);
@@ -246,7 +247,8 @@ TEST_F(UpdateCheckTest, UnusableAnswersAreRetriedWithBackOffThenTheBoxShows) {
         EXPECT_EQ(requests(), n) << "retried before " << delay << " s";
         frames(1, 0.05);
         ASSERT_TRUE(pump([&] { return requests() > n; })) << "no retry after " << delay << " s";
-        ASSERT_TRUE(pump([&] { return m_log->count(LogLevel::Error, "获取资源列表错误:") == static_cast<int>(n + 1); }));
+        ASSERT_TRUE(
+            pump([&] { return m_log->count(LogLevel::Error, "获取资源列表错误:") == static_cast<int>(n + 1); }));
     }
     ASSERT_TRUE(pump([&] { return !ui->boxes.empty(); }));
     EXPECT_EQ(ui->last()->m_content, "__STR_CONNECT_ERROR");
@@ -264,7 +266,8 @@ TEST_F(UpdateCheckTest, BadJsonAndNullAnswersAreRetried) {
     check();
     ASSERT_TRUE(pump([&] { return m_log->count(LogLevel::Error, "获取资源列表错误:") == 1; }));
     frames(1, 1.0);
-    ASSERT_TRUE(pump([&] { return m_log->count(LogLevel::Error, "获取资源列表错误,m_checkResourceInfo异常,开始重试.") == 1; }));
+    ASSERT_TRUE(
+        pump([&] { return m_log->count(LogLevel::Error, "获取资源列表错误,m_checkResourceInfo异常,开始重试.") == 1; }));
     frames(1, 2.0);
     ASSERT_TRUE(pump([&] { return callbacks == 1; }));
     EXPECT_TRUE(ui->boxes.empty());
@@ -279,11 +282,17 @@ TEST_F(UpdateCheckTest, DecisionPrecedenceTable) {
         bool fore, back;           // archive sets on the server
         std::string expect;        // "store:<key>", "fore", "back", "nothing"
     } cases[] = {
-        {4, true, true, "store:__STR_FORCEUPDATE"}, {5, true, false, "store:__STR_FORCEUPDATE"},
-        {12, false, false, "store:__STR_FORCEUPDATE"}, {8, true, true, "store:__STR_NORMALUPDATE"},
-        {9, true, false, "store:__STR_NORMALUPDATE"}, {1, false, false, "nothing"},
-        {1, true, false, "fore"}, {3, true, true, "fore"},
-        {2, false, true, "back"}, {2, false, false, "nothing"}, {0, true, true, "nothing"},
+        {4, true, true, "store:__STR_FORCEUPDATE"},
+        {5, true, false, "store:__STR_FORCEUPDATE"},
+        {12, false, false, "store:__STR_FORCEUPDATE"},
+        {8, true, true, "store:__STR_NORMALUPDATE"},
+        {9, true, false, "store:__STR_NORMALUPDATE"},
+        {1, false, false, "nothing"},
+        {1, true, false, "fore"},
+        {3, true, true, "fore"},
+        {2, false, true, "back"},
+        {2, false, false, "nothing"},
+        {0, true, true, "nothing"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -342,9 +351,9 @@ TEST_F(UpdateCheckTest, DecisionPrecedenceTable) {
 TEST_F(UpdateCheckTest, HostileArchiveNamesAndAddressesAreRefused) {
     makeVersion("1.0.1", "fore", {{"good.zip", {{"g.txt", "good"}}}});
     const char* hostile[] = {
-        "http://{HOST}/updates/archives/1.0.1/fore/",         // empty name
-        "http://{HOST}/updates/archives/1.0.1/fore/.",        //
-        "http://{HOST}/updates/archives/1.0.1/fore/..",       //
+        "http://{HOST}/updates/archives/1.0.1/fore/",           // empty name
+        "http://{HOST}/updates/archives/1.0.1/fore/.",          //
+        "http://{HOST}/updates/archives/1.0.1/fore/..",         //
         "http://{HOST}/updates/archives/1.0.1/fore/a\\\\b.zip", // backslash
         "http://{HOST}/updates/archives/1.0.1/fore/a\\u0001.zip",
         "http://{HOST}/updates/archives/1.0.1/fore/a\\u0000.zip",
@@ -353,15 +362,17 @@ TEST_F(UpdateCheckTest, HostileArchiveNamesAndAddressesAreRefused) {
         "/rooted.zip",
     };
     std::string files;
-    for (const char* u : hostile) files += std::string(R"({"url":")") + u + R"(","size":1,"md5":"00112233445566778899aabbccddeeff"},)";
+    for (const char* u : hostile)
+        files += std::string(R"({"url":")") + u + R"(","size":1,"md5":"00112233445566778899aabbccddeeff"},)";
     startServer([&](devserver::UpdateConfig& c) {
-        c.rawAnswer = R"({"status":1,"version":"1.0.1","updateFiles":[)" + files +
-                      R"({"url":"http://{HOST}/updates/archives/1.0.1/fore/good.zip","size":)" +
-                      std::to_string(fs::file_size(versionsRoot() + "/1.0.1/fore/good.zip")) + R"(,"md5":")" +
-                      vesk::testing::update::md5sumOf(versionsRoot() + "/1.0.1/fore/good.zip") +
-                      R"("}],"updateSavedFiles":[{"filePath":"/etc/x","md5":"","size":1},{"filePath":"../up.txt","md5":"","size":1},)"
-                      R"({"filePath":"a/../../up.txt","md5":"","size":1},{"filePath":"a,b","md5":"","size":1},)"
-                      R"({"filePath":"a\nb","md5":"","size":1},{"filePath":"g.txt","md5":"","size":4}]})";
+        c.rawAnswer =
+            R"({"status":1,"version":"1.0.1","updateFiles":[)" + files +
+            R"({"url":"http://{HOST}/updates/archives/1.0.1/fore/good.zip","size":)" +
+            std::to_string(fs::file_size(versionsRoot() + "/1.0.1/fore/good.zip")) + R"(,"md5":")" +
+            vesk::testing::update::md5sumOf(versionsRoot() + "/1.0.1/fore/good.zip") +
+            R"("}],"updateSavedFiles":[{"filePath":"/etc/x","md5":"","size":1},{"filePath":"../up.txt","md5":"","size":1},)"
+            R"({"filePath":"a/../../up.txt","md5":"","size":1},{"filePath":"a,b","md5":"","size":1},)"
+            R"({"filePath":"a\nb","md5":"","size":1},{"filePath":"g.txt","md5":"","size":4}]})";
     });
     ASSERT_TRUE(runUpdate());
     EXPECT_EQ(callbacks, 1) << "the good archive and the good file make the update";
@@ -381,13 +392,15 @@ TEST_F(UpdateCheckTest, HostileArchiveNamesAndAddressesAreRefused) {
 // does not name is, as the whole archive is unpacked.
 TEST_F(UpdateCheckTest, FilesWhoseListedNameIsRefusedAreNotInstalled) {
     makeVersion("1.0.1", "fore",
-                {{"pack.zip", {{"g.txt", "good"}, {"a,b", "comma"}, {"x\ny", "break"}, {"unlisted.txt", "kept"}}}}, false);
+                {{"pack.zip", {{"g.txt", "good"}, {"a,b", "comma"}, {"x\ny", "break"}, {"unlisted.txt", "kept"}}}},
+                false);
     const std::string zip = versionsRoot() + "/1.0.1/fore/pack.zip";
     startServer([&](devserver::UpdateConfig& c) {
-        c.rawAnswer = R"({"status":1,"version":"1.0.1","updateFiles":[{"url":"http://{HOST}/updates/archives/1.0.1/fore/pack.zip","size":)" +
-                      std::to_string(fs::file_size(zip)) + R"(,"md5":")" + vesk::testing::update::md5sumOf(zip) +
-                      R"("}],"updateSavedFiles":[{"filePath":"g.txt","md5":"","size":4},{"filePath":"a,b","md5":"","size":5},)"
-                      R"({"filePath":"x\ny","md5":"","size":5}]})";
+        c.rawAnswer =
+            R"({"status":1,"version":"1.0.1","updateFiles":[{"url":"http://{HOST}/updates/archives/1.0.1/fore/pack.zip","size":)" +
+            std::to_string(fs::file_size(zip)) + R"(,"md5":")" + vesk::testing::update::md5sumOf(zip) +
+            R"("}],"updateSavedFiles":[{"filePath":"g.txt","md5":"","size":4},{"filePath":"a,b","md5":"","size":5},)"
+            R"({"filePath":"x\ny","md5":"","size":5}]})";
     });
     ASSERT_TRUE(runUpdate());
     EXPECT_EQ(callbacks, 1);

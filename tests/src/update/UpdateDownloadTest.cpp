@@ -75,9 +75,10 @@ TEST_F(UpdateDownloadTest, ForegroundRunFrameByFrame) {
     EXPECT_EQ(states, expected);
     EXPECT_EQ(ui->showType, 0);
     EXPECT_EQ(ui->calls, (std::vector<std::string>{"ShowDownLoadUI", "CheckShowVideo", "SetStartDownloadUI",
-                                                    "DisableVideo", "SetDownLoadFinishUI"}));
+                                                   "DisableVideo", "SetDownLoadFinishUI"}));
     EXPECT_TRUE(ui->videoFirst) << "no fullPackFlag yet: the first full download";
-    const std::int64_t total = archiveSize("fore", "a.zip") + archiveSize("fore", "b.zip") + archiveSize("fore", "c.zip");
+    const std::int64_t total = archiveSize("fore", "a.zip") + archiveSize("fore", "b.zip") +
+                               archiveSize("fore", "c.zip");
     EXPECT_EQ(ui->videoTotal, total);
     EXPECT_EQ(um->TotalLength(), total);
     EXPECT_EQ(um->CurDownLoadLength(), total);
@@ -171,7 +172,8 @@ TEST_F(UpdateDownloadTest, ProgressStepsAreReportedOnceEach) {
     // The first frame with progress reports every step up to 60 at once.
     ASSERT_GE(perFrame.front().size(), 7u);
     for (int k = 0; k < 7; ++k)
-        EXPECT_EQ(perFrame.front()[static_cast<std::size_t>(k)], "ClientCustom|DownloadProcess*process^" + std::to_string(k * 10));
+        EXPECT_EQ(perFrame.front()[static_cast<std::size_t>(k)],
+                  "ClientCustom|DownloadProcess*process^" + std::to_string(k * 10));
     std::vector<std::string> all;
     for (auto& f : perFrame) all.insert(all.end(), f.begin(), f.end());
     std::vector<std::string> expected;
@@ -377,8 +379,9 @@ protected:
         packaged("AssetsVersion", "1.0.1"); // up to date: only the background set is offered
         threeArchives("back");
         receiver = EventReceiver::Create();
-        for (const char* e : {EventNames::CSE_EVENT_BACK_DOWNLOAD_VALUECHANGED, EventNames::CSE_EVENT_FINISH_BACK_DOWNLOAD,
-                              EventNames::CSE_EVENT_BACK_DOWNLOAD_ALL_FINISH}) {
+        for (const char* e :
+             {EventNames::CSE_EVENT_BACK_DOWNLOAD_VALUECHANGED, EventNames::CSE_EVENT_FINISH_BACK_DOWNLOAD,
+              EventNames::CSE_EVENT_BACK_DOWNLOAD_ALL_FINISH}) {
             std::string name = e;
             receiver->OnSubscribe(name, [this, name](const ObjectArrayPtr& args) {
                 events.push_back(name);
@@ -485,8 +488,10 @@ TEST_F(UpdateDownloadTest, ArchiveListsLoadPairsAndDropMissingArchives) {
     const std::string md5a = vesk::testing::update::md5sumOf(docs("zips/foredownload/a.zip"));
     writeText(docs("fileList.cfg"),
               R"({"m_keys":["/zips/foredownload/a.zip","/zips/foredownload/gone.zip","/zips/foredownload/c.zip"],)"
-              R"("m_values":[{"m_fileName":"/zips/foredownload/a.zip","m_md5":")" + md5a + R"("},)"
-              R"({"m_fileName":"/zips/foredownload/gone.zip","m_md5":"x"}]})");
+              R"("m_values":[{"m_fileName":"/zips/foredownload/a.zip","m_md5":")" +
+                  md5a +
+                  R"("},)"
+                  R"({"m_fileName":"/zips/foredownload/gone.zip","m_md5":"x"}]})");
     startServer();
     check();
     ASSERT_TRUE(runUntil([&] { return um->DownLoadState() == EDownLoad::DownLoading; }));

@@ -44,7 +44,9 @@ TEST(MergeSavedFileInfosTest, MergeTable) {
         i->md5 = md5;
         return i;
     };
-    auto list = [](std::vector<SavedFileInfoPtr> v) { return std::make_shared<std::vector<SavedFileInfoPtr>>(std::move(v)); };
+    auto list = [](std::vector<SavedFileInfoPtr> v) {
+        return std::make_shared<std::vector<SavedFileInfoPtr>>(std::move(v));
+    };
     auto text = [](const SavedFileInfoList& l) {
         if (!l) return std::string("null");
         std::string s;
@@ -172,8 +174,10 @@ TEST_F(UpdateFinishTest, ADamagedArchiveIsDeletedAndFetchedAgain) {
     bad[bad.size() / 2] ^= 0x33;
     writeText(docs("zips/foredownload/a.zip"), bad);
     const std::string md5 = vesk::testing::update::md5sumOf(versionsRoot() + "/1.0.1/fore/a.zip");
-    writeText(docs("fileList.cfg"), R"({"m_keys":["/zips/foredownload/a.zip"],"m_values":[{"m_fileName":"/zips/foredownload/a.zip","m_md5":")" +
-                                        md5 + R"(","m_size":)" + std::to_string(good.size()) + "}]}");
+    writeText(
+        docs("fileList.cfg"),
+        R"({"m_keys":["/zips/foredownload/a.zip"],"m_values":[{"m_fileName":"/zips/foredownload/a.zip","m_md5":")" +
+            md5 + R"(","m_size":)" + std::to_string(good.size()) + "}]}");
     startServer();
     check();
     ASSERT_TRUE(pump([&] { return m_log->count(LogLevel::Error, "damaged archive /zips/foredownload/a.zip") == 1; }));
@@ -258,10 +262,11 @@ TEST_F(UpdateFinishTest, StagedFilesWithoutAJournalAreDiscardedAtStart) {
 }
 
 TEST_F(UpdateFinishTest, AnUnreadableJournalIsDropped) {
-    for (const char* journal :
-         {"not json",
-          R"({"kind":"fore","staging":"../../etc","files":[],"writeFileInfos":false,"fileInfosName":"fileInfos.txt","fileInfos":"","version":"","archiveList":"","archives":[]})",
-          R"({"kind":"fore","staging":"UpdateStaging/fore","files":["../../x"],"writeFileInfos":false,"fileInfosName":"fileInfos.txt","fileInfos":"","version":"","archiveList":"","archives":[]})"}) {
+    for (
+        const char* journal :
+        {"not json",
+         R"({"kind":"fore","staging":"../../etc","files":[],"writeFileInfos":false,"fileInfosName":"fileInfos.txt","fileInfos":"","version":"","archiveList":"","archives":[]})",
+         R"({"kind":"fore","staging":"UpdateStaging/fore","files":["../../x"],"writeFileInfos":false,"fileInfosName":"fileInfos.txt","fileInfos":"","version":"","archiveList":"","archives":[]})"}) {
         SCOPED_TRACE(journal);
         freshManager();
         writeText(docs("updateCommit.json"), journal);

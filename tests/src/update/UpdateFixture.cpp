@@ -27,7 +27,8 @@ using vesk::testing::update::writeText;
 std::vector<std::string> SdkRecorder::uploads() const {
     std::vector<std::string> out;
     for (auto& c : calls)
-        if (c.method == "UploadEvent") out.push_back((c.args.size() > 0 ? c.args[0] : "") + "|" + (c.args.size() > 1 ? c.args[1] : ""));
+        if (c.method == "UploadEvent")
+            out.push_back((c.args.size() > 0 ? c.args[0] : "") + "|" + (c.args.size() > 1 ? c.args[1] : ""));
     return out;
 }
 
@@ -74,7 +75,8 @@ void resetUpdateLayer() {
     VESKUtility::LoaderWatch::Clear();
     Loader::MaxNoByteChecks = 900;
     Loader::StallTimeoutSeconds = 60;
-    engine::devices::SystemInfo::setInternetReachability(engine::devices::NetworkReachability::ReachableViaLocalAreaNetwork);
+    engine::devices::SystemInfo::setInternetReachability(
+        engine::devices::NetworkReachability::ReachableViaLocalAreaNetwork);
 }
 } // namespace
 
@@ -176,9 +178,7 @@ bool UpdateTest::settle(long maxFrames) {
     const std::size_t boxes = ui->boxes.size();
     const int before = callbacks;
     return pump(
-        [&] {
-            return callbacks != before || ui->boxes.size() != boxes || um->DownLoadState() != EDownLoad::None;
-        },
+        [&] { return callbacks != before || ui->boxes.size() != boxes || um->DownLoadState() != EDownLoad::None; },
         maxFrames);
 }
 

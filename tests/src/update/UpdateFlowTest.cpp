@@ -20,7 +20,8 @@ class UpdateFlowTest : public UpdateTest {
 protected:
     void twoArchives(const std::string& version = "1.0.1") {
         makeVersion(version, "fore",
-                    {{"a.zip", {{"data/a.txt", "alpha"}, {"data/b.txt", "bravo!"}}}, {"b.zip", {{"c.txt", "charlie"}}}});
+                    {{"a.zip", {{"data/a.txt", "alpha"}, {"data/b.txt", "bravo!"}}},
+                     {"b.zip", {{"c.txt", "charlie"}}}});
     }
 };
 

@@ -46,7 +46,8 @@ protected:
         if (!l) return "null";
         std::string s;
         for (auto& i : *l)
-            s += i ? i->filePath + "|" + i->md5 + "|" + std::to_string(i->size) + "|" + std::to_string(i->resStep) + ";" : "-;";
+            s += i ? i->filePath + "|" + i->md5 + "|" + std::to_string(i->size) + "|" + std::to_string(i->resStep) + ";"
+                   : "-;";
         return s;
     }
 };
@@ -158,7 +159,8 @@ TEST_F(UpdateHelperTest, RecordsAndValuesAreReachedFromLua) {
         assert(um:CheckStepVersion(4) == true and um:CheckStepVersion(4) == false)
         return um.ResVersion .. "|" .. um.AppVersion .. "|" .. Client.Library.NativeDataWrapper.ResVersion .. "|" ..
                tostring(um.IsBackDownloading) .. "|" .. um.BackUpdateTotalSize .. "|" .. tostring(um.CanDownloadUpdate)
-    )", "test");
+    )",
+                     "test");
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].toString(), "1.2.3|1.0.9|1.2.3|false|0|false");
     EXPECT_EQ(readText(out), "a.txt,abc\nsecond\n");

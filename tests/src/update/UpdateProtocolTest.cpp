@@ -78,7 +78,8 @@ TEST(UpdateProtocol, AnAnswerWithANumberItsFieldCannotHoldIsRefused) {
 TEST(UpdateProtocol, ASavedArchiveListWithANumberItsFieldCannotHoldIsRefused) {
     using List = VESKUtility::JsonSerialization::Serialization<std::string, CDownLoadFileInfo>;
     auto list = [](const char* field, const char* number) {
-        return std::string(R"({"m_keys":["/zips/foredownload/a.zip"],"m_values":[{"m_fileName":"/zips/foredownload/a.zip",")") +
+        return std::string(
+                   R"({"m_keys":["/zips/foredownload/a.zip"],"m_values":[{"m_fileName":"/zips/foredownload/a.zip",")") +
                field + "\":" + number + "}]}";
     };
     for (const char* field : {"m_version", "m_downLoadPos", "m_optionalTag"})
@@ -87,7 +88,7 @@ TEST(UpdateProtocol, ASavedArchiveListWithANumberItsFieldCannotHoldIsRefused) {
                 List l;
                 ASSERT_NO_THROW(l = List::FromJson(list(field, c.text))) << field << " " << c.text;
                 const CDownLoadFileInfo& e = l.ToDictionary().begin()->second;
-                const std::int64_t got = std::string(field) == "m_version"      ? e.m_version
+                const std::int64_t got = std::string(field) == "m_version"       ? e.m_version
                                          : std::string(field) == "m_downLoadPos" ? e.m_downLoadPos
                                                                                  : e.m_optionalTag;
                 EXPECT_EQ(got, c.value) << field << " " << c.text;

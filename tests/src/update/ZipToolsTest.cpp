@@ -175,7 +175,8 @@ TEST_F(ZipToolsTest, ProgressCountsWrittenFilesOverAllEntries) {
     Recorder declining;
     declining.decline = {"x2"};
     progress.clear();
-    EXPECT_TRUE(ZipTools::UnzipFile(work("p.zip"), work("po2"), "", &declining, [&](float v) { progress.push_back(v); }));
+    EXPECT_TRUE(
+        ZipTools::UnzipFile(work("p.zip"), work("po2"), "", &declining, [&](float v) { progress.push_back(v); }));
     EXPECT_EQ(progress, (std::vector<float>{0.0f, 0.25f})) << "a declined entry does not count";
     EXPECT_FALSE(fs::exists(work("po2/x2")));
 }
@@ -232,7 +233,8 @@ TEST_F(ZipToolsTest, DamagedArchiveFailsCleanly) {
     for (const char* name : {"cut.zip", "junk.zip", "missing.zip"})
         for (bool seekable : {false, true}) {
             Recorder r;
-            EXPECT_FALSE(ZipTools::UnzipFile(work(name), work("dmg"), "", &r, seekable ? ZipTools::ProgressAction([](float) {}) : nullptr))
+            EXPECT_FALSE(ZipTools::UnzipFile(work(name), work("dmg"), "", &r,
+                                             seekable ? ZipTools::ProgressAction([](float) {}) : nullptr))
                 << name;
             EXPECT_EQ(r.finished, std::vector<bool>{false}) << name;
         }
@@ -261,7 +263,8 @@ TEST_F(ZipToolsTest, WriteErrorEndsTheArchiveWithOneFailure) {
 }
 
 TEST_F(ZipToolsTest, WriteIntoAReadOnlyFolderFails) {
-    if (::geteuid() == 0) GTEST_SKIP() << "running as root: permissions do not stop writes (see WriteErrorEndsTheArchiveWithOneFailure)";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running as root: permissions do not stop writes (see WriteErrorEndsTheArchiveWithOneFailure)";
     std::string zip = makeTree("tree.zip");
     fs::create_directories(work("locked"));
     fs::permissions(work("locked"), fs::perms::owner_read | fs::perms::owner_exec);
@@ -351,10 +354,8 @@ TEST_F(ZipToolsTest, ErrorEscapingACallbackOnTheWorkerCallsTheFailureOnce) {
             released = token->released.get_future();
             ZipTools::Action finish = [token] {};
             std::shared_ptr<UnzipCallback> hooks;
-            if (scenario == 0)
-                finish = [token] { throw std::runtime_error("finish handler broke"); };
-            else
-                hooks = std::make_shared<Throwing>();
+            if (scenario == 0) finish = [token] { throw std::runtime_error("finish handler broke"); };
+            else hooks = std::make_shared<Throwing>();
             ZipTools::UnzipFileAsync(zip, work("esc" + std::to_string(scenario)), "", finish, hooks, nullptr,
                                      [failures, token] { ++*failures; });
         }
@@ -412,10 +413,11 @@ TEST_F(ZipToolsTest, PipeEntryOfZipReadingStandardInputIsWrittenAsAFile) {
     std::string zip = work("pipe.zip");
     // zip records the mode of its standard input: a FIFO.
     ASSERT_EQ(runCommand("printf 'payload from a pipe' | zip -q - - | cat > " + quote(zip)), 0);
-    ASSERT_EQ(runPython(m_dir, "mode.py",
-                        "import sys, zipfile\nprint(oct(zipfile.ZipFile(sys.argv[1]).infolist()[0].external_attr >> 28))",
-                        quote(zip)),
-              "0o1\n")
+    ASSERT_EQ(
+        runPython(m_dir, "mode.py",
+                  "import sys, zipfile\nprint(oct(zipfile.ZipFile(sys.argv[1]).infolist()[0].external_attr >> 28))",
+                  quote(zip)),
+        "0o1\n")
         << "the entry carries a FIFO mode";
     for (bool seekable : {false, true}) {
         std::string out = work(seekable ? "p1" : "p0");
@@ -428,9 +430,9 @@ TEST_F(ZipToolsTest, PipeEntryOfZipReadingStandardInputIsWrittenAsAFile) {
 }
 
 TEST_F(ZipToolsTest, LinksAndDeviceEntriesAreSkippedWithAnErrorEach) {
-    std::string zip = craft("special.zip", {"a.txt=a", "link->/etc/passwd", "dev@0o020644=device data",
-                                            "blk@0o060644=block data", "fifo@0o010644=fifo data",
-                                            "sock@0o140644=socket data"});
+    std::string zip = craft("special.zip",
+                            {"a.txt=a", "link->/etc/passwd", "dev@0o020644=device data", "blk@0o060644=block data",
+                             "fifo@0o010644=fifo data", "sock@0o140644=socket data"});
     for (bool seekable : {false, true}) {
         m_log->clear();
         std::string out = work(seekable ? "sp1" : "sp0");
@@ -476,7 +478,8 @@ TEST_F(ZipToolsTest, LongEntryNamesUseShortTemporaryNames) {
     std::string zip = craft("long.zip", {"dir/" + name + "=long name"});
     for (bool seekable : {false, true}) {
         std::string out = work(seekable ? "l1" : "l0");
-        EXPECT_TRUE(ZipTools::UnzipFile(zip, out, "", nullptr, seekable ? ZipTools::ProgressAction([](float) {}) : nullptr));
+        EXPECT_TRUE(
+            ZipTools::UnzipFile(zip, out, "", nullptr, seekable ? ZipTools::ProgressAction([](float) {}) : nullptr));
         EXPECT_EQ(readText(out + "/dir/" + name), "long name") << seekable;
         EXPECT_EQ(treeOf(out).size(), 2u) << "no temporary file is left";
     }
@@ -507,11 +510,13 @@ open(out, 'wb').write(data)
     runPython(m_dir, "unicode.py", craftUnicode, quote(work("up.zip")));
     for (bool seekable : {false, true}) {
         std::string out = work(seekable ? "izo1" : "izo0");
-        EXPECT_TRUE(ZipTools::UnzipFile(work("iz.zip"), out, "", nullptr, seekable ? ZipTools::ProgressAction([](float) {}) : nullptr));
+        EXPECT_TRUE(ZipTools::UnzipFile(work("iz.zip"), out, "", nullptr,
+                                        seekable ? ZipTools::ProgressAction([](float) {}) : nullptr));
         EXPECT_EQ(readText(out + "/café.txt"), "info-zip café") << seekable;
         EXPECT_EQ(readText(out + "/日本語/ファイル.txt"), "info-zip 日本語") << seekable;
         std::string up = work(seekable ? "up1" : "up0");
-        EXPECT_TRUE(ZipTools::UnzipFile(work("up.zip"), up, "", nullptr, seekable ? ZipTools::ProgressAction([](float) {}) : nullptr));
+        EXPECT_TRUE(ZipTools::UnzipFile(work("up.zip"), up, "", nullptr,
+                                        seekable ? ZipTools::ProgressAction([](float) {}) : nullptr));
         EXPECT_EQ(treeOf(up), std::vector<std::string>{"über.txt"}) << seekable;
         EXPECT_EQ(readText(up + "/über.txt"), "unicode path");
     }

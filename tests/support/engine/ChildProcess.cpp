@@ -118,7 +118,8 @@ bool ChildProcess::start(const std::vector<std::string>& argv, const Options& op
     std::string terminalName;
     if (options.terminal) {
         const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        const char* name = master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0 ? ::ptsname(master) : nullptr;
+        const char* name = master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0 ? ::ptsname(master)
+                                                                                            : nullptr;
         if (!name) {
             m_error = std::string("pseudo-terminal: ") + std::strerror(errno);
             if (master >= 0) ::close(master);

@@ -67,8 +67,7 @@ public:
     // Reads until a whole line satisfies pred (lines read before count too)
     // and returns it without its line break; nothing when the output ends or
     // maxSeconds pass first.
-    std::optional<std::string> waitForLine(const std::function<bool(std::string_view)>& pred,
-                                           double maxSeconds = 30);
+    std::optional<std::string> waitForLine(const std::function<bool(std::string_view)>& pred, double maxSeconds = 30);
     // The first line that starts with prefix.
     std::optional<std::string> waitForLineStartingWith(const std::string& prefix, double maxSeconds = 30);
     // Reads until the output holds text anywhere; false when it ends or

@@ -150,7 +150,8 @@ void LoopbackPeer::sendRaw(int conn, const std::string& bytes) {
 
 std::string LoopbackPeer::readRaw(int conn, std::size_t n, double maxSeconds) {
     std::string out;
-    const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(maxSeconds));
+    const auto until = Clock::now() +
+                       std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(maxSeconds));
     while (out.size() < n) {
         const double left = secondsLeft(until);
         if (left <= 0 || !readable(fd(conn), left)) break;
@@ -163,7 +164,8 @@ std::string LoopbackPeer::readRaw(int conn, std::size_t n, double maxSeconds) {
 }
 
 bool LoopbackPeer::seesEnd(int conn, double maxSeconds) {
-    const auto until = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(maxSeconds));
+    const auto until = Clock::now() +
+                       std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(maxSeconds));
     for (;;) {
         const double left = secondsLeft(until);
         if (left <= 0 || !readable(fd(conn), left)) return false;

@@ -71,11 +71,14 @@ public:
             std::size_t at = head.find("\r\n");
             while (at != std::string::npos && at + 2 < head.size()) {
                 const std::size_t end = head.find("\r\n", at + 2);
-                const std::string line = head.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2);
+                const std::string line = head.substr(at + 2,
+                                                     end == std::string::npos ? std::string::npos : end - at - 2);
                 const auto colon = line.find(':');
                 if (colon != std::string::npos && colon == name.size() &&
-                    std::equal(name.begin(), name.end(), line.begin(),
-                               [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); })) {
+                    std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+                        return std::tolower(static_cast<unsigned char>(a)) ==
+                               std::tolower(static_cast<unsigned char>(b));
+                    })) {
                     std::string v = line.substr(colon + 1);
                     v.erase(0, v.find_first_not_of(" \t"));
                     return v;
@@ -103,7 +106,9 @@ public:
             const auto sp = r.head.find(' ');
             r.method = r.head.substr(0, sp);
             r.path = r.head.substr(sp + 1, r.head.find(' ', sp + 1) - sp - 1);
-            const std::size_t length = r.header("Content-Length") ? std::strtoull(r.header("Content-Length")->c_str(), nullptr, 10) : 0;
+            const std::size_t length = r.header("Content-Length")
+                                           ? std::strtoull(r.header("Content-Length")->c_str(), nullptr, 10)
+                                           : 0;
             while (m_buffer.size() < length)
                 if (!fill()) return std::nullopt;
             r.body = m_buffer.substr(0, length);
@@ -122,8 +127,8 @@ public:
         }
         // A whole answer with a Content-Length.
         bool answer(int status, const std::string& body, const std::string& extraHeaders = "") {
-            return send("HTTP/1.1 " + std::to_string(status) + " " + reason(status) + "\r\nContent-Length: " +
-                        std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" + body);
+            return send("HTTP/1.1 " + std::to_string(status) + " " + reason(status) +
+                        "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" + body);
         }
         // Waits until the client closes (or the peer stops).
         void waitForClose() {
