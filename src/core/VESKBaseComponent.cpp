@@ -23,18 +23,60 @@ namespace {
 engine::Ref<VESKBaseComponent> g_instance;
 using ModulePtr = VESKBaseComponent::ModulePtr;
 
-// A registered module; object is the module as an engine object (a
-// component singleton), found once when it enters the list.
 constexpr bool kNeverDestroyed = false;
+
+// The per-frame calls of one module. With GCC the targets are read from the
+// module's virtual table once, when it enters the list (an object keeps its
+// class, and the list holds it whole), so a pass calls each target straight
+// from the entry it is already reading instead of loading the object's
+// table pointer and then the slot for every call; other compilers call
+// through the table.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VESK_CACHED_MODULE_CALLS 1
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+struct ModuleCalls {
+    using Enabled = bool (*)(const IGameModule*);
+    using Tick = void (*)(IGameModule*, float, float);
+    Enabled enabled;
+    Tick update, lateUpdate, fixedUpdate;
+    explicit ModuleCalls(IGameModule* m)
+        : enabled(reinterpret_cast<Enabled>(m->*(&IGameModule::EnableUpdate))),
+          update(reinterpret_cast<Tick>(m->*(&IGameModule::ModuleUpdate))),
+          lateUpdate(reinterpret_cast<Tick>(m->*(&IGameModule::ModuleLateUpdate))),
+          fixedUpdate(reinterpret_cast<Tick>(m->*(&IGameModule::ModuleFixedUpdate))) {}
+};
+#pragma GCC diagnostic pop
+#else
+#define VESK_CACHED_MODULE_CALLS 0
+struct ModuleCalls {
+    explicit ModuleCalls(IGameModule*) {}
+};
+#endif
+
+// A registered module; its destroyed flag is the module's own when it is an
+// engine object (a component singleton), found once when it enters the list.
 struct Entry {
     IGameModule* raw;
     const bool* destroyed; // the engine object's flag, or a constant false
+    ModuleCalls calls;
     ModulePtr module;
-    explicit Entry(ModulePtr m) : raw(m.get()), destroyed(&kNeverDestroyed), module(std::move(m)) {
+    explicit Entry(ModulePtr m) : raw(m.get()), destroyed(&kNeverDestroyed), calls(raw), module(std::move(m)) {
         if (auto* object = dynamic_cast<const engine::Object*>(raw)) destroyed = &object->destroyedFlag();
     }
     // Destroyed: it waits for its removal and must not be called or found.
     bool gone() const { return *destroyed; }
+#if VESK_CACHED_MODULE_CALLS
+    bool enabled() const { return calls.enabled(raw); }
+    void update(float e, float r) const { calls.update(raw, e, r); }
+    void lateUpdate(float e, float r) const { calls.lateUpdate(raw, e, r); }
+    void fixedUpdate(float e, float r) const { calls.fixedUpdate(raw, e, r); }
+#else
+    bool enabled() const { return raw->EnableUpdate(); }
+    void update(float e, float r) const { raw->ModuleUpdate(e, r); }
+    void lateUpdate(float e, float r) const { raw->ModuleLateUpdate(e, r); }
+    void fixedUpdate(float e, float r) const { raw->ModuleFixedUpdate(e, r); }
+#endif
 };
 
 // The registry's list, in one block. A list is never changed once made:
@@ -168,34 +210,24 @@ void VESKBaseComponent::applyWaiting() {
     g_modules = EntryList::Ref(std::move(list));
 }
 
-// GCC guesses the empty base ModuleUpdate (the one it sees here) as the likely
-// target of each module call and tests for it first: one more branch per
-// module in the framework's hottest loop. The passes are compiled without
-// that guess.
-#if defined(__GNUC__) && !defined(__clang__)
-#define VESK_PASS_FUNCTION __attribute__((optimize("no-devirtualize-speculatively")))
-#else
-#define VESK_PASS_FUNCTION
-#endif
-
-VESK_PASS_FUNCTION void VESKBaseComponent::ModuleUpdate(float e, float r) {
+void VESKBaseComponent::ModuleUpdate(float e, float r) {
     const EntryList::Ref list = g_modules;
     for (const Entry& entry : *list)
-        if (entry.raw->EnableUpdate() && !entry.gone()) entry.raw->ModuleUpdate(e, r);
+        if (entry.enabled() && !entry.gone()) entry.update(e, r);
     applyWaiting();
 }
 
-VESK_PASS_FUNCTION void VESKBaseComponent::ModuleLateUpdate(float e, float r) {
+void VESKBaseComponent::ModuleLateUpdate(float e, float r) {
     const EntryList::Ref list = g_modules;
     for (const Entry& entry : *list)
-        if (entry.raw->EnableUpdate() && !entry.gone()) entry.raw->ModuleLateUpdate(e, r);
+        if (entry.enabled() && !entry.gone()) entry.lateUpdate(e, r);
     applyWaiting();
 }
 
-VESK_PASS_FUNCTION void VESKBaseComponent::ModuleFixedUpdate(float e, float r) {
+void VESKBaseComponent::ModuleFixedUpdate(float e, float r) {
     const EntryList::Ref list = g_modules;
     for (const Entry& entry : *list)
-        if (entry.raw->EnableUpdate() && !entry.gone()) entry.raw->ModuleFixedUpdate(e, r);
+        if (entry.enabled() && !entry.gone()) entry.fixedUpdate(e, r);
     applyWaiting();
 }
 
