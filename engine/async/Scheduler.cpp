@@ -29,22 +29,26 @@ struct OwnerRecord {
 
 namespace {
 thread_local Job* t_frameJob = nullptr; // made by operator new, taken by the promise
-constexpr std::size_t jobOffset(std::size_t frameSize) { return (frameSize + alignof(Job) - 1) & ~(alignof(Job) - 1); }
 } // namespace
 
 constexpr std::align_val_t kBlockAlign{alignof(Job)};
+static_assert(sizeof(Job) % alignof(Job) == 0 && sizeof(Job) % __STDCPP_DEFAULT_NEW_ALIGNMENT__ == 0,
+              "the frame behind the job must be aligned as operator new aligns");
 
+// One block: the job first, the frame right behind it. The frame's start is
+// then a fixed distance from the job whatever the frame's size (the pass
+// fetches both ahead), and no padding is needed between the two.
 void* PromiseBase::operator new(std::size_t size) {
-    const std::size_t off = jobOffset(size);
-    char* block = static_cast<char*>(::operator new(off + sizeof(Job), kBlockAlign));
-    Job* j = new (block + off) Job;
+    char* block = static_cast<char*>(::operator new(sizeof(Job) + size, kBlockAlign));
+    Job* j = new (block) Job;
     j->block = block;
     t_frameJob = j;
-    return block;
+    return block + sizeof(Job);
 }
 
-void PromiseBase::operator delete(void* block, std::size_t size) noexcept {
-    Job* j = std::launder(reinterpret_cast<Job*>(static_cast<char*>(block) + jobOffset(size)));
+void PromiseBase::operator delete(void* frame, std::size_t) noexcept {
+    char* block = static_cast<char*>(frame) - sizeof(Job);
+    Job* j = std::launder(reinterpret_cast<Job*>(block));
     if (t_frameJob == j) t_frameJob = nullptr; // the promise was never built
     j->frameFreed = true;
     if (j->refs == 0 && !j->running) { // a running job is freed once its resume returns
@@ -208,14 +212,17 @@ void Scheduler::afterResume(Job* job) {
 }
 
 void detail::JobQueue::grow() {
+    const std::size_t n = size();
     const std::size_t capacity = m_capacity ? m_capacity * 2 : 64;
-    auto data = std::make_unique_for_overwrite<Job*[]>(capacity);
-    for (std::size_t i = 0; i < m_size; ++i) {
+    auto data = std::make_unique<Job*[]>(capacity + kLookAhead); // all null
+    for (std::size_t i = 0; i < n; ++i) {
         data[i] = m_data[i];
         if (data[i]) data[i]->queueEntry = &data[i];
     }
     m_data = std::move(data);
     m_capacity = capacity;
+    m_next = m_data.get() + n;
+    m_quickEnd = m_quickOpen ? m_data.get() + m_capacity : m_data.get();
 }
 
 void Scheduler::suspendNextFrameSlow(Job* job, const CancellationToken& token) {
@@ -265,7 +272,8 @@ void Scheduler::resumeDueWaits() {
     // Waits that began before this pass; new ones go to the other queue.
     const std::uint8_t processing = m_current;
     m_current ^= 1;
-    m_quickRoom = m_queues[m_current].capacity();
+    m_newWaits = &m_queues[m_current];
+    m_newWaits->openQuick();
     struct ResumeEnd {
         Scheduler* s;
         std::uint8_t processing;
@@ -276,7 +284,7 @@ void Scheduler::resumeDueWaits() {
                 for (std::size_t i = 0; i < q.size(); ++i)
                     if (Job* j = q[i]) s->enqueue(j);
             q.clear();
-            s->m_quickRoom = 0;
+            s->m_newWaits->closeQuick();
             s->m_resuming = false;
         }
     } resumeEnd{this, processing};
@@ -288,13 +296,15 @@ void Scheduler::resumeDueWaits() {
     const std::size_t count = queue.size();
     const std::uint64_t now = m_frame.load(std::memory_order_relaxed);
     for (std::size_t i = 0; i < count; ++i) {
-        // Fetch ahead. A job sits right behind its frame, whose start (the
-        // resume address, the locals) is one or two cache lines before it.
-        if (i + 8 < count) {
-            const auto ahead = reinterpret_cast<std::uintptr_t>(jobs[i + 8]); // (null when that one ended)
+        // Fetch ahead: the job's first cache line and its frame's, whose
+        // start (the resume address, the promise, the first locals) sits
+        // right behind the job. The slot ahead is always readable; past the
+        // end of this pass it holds null or an old entry, and a prefetch of
+        // any address is harmless.
+        {
+            const auto ahead = reinterpret_cast<std::uintptr_t>(jobs[i + JobQueue::kLookAhead]);
             __builtin_prefetch(reinterpret_cast<const void*>(ahead));
-            __builtin_prefetch(reinterpret_cast<const void*>(ahead - 64));
-            __builtin_prefetch(reinterpret_cast<const void*>(ahead - 128));
+            __builtin_prefetch(reinterpret_cast<const void*>(ahead + sizeof(Job)));
         }
         Job* j = jobs[i];
         if (!j) continue; // ended, resumed or stopped since it was listed

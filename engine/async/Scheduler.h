@@ -49,8 +49,8 @@ enum class WaitKind : std::uint8_t { None, NextFrame, Frames, ScaledTime, Realti
 // as long as its frame or anything that refers to it; main thread only.
 struct alignas(64) Job {
     // Read on every resume: kept together in the first 64 bytes (one cache
-    // line; the frame and the job share one allocation, the job behind the
-    // frame).
+    // line; the job and the frame share one allocation, the frame right
+    // behind the job).
     std::coroutine_handle<> handle;      // null once the frame is gone
     Component* ownerComponent = nullptr; // routines only; kept alive by the owner record
     SceneObject* ownerObject = nullptr;
@@ -85,37 +85,57 @@ struct alignas(64) Job {
 void releaseJob(Job* job);
 
 // A list of waiting jobs: a plain growable array whose push never
-// reallocates inline (the growth is out of line).
+// reallocates inline (the growth is out of line). It keeps the next free
+// slot as a pointer, so a push is two stores and an increment. While open
+// for quick pushes (during a pass) quickRoom() tells whether a push fits
+// without growing; closed, it is always false.
 class JobQueue {
 public:
+    // Slots past the capacity that are always there and readable (null or
+    // an old entry), so a pass can read the entry this far ahead of the one
+    // it works on without a bounds check.
+    static constexpr std::size_t kLookAhead = 8;
+
     JobQueue() = default;
     JobQueue(const JobQueue&) = delete;
     JobQueue& operator=(const JobQueue&) = delete;
-    std::size_t size() const { return m_size; }
-    bool full() const { return m_size == m_capacity; }
+    std::size_t size() const { return static_cast<std::size_t>(m_next - m_data.get()); }
+    bool full() const { return size() == m_capacity; }
     std::size_t capacity() const { return m_capacity; }
     Job** data() { return m_data.get(); }
     Job*& operator[](std::size_t i) { return m_data[i]; }
-    // Appends and tells the job where; the caller has made room (see full()
-    // and grow()).
+    // Appends and tells the job where; the caller has made room (see full(),
+    // quickRoom() and grow()).
     void pushUnchecked(Job* job) {
-        Job** at = m_data.get() + m_size++;
+        Job** at = m_next++;
         *at = job;
         job->queueEntry = at;
     }
+    bool quickRoom() const { return m_next < m_quickEnd; }
+    void openQuick() {
+        m_quickOpen = true;
+        m_quickEnd = m_data.get() + m_capacity;
+    }
+    void closeQuick() {
+        m_quickOpen = false;
+        m_quickEnd = m_data.get();
+    }
     // More room; the listed jobs learn their new entries.
     void grow();
-    void clear() { m_size = 0; }
+    void clear() { m_next = m_data.get(); }
     // Empties it and gives its storage back.
     void release() {
         m_data.reset();
-        m_size = m_capacity = 0;
+        m_capacity = 0;
+        m_next = m_quickEnd = nullptr;
     }
 
 private:
     std::unique_ptr<Job*[]> m_data;
-    std::size_t m_size = 0;
+    Job** m_next = nullptr;     // the first free slot
+    Job** m_quickEnd = nullptr; // the end of the room for quick pushes (m_data when closed)
     std::size_t m_capacity = 0;
+    bool m_quickOpen = false;
 };
 
 // Intrusive, non-atomic reference to a Job.
@@ -249,11 +269,9 @@ private:
     // Wait queues: a job waiting on the frame loop is listed in one of the
     // two, and knows where, so dropping it from the queue is one store.
     void enqueue(detail::Job* job) {
-        auto& q = m_queues[m_current];
-        if (q.full()) [[unlikely]] {
+        auto& q = *m_newWaits;
+        if (q.full()) [[unlikely]]
             q.grow();
-            if (m_resuming) m_quickRoom = q.capacity();
-        }
         q.pushUnchecked(job);
     }
     void dequeue(detail::Job* job) {
@@ -282,10 +300,11 @@ private:
     int m_hookUpdate = 0;
     bool m_resuming = false;
 
-    // m_queues[m_current] takes new waits; a pass works through the other.
+    // m_queues[m_current] takes new waits (m_newWaits points to it); a pass
+    // works through the other, with the new one open for quick pushes.
     detail::JobQueue m_queues[2];
     std::uint8_t m_current = 0;
-    std::size_t m_quickRoom = 0; // during a pass: the capacity of m_queues[m_current]; else 0
+    detail::JobQueue* m_newWaits = &m_queues[0];
     detail::Job* m_liveHead = nullptr;
     std::unordered_map<int, detail::OwnerRecord*> m_owners;
     std::uint64_t m_lastRoutineId = 0;
@@ -317,10 +336,10 @@ inline void Scheduler::suspend(detail::Job* job, const WaitSpec& wait) {
 
 // A NextFrame wait begun during a pass is due at the next pass, which comes
 // in a later frame: no stamp to compare. Anything else takes the full path.
-[[gnu::noinline]] inline void Scheduler::suspendNextFrame(detail::Job* job, const CancellationToken& token) {
-    auto& q = m_queues[m_current];
-    // m_quickRoom is 0 outside a pass (the scheduler may need attaching there).
-    if (q.size() >= m_quickRoom || token.canBeCanceled()) [[unlikely]] {
+inline void Scheduler::suspendNextFrame(detail::Job* job, const CancellationToken& token) {
+    auto& q = *m_newWaits;
+    // No quick room outside a pass (the scheduler may need attaching there).
+    if (!q.quickRoom() || token.canBeCanceled()) [[unlikely]] {
         suspendNextFrameSlow(job, token);
         return;
     }

@@ -69,6 +69,45 @@ TEST_F(RoutineTest, RoutineStartedDuringUpdateWaitsForTheNextFrame) {
     EXPECT_EQ(trace, (std::vector<std::string>{"r0", "r-end"}));
 }
 
+TEST_F(RoutineTest, RoutineStartedDuringUpdateOfALaterFrameWaitsForTheNextFrame) {
+    // Other routines have been waiting and resuming for frames, so the wait
+    // queues have room; a NextFrame wait begun in Update, before the frame's
+    // pass, still resumes only in the next frame.
+    struct Starter : Component {
+        std::vector<std::string>* trace = nullptr;
+        long startFrame = 0;
+        void update() override {
+            if (Time::frameCount() != startFrame) return;
+            startRoutine(this, steps(trace, "r" + std::to_string(Time::frameCount()) + ".", 1));
+        }
+    };
+    std::vector<std::string> trace, background;
+    Host* host = makeHost();
+    for (int i = 0; i < 4; ++i) startRoutine(host, steps(&background, "b", 8));
+    auto* s = SceneObject::create("s")->addComponent<Starter>();
+    s->trace = &trace;
+    s->startFrame = 3;
+    ticks(3);
+    ASSERT_EQ(Time::frameCount(), 3);
+    EXPECT_EQ(trace, (std::vector<std::string>{"r3.0"}));
+    tick();
+    EXPECT_EQ(trace, (std::vector<std::string>{"r3.0", "r3.-end"}));
+}
+
+TEST_F(RoutineTest, AFullWaitQueueResumesEveryRoutine) {
+    // 64 waits fill the first block of the queue exactly: the pass reads
+    // ahead past its last entry, and every routine still resumes once a frame.
+    std::vector<std::string> trace;
+    Host* host = makeHost();
+    for (int i = 0; i < 64; ++i) startRoutine(host, steps(&trace, "", 2));
+    EXPECT_EQ(trace.size(), 64u);
+    tick();
+    EXPECT_EQ(trace.size(), 128u);
+    tick();
+    EXPECT_EQ(trace.size(), 192u);
+    EXPECT_EQ(Scheduler::instance().routineCount(host), 0);
+}
+
 Routine waitScaled(double seconds, int* stage) {
     *stage = 1;
     co_await WaitForSeconds{seconds};
