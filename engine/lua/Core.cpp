@@ -256,7 +256,7 @@ int messageHandler(lua_State* L) {
     return 1;
 }
 
-void Call::fail(int status) {
+void Call::raise(lua_State* L, int status) {
     StateData* d = dataOf(L);
     std::string traceback;
     if (status == LUA_ERRRUN) traceback.swap(d->handlerTraceback);

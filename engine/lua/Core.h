@@ -325,9 +325,12 @@ int messageHandler(lua_State* L);
 class Call {
 public:
     explicit Call(const Anchor& anchor, int slots = 8) : L(anchor.enter()), m_anchor(anchor) {
-        if (!lua_checkstack(L, slots + 2)) [[unlikely]]
-            throwOverflow();
         m_base = lua_gettop(L);
+        // Lua gives every C function (and a new state) room for LUA_MINSTACK
+        // values above its arguments, so a stack that holds fewer than that
+        // less the slots needed has the room without asking.
+        if (m_base + slots + 2 > LUA_MINSTACK && !lua_checkstack(L, slots + 2)) [[unlikely]]
+            throwOverflow();
         lua_pushcfunction(L, &messageHandler);
         ++m_anchor.depth;
     }
@@ -341,10 +344,14 @@ public:
     // Calls the function below its nargs arguments; throws LuaError on error.
     void pcall(int nargs, int nresults) {
         const int status = lua_pcall(L, nargs, nresults, m_base + 1);
-        if (status != LUA_OK) fail(status);
+        if (status != LUA_OK) [[unlikely]]
+            raise(L, status);
     }
     // Throws the LuaError for a failed load or call status (error value on top).
-    [[noreturn]] void fail(int status);
+    [[noreturn]] void fail(int status) { raise(L, status); }
+    // The same for a thread of the state (static: the call's fields stay in
+    // registers in the caller).
+    [[noreturn]] static void raise(lua_State* L, int status);
     [[noreturn]] static void throwOverflow();
 
     lua_State* const L;

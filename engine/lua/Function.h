@@ -260,7 +260,7 @@ std::unique_ptr<Callable> makeMember(F f) {
 template <typename R, typename... A>
 struct LuaDelegate {
     LuaFunction fn;
-    R operator()(A... args) const { return fn.template call<R>(args...); }
+    [[gnu::flatten]] R operator()(A... args) const { return fn.template call<R>(args...); }
 };
 
 // Property accessors.
@@ -427,8 +427,10 @@ inline constexpr bool nilConvertible = isOptional<T> || isSharedPtr<T> || isFunc
                                        std::is_same_v<T, std::nullptr_t> || std::is_base_of_v<LuaRef, T>;
 
 // Converts the result of a call from Lua; a mismatch is a LuaError naming it.
+// Inline in every call: GCC keeps a function with a handler out of line,
+// and the call costs as much as the conversion of a number.
 template <typename T>
-T resultAt(lua_State* L, int idx, const char* what) {
+[[gnu::always_inline]] inline T resultAt(lua_State* L, int idx, const char* what) {
     static_assert(!std::is_same_v<T, std::string_view> && !std::is_same_v<T, const char*>,
                   "a view into a Lua string does not outlive the call; take std::string");
     try {

@@ -264,3 +264,51 @@ TEST(LuaDelegates, TypedCallbacksAcceptOnlyFunctions) {
     EXPECT_FALSE(r[0].as<bool>());
     EXPECT_EQ(r[1].as<std::string>(), "bad value for 'onClick' (function expected, got number)");
 }
+
+// Twelve arguments: more than the slack Lua keeps above a full stack.
+using I = lua_Integer;
+using Sum12 = std::function<I(I, I, I, I, I, I, I, I, I, I, I, I)>;
+Sum12* g_sum = nullptr;
+
+I sumFrom(const Sum12& sum, I first) { return sum(first, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11); }
+
+// A C function that calls the delegate with its own arguments still on the stack.
+int callSumFromC(lua_State* L) {
+    lua_pushinteger(L, sumFrom(*g_sum, lua_gettop(L)));
+    return 1;
+}
+
+TEST(LuaDelegates, HaveRoomOnAStackOfAnyDepth) {
+    State lua;
+    lua_State* L = lua.luaState();
+    lua.run("function sum(...) local s = 0 for _, v in ipairs({...}) do s = s + v end return s end");
+    Sum12 sum = lua.global<Sum12>("sum");
+    // At the top of the state, above values left there: each push asks for
+    // exactly one more slot, so the stack is as full as it can be at times.
+    for (int depth = 0; depth <= 100; ++depth) {
+        ASSERT_EQ(sumFrom(sum, depth), depth + 66) << depth;
+        ASSERT_EQ(lua_gettop(L), depth);
+        ASSERT_TRUE(lua_checkstack(L, 1));
+        lua_pushinteger(L, depth);
+    }
+    // A stack Lua cannot grow any further: the call is refused with an error.
+    while (lua_checkstack(L, 1)) lua_pushinteger(L, 0);
+    try {
+        sumFrom(sum, 0);
+        ADD_FAILURE() << "no error on a full stack";
+    } catch (const LuaError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Lua stack overflow", 0), 0u) << e.what();
+    }
+    lua_settop(L, 0);
+    EXPECT_EQ(sumFrom(sum, 0), 66);
+    // Inside a C function called from Lua, above its arguments.
+    g_sum = &sum;
+    lua_register(L, "callSumFromC", &callSumFromC);
+    for (int args : {0, 5, 8, 9, 19, 30, 200}) {
+        lua.setGlobal("n", args);
+        auto r = lua.run("local t = {} for i = 1, n do t[i] = i end return callSumFromC(table.unpack(t))", "deep");
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].as<lua_Integer>(), args + 66) << args;
+    }
+    g_sum = nullptr;
+}
