@@ -5,6 +5,8 @@
 //             the same bridge function                    (target within 2x)
 //   iszero:   a Lua loop calling Utils.IsZero vs the same loop calling a
 //             hand-written C function                     (target within 1.5x)
+//   tick:     frames that make garbage, with the host's per-frame collector
+//             tick vs without it (the collector driven by allocation alone)
 #include "core/VESKBaseComponent.h"
 #include "script/LuaBridge.h"
 #include "script/LuaHelper.h"
@@ -132,6 +134,60 @@ void BM_IsZeroHand(benchmark::State& st) {
     runLoop(st, *LuaHelper::Instance()->Env());
 }
 
+// The host's per-frame tick (LuaHelper::ModuleUpdate) on a large live heap:
+// what a frame pays for the collector when nothing is allocated, and when
+// every frame makes garbage, next to the same frames without the tick (the
+// collector driven by allocation alone). heap_kb is the heap at the end,
+// peak_kb the largest heap seen (sampled every 16 frames).
+const char* kLargeHeap = R"(
+keep = {}
+for i = 1, 100000 do keep[i] = {i, i + 1} end
+function churn()
+    local t
+    for i = 1, 64 do t = {i, i + 1, i + 2, i + 3} end
+    return t
+end
+)";
+
+struct LargeHeap : Host {
+    LargeHeap() {
+        LuaHelper::Instance()->Env()->run(kLargeHeap, "heap");
+        LuaHelper::Instance()->LuaGC();
+        churn = LuaHelper::Instance()->Env()->global<engine::lua::LuaFunction>("churn");
+    }
+    engine::lua::LuaFunction churn;
+};
+
+void heapCounters(benchmark::State& st, double peakKb) {
+    st.counters["heap_kb"] = static_cast<double>(LuaHelper::Instance()->Env()->memoryBytes()) / 1024.0;
+    st.counters["peak_kb"] = peakKb;
+}
+
+void BM_TickIdle(benchmark::State& st) {
+    LargeHeap h;
+    auto host = LuaHelper::Instance();
+    for (auto _ : st) host->ModuleUpdate(0.016f, 0.016f);
+    heapCounters(st, 0);
+}
+
+void framesWithGarbage(benchmark::State& st, bool tick) {
+    LargeHeap h;
+    auto host = LuaHelper::Instance();
+    double peak = 0;
+    long frame = 0;
+    for (auto _ : st) {
+        benchmark::DoNotOptimize(h.churn.call<engine::lua::LuaRef>());
+        if (tick) host->ModuleUpdate(0.016f, 0.016f);
+        if (++frame % 16 == 0) peak = std::max(peak, static_cast<double>(host->Env()->memoryBytes()) / 1024.0);
+    }
+    heapCounters(st, peak);
+}
+void BM_FrameWithGarbage(benchmark::State& st) { framesWithGarbage(st, true); }
+void BM_FrameWithGarbageNoTick(benchmark::State& st) { framesWithGarbage(st, false); }
+BENCHMARK(BM_TickIdle);
+BENCHMARK(BM_FrameWithGarbage);
+BENCHMARK(BM_FrameWithGarbageNoTick);
+
 // Each is repeated; the fastest repetition is the one a busy machine disturbed least.
 double fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
 #define VESK_BENCH(fn) BENCHMARK(fn)->Repetitions(15)->ReportAggregatesOnly(true)->ComputeStatistics("min", fastest)
@@ -155,7 +211,8 @@ public:
     }
     void printRatios() const {
         const std::pair<const char*, const char*> pairs[] = {{"BM_CallLua", "BM_CallLuaBare"},
-                                                             {"BM_IsZeroBound", "BM_IsZeroHand"}};
+                                                             {"BM_IsZeroBound", "BM_IsZeroHand"},
+                                                             {"BM_FrameWithGarbage", "BM_FrameWithGarbageNoTick"}};
         for (const auto& [mine, base] : pairs) {
             auto b = m_times.find(mine), h = m_times.find(base);
             if (b == m_times.end() || h == m_times.end() || h->second <= 0) continue;
