@@ -23,7 +23,7 @@
 //                          (0 bottom, 1 right, 2 top, 3 left), 360 degrees.
 //            Counter-clockwise fills start at the clockwise end of the
 //            angle, clockwise fills at the other end. uvs follow the
-//            positions linearly. An amount of 0 gives no mesh.
+//            positions linearly. An amount of 0 gives no mesh, and so does NaN.
 #include "engine/render/Rect.h"
 #include "engine/ui/mesh/MeshBuilder.h"
 
