@@ -199,6 +199,46 @@ TEST_F(MeshGeometry, TriangleStreamRepeatsSharedCorners) {
     EXPECT_THROW(m.addTriangle(0, 1, 9), std::out_of_range);
 }
 
+TEST_F(MeshGeometry, MovingTheStreamOutLeavesTheMeshEmpty) {
+    // An indexed quad gives its six-vertex stream; a mesh that is a stream
+    // already hands over its own buffer, without a copy.
+    MeshBuilder m;
+    std::array<UiVertex, 4> q;
+    for (int i = 0; i < 4; ++i) q[static_cast<std::size_t>(i)].position = glm::vec3(static_cast<float>(i), 0, 0);
+    m.addQuad(q);
+    EXPECT_FALSE(m.isTriangleStream());
+    std::vector<UiVertex> stream;
+    m.moveTriangleStreamOut(stream);
+    ASSERT_EQ(stream.size(), 6u);
+    const float order[] = {0, 1, 2, 2, 3, 0};
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(stream[i].position.x, order[i]);
+    EXPECT_EQ(m.vertexCount(), 0);
+    EXPECT_EQ(m.indexCount(), 0);
+
+    m.takeTriangleStream(stream);
+    ASSERT_TRUE(m.isTriangleStream());
+    const UiVertex* buffer = m.vertices().data();
+    std::vector<UiVertex> out(2);
+    m.moveTriangleStreamOut(out);
+    EXPECT_EQ(out.data(), buffer);
+    ASSERT_EQ(out.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(out[i].position.x, order[i]);
+    EXPECT_EQ(m.vertexCount(), 0);
+    EXPECT_EQ(m.indexCount(), 0);
+    // Indices out of order, or a vertex left unused, make no stream.
+    MeshBuilder shuffled;
+    for (int i = 0; i < 3; ++i) shuffled.addVertex(q[static_cast<std::size_t>(i)]);
+    shuffled.addTriangle(0, 2, 1);
+    EXPECT_FALSE(shuffled.isTriangleStream());
+    shuffled.moveTriangleStreamOut(out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[1].position.x, 2);
+    MeshBuilder extra;
+    for (int i = 0; i < 4; ++i) extra.addVertex(q[static_cast<std::size_t>(i)]);
+    extra.addTriangle(0, 1, 2);
+    EXPECT_FALSE(extra.isTriangleStream());
+}
+
 TEST_F(MeshGeometry, RadialFillsSweepFromTheirOriginByHand) {
     // A 100 x 50 image with pivot (0.25, 0.8): x from -25 to 75, y from -40
     // to 10, middle (25, -15). The sprite is the part (40, 20, 100, 50) of a

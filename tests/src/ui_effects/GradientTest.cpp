@@ -239,3 +239,41 @@ TEST_F(GradientTest, ShrinkTextTakesTheLargestSizeThatShowsEveryCharacter) {
     EXPECT_EQ(t->cachedTextGenerator().populateCount(), before + 1);
     EXPECT_EQ(t->mesh().vertexCount(), 40);
 }
+
+TEST_F(GradientTest, EveryGlyphOfALongStreamKeepsItsOwnCorners) {
+    // Three glyph quads 100 apart (glyph g: x from -50 + 100 g to -30 + 100 g,
+    // y from 10 to 30) and a lone triangle after them. Each glyph's twelve
+    // vertices come from its own six: the centre row at 10 + 0.5 * 20 = 20.
+    // With Split the lower row takes colorCenterEx.
+    auto* g = gradient();
+    g->Split = true;
+    g->colorCenterEx = Color(0, 1, 0, 1);
+    MeshBuilder m;
+    for (int glyph = 0; glyph < 3; ++glyph) {
+        const float dx = 100.0f * glyph;
+        m.addQuad({UiVertex::at({-50 + dx, 30, 0}, kWhite, {0, 1}), UiVertex::at({-30 + dx, 30, 0}, kWhite, {1, 1}),
+                   UiVertex::at({-30 + dx, 10, 0}, kWhite, {1, 0}), UiVertex::at({-50 + dx, 10, 0}, kWhite, {0, 0})});
+    }
+    const int first = m.vertexCount();
+    m.addVertex({500, 0, 0}, kWhite, {0, 0});
+    m.addVertex({510, 10, 0}, kWhite, {0, 1});
+    m.addVertex({520, 0, 0}, kWhite, {1, 0});
+    m.addTriangle(first, first + 1, first + 2);
+    g->ModifyMesh(m);
+    ASSERT_EQ(m.vertexCount(), 3 * 12 + 3);
+    const Color32 green{0, 255, 0, 255};
+    const Color32 colours[] = {kOrange, kOrange, kOrange, kOrange, kOrange, kOrange,
+                               green,   green,   kYellow, kYellow, kYellow, green};
+    const float ys[] = {30, 30, 20, 20, 20, 30, 20, 20, 10, 10, 10, 20};
+    const float xs[] = {-50, -30, -30, -30, -50, -50, -50, -30, -30, -30, -50, -50};
+    for (int glyph = 0; glyph < 3; ++glyph)
+        for (int i = 0; i < 12; ++i) {
+            const UiVertex& v = m.vertex(glyph * 12 + i);
+            EXPECT_EQ(v.color, colours[i]) << glyph << "/" << i;
+            EXPECT_FLOAT_EQ(v.position.x, xs[i] + 100.0f * glyph) << glyph << "/" << i;
+            EXPECT_FLOAT_EQ(v.position.y, ys[i]) << glyph << "/" << i;
+        }
+    EXPECT_EQ(m.vertex(36).position, glm::vec3(500, 0, 0));
+    EXPECT_EQ(m.vertex(37).position, glm::vec3(510, 10, 0));
+    EXPECT_EQ(m.vertex(38).position, glm::vec3(520, 0, 0));
+}

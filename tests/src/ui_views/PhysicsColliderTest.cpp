@@ -81,8 +81,12 @@ protected:
         collider->collisionEnter2D = [&log](const CollisionRecord& r) {
             log.push_back("enter " + nameOf(r.other.get()) + " own " + nameOf(r.own.get()));
         };
-        collider->collisionStay2D = [&log](const CollisionRecord& r) { log.push_back("stay " + nameOf(r.other.get())); };
-        collider->collisionExit2D = [&log](const CollisionRecord& r) { log.push_back("exit " + nameOf(r.other.get())); };
+        collider->collisionStay2D = [&log](const CollisionRecord& r) {
+            log.push_back("stay " + nameOf(r.other.get()));
+        };
+        collider->collisionExit2D = [&log](const CollisionRecord& r) {
+            log.push_back("exit " + nameOf(r.other.get()));
+        };
         collider->triggerEnter2D = [&log](Collider* other) { log.push_back("trigger enter " + nameOf(other)); };
         collider->triggerStay2D = [&log](Collider* other) { log.push_back("trigger stay " + nameOf(other)); };
         collider->triggerExit2D = [&log](Collider* other) { log.push_back("trigger exit " + nameOf(other)); };
@@ -101,8 +105,8 @@ TEST_F(PhysicsColliders, CollisionsBeginStayAndEndWithTheFixedStep) {
     recordAll(log);
     frame();
     EXPECT_TRUE(log.empty()); // the wall's edge at 4 is far off
-    wallEdgeAt(1.2f);          // 0.05 into the probe
-    frame();                   // three fixed steps
+    wallEdgeAt(1.2f);         // 0.05 into the probe
+    frame();                  // three fixed steps
     EXPECT_EQ(log, (Events{"enter Wall own Probe", "stay Wall", "stay Wall"}));
     frame(); // two more
     EXPECT_EQ(log, (Events{"enter Wall own Probe", "stay Wall", "stay Wall", "stay Wall", "stay Wall"}));
@@ -110,8 +114,8 @@ TEST_F(PhysicsColliders, CollisionsBeginStayAndEndWithTheFixedStep) {
     log.clear();
     frame(); // three: the first ends the contact
     EXPECT_EQ(log, (Events{"exit Wall"}));
-    EXPECT_EQ(witness->events, (Events{"begin Probe", "stay Probe", "stay Probe", "stay Probe", "stay Probe",
-                                       "end Probe"}));
+    EXPECT_EQ(witness->events,
+              (Events{"begin Probe", "stay Probe", "stay Probe", "stay Probe", "stay Probe", "end Probe"}));
 }
 
 TEST_F(PhysicsColliders, TriggerContactsHandOnTheOtherCollider) {
@@ -233,8 +237,8 @@ TEST_F(PhysicsColliders, ContactsReachColliderOnEveryLayer) {
         rodOnly.layerMask = ContactWorld::layerMask({"RodGameRod"});
         std::string seen;
         for (Collider* c : ContactWorld::instance().overlapping(*probe, rodOnly)) seen += " " + nameOf(c);
-        log.push_back("enter " + nameOf(r.other.get()) + " layer " + std::to_string(r.other->layer()) + ", on rod:" +
-                      seen);
+        log.push_back("enter " + nameOf(r.other.get()) + " layer " + std::to_string(r.other->layer()) +
+                      ", on rod:" + seen);
     };
     wallEdgeAt(1.2f);
     tick(1.0 / 32.0);
