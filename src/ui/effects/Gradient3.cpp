@@ -53,11 +53,10 @@ void Gradient3::update() {
 
 void Gradient3::ModifyMesh(engine::ui::MeshBuilder& mesh) {
     if (!isActive()) return;
-    // The expanded stream is the mesh's triangle stream after the outline
-    // step: the gradient reads it where it lies.
+    // The outline step grows each glyph's triangles just before the
+    // gradient reads them (ModifyVertices), one glyph at a time.
     auto& list = classState().ModifiedVertices;
     mesh.moveTriangleStreamOut(list);
-    Client::Library::ExpandOutlineTriangles(list, OutlineWidth * param);
     ModifyVertices(list, mesh);
 }
 
@@ -87,19 +86,23 @@ UiVertex Gradient3::calcCenterVertex(const UiVertex& top, const UiVertex& bottom
 
 void Gradient3::ModifyVertices(std::vector<UiVertex>& stream, engine::ui::MeshBuilder& mesh) const {
     // The stream grows to twelve vertices per glyph and is rewritten from
-    // its last glyph to its first: glyph q reads stream[6q, 6q + 6) and
-    // writes stream[12q, 12q + 12), which for q >= 1 lies past every glyph
-    // not yet read; the first glyph reads from a copy. The added vertices
-    // are filled by copy (cheaper than default construction) and all
-    // overwritten.
+    // its last glyph to its first: glyph q is grown by the outline in place
+    // (triangles are grown one by one, so glyph by glyph is the same), then
+    // reads stream[6q, 6q + 6) and writes stream[12q, 12q + 12), which for
+    // q >= 1 lies past every glyph not yet read; the first glyph reads from
+    // a copy. The added vertices are filled by copy (cheaper than default
+    // construction) and all overwritten.
+    const float width = OutlineWidth * param;
     const std::size_t quads = stream.size() / 6, rest = stream.size() % 6;
+    // A trailing part that is not a whole glyph quad gets the outline only.
+    Client::Library::ExpandOutlineTriangles(stream.data() + quads * 6, rest, width);
     if (quads == 0) {
-        mesh.takeTriangleStream(stream); // fewer than six vertices stay as they came
+        mesh.takeTriangleStream(stream);
         return;
     }
     const UiVertex fill = stream.front();
     stream.resize(quads * 12 + rest, fill);
-    // A trailing part that is not a whole glyph quad stays as it came, last.
+    // The trailing part goes last.
     std::copy(stream.begin() + static_cast<std::ptrdiff_t>(quads * 6),
               stream.begin() + static_cast<std::ptrdiff_t>(quads * 6 + rest),
               stream.begin() + static_cast<std::ptrdiff_t>(quads * 12));
@@ -107,6 +110,7 @@ void Gradient3::ModifyVertices(std::vector<UiVertex>& stream, engine::ui::MeshBu
     const Color32 bottom = engine::toColor32(colorBottom), centreEx = engine::toColor32(colorCenterEx);
     std::array<UiVertex, 5> first;
     for (std::size_t q = quads; q-- > 0;) {
+        Client::Library::ExpandOutlineTriangles(&stream[q * 6], 6, width);
         const UiVertex* s = &stream[q * 6];
         if (q == 0) {
             std::copy(s, s + 5, first.begin());

@@ -242,10 +242,16 @@ TEST_F(GradientTest, ShrinkTextTakesTheLargestSizeThatShowsEveryCharacter) {
 
 TEST_F(GradientTest, EveryGlyphOfALongStreamKeepsItsOwnCorners) {
     // Three glyph quads 100 apart (glyph g: x from -50 + 100 g to -30 + 100 g,
-    // y from 10 to 30) and a lone triangle after them. Each glyph's twelve
-    // vertices come from its own six: the centre row at 10 + 0.5 * 20 = 20.
-    // With Split the lower row takes colorCenterEx.
-    auto* g = gradient();
+    // y from 10 to 30) and a lone triangle after them, with an outline of
+    // width 2 at a screen factor of 1. Both triangles of a glyph have the
+    // glyph's box as bounding box, so each corner moves 2 outward: x from
+    // -52 + 100 g to -28 + 100 g, y from 8 to 32, the centre row at
+    // 8 + 0.5 * 24 = 20. Each glyph's twelve vertices come from its own six;
+    // with Split the lower row takes colorCenterEx. The lone triangle (500, 0),
+    // (510, 10), (520, 0) has its box centre at (510, 5): (498, -2),
+    // (508, 12) (510 is not right of the centre), (522, -2).
+    auto* g = gradient(2);
+    ASSERT_EQ(g->screenFactor(), 1.0f);
     g->Split = true;
     g->colorCenterEx = Color(0, 1, 0, 1);
     MeshBuilder m;
@@ -264,8 +270,8 @@ TEST_F(GradientTest, EveryGlyphOfALongStreamKeepsItsOwnCorners) {
     const Color32 green{0, 255, 0, 255};
     const Color32 colours[] = {kOrange, kOrange, kOrange, kOrange, kOrange, kOrange,
                                green,   green,   kYellow, kYellow, kYellow, green};
-    const float ys[] = {30, 30, 20, 20, 20, 30, 20, 20, 10, 10, 10, 20};
-    const float xs[] = {-50, -30, -30, -30, -50, -50, -50, -30, -30, -30, -50, -50};
+    const float ys[] = {32, 32, 20, 20, 20, 32, 20, 20, 8, 8, 8, 20};
+    const float xs[] = {-52, -28, -28, -28, -52, -52, -52, -28, -28, -28, -52, -52};
     for (int glyph = 0; glyph < 3; ++glyph)
         for (int i = 0; i < 12; ++i) {
             const UiVertex& v = m.vertex(glyph * 12 + i);
@@ -273,7 +279,8 @@ TEST_F(GradientTest, EveryGlyphOfALongStreamKeepsItsOwnCorners) {
             EXPECT_FLOAT_EQ(v.position.x, xs[i] + 100.0f * glyph) << glyph << "/" << i;
             EXPECT_FLOAT_EQ(v.position.y, ys[i]) << glyph << "/" << i;
         }
-    EXPECT_EQ(m.vertex(36).position, glm::vec3(500, 0, 0));
-    EXPECT_EQ(m.vertex(37).position, glm::vec3(510, 10, 0));
-    EXPECT_EQ(m.vertex(38).position, glm::vec3(520, 0, 0));
+    EXPECT_EQ(m.vertex(36).position, glm::vec3(498, -2, 0));
+    EXPECT_EQ(m.vertex(37).position, glm::vec3(508, 12, 0));
+    EXPECT_EQ(m.vertex(38).position, glm::vec3(522, -2, 0));
+    EXPECT_EQ(m.vertex(36).color, kWhite);
 }
