@@ -29,18 +29,6 @@ namespace {
 
 std::string nameOf(const Collider* c) { return c ? c->sceneObject()->name() : "gone"; }
 
-// Records what the contact pass tells the other object, to show the pass
-// goes on around the physics collider.
-struct Witness : engine::Component, ContactListener {
-    std::vector<std::string> events;
-    void onCollisionBegin(const Contact& c) override { events.push_back("begin " + nameOf(c.other)); }
-    void onCollisionStay(const Contact& c) override { events.push_back("stay " + nameOf(c.other)); }
-    void onCollisionEnd(const Contact& c) override { events.push_back("end " + nameOf(c.other)); }
-    void onTriggerBegin(const Contact& c) override { events.push_back("trigger begin " + nameOf(c.other)); }
-    void onTriggerStay(const Contact& c) override { events.push_back("trigger stay " + nameOf(c.other)); }
-    void onTriggerEnd(const Contact& c) override { events.push_back("trigger end " + nameOf(c.other)); }
-};
-
 using Events = std::vector<std::string>;
 
 class PhysicsColliders : public vesk::testing::EngineTest, public vesk::testing::LuaStateScripts {
@@ -54,7 +42,8 @@ protected:
         probe = circle("Probe", {0.25f, -0.5f}, 1.0f);
         collider = probe->sceneObject()->addComponent<PhysicsCollider>();
         wall = box("Wall", {5.0f, -0.5f}, {2.0f, 3.0f});
-        witness = wall->sceneObject()->addComponent<Witness>();
+        // The wall hears its side of every contact through a collider of its own.
+        recordAll(wall->sceneObject()->addComponent<PhysicsCollider>(), wallLog);
     }
     ~PhysicsColliders() override { engine::Layers::reset(); }
 
@@ -76,8 +65,8 @@ protected:
     // reaches to 1.25, so the two overlap for x < 1.25.
     void wallEdgeAt(float x) { wall->transform()->setPosition({x + 1.0f, -0.5f, 0.0f}); }
     void frame() { tick(5.0 / 64.0); }
-    // Records the collider's six callbacks in C++.
-    void recordAll(Events& log) {
+    // Records a collider's six callbacks in C++.
+    static void recordAll(PhysicsCollider* collider, Events& log) {
         collider->collisionEnter2D = [&log](const CollisionRecord& r) {
             log.push_back("enter " + nameOf(r.other.get()) + " own " + nameOf(r.own.get()));
         };
@@ -95,14 +84,14 @@ protected:
     CircleCollider* probe = nullptr;
     PhysicsCollider* collider = nullptr;
     RectCollider* wall = nullptr;
-    Witness* witness = nullptr;
+    Events wallLog;
 };
 
 } // namespace
 
 TEST_F(PhysicsColliders, CollisionsBeginStayAndEndWithTheFixedStep) {
     Events log;
-    recordAll(log);
+    recordAll(collider, log);
     frame();
     EXPECT_TRUE(log.empty()); // the wall's edge at 4 is far off
     wallEdgeAt(1.2f);         // 0.05 into the probe
@@ -114,13 +103,13 @@ TEST_F(PhysicsColliders, CollisionsBeginStayAndEndWithTheFixedStep) {
     log.clear();
     frame(); // three: the first ends the contact
     EXPECT_EQ(log, (Events{"exit Wall"}));
-    EXPECT_EQ(witness->events,
-              (Events{"begin Probe", "stay Probe", "stay Probe", "stay Probe", "stay Probe", "end Probe"}));
+    EXPECT_EQ(wallLog,
+              (Events{"enter Probe own Wall", "stay Probe", "stay Probe", "stay Probe", "stay Probe", "exit Probe"}));
 }
 
 TEST_F(PhysicsColliders, TriggerContactsHandOnTheOtherCollider) {
     Events log;
-    recordAll(log);
+    recordAll(collider, log);
     wall->setTrigger(true);
     wallEdgeAt(1.2f);
     frame();
@@ -143,7 +132,7 @@ TEST_F(PhysicsColliders, EmptyCallbacksIgnoreTheirContacts) {
     frame();
     wallEdgeAt(3.0f);
     frame();
-    EXPECT_EQ(witness->events, (Events{"begin Probe", "stay Probe", "end Probe"}));
+    EXPECT_EQ(wallLog, (Events{"enter Probe own Wall", "stay Probe", "exit Probe"}));
     EXPECT_TRUE(m_log->entries().empty());
     // Only the exit set: the begin and the stays call nothing.
     Events log;
@@ -199,7 +188,7 @@ TEST_F(PhysicsColliders, AnObjectDestroyedInsideACallback) {
     EXPECT_EQ(log, (Events{"enter Wall", "stay Wall"}));
     frame();
     EXPECT_EQ(log, (Events{"enter Wall", "stay Wall"}));
-    EXPECT_EQ(witness->events, (Events{"begin Probe", "stay Probe", "end gone"}));
+    EXPECT_EQ(wallLog, (Events{"enter Probe own Wall", "stay Probe", "exit gone"}));
 }
 
 TEST_F(PhysicsColliders, TheOtherObjectDestroyedAtOnceInsideACallback) {
@@ -248,7 +237,7 @@ TEST_F(PhysicsColliders, ContactsReachColliderOnEveryLayer) {
 
 TEST_F(PhysicsColliders, ACopyStartsWithoutCallbacks) {
     Events log;
-    recordAll(log);
+    recordAll(collider, log);
     auto* copy = engine::instantiate(*probe->sceneObject())->getComponent<PhysicsCollider>();
     ASSERT_NE(copy, nullptr);
     EXPECT_FALSE(copy->collisionEnter2D || copy->collisionStay2D || copy->collisionExit2D || copy->triggerEnter2D ||
@@ -257,7 +246,7 @@ TEST_F(PhysicsColliders, ACopyStartsWithoutCallbacks) {
     wallEdgeAt(1.2f);
     frame();
     EXPECT_TRUE(log.empty()); // the copy overlaps the wall and calls nothing
-    EXPECT_EQ(witness->events, (Events{"begin Probe(Clone)", "stay Probe(Clone)"}));
+    EXPECT_EQ(wallLog, (Events{"enter Probe(Clone) own Wall", "stay Probe(Clone)"}));
 }
 
 TEST_F(PhysicsColliders, ScriptsAssignTheSixCallbacks) {
@@ -301,11 +290,11 @@ TEST_F(PhysicsColliders, ScriptsAssignTheSixCallbacks) {
         collider.triggerEnter2D = function(other) error('callback failed') end
     )");
     EXPECT_FALSE(collider->triggerExit2D);
-    witness->events.clear();
+    wallLog.clear();
     wallEdgeAt(1.2f);
     tick(1.0 / 32.0);
     EXPECT_EQ(m_log->count(engine::LogLevel::Exception, "callback failed"), 1);
-    EXPECT_EQ(witness->events, (Events{"trigger begin Probe"}));
+    EXPECT_EQ(wallLog, (Events{"trigger enter Probe"}));
 }
 
 TEST_F(PhysicsColliders, ScreenTemplatesCarryTheColliderByName) {
