@@ -18,12 +18,12 @@ glm::vec2 xy(const glm::vec3& v) { return {v.x, v.y}; }
 } // namespace
 
 ScrollView::ScrollView(const ScrollView& o)
-    : UIBehaviour(o), CanvasElement(o), m_content(o.m_content), m_viewport(o.m_viewport),
-      m_horizontal(o.m_horizontal), m_vertical(o.m_vertical), m_movementType(o.m_movementType),
-      m_elasticity(o.m_elasticity), m_inertia(o.m_inertia), m_decelerationRate(o.m_decelerationRate),
-      m_scrollSensitivity(o.m_scrollSensitivity), m_horizontalScrollbar(o.m_horizontalScrollbar),
-      m_verticalScrollbar(o.m_verticalScrollbar), m_hVisibility(o.m_hVisibility), m_vVisibility(o.m_vVisibility),
-      m_hSpacing(o.m_hSpacing), m_vSpacing(o.m_vSpacing), m_onValueChanged(std::make_shared<ValueChangedEvent>()) {}
+    : UIBehaviour(o), CanvasElement(o), m_content(o.m_content), m_viewport(o.m_viewport), m_horizontal(o.m_horizontal),
+      m_vertical(o.m_vertical), m_movementType(o.m_movementType), m_elasticity(o.m_elasticity), m_inertia(o.m_inertia),
+      m_decelerationRate(o.m_decelerationRate), m_scrollSensitivity(o.m_scrollSensitivity),
+      m_horizontalScrollbar(o.m_horizontalScrollbar), m_verticalScrollbar(o.m_verticalScrollbar),
+      m_hVisibility(o.m_hVisibility), m_vVisibility(o.m_vVisibility), m_hSpacing(o.m_hSpacing),
+      m_vSpacing(o.m_vSpacing), m_onValueChanged(std::make_shared<ValueChangedEvent>()) {}
 
 ScrollView::~ScrollView() { CanvasUpdateRegistry::unregister(this); }
 
@@ -75,7 +75,8 @@ RectTransform* ScrollView::viewRect() const {
 
 float ScrollView::rubberDelta(float overStretching, float viewSize) {
     if (viewSize == 0) return 0;
-    return (1 - 1 / (std::fabs(overStretching) * 0.55f / viewSize + 1)) * viewSize * (overStretching < 0 ? -1.0f : 1.0f);
+    return (1 - 1 / (std::fabs(overStretching) * 0.55f / viewSize + 1)) * viewSize *
+           (overStretching < 0 ? -1.0f : 1.0f);
 }
 
 void ScrollView::updateBounds() {
@@ -216,8 +217,8 @@ void ScrollView::lateUpdate() {
         for (int axis = 0; axis < 2; ++axis) {
             if (m_movementType == MovementType::Elastic && offset[axis] != 0) {
                 float speed = m_velocity[axis];
-                position[axis] = math::smoothDamp(position[axis], position[axis] + offset[axis], speed,
-                                                  m_elasticity, dt);
+                position[axis] = math::smoothDamp(position[axis], position[axis] + offset[axis], speed, m_elasticity,
+                                                  dt);
                 m_velocity[axis] = speed;
             } else if (m_inertia) {
                 m_velocity[axis] *= std::pow(m_decelerationRate, dt);

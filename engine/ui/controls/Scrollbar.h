@@ -35,7 +35,9 @@ public:
     Direction direction() const { return m_direction; }
     void setDirection(Direction d);
     // 0 for horizontal directions, 1 for vertical ones.
-    int axis() const { return (m_direction == Direction::LeftToRight || m_direction == Direction::RightToLeft) ? 0 : 1; }
+    int axis() const {
+        return (m_direction == Direction::LeftToRight || m_direction == Direction::RightToLeft) ? 0 : 1;
+    }
     bool reversed() const { return m_direction == Direction::RightToLeft || m_direction == Direction::TopToBottom; }
 
     float value() const;

@@ -33,7 +33,9 @@ public:
     void setHandleRect(RectTransform* r);
     Direction direction() const { return m_direction; }
     void setDirection(Direction d);
-    int axis() const { return (m_direction == Direction::LeftToRight || m_direction == Direction::RightToLeft) ? 0 : 1; }
+    int axis() const {
+        return (m_direction == Direction::LeftToRight || m_direction == Direction::RightToLeft) ? 0 : 1;
+    }
     bool reversed() const { return m_direction == Direction::RightToLeft || m_direction == Direction::TopToBottom; }
 
     float minValue() const { return m_minValue; }
