@@ -23,6 +23,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIBehaviour.h"
 #include "engine/ui/UiEvent.h"
+#include "engine/ui/controls/Scrollbar.h"
 #include "engine/ui/mesh/CanvasUpdateRegistry.h"
 
 #include <glm/glm.hpp>
@@ -30,8 +31,6 @@
 #include <memory>
 
 namespace engine::ui {
-
-class Scrollbar;
 
 class ScrollView : public UIBehaviour,
                    public CanvasElement,

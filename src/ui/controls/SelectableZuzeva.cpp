@@ -92,8 +92,8 @@ void SelectableZuzeva::_ShowButtonAnim(float scaleRatio, bool revert, float dura
     engine::Transform* target = scaledTransform();
     if (!target) return;
     auto seq = engine::tween::sequence();
-    seq->append(engine::tween::tweenLocalScale(target, {initScale.x * scaleRatio, initScale.y * scaleRatio, 1.0f},
-                                               duration));
+    seq->append(
+        engine::tween::tweenLocalScale(target, {initScale.x * scaleRatio, initScale.y * scaleRatio, 1.0f}, duration));
     if (revert) seq->append(engine::tween::tweenLocalScale(target, initScale, duration));
     Client::Library::TweenUtilsSequences::DoPlay(seq);
 }
