@@ -17,9 +17,7 @@ using engine::ui::PointerEventData;
 using engine::ui::RectGeometry;
 
 namespace {
-DragZuzeva* slotUnder(engine::SceneObject* obj) {
-    return Client::Library::UtilsScene::FindInParents<DragZuzeva>(obj);
-}
+DragZuzeva* slotUnder(engine::SceneObject* obj) { return Client::Library::UtilsScene::FindInParents<DragZuzeva>(obj); }
 } // namespace
 
 bool DragZuzeva::ghostActive() const {
@@ -46,7 +44,8 @@ void DragZuzeva::SetDraggedPosition(PointerEventData& e) {
     engine::SceneObject* ghost = m_dragObject.get();
     if (!ghost) return;
     if (engine::SceneObject* over = e.pointerEnter.get())
-        if (auto* r = engine::ui::asRect(over->transform())) m_dragTransform = engine::Ref<engine::ui::RectTransform>(r);
+        if (auto* r = engine::ui::asRect(over->transform()))
+            m_dragTransform = engine::Ref<engine::ui::RectTransform>(r);
     engine::ui::RectTransform* plane = m_dragTransform.get();
     if (!plane) return;
     auto world = RectGeometry::screenPointToWorldPointInRectangle(*plane, e.position, e.pressEventCamera());
@@ -113,5 +112,8 @@ void DragZuzeva::onDisable() { m_focus.stop(); }
 
 VESK_SERIALIZED_COMPONENT(Client::UI::DragZuzeva, "Client.UI.DragZuzeva") {
     using D = Client::UI::DragZuzeva;
-    fields.add("index", &D::index).add("siteIndex", &D::siteIndex).add("isMove", &D::isMove).add("m_dragObject", &D::m_dragObject);
+    fields.add("index", &D::index)
+        .add("siteIndex", &D::siteIndex)
+        .add("isMove", &D::isMove)
+        .add("m_dragObject", &D::m_dragObject);
 }

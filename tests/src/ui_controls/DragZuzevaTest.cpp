@@ -42,10 +42,16 @@ protected:
         b->m_dragObject = Ref<SceneObject>(ghost);
         for (DragZuzeva* s : {a, b}) {
             s->DragStart = [this] { calls.push_back("start"); };
-            s->Draging = [this](int id, int site) { calls.push_back("over " + std::to_string(id) + "/" + std::to_string(site)); };
+            s->Draging = [this](int id, int site) {
+                calls.push_back("over " + std::to_string(id) + "/" + std::to_string(site));
+            };
             s->DragEnd = [this] { calls.push_back("end"); };
-            s->Drop = [this](int id, int site) { calls.push_back("drop " + std::to_string(id) + "/" + std::to_string(site)); };
-            s->PointerEnter = [this](int id, int site) { calls.push_back("enter " + std::to_string(id) + "/" + std::to_string(site)); };
+            s->Drop = [this](int id, int site) {
+                calls.push_back("drop " + std::to_string(id) + "/" + std::to_string(site));
+            };
+            s->PointerEnter = [this](int id, int site) {
+                calls.push_back("enter " + std::to_string(id) + "/" + std::to_string(site));
+            };
             s->PointerExit = [this] { calls.push_back("exit"); };
         }
         tick();
