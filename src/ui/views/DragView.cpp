@@ -85,7 +85,7 @@ void DragView::OnBeginDrag(PointerEventData& e) {
     UpdateBounds();
     m_PointerStartLocalCursor = {0, 0};
     if (auto p = engine::ui::RectGeometry::screenPointToLocalPointInRectangle(*viewRect(), e.position,
-                                                                             e.pressEventCamera()))
+                                                                              e.pressEventCamera()))
         m_PointerStartLocalCursor = *p;
     m_ContentStartPosition = m_Content->anchoredPosition();
     m_Dragging = true;
@@ -93,8 +93,8 @@ void DragView::OnBeginDrag(PointerEventData& e) {
 
 void DragView::OnDrag(PointerEventData& e) {
     if (!IsActive()) return;
-    auto local =
-        engine::ui::RectGeometry::screenPointToLocalPointInRectangle(*viewRect(), e.position, e.pressEventCamera());
+    auto local = engine::ui::RectGeometry::screenPointToLocalPointInRectangle(*viewRect(), e.position,
+                                                                              e.pressEventCamera());
     if (!local) return;
     UpdateBounds();
     glm::vec2 position = m_ContentStartPosition + (*local - m_PointerStartLocalCursor);
