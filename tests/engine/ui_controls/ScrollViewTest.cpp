@@ -282,3 +282,70 @@ TEST_F(ScrollViewTest, AutoHiddenBarsShowOnlyWhenTheContentIsLarger) {
     tick();
     EXPECT_FALSE(bar->activeSelf());
 }
+
+// A shown vertical bar of width 20 with spacing 4 takes 24 off the width of
+// a viewport that fills the view; hidden, the viewport fills it again.
+TEST_F(ScrollViewTest, AutoHideAndExpandViewportGivesTheBarsRoomOnlyWhileShown) {
+    SceneObject* vp = rectObject("Viewport", view->transform());
+    rt(vp)->setAnchorMin({0, 0});
+    rt(vp)->setAnchorMax({1, 1});
+    rt(vp)->setPivot({0, 1});
+    rt(vp)->setSizeDelta({0, 0});
+    content->transform()->setParent(vp->transform(), false);
+    view->setViewport(rt(vp));
+    SceneObject* bar = rectObject("VBar", view->transform());
+    rt(bar)->setSizeDelta({20, 1000});
+    auto* sb = bar->addComponent<Scrollbar>();
+    sb->setDirection(Scrollbar::Direction::BottomToTop);
+    view->setVerticalScrollbar(sb);
+    view->setVerticalScrollbarSpacing(4);
+    view->setVerticalScrollbarVisibility(ScrollView::ScrollbarVisibility::AutoHideAndExpandViewport);
+    tick();
+    EXPECT_TRUE(bar->activeSelf());
+    EXPECT_FLOAT_EQ(rt(vp)->rect().width, 576);
+    content->setSizeDelta({1500, 800});
+    tick();
+    EXPECT_FALSE(bar->activeSelf());
+    EXPECT_FLOAT_EQ(rt(vp)->rect().width, 600);
+}
+
+namespace {
+// A derived view that places the content on a 50 px grid, measures no
+// overstretch and follows the drag's speed at once.
+class SnappingView : public ScrollView {
+public:
+    int placed = 0;
+
+protected:
+    void setContentAnchoredPosition(const glm::vec2& p) override {
+        ++placed;
+        ScrollView::setContentAnchoredPosition({p.x, std::round(p.y / 50) * 50});
+    }
+    glm::vec2 calculateOffset(const glm::vec2&) const override { return {0, 0}; }
+    void updateVelocity(const glm::vec2& measured, float) override { m_velocity = measured; }
+};
+} // namespace
+
+TEST_F(ScrollViewTest, ADerivedViewOverridesPlacementOffsetsAndVelocity) {
+    SceneObject* v = rectObject("Snapping", canvas->transform());
+    rt(v)->setSizeDelta({600, 1000});
+    auto* snap = v->addComponent<SnappingView>();
+    RectTransform* c = rt(rectObject("C", v->transform()));
+    c->setAnchorMin({0.5f, 1});
+    c->setAnchorMax({0.5f, 1});
+    c->setPivot({0.5f, 1});
+    c->setSizeDelta({600, 2000});
+    snap->setContent(c);
+    snap->setHorizontal(false);
+    view->setEnabled(false);
+    tick();
+    PointerEventData e;
+    e.position = {540, 960};
+    snap->onBeginDrag(e);
+    e.position = {540, 960 - 330};
+    snap->onDrag(e);
+    EXPECT_EQ(c->anchoredPosition().y, -350) << "no rubber band (no offset), snapped to the grid";
+    EXPECT_EQ(snap->placed, 1);
+    tick(1.0 / 60);
+    EXPECT_FLOAT_EQ(snap->velocity().y, -350 * 60.0f) << "the measured speed at once";
+}
