@@ -37,6 +37,12 @@ public:
     bool isMove = true;
     engine::Ref<engine::SceneObject> m_dragObject;
 
+    DragZuzeva() = default;
+    // A copy takes the slot's settings, not the callbacks (scripts set them)
+    // nor a drag in progress.
+    DragZuzeva(const DragZuzeva& o)
+        : UIBehaviour(o), index(o.index), siteIndex(o.siteIndex), isMove(o.isMove), m_dragObject(o.m_dragObject) {}
+
     virtual void OnBeginDrag(engine::ui::PointerEventData& e);
     virtual void OnDrag(engine::ui::PointerEventData& e);
     // Without an event (focus loss) the same step runs.

@@ -327,3 +327,12 @@ TEST_F(ForwardingScroll, ScriptsReachEveryMember) {
         assert(table.concat(n, ',') == 'drag,drag,end', table.concat(n, ','))
     )");
 }
+
+TEST_F(DragSlots, AClonedSlotKeepsItsSettingsButNotTheCallbacks) {
+    DragZuzeva* copy = engine::instantiate(*b, canvas->transform());
+    EXPECT_EQ(copy->index, 9);
+    EXPECT_EQ(copy->siteIndex, 4);
+    EXPECT_EQ(copy->m_dragObject.get(), ghost);
+    EXPECT_FALSE(copy->DragStart);
+    EXPECT_FALSE(copy->Drop);
+}
