@@ -336,3 +336,14 @@ TEST_F(DragSlots, AClonedSlotKeepsItsSettingsButNotTheCallbacks) {
     EXPECT_FALSE(copy->DragStart);
     EXPECT_FALSE(copy->Drop);
 }
+
+TEST_F(DragSlots, ASlotWithNoCanvasAboveStartsNoDrag) {
+    SceneObject* loose = rectObject("Loose");
+    auto* s = loose->addComponent<DragZuzeva>();
+    s->m_dragObject = Ref<SceneObject>(ghost);
+    s->DragStart = [this] { calls.push_back("start"); };
+    auto e = at(540, 960, loose);
+    s->OnBeginDrag(e);
+    EXPECT_FALSE(ghost->activeSelf());
+    EXPECT_TRUE(calls.empty());
+}
