@@ -349,3 +349,24 @@ TEST_F(ScrollViewTest, ADerivedViewOverridesPlacementOffsetsAndVelocity) {
     tick(1.0 / 60);
     EXPECT_FLOAT_EQ(snap->velocity().y, -350 * 60.0f) << "the measured speed at once";
 }
+
+// Touches injected into the input reach the view through the event system:
+// the drag begins once the finger has passed the drag threshold (at y 900),
+// and from there the content follows the finger (100 more down: 500 -> 400).
+TEST_F(ScrollViewTest, InjectedTouchesDragTheContentThroughTheEventSystem) {
+    image("Hit", view->transform());
+    content->setAnchoredPosition({0, 500});
+    tick();
+    Input::injectTouch(0, TouchPhase::Began, {540, 960});
+    tick();
+    Input::injectTouch(0, TouchPhase::Moved, {540, 900});
+    tick();
+    EXPECT_TRUE(view->isDragging());
+    Input::injectTouch(0, TouchPhase::Moved, {540, 800});
+    tick();
+    EXPECT_FLOAT_EQ(content->anchoredPosition().y, 400);
+    Input::injectTouch(0, TouchPhase::Ended, {540, 800});
+    tick();
+    EXPECT_FALSE(view->isDragging());
+    EXPECT_LT(view->velocity().y, 0) << "released moving down: inertia carries on";
+}
