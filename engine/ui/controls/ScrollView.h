@@ -103,7 +103,7 @@ public:
     float verticalNormalizedPosition() const;
     void setVerticalNormalizedPosition(float v) { setNormalizedPosition(v, 1); }
 
-    void stopMovement() { m_velocity = {0, 0}; }
+    virtual void stopMovement() { m_velocity = {0, 0}; }
     // The rect transform the boxes are measured in.
     RectTransform* viewRect() const;
     const Bounds3& contentBounds() const { return m_contentBounds; }
