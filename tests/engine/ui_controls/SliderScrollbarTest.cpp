@@ -157,16 +157,17 @@ TEST_F(ScrollbarTest, StepsSnapTheValue) {
 }
 
 // The 400 px bar spans screen x 340..740; a handle of size 0.2 (80 px)
-// travels 320 px. Held at its centre and dragged so that its centre is at
-// x 540 + 60: its start edge is at 600 - 40 - 340 = 220 px, value 220 / 320.
+// travels 320 px. Held 10 px right of its centre (x 550) and dragged to
+// x 610, its centre goes to 600: its start edge is at 600 - 40 - 340 = 220
+// px, value 220 / 320.
 TEST_F(ScrollbarTest, DraggingTheHandleMovesTheValue) {
     bar->setSize(0.2f);
     bar->setValue(0.5f);
     PointerEventData e;
-    e.pressPosition = {540, 960};
+    e.pressPosition = {550, 960};
     e.position = e.pressPosition;
     bar->handleBeginDrag(e);
-    e.position = {600, 960};
+    e.position = {610, 960};
     bar->handleDrag(e);
     EXPECT_NEAR(bar->value(), 220.0f / 320.0f, 1e-5f);
 }
