@@ -13,6 +13,10 @@ struct CollisionRecord;
 
 namespace Client::UI {
 
+// No arguments.
+using NoneParamDelegate = std::function<void()>;
+// A slot's id and site.
+using DragDelegate = std::function<void(int id, int site)>;
 // One integer (named id).
 using IntDelegate = std::function<void(int id)>;
 // One pointer event.
