@@ -1,0 +1,110 @@
+// Horizontal and vertical layouts by hand: controlled sizes from layout
+// elements (flexible room, squeezing between min and preferred), fixed-size
+// children placed by the child alignment, force expand.
+#include "LayoutTestSupport.h"
+
+#include "engine/ui/layout/BoxLayout.h"
+#include "engine/ui/layout/LayoutElement.h"
+
+using namespace layouttest;
+
+namespace {
+
+LayoutElement* element(RectTransform* r, float minW, float prefW, float flexW, float prefH = -1) {
+    auto* e = r->sceneObject()->addComponent<LayoutElement>();
+    e->setMinWidth(minW);
+    e->setPreferredWidth(prefW);
+    e->setFlexibleWidth(flexW);
+    e->setPreferredHeight(prefH);
+    return e;
+}
+
+struct Row {
+    RectTransform* group;
+    HorizontalLayout* layout;
+    RectTransform *a, *b, *c;
+};
+
+Row row(Canvas* canvas, float width) {
+    Row r;
+    r.group = box("Row", canvas->transform(), {width, 100}, {0.7f, 0.25f});
+    r.layout = r.group->sceneObject()->addComponent<HorizontalLayout>();
+    r.layout->setPadding({10, 20, 5, 15});
+    r.layout->setSpacing(8);
+    r.layout->setChildControlWidth(true);
+    r.layout->setChildControlHeight(true);
+    r.layout->setChildForceExpandWidth(false);
+    r.layout->setChildForceExpandHeight(false);
+    r.layout->setChildAlignment(ChildAlignment::MiddleRight);
+    r.a = box("A", r.group, {1, 1}, {0.1f, 0.9f});
+    r.b = box("B", r.group, {1, 1});
+    r.c = box("C", r.group, {1, 1});
+    element(r.a, 50, 100, -1, 50);
+    element(r.b, 30, 60, 1);
+    element(r.c, -1, 40, -1);
+    return r;
+}
+
+TEST_F(LayoutTest, HorizontalGivesRoomBeyondPreferredToFlexibleChildren) {
+    Row r = row(overlayCanvas("Canvas"), 400);
+    pass();
+    // Preferred 30 + 100 + 60 + 40 + 2 * 8 = 246; the 154 left go to B.
+    EXPECT_NEAR(topLeft(r.a).x, 10, 1e-4);
+    EXPECT_NEAR(r.a->rect().width, 100, 1e-4);
+    EXPECT_NEAR(topLeft(r.b).x, 118, 1e-4);
+    EXPECT_NEAR(r.b->rect().width, 214, 1e-4);
+    EXPECT_NEAR(topLeft(r.c).x, 340, 1e-4);
+    EXPECT_NEAR(r.c->rect().width, 40, 1e-4);
+    // Cross axis: A is clamp(80, 0, 50) = 50 high, centred in the 30 left: 5 + 15.
+    EXPECT_NEAR(r.a->rect().height, 50, 1e-4);
+    EXPECT_NEAR(topLeft(r.a).y, -20, 1e-4);
+    // No height preference: 0 high, at 5 + 80 * 0.5.
+    EXPECT_NEAR(r.c->rect().height, 0, 1e-4);
+    EXPECT_NEAR(topLeft(r.c).y, -45, 1e-4);
+    EXPECT_FLOAT_EQ(r.layout->preferredWidth(), 246);
+    EXPECT_FLOAT_EQ(r.layout->minWidth(), 126);
+    EXPECT_FLOAT_EQ(r.layout->flexibleWidth(), 1);
+    EXPECT_FLOAT_EQ(r.layout->preferredHeight(), 70);
+}
+
+TEST_F(LayoutTest, HorizontalSqueezesBetweenMinAndPreferred) {
+    Row r = row(overlayCanvas("Canvas"), 200);
+    pass();
+    // t = (200 - 126) / (246 - 126) = 37 / 60.
+    const double t = 37.0 / 60.0;
+    EXPECT_NEAR(r.a->rect().width, 50 + 50 * t, 1e-3);
+    EXPECT_NEAR(r.b->rect().width, 30 + 30 * t, 1e-3);
+    EXPECT_NEAR(r.c->rect().width, 40 * t, 1e-3);
+    EXPECT_NEAR(topLeft(r.b).x, 10 + 50 + 50 * t + 8, 1e-3);
+    EXPECT_NEAR(topLeft(r.c).x + r.c->rect().width, 180, 1e-3);
+}
+
+TEST_F(LayoutTest, VerticalPlacesFixedChildrenInExpandedCellsByAlignment) {
+    Canvas* canvas = overlayCanvas("Canvas");
+    RectTransform* group = box("Column", canvas->transform(), {300, 400}, {0.2f, 0.6f});
+    auto* layout = group->sceneObject()->addComponent<VerticalLayout>();
+    layout->setPadding({6, 2, 12, 4});
+    layout->setSpacing(5);
+    RectTransform* a = box("A", group, {50, 40});
+    RectTransform* b = box("B", group, {80, 60}, {0.9f, 0.1f});
+    pass();
+    // Upper left: 279 spare, 139.5 per expanded cell; children keep their size at the cell's top.
+    EXPECT_NEAR(topLeft(a).y, -12, 1e-4);
+    EXPECT_NEAR(topLeft(b).y, -(12 + 179.5 + 5), 1e-4);
+    EXPECT_NEAR(topLeft(a).x, 6, 1e-4);
+    EXPECT_EQ(b->rect().size(), glm::vec2(80, 60));
+    layout->setChildAlignment(ChildAlignment::LowerCenter);
+    pass();
+    EXPECT_NEAR(topLeft(a).y, -(12 + 139.5), 1e-4);
+    EXPECT_NEAR(topLeft(b).y, -336, 1e-4);
+    // Cross axis: a 292 wide room, each child centred in it.
+    EXPECT_NEAR(topLeft(a).x, 127, 1e-4);
+    EXPECT_NEAR(topLeft(b).x, 112, 1e-4);
+    // Without force expand the column as a whole sits at the bottom.
+    layout->setChildForceExpandHeight(false);
+    pass();
+    EXPECT_NEAR(topLeft(b).y, -(400 - 4 - 60), 1e-4);
+    EXPECT_NEAR(topLeft(a).y, -(400 - 4 - 60 - 5 - 40), 1e-4);
+}
+
+} // namespace
