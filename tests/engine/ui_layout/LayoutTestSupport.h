@@ -10,8 +10,7 @@ namespace layouttest {
 using namespace uitest;
 
 // A rect of the given size under parent (anchors default, the given pivot).
-inline RectTransform* box(const std::string& name, Transform* parent, glm::vec2 size,
-                          glm::vec2 pivot = {0.5f, 0.5f}) {
+inline RectTransform* box(const std::string& name, Transform* parent, glm::vec2 size, glm::vec2 pivot = {0.5f, 0.5f}) {
     SceneObject* so = SceneObject::create<RectTransform>(name);
     if (parent) so->transform()->setParent(parent, false);
     RectTransform* r = asRect(so->transform());
