@@ -11,7 +11,7 @@ namespace engine::ui {
 
 Graphic::Graphic(const Graphic& o)
     : UIBehaviour(o), CanvasElement(o), m_color(o.m_color), m_material(o.m_material),
-      m_raycastTarget(o.m_raycastTarget) {
+      m_raycastTarget(o.m_raycastTarget), m_maskable(o.m_maskable) {
     m_record.setCull(o.m_record.cull());
 }
 
@@ -218,5 +218,6 @@ using engine::ui::Graphic;
 VESK_SERIALIZED_COMPONENT(engine::ui::Graphic, "Engine.UI.Graphic") {
     fields.add("color", &Graphic::color, &Graphic::setColor)
         .add("material", &Graphic::customMaterial, &Graphic::setMaterial)
-        .add("raycastTarget", &Graphic::raycastTarget, &Graphic::setRaycastTarget);
+        .add("raycastTarget", &Graphic::raycastTarget, &Graphic::setRaycastTarget)
+        .add("maskable", &Graphic::maskable, &Graphic::setMaskable);
 }

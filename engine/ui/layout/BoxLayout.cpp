@@ -8,8 +8,7 @@
 
 namespace engine::ui {
 
-void BoxLayout::childSizes(const RectTransform* child, int axis, float& min, float& preferred,
-                           float& flexible) const {
+void BoxLayout::childSizes(const RectTransform* child, int axis, float& min, float& preferred, float& flexible) const {
     if (!m_control[axis]) {
         min = preferred = child->sizeDelta()[axis];
         flexible = 0;
@@ -105,32 +104,38 @@ void boxFields(engine::FieldList<T>& fields) {
     using engine::ui::BoxLayout;
     using engine::ui::ChildAlignment;
     using engine::ui::LayoutGroupBase;
-    fields.add("paddingLeft", [](const T& g) { return g.padding().left; },
-               [](T& g, int v) {
-                   auto p = g.padding();
-                   p.left = v;
-                   g.setPadding(p);
-               })
-        .add("paddingRight", [](const T& g) { return g.padding().right; },
-             [](T& g, int v) {
-                 auto p = g.padding();
-                 p.right = v;
-                 g.setPadding(p);
-             })
-        .add("paddingTop", [](const T& g) { return g.padding().top; },
-             [](T& g, int v) {
-                 auto p = g.padding();
-                 p.top = v;
-                 g.setPadding(p);
-             })
-        .add("paddingBottom", [](const T& g) { return g.padding().bottom; },
-             [](T& g, int v) {
-                 auto p = g.padding();
-                 p.bottom = v;
-                 g.setPadding(p);
-             })
-        .add("childAlignment", [](const T& g) { return static_cast<int>(g.childAlignment()); },
-             [](T& g, int v) { g.setChildAlignment(static_cast<ChildAlignment>(v)); })
+    fields
+        .add(
+            "paddingLeft", [](const T& g) { return g.padding().left; },
+            [](T& g, int v) {
+                auto p = g.padding();
+                p.left = v;
+                g.setPadding(p);
+            })
+        .add(
+            "paddingRight", [](const T& g) { return g.padding().right; },
+            [](T& g, int v) {
+                auto p = g.padding();
+                p.right = v;
+                g.setPadding(p);
+            })
+        .add(
+            "paddingTop", [](const T& g) { return g.padding().top; },
+            [](T& g, int v) {
+                auto p = g.padding();
+                p.top = v;
+                g.setPadding(p);
+            })
+        .add(
+            "paddingBottom", [](const T& g) { return g.padding().bottom; },
+            [](T& g, int v) {
+                auto p = g.padding();
+                p.bottom = v;
+                g.setPadding(p);
+            })
+        .add(
+            "childAlignment", [](const T& g) { return static_cast<int>(g.childAlignment()); },
+            [](T& g, int v) { g.setChildAlignment(static_cast<ChildAlignment>(v)); })
         .add("spacing", &BoxLayout::spacing, &BoxLayout::setSpacing)
         .add("childControlWidth", &BoxLayout::childControlWidth, &BoxLayout::setChildControlWidth)
         .add("childControlHeight", &BoxLayout::childControlHeight, &BoxLayout::setChildControlHeight)

@@ -11,8 +11,7 @@ VESK_LUA_BINDINGS(bindEngineUIBoxLayout) {
         .property("childControlWidth", &BoxLayout::childControlWidth, &BoxLayout::setChildControlWidth)
         .property("childControlHeight", &BoxLayout::childControlHeight, &BoxLayout::setChildControlHeight)
         .property("childForceExpandWidth", &BoxLayout::childForceExpandWidth, &BoxLayout::setChildForceExpandWidth)
-        .property("childForceExpandHeight", &BoxLayout::childForceExpandHeight,
-                  &BoxLayout::setChildForceExpandHeight);
+        .property("childForceExpandHeight", &BoxLayout::childForceExpandHeight, &BoxLayout::setChildForceExpandHeight);
     lua.bindClass<engine::ui::HorizontalLayout>("Engine.UI.HorizontalLayout").base<BoxLayout>();
     lua.bindClass<engine::ui::VerticalLayout>("Engine.UI.VerticalLayout").base<BoxLayout>();
 }

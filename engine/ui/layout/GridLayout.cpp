@@ -42,9 +42,8 @@ void GridLayout::calculateLayoutInputVertical() {
         const RectTransform* r = rectTransform();
         const float width = r ? r->rect().width : 0.0f;
         const float step = m_cellSize.x + m_spacing.x;
-        int fit = step > 0 ? static_cast<int>(std::floor((width - static_cast<float>(m_padding.horizontal()) +
-                                                          m_spacing.x + 0.001f) /
-                                                         step))
+        int fit = step > 0 ? static_cast<int>(std::floor(
+                                 (width - static_cast<float>(m_padding.horizontal()) + m_spacing.x + 0.001f) / step))
                            : INT_MAX;
         fit = std::max(1, fit);
         rows = ceilDiv(n, fit);
@@ -153,8 +152,9 @@ VESK_SERIALIZED_COMPONENT(engine::ui::GridLayout, "Engine.UI.GridLayout") {
         .add("paddingRight", rg, rs)
         .add("paddingTop", tg, ts)
         .add("paddingBottom", bg, bs)
-        .add("childAlignment", [](const GridLayout& g) { return static_cast<int>(g.childAlignment()); },
-             [](GridLayout& g, int v) { g.setChildAlignment(static_cast<engine::ui::ChildAlignment>(v)); })
+        .add(
+            "childAlignment", [](const GridLayout& g) { return static_cast<int>(g.childAlignment()); },
+            [](GridLayout& g, int v) { g.setChildAlignment(static_cast<engine::ui::ChildAlignment>(v)); })
         .enumeration("startCorner", &GridLayout::startCorner, &GridLayout::setStartCorner,
                      {{"UpperLeft", GridLayout::Corner::UpperLeft},
                       {"UpperRight", GridLayout::Corner::UpperRight},

@@ -11,9 +11,8 @@ VESK_LUA_BINDINGS(bindEngineUIGridLayout) {
                                                     {"UpperRight", GridLayout::Corner::UpperRight},
                                                     {"LowerLeft", GridLayout::Corner::LowerLeft},
                                                     {"LowerRight", GridLayout::Corner::LowerRight}})
-        .enumeration<GridLayout::Axis>("Axis",
-                                       {{"Horizontal", GridLayout::Axis::Horizontal},
-                                        {"Vertical", GridLayout::Axis::Vertical}})
+        .enumeration<GridLayout::Axis>("Axis", {{"Horizontal", GridLayout::Axis::Horizontal},
+                                                {"Vertical", GridLayout::Axis::Vertical}})
         .enumeration<GridLayout::Constraint>("Constraint", {{"Flexible", GridLayout::Constraint::Flexible},
                                                             {"FixedColumns", GridLayout::Constraint::FixedColumns},
                                                             {"FixedRows", GridLayout::Constraint::FixedRows}})
