@@ -5,6 +5,8 @@
 
 #include "engine/ui/layout/BoxLayout.h"
 #include "engine/ui/layout/LayoutElement.h"
+#include "engine/ui/layout/LayoutRebuild.h"
+#include "engine/ui/layout/LayoutSizes.h"
 
 using namespace layouttest;
 
@@ -105,6 +107,37 @@ TEST_F(LayoutTest, VerticalPlacesFixedChildrenInExpandedCellsByAlignment) {
     pass();
     EXPECT_NEAR(topLeft(b).y, -(400 - 4 - 60), 1e-4);
     EXPECT_NEAR(topLeft(a).y, -(400 - 4 - 60 - 5 - 40), 1e-4);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayoutTest, TheHigherPrioritySourceWinsEvenWithTheSmallerValue) {
+    Canvas* canvas = overlayCanvas("Canvas");
+    RectTransform* inner = box("Inner", canvas->transform(), {10, 10});
+    // The group offers 2 * 40 + 6 = 86 wide (minimum and preferred) at
+    // priority 0; the element minimum 10 and preferred 20 at priority 1.
+    auto* h = inner->sceneObject()->addComponent<HorizontalLayout>();
+    h->setSpacing(6);
+    box("a", inner, {40, 5});
+    box("b", inner, {40, 5});
+    auto* e = inner->sceneObject()->addComponent<LayoutElement>();
+    e->setMinWidth(10);
+    e->setPreferredWidth(20);
+    LayoutRebuild::forceRebuildNow(inner);
+    EXPECT_FLOAT_EQ(h->preferredWidth(), 86);
+    EXPECT_FLOAT_EQ(LayoutSizes::preferredSize(inner, 0), 20);
+    // Equal priorities: the larger value.
+    e->setLayoutPriority(0);
+    EXPECT_FLOAT_EQ(LayoutSizes::preferredSize(inner, 0), 86);
+    // No value from the element: the group's.
+    e->setLayoutPriority(1);
+    e->setPreferredWidth(-1);
+    EXPECT_FLOAT_EQ(LayoutSizes::preferredSize(inner, 0), 86);
+    // The minimum lifts the preferred size.
+    e->setMinWidth(120);
+    EXPECT_FLOAT_EQ(LayoutSizes::preferredSize(inner, 0), 120);
 }
 
 } // namespace

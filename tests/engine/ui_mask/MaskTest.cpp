@@ -110,6 +110,23 @@ TEST_F(MaskTest, NestedClipsGiveTheIntersectionInCanvasUnits) {
     inner->removeClippable(&rec);
 }
 
+TEST_F(MaskTest, TheInnerClipDecidesWhateverTheOrderClipsWereEnabledIn) {
+    Canvas* canvas = overlayCanvas("Canvas");
+    SceneObject* outerSo = rectObject("Outer", canvas->transform());
+    place(outerSo, {300, 200}, {0.6f, 0.3f}, {0, 0});
+    auto* outer = outerSo->addComponent<RectClip>();
+    SceneObject* innerSo = rectObject("Inner", outerSo->transform());
+    place(innerSo, {100, 100}, {0.5f, 0.5f}, {0, 0});
+    innerSo->addComponent<RectClip>();
+    Image* inside = image("Inside", innerSo->transform(), {10, 10});
+    // The outer clip enabled again comes after the inner one.
+    outer->setEnabled(false);
+    outer->setEnabled(true);
+    Canvas::forceUpdateCanvases();
+    // Outer: x -180..120, y -60..140; its centre (-30, 40) holds the inner -80..20, -10..90.
+    expectRect(inside->drawRecord().clipRect(), -80, -10, 100, 100);
+}
+
 TEST_F(MaskTest, ARaycastOutsideTheClipMissesItsChildren) {
     eventSystem();
     Canvas* canvas = overlayCanvas("Canvas");
