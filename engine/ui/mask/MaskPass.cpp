@@ -139,7 +139,8 @@ void runMasks(PassState& s) {
     }
     for (auto& [g, d] : depth) g->drawRecord().setStencil(d, false, true);
     for (const Ref<Graphic>& ref : s.stenciled)
-        if (Graphic* g = ref.get(); g && !depth.count(g) && !shapes.count(g)) g->drawRecord().setStencil(0, false, true);
+        if (Graphic* g = ref.get(); g && !depth.count(g) && !shapes.count(g))
+            g->drawRecord().setStencil(0, false, true);
     s.stenciled = std::move(now);
 }
 
