@@ -1,6 +1,6 @@
 #include "engine/ui/layout/BoxLayout.h"
 
-#include "engine/core/Serialized.h"
+#include "engine/ui/layout/LayoutGroupFields.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/layout/LayoutSizes.h"
 
@@ -18,6 +18,12 @@ void BoxLayout::childSizes(const RectTransform* child, int axis, float& min, flo
         flexible = LayoutSizes::flexibleSize(child, axis);
     }
     if (m_expand[axis]) flexible = std::max(flexible, 1.0f);
+}
+
+void BoxLayout::placeInCell(RectTransform* child, int axis, float pos, float cell, float align) const {
+    // A controlled child fills its cell; another keeps its size, aligned in it.
+    if (m_control[axis]) setChildAlongAxis(child, axis, pos, cell);
+    else setChildAlongAxis(child, axis, pos + (cell - child->sizeDelta()[axis]) * align);
 }
 
 void BoxLayout::calcAlongAxis(int axis, bool isVertical) {
@@ -60,13 +66,7 @@ void BoxLayout::setChildrenAlongAxis(int axis, bool isVertical) {
             float min, preferred, flexible;
             childSizes(child, axis, min, preferred, flexible);
             const float required = std::clamp(inner, min, flexible > 0 ? size : preferred);
-            const float start = startOffset(axis, required);
-            if (m_control[axis]) {
-                setChildAlongAxis(child, axis, start, required);
-            } else {
-                const float inCell = (required - child->sizeDelta()[axis]) * align;
-                setChildAlongAxis(child, axis, start + inCell);
-            }
+            placeInCell(child, axis, startOffset(axis, required), required, align);
         }
         return;
     }
@@ -86,12 +86,7 @@ void BoxLayout::setChildrenAlongAxis(int axis, bool isVertical) {
         float min, preferred, flexible;
         childSizes(child, axis, min, preferred, flexible);
         const float childSize = min + (preferred - min) * t + flexible * flexMultiplier;
-        if (m_control[axis]) {
-            setChildAlongAxis(child, axis, pos, childSize);
-        } else {
-            const float inCell = (childSize - child->sizeDelta()[axis]) * align;
-            setChildAlongAxis(child, axis, pos + inCell);
-        }
+        placeInCell(child, axis, pos, childSize, align);
         pos += childSize + m_spacing;
     }
 }
@@ -102,41 +97,8 @@ namespace {
 template <typename T>
 void boxFields(engine::FieldList<T>& fields) {
     using engine::ui::BoxLayout;
-    using engine::ui::ChildAlignment;
-    using engine::ui::LayoutGroupBase;
-    fields
-        .add(
-            "paddingLeft", [](const T& g) { return g.padding().left; },
-            [](T& g, int v) {
-                auto p = g.padding();
-                p.left = v;
-                g.setPadding(p);
-            })
-        .add(
-            "paddingRight", [](const T& g) { return g.padding().right; },
-            [](T& g, int v) {
-                auto p = g.padding();
-                p.right = v;
-                g.setPadding(p);
-            })
-        .add(
-            "paddingTop", [](const T& g) { return g.padding().top; },
-            [](T& g, int v) {
-                auto p = g.padding();
-                p.top = v;
-                g.setPadding(p);
-            })
-        .add(
-            "paddingBottom", [](const T& g) { return g.padding().bottom; },
-            [](T& g, int v) {
-                auto p = g.padding();
-                p.bottom = v;
-                g.setPadding(p);
-            })
-        .add(
-            "childAlignment", [](const T& g) { return static_cast<int>(g.childAlignment()); },
-            [](T& g, int v) { g.setChildAlignment(static_cast<ChildAlignment>(v)); })
-        .add("spacing", &BoxLayout::spacing, &BoxLayout::setSpacing)
+    engine::ui::addGroupFields(fields);
+    fields.add("spacing", &BoxLayout::spacing, &BoxLayout::setSpacing)
         .add("childControlWidth", &BoxLayout::childControlWidth, &BoxLayout::setChildControlWidth)
         .add("childControlHeight", &BoxLayout::childControlHeight, &BoxLayout::setChildControlHeight)
         .add("childForceExpandWidth", &BoxLayout::childForceExpandWidth, &BoxLayout::setChildForceExpandWidth)

@@ -46,6 +46,7 @@ protected:
     void setChildrenAlongAxis(int axis, bool isVertical);
 
 private:
+    void placeInCell(RectTransform* child, int axis, float pos, float cell, float align) const;
     void childSizes(const RectTransform* child, int axis, float& min, float& preferred, float& flexible) const;
 
     float m_spacing = 0;

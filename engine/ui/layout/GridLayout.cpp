@@ -1,6 +1,6 @@
 #include "engine/ui/layout/GridLayout.h"
 
-#include "engine/core/Serialized.h"
+#include "engine/ui/layout/LayoutGroupFields.h"
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
@@ -136,25 +136,8 @@ void GridLayout::setLayoutVertical() {
 using engine::ui::GridLayout;
 
 VESK_SERIALIZED_COMPONENT(engine::ui::GridLayout, "Engine.UI.GridLayout") {
-    auto pad = [](int engine::ui::LayoutPadding::*side) {
-        return std::pair{[side](const GridLayout& g) { return g.padding().*side; },
-                         [side](GridLayout& g, int v) {
-                             auto p = g.padding();
-                             p.*side = v;
-                             g.setPadding(p);
-                         }};
-    };
-    auto [lg, ls] = pad(&engine::ui::LayoutPadding::left);
-    auto [rg, rs] = pad(&engine::ui::LayoutPadding::right);
-    auto [tg, ts] = pad(&engine::ui::LayoutPadding::top);
-    auto [bg, bs] = pad(&engine::ui::LayoutPadding::bottom);
-    fields.add("paddingLeft", lg, ls)
-        .add("paddingRight", rg, rs)
-        .add("paddingTop", tg, ts)
-        .add("paddingBottom", bg, bs)
-        .add(
-            "childAlignment", [](const GridLayout& g) { return static_cast<int>(g.childAlignment()); },
-            [](GridLayout& g, int v) { g.setChildAlignment(static_cast<engine::ui::ChildAlignment>(v)); })
+    engine::ui::addGroupFields(fields);
+    fields
         .enumeration("startCorner", &GridLayout::startCorner, &GridLayout::setStartCorner,
                      {{"UpperLeft", GridLayout::Corner::UpperLeft},
                       {"UpperRight", GridLayout::Corner::UpperRight},

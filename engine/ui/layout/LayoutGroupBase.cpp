@@ -64,15 +64,7 @@ void LayoutGroupBase::setChildAlongAxis(RectTransform* child, int axis, float po
 }
 
 void LayoutGroupBase::setChildAlongAxis(RectTransform* child, int axis, float pos) {
-    if (!child) return;
-    glm::vec2 amin = child->anchorMin(), amax = child->anchorMax();
-    amin[axis] = amax[axis] = axis == 0 ? 0.0f : 1.0f;
-    child->setAnchorMin(amin);
-    child->setAnchorMax(amax);
-    const float size = child->sizeDelta()[axis];
-    glm::vec2 ap = child->anchoredPosition();
-    ap[axis] = axis == 0 ? pos + size * child->pivot()[axis] : -pos - size * (1.0f - child->pivot()[axis]);
-    child->setAnchoredPosition(ap);
+    if (child) setChildAlongAxis(child, axis, pos, child->sizeDelta()[axis]);
 }
 
 void LayoutGroupBase::setDirty() {

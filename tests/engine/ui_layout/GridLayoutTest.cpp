@@ -2,6 +2,9 @@
 // padding, the sizes a grid offers, children that ignore layout.
 #include "LayoutTestSupport.h"
 
+#include "engine/core/ObjectTemplate.h"
+#include "engine/ui/layout/AspectFitter.h"
+#include "engine/ui/layout/BoxLayout.h"
 #include "engine/ui/layout/GridLayout.h"
 #include "engine/ui/layout/LayoutElement.h"
 #include "engine/ui/layout/LayoutSizes.h"
@@ -171,6 +174,66 @@ TEST_F(LayoutTest, GridOffersItsSizeAndSkipsIgnoredChildren) {
     pass();
     EXPECT_EQ(topLeft(kids[1]), glm::vec2(115, -5));
     EXPECT_EQ(topLeft(kids[7]), glm::vec2(115, -115));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayoutTest, TemplatesSetLayoutFieldsByName) {
+    const char* json = R"({"version": 1, "root": {"name": "Panel",
+        "transform": {"type": "Engine.UI.RectTransform", "fields": {"sizeDelta": [400, 300]}},
+        "components": [{"type": "Engine.UI.GridLayout", "fields": {
+            "paddingLeft": 5, "paddingRight": 1, "paddingTop": 7, "paddingBottom": 2, "childAlignment": 2,
+            "startCorner": "LowerLeft", "startAxis": "Vertical", "cellSize": [100, 50], "spacing": [10, 5],
+            "constraint": "FixedRows", "constraintCount": 2}}],
+        "children": [
+            {"name": "Row", "transform": {"type": "Engine.UI.RectTransform"}, "components": [
+                {"type": "Engine.UI.HorizontalLayout", "fields": {"paddingTop": 3, "spacing": 4,
+                 "childControlWidth": true, "childControlHeight": false, "childForceExpandWidth": false,
+                 "childForceExpandHeight": true}},
+                {"type": "Engine.UI.LayoutElement", "fields": {"ignoreLayout": true, "minWidth": 1,
+                 "minHeight": 2, "preferredWidth": 3, "preferredHeight": 4, "flexibleWidth": 5,
+                 "flexibleHeight": 6, "layoutPriority": 7}},
+                {"type": "Engine.UI.AspectFitter", "fields": {"aspectMode": "EnvelopeParent", "aspectRatio": 1.5}}]},
+            {"name": "Column", "transform": {"type": "Engine.UI.RectTransform"}, "components": [
+                {"type": "Engine.UI.VerticalLayout", "fields": {"paddingBottom": 9}}]}]}})";
+    auto t = ObjectTemplate::read(json, {}, "layouts");
+    SceneObject* so = t->instantiate(nullptr);
+    auto* grid = so->getComponent<GridLayout>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->padding(), (LayoutPadding{5, 1, 7, 2}));
+    EXPECT_EQ(grid->childAlignment(), ChildAlignment::UpperRight);
+    EXPECT_EQ(grid->startCorner(), GridLayout::Corner::LowerLeft);
+    EXPECT_EQ(grid->startAxis(), GridLayout::Axis::Vertical);
+    EXPECT_EQ(grid->cellSize(), glm::vec2(100, 50));
+    EXPECT_EQ(grid->spacing(), glm::vec2(10, 5));
+    EXPECT_EQ(grid->constraint(), GridLayout::Constraint::FixedRows);
+    EXPECT_EQ(grid->constraintCount(), 2);
+    SceneObject* rowSo = so->transform()->child(0)->sceneObject();
+    auto* row = rowSo->getComponent<HorizontalLayout>();
+    EXPECT_EQ(row->padding().top, 3);
+    EXPECT_FLOAT_EQ(row->spacing(), 4);
+    EXPECT_TRUE(row->childControlWidth());
+    EXPECT_FALSE(row->childControlHeight());
+    EXPECT_FALSE(row->childForceExpandWidth());
+    EXPECT_TRUE(row->childForceExpandHeight());
+    auto* e = rowSo->getComponent<LayoutElement>();
+    EXPECT_TRUE(e->ignoreLayout());
+    EXPECT_EQ(glm::vec4(e->minWidth(), e->minHeight(), e->preferredWidth(), e->preferredHeight()),
+              glm::vec4(1, 2, 3, 4));
+    EXPECT_EQ(glm::vec2(e->flexibleWidth(), e->flexibleHeight()), glm::vec2(5, 6));
+    EXPECT_EQ(e->layoutPriority(), 7);
+    auto* fit = rowSo->getComponent<AspectFitter>();
+    EXPECT_EQ(fit->aspectMode(), AspectFitter::Mode::EnvelopeParent);
+    EXPECT_FLOAT_EQ(fit->aspectRatio(), 1.5f);
+    EXPECT_EQ(so->transform()->child(1)->sceneObject()->getComponent<VerticalLayout>()->padding().bottom, 9);
+    // Saved again, the fields come back the same.
+    SceneObject* again = ObjectTemplate::read(ObjectTemplate::write(*so), {}, "again")->instantiate(nullptr);
+    auto* grid2 = again->getComponent<GridLayout>();
+    EXPECT_EQ(grid2->padding(), grid->padding());
+    EXPECT_EQ(grid2->startCorner(), GridLayout::Corner::LowerLeft);
+    EXPECT_EQ(grid2->childAlignment(), ChildAlignment::UpperRight);
 }
 
 } // namespace
