@@ -181,7 +181,8 @@ void Graphic::onDestroy() { CanvasUpdateRegistry::unregister(this); }
 void Graphic::onRectTransformDimensionsChange() {
     if (!isActiveAndEnabled()) return;
     setVerticesDirty();
-    setLayoutDirty();
+    // Resized by the layout pass itself: the layout is already being done.
+    if (!CanvasUpdateRegistry::isRebuildingLayout()) setLayoutDirty();
 }
 
 bool Graphic::raycast(const glm::vec2& sp, const Camera* cam) const {

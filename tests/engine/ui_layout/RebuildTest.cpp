@@ -180,3 +180,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FitCase>& i) { return std::string(i.param.name); });
 
 } // namespace
+
+namespace {
+
+TEST_F(LayoutTest, GraphicsResizedByTheLayoutLeaveNothingForTheNextUpdate) {
+    Canvas* canvas = overlayCanvas("Canvas");
+    RectTransform* g = box("Grid", canvas->transform(), {400, 300});
+    auto* grid = g->sceneObject()->addComponent<GridLayout>();
+    grid->setCellSize({60, 40});
+    std::vector<Image*> images;
+    for (int i = 0; i < 5; ++i) images.push_back(image("i" + std::to_string(i), g, {7, 9}));
+    pass();
+    pass();
+    grid->setCellSize({70, 30});
+    pass();
+    // The images were resized and rebuilt in the same update.
+    EXPECT_EQ(images[3]->mesh().vertex(2).position.x - images[3]->mesh().vertex(0).position.x, 70);
+    pass();
+    EXPECT_EQ(CanvasUpdateRegistry::lastLayoutRebuilds(), 0);
+    EXPECT_EQ(CanvasUpdateRegistry::lastGraphicRebuilds(), 0);
+}
+
+} // namespace
