@@ -5,6 +5,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/GraphicRegistry.h"
+#include "engine/ui/LayoutInterfaces.h"
 #include "engine/ui/mesh/MeshModifier.h"
 
 namespace engine::ui {
@@ -81,7 +82,10 @@ void Graphic::setMaterialDirty() {
 
 void Graphic::setLayoutDirty() {
     m_layoutDirty = true;
-    if (isActiveAndEnabled()) CanvasUpdateRegistry::registerForLayoutRebuild(this);
+    if (!isActiveAndEnabled()) return;
+    CanvasUpdateRegistry::registerForLayoutRebuild(this);
+    // The layout above reads this graphic's sizes (a text's preferred size).
+    LayoutMarks::mark(rectTransform());
 }
 
 bool Graphic::isDestroyedElement() const { return isDestroyed() || !sceneObject(); }

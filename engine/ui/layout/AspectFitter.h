@@ -12,7 +12,7 @@
 // It runs as a self driver in the layout pass: a change of its settings,
 // of its rectangle or (for modes 3 and 4) of its parent's marks it.
 #include "engine/ui/UIBehaviour.h"
-#include "engine/ui/layout/LayoutInterfaces.h"
+#include "engine/ui/LayoutInterfaces.h"
 
 namespace engine::ui {
 

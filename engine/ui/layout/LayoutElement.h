@@ -5,7 +5,7 @@
 // object takes no part in its parent's layout: the parent neither counts
 // nor places it. Every change marks the layout for rebuild.
 #include "engine/ui/UIBehaviour.h"
-#include "engine/ui/layout/LayoutInterfaces.h"
+#include "engine/ui/LayoutInterfaces.h"
 
 namespace engine::ui {
 

@@ -20,7 +20,7 @@
 // its rectangle starts `pos` units from the group's left (x) or top (y)
 // edge, whatever its pivot.
 #include "engine/ui/UIBehaviour.h"
-#include "engine/ui/layout/LayoutInterfaces.h"
+#include "engine/ui/LayoutInterfaces.h"
 
 #include <vector>
 

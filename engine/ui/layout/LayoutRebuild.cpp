@@ -2,7 +2,7 @@
 
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
-#include "engine/ui/layout/LayoutInterfaces.h"
+#include "engine/ui/LayoutInterfaces.h"
 #include "engine/ui/mesh/CanvasUpdateRegistry.h"
 
 #include <algorithm>
@@ -166,6 +166,12 @@ RootElement* elementFor(RectTransform* root) {
     if (it->second->root() != root) it->second->reset(root);
     return it->second.get();
 }
+
+// The UI model's layout marks go to the layout pass.
+const bool s_marksInstalled = [] {
+    LayoutMarks::setHandler(&LayoutRebuild::markForRebuild);
+    return true;
+}();
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "engine/ui/layout/LayoutSizes.h"
 
 #include "engine/core/SceneObject.h"
-#include "engine/ui/layout/LayoutInterfaces.h"
+#include "engine/ui/LayoutInterfaces.h"
 
 #include <algorithm>
 

@@ -3,6 +3,7 @@
 // children placed by the child alignment, force expand.
 #include "LayoutTestSupport.h"
 
+#include "engine/ui/Text.h"
 #include "engine/ui/layout/BoxLayout.h"
 #include "engine/ui/layout/LayoutElement.h"
 #include "engine/ui/layout/LayoutRebuild.h"
@@ -138,6 +139,40 @@ TEST_F(LayoutTest, TheHigherPrioritySourceWinsEvenWithTheSmallerValue) {
     // The minimum lifts the preferred size.
     e->setMinWidth(120);
     EXPECT_FLOAT_EQ(LayoutSizes::preferredSize(inner, 0), 120);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayoutTest, TextsOfferTheirPreferredSizeAndReLayoutWhenTheyChange) {
+    Canvas* canvas = overlayCanvas("Canvas");
+    RectTransform* rowRect = box("Row", canvas->transform(), {500, 80}, {0.1f, 0.9f});
+    auto* row = rowRect->sceneObject()->addComponent<HorizontalLayout>();
+    row->setSpacing(10);
+    row->setChildControlWidth(true);
+    row->setChildControlHeight(true);
+    row->setChildForceExpandWidth(false);
+    row->setChildForceExpandHeight(false);
+    auto text = [&](const std::string& name, const std::string& s) {
+        Text* t = box(name, rowRect, {1, 1})->sceneObject()->addComponent<Text>();
+        t->setFontSize(20);
+        t->setText(s);
+        return t;
+    };
+    // Monospace: each glyph one font size wide, one line 20 high.
+    Text* a = text("A", "abc");
+    Text* b = text("B", "hello");
+    pass();
+    EXPECT_NEAR(a->rectTransform()->rect().width, 60, 1e-4);
+    EXPECT_NEAR(topLeft(b->rectTransform()).x, 70, 1e-4);
+    EXPECT_NEAR(b->rectTransform()->rect().width, 100, 1e-4);
+    EXPECT_NEAR(b->rectTransform()->rect().height, a->lineSpacing() * 20, 1e-4);
+    // A new text marks the row: it is laid out again at the next pass.
+    a->setText("a");
+    pass();
+    EXPECT_NEAR(a->rectTransform()->rect().width, 20, 1e-4);
+    EXPECT_NEAR(topLeft(b->rectTransform()).x, 30, 1e-4);
 }
 
 } // namespace

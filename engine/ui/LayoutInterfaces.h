@@ -9,7 +9,27 @@
 //   group sets its children's; a SelfLayoutDriver (a fitter) sets its own.
 // - LayoutIgnorer: when ignoreLayout() is true, the object takes no part in
 //   its parent's layout (the parent neither reads nor places it).
+//
+// The interfaces live with the UI model so that its own components (texts)
+// can offer sizes; the layout pass itself is in engine/ui/layout.
 namespace engine::ui {
+
+class RectTransform;
+
+// Marks a rectangle's layout for rebuild from the UI model (a graphic whose
+// size preference changed). The layout pass installs the handler; without
+// one, marking does nothing.
+class LayoutMarks {
+public:
+    using Handler = void (*)(RectTransform*);
+    static void setHandler(Handler h) { s_handler = h; }
+    static void mark(RectTransform* rect) {
+        if (s_handler) s_handler(rect);
+    }
+
+private:
+    inline static Handler s_handler = nullptr;
+};
 
 class LayoutSizeSource {
 public:
