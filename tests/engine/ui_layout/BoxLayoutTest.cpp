@@ -3,6 +3,7 @@
 // children placed by the child alignment, force expand.
 #include "LayoutTestSupport.h"
 
+#include "engine/render/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/layout/BoxLayout.h"
 #include "engine/ui/layout/LayoutElement.h"
@@ -173,6 +174,31 @@ TEST_F(LayoutTest, TextsOfferTheirPreferredSizeAndReLayoutWhenTheyChange) {
     pass();
     EXPECT_NEAR(a->rectTransform()->rect().width, 20, 1e-4);
     EXPECT_NEAR(topLeft(b->rectTransform()).x, 30, 1e-4);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayoutTest, ImagesOfferTheirSpritesNativeSize) {
+    Canvas* canvas = overlayCanvas("Canvas");
+    RectTransform* rowRect = box("Row", canvas->transform(), {500, 80});
+    auto* row = rowRect->sceneObject()->addComponent<HorizontalLayout>();
+    row->setChildControlWidth(true);
+    row->setChildControlHeight(true);
+    row->setChildForceExpandWidth(false);
+    row->setChildForceExpandHeight(false);
+    Image* img = box("Icon", rowRect, {1, 1})->sceneObject()->addComponent<Image>();
+    pass();
+    EXPECT_EQ(img->rectTransform()->rect().size(), glm::vec2(0, 0));
+    // 64 x 32 pixels at 100 pixels per unit on a canvas of 100 reference pixels per unit.
+    img->setSprite(Sprite::fromTexture(std::make_shared<Texture2D>(64, 32)));
+    pass();
+    EXPECT_EQ(img->rectTransform()->rect().size(), glm::vec2(64, 32));
+    canvas->setReferencePixelsPerUnit(50);
+    img->setAllDirty();
+    pass();
+    EXPECT_EQ(img->rectTransform()->rect().size(), glm::vec2(32, 16));
 }
 
 } // namespace
