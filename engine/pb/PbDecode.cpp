@@ -45,19 +45,6 @@ struct DecodeCtx {
 // Offsets in messages count from 1, as Lua strings do.
 inline int offsetOf(const DecodeCtx& c, const char* p) { return static_cast<int>(p - c.base) + 1; }
 
-// Setting a field of a message table: `names` is 0 or the stack index of the
-// array of the message type's field names as Lua strings. With the array the
-// key is pushed before the value and set raw, which spares the lookup of the
-// name's C string; that is the same as an assignment only for a table this
-// decode made (no metatable yet), so only such tables get the array.
-inline void pushFieldKey(lua_State* L, int names, const PbField* f) {
-    if (names) lua_rawgeti(L, names, f->index + 1);
-}
-inline void setFieldFromTop(lua_State* L, int tbl, int names, const PbField* f) {
-    if (names) lua_rawset(L, tbl);
-    else lua_setfield(L, tbl, f->name.c_str());
-}
-
 inline const char* getVarint(DecodeCtx& c, const char* p, const char* end, uint64_t* v) {
     const char* q = readVarint(p, end, v);
     if (!q) raise(c.L, "pb.decode: truncated or invalid varint at offset %d", offsetOf(c, p));
@@ -92,7 +79,7 @@ inline void checkWire(DecodeCtx& c, const PbType* t, const PbField* f, uint32_t 
 void enter(DecodeCtx& c, const char* at) {
     if (++c.depth > kMaxDepth) raise(c.L, "pb.decode: message nesting too deep at offset %d", offsetOf(c, at));
     // Room for a message's work, asked for in chunks.
-    constexpr int kRoom = 14, kChunk = 256;
+    constexpr int kRoom = 12, kChunk = 256;
     const int top = lua_gettop(c.L);
     if (top + kRoom > c.stackEnd) [[unlikely]] {
         luaL_checkstack(c.L, kRoom + kChunk, "pb.decode: message nesting too deep");
@@ -336,7 +323,7 @@ int countOccurrences(const char* p, const char* end, uint64_t tag) {
 
 // Pushes the array or map of field f of the table at tbl, making it when
 // absent. `known` says the field is known to be absent.
-void pushContainer(DecodeCtx& c, const PbField* f, int tbl, int names, bool absent, int sizeHint) {
+void pushContainer(DecodeCtx& c, const PbField* f, int tbl, bool absent, int sizeHint) {
     lua_State* L = c.L;
     if (!absent) {
         if (lua_getfield(L, tbl, f->name.c_str()) == LUA_TTABLE) return;
@@ -355,22 +342,20 @@ void pushContainer(DecodeCtx& c, const PbField* f, int tbl, int names, bool abse
             lua_setmetatable(L, -2);
         }
     }
-    pushFieldKey(L, names, f);
-    lua_pushvalue(L, names ? -2 : -1);
-    setFieldFromTop(L, tbl, names, f);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, tbl, f->name.c_str());
 }
 
 // Sets field f of the table at tbl to a new empty array or map.
-void setEmptyContainer(DecodeCtx& c, const PbField* f, int tbl, int names) {
+void setEmptyContainer(DecodeCtx& c, const PbField* f, int tbl) {
     lua_State* L = c.L;
-    pushFieldKey(L, names, f);
     lua_createtable(L, 0, 0);
     const int meta = f->isMap ? c.mapMeta : c.arrayMeta;
     if (meta != LUA_NOREF) {
         lua_rawgeti(L, c.refs, meta);
         lua_setmetatable(L, -2);
     }
-    setFieldFromTop(L, tbl, names, f);
+    lua_setfield(L, tbl, f->name.c_str());
 }
 
 const char* decodeMapEntry(DecodeCtx& c, const PbType* owner, const PbField* f, const char* p, const char* end,
@@ -427,25 +412,23 @@ inline bool fieldPresent(lua_State* L, int tbl, const PbField* f, bool madeEmpty
     return present;
 }
 
-[[gnu::noinline]] void fillProto3Extensions(DecodeCtx& c, PbType* t, int tbl, int names, bool madeEmpty,
-                                            uint64_t seen) {
+[[gnu::noinline]] void fillProto3Extensions(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t seen) {
     lua_State* L = c.L;
     for (int32_t k : t->proto3Extensions) {
         const PbField* f = &t->fields[k];
         if (fieldPresent(L, tbl, f, madeEmpty, k, seen) || (f->label == kLabelRepeated && c.opt.decodeDefaultArray))
             continue;
         if (f->label == kLabelRepeated) {
-            setEmptyContainer(c, f, tbl, names);
+            setEmptyContainer(c, f, tbl);
         } else {
-            pushFieldKey(L, names, f);
             pushFieldDefault(L, f, c.opt);
-            setFieldFromTop(L, tbl, names, f);
+            lua_setfield(L, tbl, f->name.c_str());
         }
     }
 }
 
 // Defaults, default arrays and messages, and the decode hook.
-void finishMessage(DecodeCtx& c, PbType* t, int tbl, int names, bool madeEmpty, uint64_t seen) {
+void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t seen) {
     lua_State* L = c.L;
     const DefaultsMode mode = effectiveDefaults(c.opt, t);
     switch (mode) {
@@ -474,24 +457,21 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, int names, bool madeEmpty, 
             // The absent ones are the bits not seen.
             for (uint64_t missing = t->defaultableBits & ~seen; missing; missing &= missing - 1) {
                 const PbField* f = &t->fields[std::countr_zero(missing)];
-                pushFieldKey(L, names, f);
                 pushFieldDefault(L, f, c.opt);
-                setFieldFromTop(L, tbl, names, f);
+                lua_setfield(L, tbl, f->name.c_str());
             }
         } else {
             for (int32_t k : t->defaultable) {
                 const PbField* f = &t->fields[k];
                 if (fieldPresent(L, tbl, f, madeEmpty, k, seen)) continue;
-                pushFieldKey(L, names, f);
                 pushFieldDefault(L, f, c.opt);
-                setFieldFromTop(L, tbl, names, f);
+                lua_setfield(L, tbl, f->name.c_str());
             }
         }
         break;
     case DefaultsMode::Metatable:
         pushDefaultsTable(L, t, c.refs, c.opt);
         lua_setmetatable(L, tbl);
-        names = 0; // the table has a metatable now: fields are set by assignment, through it
         break;
     default: break;
     }
@@ -500,18 +480,18 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, int names, bool madeEmpty, 
     if (!t->containers.empty() && (c.opt.decodeDefaultArray || (t->proto3 && mode != DefaultsMode::None))) {
         if (madeEmpty && !t->wide) {
             for (uint64_t missing = t->containerBits & ~seen; missing; missing &= missing - 1)
-                setEmptyContainer(c, &t->fields[std::countr_zero(missing)], tbl, names);
+                setEmptyContainer(c, &t->fields[std::countr_zero(missing)], tbl);
         } else {
             for (int32_t k : t->containers) {
                 const PbField* f = &t->fields[k];
-                if (!fieldPresent(L, tbl, f, madeEmpty, k, seen)) setEmptyContainer(c, f, tbl, names);
+                if (!fieldPresent(L, tbl, f, madeEmpty, k, seen)) setEmptyContainer(c, f, tbl);
             }
         }
     }
     // A proto2 message under auto_default_values: its extensions declared in
     // proto3 files still get proto3's defaults.
     if (mode == DefaultsMode::None && c.opt.defaults == DefaultsMode::Auto && !t->proto3Extensions.empty()) [[unlikely]]
-        fillProto3Extensions(c, t, tbl, names, madeEmpty, seen);
+        fillProto3Extensions(c, t, tbl, madeEmpty, seen);
     if (c.opt.decodeDefaultMessage && c.chainLen < kMaxDepth) {
         for (int32_t k : t->messages) {
             const PbField* f = &t->fields[k];
@@ -521,10 +501,9 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, int names, bool madeEmpty, 
             for (int i = 0; i < c.chainLen; ++i) looping = looping || c.chain[i] == sub;
             if (looping || sub == t) continue;
             c.chain[c.chainLen++] = t;
-            pushFieldKey(L, names, f);
             pushMessage(c, sub, nullptr, nullptr);
             --c.chainLen;
-            setFieldFromTop(L, tbl, names, f);
+            lua_setfield(L, tbl, f->name.c_str());
         }
     }
     if (c.opt.hooks && t->decodeHook != LUA_NOREF && (c.depth > 0 || c.topHook)) {
@@ -551,19 +530,12 @@ void clearOtherMembers(DecodeCtx& c, const PbType* t, const PbField* f, int tbl,
 }
 
 // Decodes fields from [p, end) into the table on top of the stack (for a
-// group: up to its end tag). `madeEmpty`: the table was made, empty, for this
-// decode (its field names are then pushed above it, at tbl + 1).
+// group: up to its end tag). `madeEmpty`: the table was made, empty, for this decode.
 const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool madeEmpty) {
     lua_State* L = c.L;
     const int tbl = lua_gettop(L);
-    int names = 0;
-    if (madeEmpty) {
-        pushFieldNames(L, t, c.refs);
-        names = tbl + 1;
-    }
-    const int cont = lua_gettop(L) + 1; // where the container of a repeated field is kept
     uint64_t seen = 0;
-    int cached = -1; // repeated field whose container sits at cont
+    int cached = -1; // repeated field whose container sits at tbl + 1
     lua_Integer cachedLen = 0;
     bool closed = endGroup == 0;
     while (p < end) {
@@ -578,9 +550,8 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
             // valid tag: fields have numbers 1 .. 2^29-1, plainWire is a
             // value's wire type).
             if (f->index < 64) seen |= uint64_t{1} << f->index;
-            pushFieldKey(L, names, f);
             p = decodeValue(c, t, f, p, end);
-            setFieldFromTop(L, tbl, names, f);
+            lua_setfield(L, tbl, f->name.c_str());
             continue;
         }
         if (number == 0 || tag > UINT32_MAX)
@@ -605,6 +576,7 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
         const bool absent = madeEmpty && bit && !(seen & bit);
         seen |= bit;
         if (f->label == kLabelRepeated) {
+            const int cont = tbl + 1;
             if (cached != k) {
                 int hint = 0;
                 uint64_t len = 0;
@@ -620,7 +592,7 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
                         } else hint = countVarintEnds(q, len);
                     }
                 }
-                pushContainer(c, f, tbl, names, absent, hint < kMaxSizeHint ? hint : kMaxSizeHint);
+                pushContainer(c, f, tbl, absent, hint < kMaxSizeHint ? hint : kMaxSizeHint);
                 if (cached >= 0) lua_replace(L, cont);
                 cached = k;
                 cachedLen = f->isMap || absent ? 0 : static_cast<lua_Integer>(lua_rawlen(L, cont));
@@ -661,14 +633,12 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
             }
             lua_pop(L, 1);
         }
-        pushFieldKey(L, names, f);
         p = decodeValue(c, t, f, p, end);
-        setFieldFromTop(L, tbl, names, f);
+        lua_setfield(L, tbl, f->name.c_str());
     }
     if (!closed) raise(L, "pb.decode: unterminated group of %s at offset %d", t->name.c_str(), offsetOf(c, p));
-    if (cached >= 0) lua_settop(L, cont - 1);
-    finishMessage(c, t, tbl, names, madeEmpty, seen);
-    lua_settop(L, tbl);
+    if (cached >= 0) lua_settop(L, tbl);
+    finishMessage(c, t, tbl, madeEmpty, seen);
     return p;
 }
 
