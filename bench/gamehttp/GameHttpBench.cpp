@@ -15,9 +15,14 @@
 // ("curl_fresh_connection_ms", "fresh_connection_ratio"): what forbidding
 // connection reuse would cost, the road not taken against a POST sent twice.
 //
+// "httpbehaviour_csw_per_request" and "curl_csw_per_request": the process's
+// context switches per request on each side (the in-process server's
+// included).
+//
 // Body encryption of a 64 KB message (FormatRequestData: the zero byte, the
 // message, XXTEA) next to copying the same 64 KB (memcpy, the floor):
 // counters "xxtea_MBps", "memcpy_MBps" and "floor_ratio".
+#include "../ContextSwitches.h"
 #include "GameService.h"
 
 #include "net/HttpBehaviour.h"
@@ -177,6 +182,7 @@ void BM_EnterGame_HttpBehaviour_vs_Curl(benchmark::State& state) {
     client.run(param); // warm both connections
     viaCurl(easy, server.url(), headers, body);
     double ours = 0, direct = 0, webOnly = 0, hops = 0, fresh = 0;
+    long switchesOurs = 0, switchesCurl = 0;
     std::vector<double> ratios;
     int round = 0;
     for (auto _ : state) {
@@ -202,14 +208,18 @@ void BM_EnterGame_HttpBehaviour_vs_Curl(benchmark::State& state) {
         double tOurs = 0, tCurl = 0;
         std::size_t a = 0, b = 0;
         auto runOurs = [&] {
+            const long s0 = vesk_bench::contextSwitches();
             auto t0 = std::chrono::steady_clock::now();
             a = client.run(param);
             tOurs = seconds(std::chrono::steady_clock::now() - t0);
+            switchesOurs += vesk_bench::contextSwitches() - s0;
         };
         auto runCurl = [&] {
+            const long s0 = vesk_bench::contextSwitches();
             auto t0 = std::chrono::steady_clock::now();
             b = viaCurl(easy, server.url(), headers, body);
             tCurl = seconds(std::chrono::steady_clock::now() - t0);
+            switchesCurl += vesk_bench::contextSwitches() - s0;
         };
         if (round++ % 2 == 0) {
             runOurs();
@@ -240,6 +250,9 @@ void BM_EnterGame_HttpBehaviour_vs_Curl(benchmark::State& state) {
     state.counters["worker_hops_ms"] = hops * 1000 / static_cast<double>(state.iterations());
     state.counters["curl_fresh_connection_ms"] = fresh * 1000 / static_cast<double>(state.iterations());
     state.counters["fresh_connection_ratio"] = fresh / direct;
+    const double requests = kRequests * static_cast<double>(state.iterations());
+    state.counters["httpbehaviour_csw_per_request"] = static_cast<double>(switchesOurs) / requests;
+    state.counters["curl_csw_per_request"] = static_cast<double>(switchesCurl) / requests;
     state.counters["frames_per_request"] = static_cast<double>(client.frames) /
                                            (kRequests * (static_cast<double>(state.iterations()) + 1));
     HttpBehaviour::DestroySingleton();

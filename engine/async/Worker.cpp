@@ -1,5 +1,7 @@
 #include "engine/async/Worker.h"
 
+#include "engine/async/Spin.h"
+
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -65,7 +67,7 @@ void WorkerPool::loop() {
             const auto until = std::chrono::steady_clock::now() + kReady;
             while (m_queued.load(std::memory_order_acquire) == 0 && !m_stopping.load() &&
                    std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
+                spinPause();
             lock.lock();
             --m_spinning;
             looked = true;

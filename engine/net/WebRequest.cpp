@@ -1,6 +1,7 @@
 #include "engine/net/WebRequest.h"
 
 #include "engine/async/Awaitables.h"
+#include "engine/async/Spin.h"
 #include "engine/async/Worker.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Time.h"
@@ -91,12 +92,16 @@ bool isRedirect(long status) {
 // has handed the request back.
 struct WebRequest::Transfer {
     WebRequest* owner = nullptr;
+    // Taken from the transfer thread's pool when the transfer starts and
+    // given back to it when the transfer ends, so that the main thread
+    // neither creates nor destroys libcurl handles.
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     std::uint64_t maxBody = 0;
-    bool sendOnce = false;  // a request with a body: never sent a second time
-    bool follow = false;    // GET: follows redirects to the same origin
-    std::string origin;     // of the first URL
+    bool sendOnce = false; // a request with a body: never sent a second time
+    bool follow = false;   // GET: follows redirects to the same origin
+    bool post = false;
+    std::string origin;     // of the first URL, worked out at the first redirect
     std::string currentUrl; // after redirects
     int redirects = 0;
     int sends = 0;
@@ -132,6 +137,38 @@ struct WebRequest::Transfer {
     }
 
     bool restartDigest() { return !digest || EVP_DigestInit_ex(digest, EVP_md5(), nullptr) == 1; }
+    // Sets the handle up for the request (transfer thread; the request's
+    // method, URL and body do not change once it is sent).
+    void configure() {
+        const WebRequest& r = *owner;
+        curl_easy_setopt(easy, CURLOPT_URL, currentUrl.c_str());
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, owner);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        // Redirects are followed here, by origin, not by libcurl.
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::onPrereq);
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        if (maxBody < static_cast<std::uint64_t>(INT64_MAX))
+            curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody));
+        if (post) {
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.m_body.data());
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.m_body.size()));
+        } else if (r.m_method != "GET") {
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.m_method.c_str());
+        }
+        if (headerList) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+    }
+
     void finishDigest() {
         if (!digest) return;
         unsigned char d[EVP_MAX_MD_SIZE];
@@ -246,6 +283,39 @@ struct WebDriver {
     std::vector<Command> takenCommands;
     std::vector<WebRequest*> running;
     std::vector<WebRequest*> done;
+    // Handles of ended transfers, reset and kept for the next ones: a handle
+    // is created once, not once per request.
+    std::vector<CURL*> idleHandles;
+    static constexpr std::size_t kIdleHandles = 16;
+
+    CURL* takeHandle() {
+        if (idleHandles.empty()) return curl_easy_init();
+        CURL* easy = idleHandles.back();
+        idleHandles.pop_back();
+        return easy;
+    }
+
+    // Takes the transfer's handle off the multi handle and keeps it for a
+    // later transfer; the request keeps only what the handle produced.
+    void retire(WebRequest::Transfer* t) noexcept {
+        if (!t->easy) return;
+        curl_multi_remove_handle(multi, t->easy);
+        CURL* easy = std::exchange(t->easy, nullptr);
+        if (idleHandles.size() < kIdleHandles) {
+            curl_easy_reset(easy);
+            try {
+                idleHandles.push_back(easy);
+                return;
+            } catch (...) {
+            }
+        }
+        curl_easy_cleanup(easy);
+    }
+
+    void dropIdleHandles() noexcept {
+        for (CURL* easy : idleHandles) curl_easy_cleanup(easy);
+        idleHandles.clear();
+    }
 
     static WebDriver& instance() {
         static WebDriver d;
@@ -268,6 +338,7 @@ struct WebDriver {
         }
         running.reserve(64);
         done.reserve(64);
+        idleHandles.reserve(kIdleHandles);
         thread = std::thread([this] { loop(); });
     }
 
@@ -316,8 +387,9 @@ struct WebDriver {
         // Stopped: whatever runs is taken off the multi handle and handed back.
         for (WebRequest* r : running) {
             r->m_transfer->setOwnError("Request aborted: the transfer layer shut down");
-            curl_multi_remove_handle(multi, r->m_transfer->easy);
+            retire(r->m_transfer.get());
         }
+        dropIdleHandles();
         try {
             handBack(running);
         } catch (...) {
@@ -336,9 +408,17 @@ struct WebDriver {
         for (const Command& c : takenCommands) {
             if (c.add) {
                 WebRequest::Transfer* t = c.request->m_transfer.get();
+                t->easy = takeHandle();
+                if (!t->easy) {
+                    t->setOwnError("The request could not be started: no libcurl handle");
+                    done.push_back(c.request);
+                    continue;
+                }
+                t->configure();
                 const CURLMcode mc = curl_multi_add_handle(multi, t->easy);
                 if (mc != CURLM_OK) {
                     t->setOwnError("The request could not be started", curl_multi_strerror(mc));
+                    retire(t);
                     done.push_back(c.request);
                 } else {
                     running.push_back(c.request);
@@ -346,7 +426,7 @@ struct WebDriver {
             } else {
                 auto it = std::find(running.begin(), running.end(), c.request);
                 if (it == running.end()) continue; // handed back already
-                curl_multi_remove_handle(multi, c.request->m_transfer->easy);
+                retire(c.request->m_transfer.get());
                 running.erase(it);
                 done.push_back(c.request);
             }
@@ -379,7 +459,9 @@ struct WebDriver {
         if (code == CURLE_OK && !t->ownError[0] && isRedirect(status) && t->follow) {
             char* location = nullptr;
             curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
-            if (location && t->redirects < WebRequest::kMaxRedirects && originOf(location) == t->origin) {
+            if (location && t->origin.empty()) t->origin = originOf(req->m_url.c_str());
+            if (location && t->redirects < WebRequest::kMaxRedirects && !t->origin.empty() &&
+                originOf(location) == t->origin) {
                 ++t->redirects;
                 t->currentUrl = location;
                 t->data.clear();
@@ -406,6 +488,7 @@ struct WebDriver {
             t->sent.store(static_cast<std::uint64_t>(v));
         if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &v) == CURLE_OK && v >= 0)
             t->announced.store(v);
+        retire(t);
         running.erase(std::remove(running.begin(), running.end(), req), running.end());
         done.push_back(req);
     }
@@ -416,7 +499,7 @@ struct WebDriver {
     void failRunning(const char* why) noexcept {
         for (WebRequest* r : running) {
             r->m_transfer->setOwnError("The transfer failed", why);
-            curl_multi_remove_handle(multi, r->m_transfer->easy);
+            retire(r->m_transfer.get());
         }
         auto held = [&](WebRequest* r) {
             return std::find(running.begin(), running.end(), r) != running.end() ||
@@ -426,6 +509,7 @@ struct WebDriver {
             for (const Command& c : takenCommands)
                 if (c.add && !held(c.request)) {
                     c.request->m_transfer->setOwnError("The transfer failed", why);
+                    retire(c.request->m_transfer.get());
                     running.push_back(c.request);
                 }
             running.insert(running.end(), done.begin(), done.end());
@@ -455,7 +539,7 @@ struct WebDriver {
             // Idle: the next request usually follows soon; look for it
             // briefly before sleeping, so it needs no wake-up.
             const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-            while (!commandsPending.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            while (!commandsPending.load() && std::chrono::steady_clock::now() < until) async::spinPause();
         }
         if (commandsPending.load()) return;
         polling.store(true);
@@ -746,13 +830,8 @@ async::Task<void> WebRequest::send() {
     t->maxBody = m_maxBody;
     t->sendOnce = m_method != "GET" && m_method != "HEAD";
     t->follow = m_method == "GET";
-    t->easy = curl_easy_init();
-    if (!t->easy) {
-        finish(WebResult::ConnectionError, "cannot create a request");
-        return task;
-    }
+    t->post = m_method == "POST";
     t->currentUrl = m_url;
-    t->origin = originOf(m_url.c_str());
     if (m_digestBody) {
         t->digest = EVP_MD_CTX_new();
         if (!t->digest || !t->restartDigest()) {
@@ -760,43 +839,18 @@ async::Task<void> WebRequest::send() {
             return task;
         }
     }
-    CURL* easy = t->easy;
-    curl_easy_setopt(easy, CURLOPT_URL, t->currentUrl.c_str());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    // Redirects are followed here, by origin, not by libcurl.
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::onPrereq);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, t.get());
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, t.get());
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    if (m_maxBody < static_cast<std::uint64_t>(INT64_MAX))
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_maxBody));
     curl_slist* list = nullptr;
     // "Name:" would remove the header; "Name;" sends it with an empty value.
     for (const auto& [n, v] : m_requestHeaders)
         list = curl_slist_append(list, (v.empty() ? n + ";" : n + ": " + v).c_str());
-    if (m_method == "POST") {
+    if (t->post) {
         list = curl_slist_append(list, "Expect:");
         // libcurl would add a form Content-Type; a POST carries only the one set here.
         const bool typed = std::any_of(m_requestHeaders.begin(), m_requestHeaders.end(),
                                        [](const auto& h) { return iequals(h.first, "Content-Type"); });
         if (!typed) list = curl_slist_append(list, "Content-Type:");
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, m_body.data());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_body.size()));
-    } else if (m_method != "GET") {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m_method.c_str());
     }
     t->headerList = list;
-    if (list) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
     m_transfer = std::move(t);
     WebDriver::instance().start(shared_from_this());
     return task;
