@@ -283,12 +283,16 @@ struct WebDriver {
     std::vector<Command> takenCommands;
     std::vector<WebRequest*> running;
     std::vector<WebRequest*> done;
-    // Handles of ended transfers, reset and kept for the next ones: a handle
-    // is created once, not once per request.
+    // Handles of ended transfers, kept for the next ones: a handle is
+    // created once, not once per request. An ended transfer's handle waits
+    // in usedHandles until the round has handed its requests back, and is
+    // reset then, off the way of the answer.
     std::vector<CURL*> idleHandles;
+    std::vector<CURL*> usedHandles;
     static constexpr std::size_t kIdleHandles = 16;
 
     CURL* takeHandle() {
+        recycleHandles();
         if (idleHandles.empty()) return curl_easy_init();
         CURL* easy = idleHandles.back();
         idleHandles.pop_back();
@@ -301,18 +305,21 @@ struct WebDriver {
         if (!t->easy) return;
         curl_multi_remove_handle(multi, t->easy);
         CURL* easy = std::exchange(t->easy, nullptr);
-        if (idleHandles.size() < kIdleHandles) {
+        // Both lists have room for kIdleHandles reserved: no allocation here.
+        if (idleHandles.size() + usedHandles.size() < kIdleHandles) usedHandles.push_back(easy);
+        else curl_easy_cleanup(easy);
+    }
+
+    void recycleHandles() noexcept {
+        for (CURL* easy : usedHandles) {
             curl_easy_reset(easy);
-            try {
-                idleHandles.push_back(easy);
-                return;
-            } catch (...) {
-            }
+            idleHandles.push_back(easy);
         }
-        curl_easy_cleanup(easy);
+        usedHandles.clear();
     }
 
     void dropIdleHandles() noexcept {
+        recycleHandles();
         for (CURL* easy : idleHandles) curl_easy_cleanup(easy);
         idleHandles.clear();
     }
@@ -339,6 +346,7 @@ struct WebDriver {
         running.reserve(64);
         done.reserve(64);
         idleHandles.reserve(kIdleHandles);
+        usedHandles.reserve(kIdleHandles);
         thread = std::thread([this] { loop(); });
     }
 
@@ -444,6 +452,7 @@ struct WebDriver {
             completed(req, msg->data.result);
         }
         if (!done.empty()) handBack(done);
+        recycleHandles();
         done.clear();
 
         wait();
