@@ -56,8 +56,11 @@ void WorkerPool::waitIdle() {
 }
 
 void WorkerPool::loop() {
-    // How long the ready worker looks for the next job before it sleeps.
-    constexpr auto kReady = std::chrono::microseconds(200);
+    // How long the ready worker looks for the next job before it sleeps:
+    // longer than the round trip of a game request on a fast link, so that
+    // the answer check of sequential requests finds a worker awake instead
+    // of waking one (a wake-up costs more than the check itself).
+    constexpr auto kReady = std::chrono::microseconds(1000);
     std::unique_lock lock(m_mutex);
     bool looked = false; // this idle spell has had its look already
     for (;;) {
