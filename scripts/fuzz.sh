@@ -11,7 +11,7 @@
 #
 # Usage: scripts/fuzz.sh [target...]     (names without the fuzz_ prefix)
 # Environment: FUZZ_SECONDS (per target, default 30), FUZZ_PARALLEL (targets
-# at once, default 7: four rounds for the 24 targets), FUZZ_JOBS (build jobs,
+# at once, default 12: two rounds for the 24 targets), FUZZ_JOBS (build jobs,
 # default nproc), FUZZ_KEEP=1 keeps the scratch folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +19,7 @@ ROOT=$PWD
 bash scripts/install-deps.sh
 
 SECONDS_PER=${FUZZ_SECONDS:-30}
-PARALLEL=${FUZZ_PARALLEL:-7}
+PARALLEL=${FUZZ_PARALLEL:-12}
 JOBS=${FUZZ_JOBS:-$(nproc)}
 
 echo "== preset fuzz"

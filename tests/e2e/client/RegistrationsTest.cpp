@@ -51,8 +51,8 @@ std::set<std::string> registrationsInSources() {
     return found;
 }
 
-std::set<std::string> registrationsInClient() {
-    std::string out = commandOutput(std::string(VESK_BINARY_DIR) + "/app/vesk-client --list-registrations");
+std::set<std::string> registrationsIn(const std::string& client) {
+    std::string out = commandOutput(client + " --list-registrations");
     std::set<std::string> names;
     std::istringstream lines(out);
     std::string line;
@@ -65,7 +65,7 @@ std::set<std::string> registrationsInClient() {
 
 TEST(Registrations, EveryRegistrationInTheSourcesIsInTheClient) {
     const auto sources = registrationsInSources();
-    const auto client = registrationsInClient();
+    const auto client = registrationsIn(VESK_CLIENT);
     // The scan itself must see the registrations it is meant to check.
     ASSERT_GT(sources.size(), 100u);
     ASSERT_TRUE(sources.count("lua bindEngineUIImage"));
@@ -74,4 +74,19 @@ TEST(Registrations, EveryRegistrationInTheSourcesIsInTheClient) {
     for (const auto& name : sources)
         if (!client.count(name)) missing += "\n  " + name;
     EXPECT_TRUE(missing.empty()) << "registered in the sources but not in vesk-client:" << missing;
+}
+
+// A static archive linked plainly keeps only the objects something refers
+// to; the product's static link takes the archives whole. The static client
+// (built by the dev preset from the same objects as the shared libraries)
+// must therefore list exactly what the shared client lists.
+TEST(Registrations, TheStaticClientRegistersWhatTheSharedClientDoes) {
+#ifdef VESK_STATIC_CLIENT
+    const auto shared = registrationsIn(VESK_CLIENT);
+    const auto linkedWhole = registrationsIn(VESK_STATIC_CLIENT);
+    ASSERT_GT(shared.size(), 100u);
+    EXPECT_EQ(linkedWhole, shared);
+#else
+    GTEST_SKIP() << "this build has no static client (VESK_STATIC_CLIENT is off)";
+#endif
 }
