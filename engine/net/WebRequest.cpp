@@ -109,7 +109,9 @@ struct WebRequest::Transfer {
     // Written by the transfer thread only.
     std::string data;
     std::string statusLine;
-    Headers headers;
+    // The answer's header lines with a colon, each ended by '\n'; split
+    // into name and value only when the main thread asks for them.
+    std::string rawHeaders;
     CURLcode code = CURLE_OK;
     long status = 0;
     bool redirectRefused = false;
@@ -219,12 +221,10 @@ struct WebRequest::Transfer {
             if (line.substr(0, 5) == "HTTP/") {
                 // A new response (after a 100 Continue) starts over.
                 t->statusLine.assign(line);
-                t->headers.clear();
-            } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-                std::string_view value = line.substr(colon + 1);
-                const auto start = value.find_first_not_of(" \t");
-                value = start == std::string_view::npos ? std::string_view() : value.substr(start);
-                t->headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+                t->rawHeaders.clear();
+            } else if (line.find(':') != std::string_view::npos) {
+                t->rawHeaders.append(line);
+                t->rawHeaders.push_back('\n');
             }
             return bytes;
         } catch (const std::exception& e) {
@@ -474,7 +474,7 @@ struct WebDriver {
                 ++t->redirects;
                 t->currentUrl = location;
                 t->data.clear();
-                t->headers.clear();
+                t->rawHeaders.clear();
                 t->statusLine.clear();
                 t->received.store(0);
                 t->announced.store(-1);
@@ -672,8 +672,29 @@ void WebRequest::setBody(std::string body) {
     m_body = std::move(body);
 }
 
+const WebRequest::Headers& WebRequest::responseHeaders() const {
+    if (!m_rawHeaders.empty()) {
+        Headers parsed;
+        const std::string_view raw(m_rawHeaders);
+        std::size_t start = 0;
+        while (start < raw.size()) {
+            const std::size_t end = raw.find('\n', start);
+            const std::string_view line = raw.substr(start, end - start);
+            start = end + 1;
+            const auto colon = line.find(':');
+            std::string_view value = line.substr(colon + 1);
+            const auto first = value.find_first_not_of(" \t");
+            value = first == std::string_view::npos ? std::string_view() : value.substr(first);
+            parsed.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+        }
+        m_responseHeaders = std::move(parsed);
+        m_rawHeaders.clear();
+    }
+    return m_responseHeaders;
+}
+
 std::optional<std::string> WebRequest::responseHeader(const std::string& name) const {
-    for (const auto& [n, v] : m_responseHeaders)
+    for (const auto& [n, v] : responseHeaders())
         if (iequals(n, name)) return v;
     return std::nullopt;
 }
@@ -784,7 +805,7 @@ void WebRequest::finish(WebResult result, std::string error) {
 void WebRequest::adopt() {
     Transfer& t = *m_transfer;
     m_responseCode = t.status;
-    m_responseHeaders = std::move(t.headers);
+    m_rawHeaders = std::move(t.rawHeaders);
     m_data = std::move(t.data);
     m_bodyMd5 = std::move(t.md5);
     m_downloaded = m_data.size();

@@ -60,6 +60,23 @@ TEST_F(WebRequestTest, GetDeliversBodyStatusHeadersAndProgress) {
     EXPECT_THROW(req->send(), std::logic_error);
 }
 
+// The answer's headers are the final response's (an interim 100 Continue
+// and its headers start over), in the order received, each value without
+// its leading blanks.
+TEST_F(WebRequestTest, ResponseHeadersAreTheFinalAnswersInOrder) {
+    RawServer raw("HTTP/1.1 100 Continue\r\nX-Interim: yes\r\n\r\n"
+                  "HTTP/1.1 200 OK\r\nZed:  1\r\nAlpha:\t2:3\r\nEmpty:\r\nContent-Length: 2\r\n"
+                  "Connection: close\r\n\r\nok");
+    auto req = run(WebRequest::get(raw.url("/h")));
+    ASSERT_EQ(req->result(), WebResult::Success) << req->error();
+    const WebRequest::Headers expected = {
+        {"Zed", "1"}, {"Alpha", "2:3"}, {"Empty", ""}, {"Content-Length", "2"}, {"Connection", "close"}};
+    EXPECT_EQ(req->responseHeaders(), expected);
+    EXPECT_EQ(req->responseHeader("alpha"), "2:3");
+    EXPECT_FALSE(req->responseHeader("X-Interim").has_value());
+    EXPECT_EQ(req->responseHeaders(), expected) << "the same on a second reading";
+}
+
 TEST_F(WebRequestTest, HeadersAreSentInTheOrderGiven) {
     RawServer raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
     auto req = WebRequest::get(raw.url("/h"));
