@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,21 @@ using namespace engine;
 using namespace engine::ui;
 
 namespace {
+
+// FNV-1a over the vertex bytes and the indices: equal labels in two builds
+// mean the effects produced the same mesh, bit for bit.
+std::string fingerprint(const MeshBuilder& mesh) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    mix(mesh.vertices().data(), mesh.vertices().size() * sizeof(UiVertex));
+    mix(mesh.indices().data(), mesh.indices().size() * sizeof(int));
+    char text[24];
+    std::snprintf(text, sizeof text, "mesh %016llx", static_cast<unsigned long long>(h));
+    return text;
+}
 
 Canvas* freshCanvas() {
     World::instance().reset();
@@ -55,6 +72,7 @@ void BM_TextPopulate200Glyphs(benchmark::State& state) {
         benchmark::DoNotOptimize(mesh.vertexCount());
     }
     if (mesh.vertexCount() != 800) state.SkipWithError("not 200 glyphs");
+    state.SetLabel(fingerprint(mesh));
 }
 BENCHMARK(BM_TextPopulate200Glyphs);
 
@@ -70,6 +88,7 @@ void BM_TextPopulateOutlineGradient3_200Glyphs(benchmark::State& state) {
         benchmark::DoNotOptimize(mesh.vertexCount());
     }
     if (mesh.vertexCount() != 2400) state.SkipWithError("not 200 glyph quads of 12 vertices");
+    state.SetLabel(fingerprint(mesh));
 }
 BENCHMARK(BM_TextPopulateOutlineGradient3_200Glyphs);
 
@@ -85,6 +104,7 @@ void BM_TextPopulateGradient3_200Glyphs(benchmark::State& state) {
         benchmark::DoNotOptimize(mesh.vertexCount());
     }
     if (mesh.vertexCount() != 2400) state.SkipWithError("not 200 glyph quads of 12 vertices");
+    state.SetLabel(fingerprint(mesh));
 }
 BENCHMARK(BM_TextPopulateGradient3_200Glyphs);
 

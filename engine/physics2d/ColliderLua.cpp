@@ -1,5 +1,7 @@
-// Lua bindings: the 2D colliders, so scripts can shape and switch them.
+// Lua bindings: the 2D colliders, so scripts can shape and switch them, and
+// the collision record that contact callbacks hand to scripts.
 #include "engine/physics2d/Collider.h"
+#include "engine/physics2d/ContactWorld.h"
 
 #include "engine/lua/Lua.h"
 
@@ -16,5 +18,9 @@ VESK_LUA_BINDINGS(bindEnginePhysics2DColliders) {
     lua.bindClass<RectCollider>("Engine.Physics2D.RectCollider")
         .base<Collider>()
         .property("size", &RectCollider::size, &RectCollider::setSize);
+    // Read-only: a script learns of a contact, it does not make one.
+    lua.bindClass<CollisionRecord>("Engine.Physics2D.CollisionRecord")
+        .property("own", [](const CollisionRecord& r) { return r.own.get(); })
+        .property("other", [](const CollisionRecord& r) { return r.other.get(); });
 }
 } // namespace

@@ -46,6 +46,15 @@ struct Contact {
     Collider* other = nullptr; // the other object's collider; null at the end when it was destroyed
 };
 
+// A contact as a listener may keep it past the call: both colliders by
+// handle, each reading null once its collider is destroyed.
+struct CollisionRecord {
+    CollisionRecord() = default;
+    explicit CollisionRecord(const Contact& c) : own(c.own), other(c.other) {}
+    Ref<Collider> own;
+    Ref<Collider> other;
+};
+
 class ContactListener {
 public:
     virtual ~ContactListener() = default;

@@ -40,6 +40,7 @@ VESK_LUA_BINDINGS(bindEngineUIEventSystem) {
         .method("Use", &BaseEventData::use);
     lua.bindClass<PointerEventData>("Engine.UI.PointerEventData")
         .base<BaseEventData>()
+        .constructor<>()
         .field("pointerId", &PointerEventData::pointerId)
         .field("button", &PointerEventData::button)
         .field("position", &PointerEventData::position)

@@ -41,7 +41,7 @@ void Image::setFillMethod(FillMethod m) {
     setVerticesDirty();
 }
 void Image::setFillAmount(float v) {
-    v = std::clamp(v, 0.0f, 1.0f);
+    v = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
     if (v == m_fillAmount) return;
     m_fillAmount = v;
     setVerticesDirty();

@@ -39,7 +39,7 @@ public:
     void setType(Type t);
     FillMethod fillMethod() const { return m_fillMethod; }
     void setFillMethod(FillMethod m);
-    // Clamped to 0..1.
+    // Clamped to 0..1; NaN reads as 0.
     float fillAmount() const { return m_fillAmount; }
     void setFillAmount(float v);
     int fillOrigin() const { return m_fillOrigin; }

@@ -4,34 +4,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/UiEventLua.h"
 
 namespace {
-template <typename... A>
-void bindEvent(engine::lua::State& lua, const char* name) {
-    using E = engine::ui::UiEvent<A...>;
-    using engine::lua::LuaFunction;
-    lua.bindClass<E>(name)
-        .method("AddListener",
-                [](E& e, LuaFunction f) {
-                    auto tag = std::make_shared<LuaFunction>(f);
-                    return e.addListener([f](A... args) { f.call<void>(args...); }, tag);
-                })
-        .method("RemoveListener",
-                [](E& e, LuaFunction f) {
-                    return e.removeListenerIf([&](const std::shared_ptr<void>& tag) {
-                        return *std::static_pointer_cast<LuaFunction>(tag) == f;
-                    });
-                })
-        .method("RemoveListener", [](E& e, int id) { return e.removeListener(id); })
-        .method("RemoveAllListeners", &E::removeAllListeners)
-        .method("Invoke", [](E& e, A... args) { e.invoke(args...); })
-        .property("listenerCount", &E::listenerCount);
-}
-
 VESK_LUA_BINDINGS(bindEngineUISelectable) {
     using namespace engine::ui;
-    bindEvent<>(lua, "Engine.UI.UIEvent");
-    bindEvent<bool>(lua, "Engine.UI.UIEventBool");
+    bindUiEvent<>(lua, "Engine.UI.UIEvent");
+    bindUiEvent<bool>(lua, "Engine.UI.UIEventBool");
     lua.bindClass<Selectable>("Engine.UI.Selectable")
         .base<UIBehaviour>()
         .enumeration<Selectable::Transition>("Transition", {{"None", Selectable::Transition::None},

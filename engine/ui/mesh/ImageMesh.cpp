@@ -129,8 +129,9 @@ void sliced(MeshBuilder& mesh, const Rect& r, const glm::vec4& border, const glm
 
 void filled(MeshBuilder& mesh, const Rect& r, const glm::vec4& uv, Color32 color, ImageFillMethod method, float amount,
             int origin, bool clockwise) {
-    amount = std::clamp(amount, 0.0f, 1.0f);
-    if (amount <= 0) return;
+    // NaN fails the test too: no fill, never NaN vertices.
+    if (!(amount > 0)) return;
+    amount = std::min(amount, 1.0f);
     switch (method) {
     case ImageFillMethod::Horizontal: {
         Rect part = r;

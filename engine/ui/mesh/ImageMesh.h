@@ -21,9 +21,12 @@
 //                          2 top, 3 right), 180 degrees;
 //              radial 360  centre the middle, starting toward the edge
 //                          (0 bottom, 1 right, 2 top, 3 left), 360 degrees.
-//            Counter-clockwise fills start at the clockwise end of the
-//            angle, clockwise fills at the other end. uvs follow the
-//            positions linearly. An amount of 0 gives no mesh.
+//            A counter-clockwise fill starts at the end of the angle a
+//            clockwise turn would reach last and turns counter-clockwise
+//            (radial 90 from the lower left: from along the bottom edge
+//            toward the left edge); a clockwise fill starts at the other
+//            end and turns clockwise. uvs follow the positions linearly.
+//            An amount of 0 gives no mesh, and so does NaN.
 #include "engine/render/Rect.h"
 #include "engine/ui/mesh/MeshBuilder.h"
 

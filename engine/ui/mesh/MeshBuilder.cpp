@@ -72,4 +72,20 @@ void MeshBuilder::getTriangleStream(std::vector<UiVertex>& out) const {
     for (int i : m_indices) out.push_back(m_vertices[static_cast<std::size_t>(i)]);
 }
 
+bool MeshBuilder::isTriangleStream() const {
+    if (m_indices.size() != m_vertices.size()) return false;
+    for (std::size_t i = 0; i < m_indices.size(); ++i)
+        if (m_indices[i] != static_cast<int>(i)) return false;
+    return true;
+}
+
+void MeshBuilder::moveTriangleStreamOut(std::vector<UiVertex>& out) {
+    if (isTriangleStream()) {
+        out.swap(m_vertices);
+    } else {
+        getTriangleStream(out);
+    }
+    clear();
+}
+
 } // namespace engine::ui

@@ -50,6 +50,14 @@ public:
     void takeTriangleStream(std::vector<UiVertex>& stream);
     // Replaces out with the triangle stream of the mesh.
     void getTriangleStream(std::vector<UiVertex>& out) const;
+    // Replaces out with the triangle stream and leaves the mesh empty, for an
+    // effect that rebuilds the whole mesh from the stream. A mesh that is a
+    // triangle stream already (as many indices as vertices, index i at i,
+    // as after takeTriangleStream) hands its vertices over without copying
+    // and takes out's buffer for reuse.
+    void moveTriangleStreamOut(std::vector<UiVertex>& out);
+    // Whether each index is its own position and every vertex is used once.
+    bool isTriangleStream() const;
 
 private:
     std::vector<UiVertex> m_vertices;

@@ -6,8 +6,7 @@ namespace {
 VESK_LUA_BINDINGS(bindButtonZuzeva) {
     using Client::UI::ButtonZuzeva;
     lua.bindClass<ButtonZuzeva>("Client.UI.ButtonZuzeva")
-        .base<engine::ui::UIBehaviour>()
-        .property("NameText", &ButtonZuzeva::NameText, &ButtonZuzeva::SetNameText)
-        .field("PointerUp", &ButtonZuzeva::PointerUp);
+        .base<Client::UI::SelectableZuzeva>()
+        .property("NameText", &ButtonZuzeva::NameText, &ButtonZuzeva::SetNameText);
 }
 } // namespace

@@ -19,6 +19,8 @@
 // feed, ">". Markup whose brackets do not pair up can leave a visible
 // character that the backward scan does not find outside tags: that stage
 // then repeats the one before, so typing still ends with the whole text.
+#include "ui/controls/UIDelegates.h"
+
 #include "engine/async/Routine.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
@@ -30,8 +32,6 @@
 #include <vector>
 
 namespace Client::UI {
-
-using NoneParamDelegate = std::function<void()>;
 
 class WordOutPut : public engine::Component {
 public:

@@ -3,6 +3,7 @@
 #include "engine/core/Serialized.h"
 
 #include <algorithm>
+#include <array>
 
 namespace UI::Extension {
 
@@ -52,17 +53,15 @@ void Gradient3::update() {
 
 void Gradient3::ModifyMesh(engine::ui::MeshBuilder& mesh) {
     if (!isActive()) return;
-    // The expanded stream is the mesh's triangle stream after the outline
-    // step: the gradient reads it where it lies.
+    // The outline step grows each glyph's triangles just before the
+    // gradient reads them (ModifyVertices), one glyph at a time.
     auto& list = classState().ModifiedVertices;
-    mesh.getTriangleStream(list);
-    Client::Library::ExpandOutlineTriangles(list, OutlineWidth * param);
+    mesh.moveTriangleStreamOut(list);
     ModifyVertices(list, mesh);
 }
 
-UiVertex Gradient3::multiplyColor(UiVertex vertex, Color32 color) const {
-    vertex.color = MultiplyTextColor ? Multiply(vertex.color, color) : color;
-    return vertex;
+Color32 Gradient3::cornerColor(Color32 own, Color32 color) const {
+    return MultiplyTextColor ? Multiply(own, color) : color;
 }
 
 UiVertex Gradient3::calcCenterVertex(const UiVertex& top, const UiVertex& bottom, Color32 centre) const {
@@ -85,39 +84,60 @@ UiVertex Gradient3::calcCenterVertex(const UiVertex& top, const UiVertex& bottom
     return v;
 }
 
-void Gradient3::ModifyVertices(const std::vector<UiVertex>& list, engine::ui::MeshBuilder& mesh) const {
-    // One working list for every rebuild (main thread only).
-    static auto* scratch = new std::vector<UiVertex>();
-    std::vector<UiVertex>& out = *scratch;
-    const std::size_t quads = list.size() / 6, rest = list.size() % 6;
-    out.clear();
-    out.reserve(quads * 12 + rest);
+void Gradient3::ModifyVertices(std::vector<UiVertex>& stream, engine::ui::MeshBuilder& mesh) const {
+    // The stream grows to twelve vertices per glyph and is rewritten from
+    // its last glyph to its first: glyph q is grown by the outline in place
+    // (triangles are grown one by one, so glyph by glyph is the same), then
+    // reads stream[6q, 6q + 6) and writes stream[12q, 12q + 12), which for
+    // q >= 1 lies past every glyph not yet read; the first glyph reads from
+    // a copy. The added vertices are filled by copy (cheaper than default
+    // construction) and all overwritten.
+    const float width = OutlineWidth * param;
+    const std::size_t quads = stream.size() / 6, rest = stream.size() % 6;
+    // A trailing part that is not a whole glyph quad gets the outline only.
+    Client::Library::ExpandOutlineTriangles(stream.data() + quads * 6, rest, width);
+    if (quads == 0) {
+        mesh.takeTriangleStream(stream);
+        return;
+    }
+    const UiVertex fill = stream.front();
+    stream.resize(quads * 12 + rest, fill);
+    // The trailing part goes last.
+    std::copy(stream.begin() + static_cast<std::ptrdiff_t>(quads * 6),
+              stream.begin() + static_cast<std::ptrdiff_t>(quads * 6 + rest),
+              stream.begin() + static_cast<std::ptrdiff_t>(quads * 12));
     const Color32 top = engine::toColor32(colorTop), centre = engine::toColor32(colorCenter);
     const Color32 bottom = engine::toColor32(colorBottom), centreEx = engine::toColor32(colorCenterEx);
-    for (std::size_t q = 0; q < quads; ++q) {
-        const UiVertex* s = &list[q * 6];
-        const UiVertex topLeft = multiplyColor(s[0], top), topRight = multiplyColor(s[1], top);
-        const UiVertex centreRight = calcCenterVertex(s[1], s[2], centre);
-        const UiVertex centreLeft = calcCenterVertex(s[0], s[4], centre);
-        const UiVertex lowerLeft = Split ? calcCenterVertex(s[0], s[4], centreEx) : centreLeft;
-        const UiVertex lowerRight = Split ? calcCenterVertex(s[1], s[2], centreEx) : centreRight;
-        const UiVertex bottomRight = multiplyColor(s[3], bottom), bottomLeft = multiplyColor(s[4], bottom);
-        out.push_back(topLeft);
-        out.push_back(topRight);
-        out.push_back(centreRight);
-        out.push_back(centreRight);
-        out.push_back(centreLeft);
-        out.push_back(topLeft);
-        out.push_back(lowerLeft);
-        out.push_back(lowerRight);
-        out.push_back(bottomRight);
-        out.push_back(bottomRight);
-        out.push_back(bottomLeft);
-        out.push_back(lowerLeft);
+    std::array<UiVertex, 5> first;
+    for (std::size_t q = quads; q-- > 0;) {
+        Client::Library::ExpandOutlineTriangles(&stream[q * 6], 6, width);
+        const UiVertex* s = &stream[q * 6];
+        if (q == 0) {
+            std::copy(s, s + 5, first.begin());
+            s = first.data();
+        }
+        UiVertex* d = &stream[q * 12];
+        // Upper band: top-left, top-right, centre-right twice, centre-left, top-left.
+        d[0] = s[0];
+        d[0].color = cornerColor(s[0].color, top);
+        d[1] = s[1];
+        d[1].color = cornerColor(s[1].color, top);
+        d[2] = calcCenterVertex(s[1], s[2], centre);
+        d[3] = d[2];
+        d[4] = calcCenterVertex(s[0], s[4], centre);
+        d[5] = d[0];
+        // Lower band: lower-left, lower-right (the centre row unless Split),
+        // bottom-right twice, bottom-left, lower-left.
+        d[6] = Split ? calcCenterVertex(s[0], s[4], centreEx) : d[4];
+        d[7] = Split ? calcCenterVertex(s[1], s[2], centreEx) : d[2];
+        d[8] = s[3];
+        d[8].color = cornerColor(s[3].color, bottom);
+        d[9] = d[8];
+        d[10] = s[4];
+        d[10].color = cornerColor(s[4].color, bottom);
+        d[11] = d[6];
     }
-    // A trailing part that is not a whole glyph quad stays as it came.
-    out.insert(out.end(), list.end() - static_cast<std::ptrdiff_t>(rest), list.end());
-    mesh.takeTriangleStream(out);
+    mesh.takeTriangleStream(stream);
 }
 
 } // namespace UI::Extension

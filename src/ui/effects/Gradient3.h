@@ -55,9 +55,11 @@ protected:
     void Refresh() override;
 
 private:
-    // The gradient over the expanded triangle stream, into the mesh.
-    void ModifyVertices(const std::vector<engine::ui::UiVertex>& list, engine::ui::MeshBuilder& mesh) const;
-    engine::ui::UiVertex multiplyColor(engine::ui::UiVertex vertex, engine::Color32 color) const;
+    // The gradient over the expanded triangle stream, grown in place to
+    // twelve vertices per glyph, then handed to the mesh.
+    void ModifyVertices(std::vector<engine::ui::UiVertex>& stream, engine::ui::MeshBuilder& mesh) const;
+    // The colour of a corner whose text colour is own.
+    engine::Color32 cornerColor(engine::Color32 own, engine::Color32 color) const;
     engine::ui::UiVertex calcCenterVertex(const engine::ui::UiVertex& top, const engine::ui::UiVertex& bottom,
                                           engine::Color32 centre) const;
 

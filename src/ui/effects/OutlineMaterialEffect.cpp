@@ -87,7 +87,7 @@ bool OutlineMaterialEffect::pushColor() {
 
 void OutlineMaterialEffect::expandMesh(engine::ui::MeshBuilder& mesh) {
     auto& list = classState().ModifiedVertices;
-    mesh.getTriangleStream(list);
+    mesh.moveTriangleStreamOut(list);
     ExpandOutlineTriangles(list, OutlineWidth * param);
     mesh.takeTriangleStream(list);
 }

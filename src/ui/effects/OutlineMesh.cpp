@@ -68,11 +68,14 @@ UiVertex SetOutlinePosAndUV(UiVertex vertex, float width, const glm::vec2& posCe
 }
 
 void ExpandOutlineTriangles(std::vector<UiVertex>& stream, float width) {
-    const std::size_t count = stream.size();
+    ExpandOutlineTriangles(stream.data(), stream.size(), width);
+}
+
+void ExpandOutlineTriangles(UiVertex* first, std::size_t count, float width) {
     for (std::size_t i = 0; i + 3 <= count; i += 3) {
-        UiVertex& a = stream[i];
-        UiVertex& b = stream[i + 1];
-        UiVertex& c = stream[i + 2];
+        UiVertex& a = first[i];
+        UiVertex& b = first[i + 1];
+        UiVertex& c = first[i + 2];
         const glm::vec2 pA(a.position), pB(b.position), pC(c.position);
         const float minX = std::min(std::min(pA.x, pB.x), pC.x), maxX = std::max(std::max(pA.x, pB.x), pC.x);
         const float minY = std::min(std::min(pA.y, pB.y), pC.y), maxY = std::max(std::max(pA.y, pB.y), pC.y);

@@ -42,6 +42,9 @@ float OutlineScreenFactor(int screenWidth, int screenHeight);
 bool OutlineColorsEqual(const engine::Color& x, const engine::Color& y);
 
 void ExpandOutlineTriangles(std::vector<engine::ui::UiVertex>& stream, float width);
+// The same over count vertices from first (whole triangles; a trailing one
+// or two vertices stay as they are).
+void ExpandOutlineTriangles(engine::ui::UiVertex* first, std::size_t count, float width);
 
 engine::ui::UiVertex SetOutlinePosAndUV(engine::ui::UiVertex vertex, float width, const glm::vec2& posCenter,
                                         const glm::vec2& triangleX, const glm::vec2& triangleY, const glm::vec4& uvX,

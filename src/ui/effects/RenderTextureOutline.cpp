@@ -78,7 +78,7 @@ void RenderTextureOutline::_Refresh() {
 
 void RenderTextureOutline::ModifyMesh(engine::ui::MeshBuilder& mesh) {
     auto& list = workingList();
-    mesh.getTriangleStream(list);
+    mesh.moveTriangleStreamOut(list);
     Client::Library::ExpandOutlineTriangles(list, OutlineWidth);
     mesh.takeTriangleStream(list);
 }

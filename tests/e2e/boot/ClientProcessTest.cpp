@@ -412,6 +412,37 @@ TEST_F(ClientProcessTest, TheTweensDemoLogsTheCurveValuesAtFrames30And60) {
     EXPECT_EQ(out.find("[demo] tweens failed"), std::string::npos) << out;
 }
 
+// The controls demo at 40 frames a second: its sequence on unscaled time
+// clicks at +0.2 s and +0.25 s; the click throttle (0.1 s of real time)
+// lets only the first reach the callback. The press tweens the scale to
+// 1 - (-0.1) = 1.1 in 0.1 s (logged 0.15 s later); the release through 0.9
+// back to 1.
+TEST_F(ClientProcessTest, TheControlsDemoThrottlesTheSecondClickAndScalesThePress) {
+    serve();
+    std::string out;
+    ASSERT_EQ(run("--fps 40 --frames 20000 --script '" + std::string(VESK_SOURCE_DIR) +
+                      "/samples/game/lua/game/demo/controls.lua' --until '[demo] controls done'",
+                  out),
+              0)
+        << out;
+    const std::vector<std::string> lines = {
+        "[demo] controls started",
+        "[demo] first click: click callbacks 1",
+        "[demo] second click 0.05 s later: click callbacks 1",
+        "[demo] pressed: down callbacks 1, pointer down true",
+        "[demo] press scale 1.1000",
+        "[demo] released: up callbacks 1, scale 1.0000",
+        "[demo] click callbacks: 1",
+        "[demo] controls done",
+    };
+    std::size_t from = 0;
+    for (const std::string& l : lines) {
+        const std::size_t at = out.find("\n" + l + "\n", from);
+        ASSERT_NE(at, std::string::npos) << l << "\n" << out;
+        from = at + 1;
+    }
+}
+
 } // namespace boot_test
 
 #if __has_include("net/HttpBehaviour.h") && __has_include("update/UIUpdate.h")

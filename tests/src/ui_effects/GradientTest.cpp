@@ -239,3 +239,48 @@ TEST_F(GradientTest, ShrinkTextTakesTheLargestSizeThatShowsEveryCharacter) {
     EXPECT_EQ(t->cachedTextGenerator().populateCount(), before + 1);
     EXPECT_EQ(t->mesh().vertexCount(), 40);
 }
+
+TEST_F(GradientTest, EveryGlyphOfALongStreamKeepsItsOwnCorners) {
+    // Three glyph quads 100 apart (glyph g: x from -50 + 100 g to -30 + 100 g,
+    // y from 10 to 30) and a lone triangle after them, with an outline of
+    // width 2 at a screen factor of 1. Both triangles of a glyph have the
+    // glyph's box as bounding box, so each corner moves 2 outward: x from
+    // -52 + 100 g to -28 + 100 g, y from 8 to 32, the centre row at
+    // 8 + 0.5 * 24 = 20. Each glyph's twelve vertices come from its own six;
+    // with Split the lower row takes colorCenterEx. The lone triangle (500, 0),
+    // (510, 10), (520, 0) has its box centre at (510, 5): (498, -2),
+    // (508, 12) (510 is not right of the centre), (522, -2).
+    auto* g = gradient(2);
+    ASSERT_EQ(g->screenFactor(), 1.0f);
+    g->Split = true;
+    g->colorCenterEx = Color(0, 1, 0, 1);
+    MeshBuilder m;
+    for (int glyph = 0; glyph < 3; ++glyph) {
+        const float dx = 100.0f * glyph;
+        m.addQuad({UiVertex::at({-50 + dx, 30, 0}, kWhite, {0, 1}), UiVertex::at({-30 + dx, 30, 0}, kWhite, {1, 1}),
+                   UiVertex::at({-30 + dx, 10, 0}, kWhite, {1, 0}), UiVertex::at({-50 + dx, 10, 0}, kWhite, {0, 0})});
+    }
+    const int first = m.vertexCount();
+    m.addVertex({500, 0, 0}, kWhite, {0, 0});
+    m.addVertex({510, 10, 0}, kWhite, {0, 1});
+    m.addVertex({520, 0, 0}, kWhite, {1, 0});
+    m.addTriangle(first, first + 1, first + 2);
+    g->ModifyMesh(m);
+    ASSERT_EQ(m.vertexCount(), 3 * 12 + 3);
+    const Color32 green{0, 255, 0, 255};
+    const Color32 colours[] = {kOrange, kOrange, kOrange, kOrange, kOrange, kOrange,
+                               green,   green,   kYellow, kYellow, kYellow, green};
+    const float ys[] = {32, 32, 20, 20, 20, 32, 20, 20, 8, 8, 8, 20};
+    const float xs[] = {-52, -28, -28, -28, -52, -52, -52, -28, -28, -28, -52, -52};
+    for (int glyph = 0; glyph < 3; ++glyph)
+        for (int i = 0; i < 12; ++i) {
+            const UiVertex& v = m.vertex(glyph * 12 + i);
+            EXPECT_EQ(v.color, colours[i]) << glyph << "/" << i;
+            EXPECT_FLOAT_EQ(v.position.x, xs[i] + 100.0f * glyph) << glyph << "/" << i;
+            EXPECT_FLOAT_EQ(v.position.y, ys[i]) << glyph << "/" << i;
+        }
+    EXPECT_EQ(m.vertex(36).position, glm::vec3(498, -2, 0));
+    EXPECT_EQ(m.vertex(37).position, glm::vec3(508, 12, 0));
+    EXPECT_EQ(m.vertex(38).position, glm::vec3(522, -2, 0));
+    EXPECT_EQ(m.vertex(36).color, kWhite);
+}
