@@ -1,5 +1,9 @@
 // Instantiating a 1,000-object template next to building the same tree in
-// code (rect transforms, images, texts). Target: template <= 3x code.
+// code (rect transforms, images, texts). BM_TemplateVsCode runs the two in
+// turn, each first every other time, the world reset (untimed) after each,
+// and reports template_over_code, the ratio of their times (target: at most
+// 1.1). On a shared machine the separate timings drift with the load; the
+// ratio of the paired runs is the figure.
 #include "engine/core/ObjectTemplate.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -9,6 +13,8 @@
 #include "engine/ui/Text.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 using namespace engine;
 using namespace engine::ui;
@@ -79,7 +85,30 @@ void BM_InstantiateTemplate(benchmark::State& state) {
     }
     state.counters["objects"] = static_cast<double>(t->objectCount());
 }
+void BM_TemplateVsCode(benchmark::State& state) {
+    // One template for every run of this benchmark, as a game keeps its loaded templates.
+    static const std::shared_ptr<ObjectTemplate> t = makeTemplate();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration templateTime{}, codeTime{};
+    bool templateFirst = true;
+    for (auto _ : state) {
+        // Each goes first every other time, so that neither profits from
+        // running after the other (caches, the allocator's free lists).
+        for (int k = 0; k < 2; ++k) {
+            const bool fromTemplate = (k == 0) == templateFirst;
+            auto t0 = Clock::now();
+            SceneObject* root = fromTemplate ? t->instantiate() : buildInCode();
+            benchmark::DoNotOptimize(root);
+            (fromTemplate ? templateTime : codeTime) += Clock::now() - t0;
+            World::instance().reset();
+        }
+        templateFirst = !templateFirst;
+    }
+    state.counters["template_over_code"] = std::chrono::duration<double>(templateTime).count() /
+                                           std::chrono::duration<double>(codeTime).count();
+}
 } // namespace
 
 BENCHMARK(BM_BuildTreeInCode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InstantiateTemplate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TemplateVsCode)->Unit(benchmark::kMicrosecond);

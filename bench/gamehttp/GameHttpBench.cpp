@@ -1,12 +1,16 @@
 // 2,000 sequential "enterGame"-sized requests (a 512-byte message echoed
 // back, with two data items) through HttpBehaviour, one after the other,
-// driven by the frame loop on the manual clock, next to the same POSTs (the
-// same headers and encrypted body) sent with plain libcurl (one easy handle,
-// connection kept), both against the devserver's game service in-process,
-// in the same run, the order alternating between rounds. Counter
-// "time_ratio" is HttpBehaviour / libcurl, the median of the rounds (target
-// <= 1.2); "frames_per_request" the frames the free-running loop ran per
-// request. Between frames the driver yields the processor, as a frame loop
+// driven by the frame loop on the manual clock, next to the same requests
+// sent with plain libcurl (one easy handle, connection kept) doing the same
+// work per request on its one thread: the game headers with a new time
+// stamp, the encrypted body, and the answer's digest check and decryption
+// (HttpAdapter::BuildHeaders, FormatRequestData, ReadAnswer). Both run
+// against the devserver's game service in-process, in the same run, the
+// order alternating between rounds. Counter "time_ratio" is HttpBehaviour /
+// libcurl, the median of the rounds (target <= 1.2); "frames_per_request"
+// the frames the free-running loop ran per request. "curl_prebuilt_ms" and
+// "time_ratio_prebuilt": libcurl POSTing one body built once, with one set
+// of headers, its answers not read (the transfer alone). Between frames the driver yields the processor, as a frame loop
 // waiting for its next frame does. More counters place the cost: the same
 // POSTs through the engine's WebRequest alone ("webrequest_only_ms", the
 // frame-loop road without the channel), 2,000 round trips of an empty
@@ -15,9 +19,14 @@
 // ("curl_fresh_connection_ms", "fresh_connection_ratio"): what forbidding
 // connection reuse would cost, the road not taken against a POST sent twice.
 //
+// "httpbehaviour_csw_per_request" and "curl_csw_per_request": the process's
+// context switches per request on each side (the in-process server's
+// included).
+//
 // Body encryption of a 64 KB message (FormatRequestData: the zero byte, the
 // message, XXTEA) next to copying the same 64 KB (memcpy, the floor):
 // counters "xxtea_MBps", "memcpy_MBps" and "floor_ratio".
+#include "../ContextSwitches.h"
 #include "GameService.h"
 
 #include "net/HttpBehaviour.h"
@@ -130,7 +139,41 @@ std::size_t onBody(char* p, std::size_t s, std::size_t n, void* user) {
     return s * n;
 }
 
-// The same POSTs with libcurl's easy interface (freshConnection: no reuse).
+// libcurl doing a game request's whole work per request: headers with a
+// new time stamp, the body encrypted, the answer checked and decrypted.
+std::size_t viaCurlWithWork(CURL* easy, const std::string& url, const HttpSession& session, const Bytes& message) {
+    std::string answer;
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_POST, 1L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 0L);
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 0L);
+    std::size_t bytes = 0;
+    for (int i = 0; i < kRequests; ++i) {
+        const auto headers = HttpAdapter::BuildHeaders(session, "enterGame", false, std::to_string(1000 + i), false,
+                                                       false, 0);
+        const Bytes body = HttpAdapter::FormatRequestData(message, *session.symKey, true);
+        curl_slist* list = nullptr;
+        for (const auto& [n, v] : headers) list = curl_slist_append(list, (v.empty() ? n + ";" : n + ": " + v).c_str());
+        list = curl_slist_append(list, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        answer.clear();
+        const CURLcode code = curl_easy_perform(easy);
+        curl_slist_free_all(list);
+        if (code != CURLE_OK) return 0;
+        const HttpAdapter::Outcome outcome = HttpAdapter::ReadAnswer(answer, session.symKey, session.isEncrypted);
+        if (outcome.code != 0 || !outcome.resp) return 0;
+        bytes += outcome.resp->size();
+    }
+    return bytes;
+}
+
+// The same POSTs with libcurl's easy interface, one body built once
+// (freshConnection: no reuse).
 std::size_t viaCurl(CURL* easy, const std::string& url, const HttpAdapter::Headers& headers, const Bytes& body,
                     bool freshConnection = false) {
     curl_slist* list = nullptr;
@@ -176,7 +219,10 @@ void BM_EnterGame_HttpBehaviour_vs_Curl(benchmark::State& state) {
     CURL* easy = curl_easy_init();
     client.run(param); // warm both connections
     viaCurl(easy, server.url(), headers, body);
-    double ours = 0, direct = 0, webOnly = 0, hops = 0, fresh = 0;
+    viaCurlWithWork(easy, server.url(), session, message);
+    double ours = 0, direct = 0, webOnly = 0, hops = 0, fresh = 0, prebuilt = 0;
+    std::vector<double> prebuiltRatios;
+    long switchesOurs = 0, switchesCurl = 0;
     std::vector<double> ratios;
     int round = 0;
     for (auto _ : state) {
@@ -202,14 +248,18 @@ void BM_EnterGame_HttpBehaviour_vs_Curl(benchmark::State& state) {
         double tOurs = 0, tCurl = 0;
         std::size_t a = 0, b = 0;
         auto runOurs = [&] {
+            const long s0 = vesk_bench::contextSwitches();
             auto t0 = std::chrono::steady_clock::now();
             a = client.run(param);
             tOurs = seconds(std::chrono::steady_clock::now() - t0);
+            switchesOurs += vesk_bench::contextSwitches() - s0;
         };
         auto runCurl = [&] {
+            const long s0 = vesk_bench::contextSwitches();
             auto t0 = std::chrono::steady_clock::now();
-            b = viaCurl(easy, server.url(), headers, body);
+            b = viaCurlWithWork(easy, server.url(), session, message);
             tCurl = seconds(std::chrono::steady_clock::now() - t0);
+            switchesCurl += vesk_bench::contextSwitches() - s0;
         };
         if (round++ % 2 == 0) {
             runOurs();
@@ -218,11 +268,16 @@ void BM_EnterGame_HttpBehaviour_vs_Curl(benchmark::State& state) {
             runCurl();
             runOurs();
         }
+        auto p0 = std::chrono::steady_clock::now();
+        const std::size_t d = viaCurl(easy, server.url(), headers, body);
+        const double tPrebuilt = seconds(std::chrono::steady_clock::now() - p0);
+        prebuilt += tPrebuilt;
+        prebuiltRatios.push_back(tOurs / tPrebuilt);
         auto f0 = std::chrono::steady_clock::now();
         const std::size_t c = viaCurl(easy, server.url(), headers, body, true);
         fresh += seconds(std::chrono::steady_clock::now() - f0);
         viaCurl(easy, server.url(), headers, body); // back to the kept connection
-        if (a == 0 || b == 0 || c == 0) state.SkipWithError("a request failed");
+        if (a == 0 || b == 0 || c == 0 || d == 0) state.SkipWithError("a request failed");
         ours += tOurs;
         direct += tCurl;
         ratios.push_back(tOurs / tCurl);
@@ -236,10 +291,16 @@ void BM_EnterGame_HttpBehaviour_vs_Curl(benchmark::State& state) {
     std::sort(ratios.begin(), ratios.end());
     state.counters["time_ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
     state.counters["time_ratio_of_sums"] = ours / direct;
+    std::sort(prebuiltRatios.begin(), prebuiltRatios.end());
+    state.counters["curl_prebuilt_ms"] = prebuilt * 1000 / static_cast<double>(state.iterations());
+    state.counters["time_ratio_prebuilt"] = prebuiltRatios.empty() ? 0.0 : prebuiltRatios[prebuiltRatios.size() / 2];
     state.counters["webrequest_only_ms"] = webOnly * 1000 / static_cast<double>(state.iterations());
     state.counters["worker_hops_ms"] = hops * 1000 / static_cast<double>(state.iterations());
     state.counters["curl_fresh_connection_ms"] = fresh * 1000 / static_cast<double>(state.iterations());
-    state.counters["fresh_connection_ratio"] = fresh / direct;
+    state.counters["fresh_connection_ratio"] = fresh / prebuilt;
+    const double requests = kRequests * static_cast<double>(state.iterations());
+    state.counters["httpbehaviour_csw_per_request"] = static_cast<double>(switchesOurs) / requests;
+    state.counters["curl_csw_per_request"] = static_cast<double>(switchesCurl) / requests;
     state.counters["frames_per_request"] = static_cast<double>(client.frames) /
                                            (kRequests * (static_cast<double>(state.iterations()) + 1));
     HttpBehaviour::DestroySingleton();

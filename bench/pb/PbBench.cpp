@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -214,6 +215,21 @@ double paired(A a, B b, int rounds = 300) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // PB_BENCH_COUNT="decode|build|apiBuild K": K calls of that 64-message
+    // loop with the collector stopped after a full collection, then an exit
+    // without cleanup; for instruction counts (callgrind's total with K = 20
+    // less the total with K = 0, over 20 * 64, is the cost of one message).
+    if (const char* count = std::getenv("PB_BENCH_COUNT")) {
+        char what[16] = {};
+        int k = 0;
+        if (std::sscanf(count, "%15s %d", what, &k) != 2) return 2;
+        const std::string fn = std::string(what) + "Many";
+        LuaBench& b = lua();
+        lua_gc(b.L, LUA_GCCOLLECT);
+        lua_gc(b.L, LUA_GCSTOP);
+        for (int i = 0; i < k; ++i) b.call(fn.c_str());
+        std::_Exit(0); // nothing freed: freeing is the collector's work, left out like the collection
+    }
     // Repeated runs by default; the ratios use the best of them.
     std::vector<char*> args(argv, argv + argc);
     std::string reps = "--benchmark_repetitions=7";

@@ -5,7 +5,12 @@
 // (curl_multi_poll between performs), against one cpp-httplib server, in the
 // same run. Each round runs both, the order alternating between rounds.
 // Counter "time_ratio" is the median over the rounds of WebRequest / direct
-// (target <= 1.1); "time_ratio_of_sums" the ratio of the summed times.
+// (target <= 1.1); "time_ratio_of_sums" the ratio of the summed times;
+// "webrequest_csw_per_request" and "curl_multi_csw_per_request" the
+// process's context switches per request on each side (the server's
+// included).
+#include "../ContextSwitches.h"
+
 #include "engine/async/Scheduler.h"
 #include "engine/net/WebRequest.h"
 #include "engine/runtime/Clock.h"
@@ -116,20 +121,25 @@ void BM_WebRequest_vs_CurlMulti(benchmark::State& state) {
     viaCurlMulti(url, multi);
     frames = 0;
     double ours = 0, direct = 0;
+    long switchesOurs = 0, switchesDirect = 0;
     std::vector<double> ratios;
     int round = 0;
     for (auto _ : state) {
         double a = 0, b = 0;
         std::size_t gotA = 0, gotB = 0;
         auto timeOurs = [&] {
+            const long s0 = vesk_bench::contextSwitches();
             auto t0 = std::chrono::steady_clock::now();
             gotA = viaWebRequest(url, runtime, clock, frames);
             a = seconds(std::chrono::steady_clock::now() - t0);
+            switchesOurs += vesk_bench::contextSwitches() - s0;
         };
         auto timeDirect = [&] {
+            const long s0 = vesk_bench::contextSwitches();
             auto t0 = std::chrono::steady_clock::now();
             gotB = viaCurlMulti(url, multi);
             b = seconds(std::chrono::steady_clock::now() - t0);
+            switchesDirect += vesk_bench::contextSwitches() - s0;
         };
         if (round++ % 2 == 0) {
             timeOurs();
@@ -152,6 +162,8 @@ void BM_WebRequest_vs_CurlMulti(benchmark::State& state) {
     state.counters["time_ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
     state.counters["time_ratio_of_sums"] = ours / direct;
     state.counters["frames_per_request"] = static_cast<double>(frames) / (n * kRequests);
+    state.counters["webrequest_csw_per_request"] = static_cast<double>(switchesOurs) / (n * kRequests);
+    state.counters["curl_multi_csw_per_request"] = static_cast<double>(switchesDirect) / (n * kRequests);
 }
 BENCHMARK(BM_WebRequest_vs_CurlMulti)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 

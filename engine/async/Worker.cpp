@@ -1,5 +1,7 @@
 #include "engine/async/Worker.h"
 
+#include "engine/async/Spin.h"
+
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -54,8 +56,11 @@ void WorkerPool::waitIdle() {
 }
 
 void WorkerPool::loop() {
-    // How long the ready worker looks for the next job before it sleeps.
-    constexpr auto kReady = std::chrono::microseconds(200);
+    // How long the ready worker looks for the next job before it sleeps:
+    // longer than the round trip of a game request on a fast link, so that
+    // the answer check of sequential requests finds a worker awake instead
+    // of waking one (a wake-up costs more than the check itself).
+    constexpr auto kReady = std::chrono::microseconds(1000);
     std::unique_lock lock(m_mutex);
     bool looked = false; // this idle spell has had its look already
     for (;;) {
@@ -65,7 +70,7 @@ void WorkerPool::loop() {
             const auto until = std::chrono::steady_clock::now() + kReady;
             while (m_queued.load(std::memory_order_acquire) == 0 && !m_stopping.load() &&
                    std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
+                spinPause();
             lock.lock();
             --m_spinning;
             looked = true;

@@ -43,6 +43,10 @@ void Component::invokeGuarded(void (Component::*hook)(), const char* hookName) {
     }
 }
 
+void Component::validate() {
+    if (s_editMode && !isDestroyed()) invokeGuarded(&Component::onValidate, "OnValidate");
+}
+
 void Component::reportHookError(const char* hookName) const {
     try {
         throw;

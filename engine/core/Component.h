@@ -52,6 +52,24 @@ public:
     virtual void onDisable() {}
     void onDestroy() override {}
 
+    // Hierarchy hooks, called on the live components of objects active in
+    // the hierarchy: the transform of this object or of one above it got
+    // another parent; this object's list of children changed (a child
+    // added, removed, destroyed or moved to another place among them).
+    virtual void onTransformParentChanged() {}
+    virtual void onTransformChildrenChanged() {}
+
+    // Edit mode: an editing tool (not the running game) builds and changes
+    // objects. While it is on, onValidate runs after a template has set a
+    // component's fields and whenever validate() is called after a field
+    // was changed, so a component can check or apply its settings. Off by
+    // default; the running game never calls onValidate.
+    static bool editMode() { return s_editMode; }
+    static void setEditMode(bool on) { s_editMode = on; }
+    virtual void onValidate() {}
+    // Runs onValidate (guarded) when edit mode is on.
+    void validate();
+
     // Frame-loop hooks a class overrides. The frame loop visits a component
     // only in the passes it has a hook for; a component made without knowing
     // its class (kAllHooks) is visited in all of them.
@@ -93,6 +111,7 @@ private:
     Ref<SceneObject> m_owner;
     bool m_enabled = true;
     State m_state;
+    inline static bool s_editMode = false;
 };
 
 namespace detail {

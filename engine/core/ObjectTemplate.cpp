@@ -313,6 +313,12 @@ SceneObject* ObjectTemplate::instantiate(Transform* parent) const {
         throw TemplateError("object template \"" + name() + "\": cannot instantiate" + where + ": " + e.what());
     }
     root->setName(m_objects.front().name + "(Clone)");
+    // In edit mode every component checks the fields it was given.
+    if (Component::editMode())
+        for (SceneObject* so : made) {
+            auto comps = so->components();
+            for (auto& comp : comps) comp->validate();
+        }
     root->setActive(m_objects.front().active);
     return root;
 }

@@ -141,10 +141,13 @@ int Transform::siblingIndex() const {
 void Transform::setSiblingIndex(int index) {
     if (m_parent) {
         auto& v = m_parent->m_children;
-        v.erase(std::find(v.begin(), v.end(), this));
+        auto at = std::find(v.begin(), v.end(), this);
+        const int before = static_cast<int>(at - v.begin());
+        v.erase(at);
         index = std::clamp(index, 0, static_cast<int>(v.size()));
         v.insert(v.begin() + index, this);
         markChanged();
+        if (index != before) m_parent->notifyChildrenChanged();
         return;
     }
     auto* so = sceneObject();
@@ -178,6 +181,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     glm::quat wr = rotation();
     parentChanging();
 
+    Transform* oldParent = m_parent;
     if (m_parent) m_parent->removeChild(this);
     else if (so && so->scene()) so->scene()->removeRoot(so);
 
@@ -211,6 +215,38 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     if (so) so->updateActiveInHierarchy();
     parentChanged(worldPositionStays);
     if (so) so->refreshActiveRecursive();
+    if (oldParent) oldParent->notifyChildrenChanged();
+    if (parent) parent->notifyChildrenChanged();
+    notifyParentChanged();
+}
+
+namespace {
+// Calls a hook on the live components of an object active in the hierarchy.
+void callHook(Transform* t, void (Component::*hook)(), const char* name) {
+    SceneObject* so = t->sceneObject();
+    if (!so || so->isDestroyed() || !so->activeInHierarchy()) return;
+    auto comps = so->components();
+    for (auto& c : comps)
+        if (!c->isDestroyed() && !c->lifecycle().destroyPending) c->invokeGuarded(hook, name);
+}
+} // namespace
+
+void Transform::notifyChildrenChanged() {
+    callHook(this, &Component::onTransformChildrenChanged, "OnTransformChildrenChanged");
+}
+
+void Transform::notifyParentChanged() {
+    // The whole subtree has a new chain of parents; a hook may change the
+    // hierarchy, so the list is taken first.
+    std::vector<Transform*> all;
+    std::vector<Transform*> stack{this};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        all.push_back(t);
+        for (auto it = t->m_children.rbegin(); it != t->m_children.rend(); ++it) stack.push_back(*it);
+    }
+    for (Transform* t : all) callHook(t, &Component::onTransformParentChanged, "OnTransformParentChanged");
 }
 
 } // namespace engine

@@ -110,6 +110,9 @@ private:
     friend class SceneObject;
     friend class World;
     void removeChild(Transform* t);
+    // Hierarchy hooks (Component::onTransformParentChanged / ...ChildrenChanged).
+    void notifyChildrenChanged();
+    void notifyParentChanged();
     template <typename T>
     void assign(T& field, const T& value) {
         const bool same = field == value;

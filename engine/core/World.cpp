@@ -222,6 +222,7 @@ void World::destroyObjectTree(SceneObject* root) {
     }
     // Unlink the subtree from its parent or scene, then from itself.
     Transform* rt = root->transform();
+    Transform* formerParent = rt->m_parent;
     if (rt->m_parent) {
         rt->m_parent->removeChild(rt);
         rt->m_parent = nullptr;
@@ -240,6 +241,7 @@ void World::destroyObjectTree(SceneObject* root) {
             m_objects.erase(it);
         }
     }
+    if (formerParent && !formerParent->isDestroyed()) formerParent->notifyChildrenChanged();
 }
 
 void World::destroyAllExcept(const Scene* keep) {

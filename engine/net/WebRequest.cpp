@@ -1,6 +1,7 @@
 #include "engine/net/WebRequest.h"
 
 #include "engine/async/Awaitables.h"
+#include "engine/async/Spin.h"
 #include "engine/async/Worker.h"
 #include "engine/core/Log.h"
 #include "engine/runtime/Time.h"
@@ -91,12 +92,16 @@ bool isRedirect(long status) {
 // has handed the request back.
 struct WebRequest::Transfer {
     WebRequest* owner = nullptr;
+    // Taken from the transfer thread's pool when the transfer starts and
+    // given back to it when the transfer ends, so that the main thread
+    // neither creates nor destroys libcurl handles.
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     std::uint64_t maxBody = 0;
-    bool sendOnce = false;  // a request with a body: never sent a second time
-    bool follow = false;    // GET: follows redirects to the same origin
-    std::string origin;     // of the first URL
+    bool sendOnce = false; // a request with a body: never sent a second time
+    bool follow = false;   // GET: follows redirects to the same origin
+    bool post = false;
+    std::string origin;     // of the first URL, worked out at the first redirect
     std::string currentUrl; // after redirects
     int redirects = 0;
     int sends = 0;
@@ -104,7 +109,9 @@ struct WebRequest::Transfer {
     // Written by the transfer thread only.
     std::string data;
     std::string statusLine;
-    Headers headers;
+    // The answer's header lines with a colon, each ended by '\n'; split
+    // into name and value only when the main thread asks for them.
+    std::string rawHeaders;
     CURLcode code = CURLE_OK;
     long status = 0;
     bool redirectRefused = false;
@@ -132,6 +139,38 @@ struct WebRequest::Transfer {
     }
 
     bool restartDigest() { return !digest || EVP_DigestInit_ex(digest, EVP_md5(), nullptr) == 1; }
+    // Sets the handle up for the request (transfer thread; the request's
+    // method, URL and body do not change once it is sent).
+    void configure() {
+        const WebRequest& r = *owner;
+        curl_easy_setopt(easy, CURLOPT_URL, currentUrl.c_str());
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, owner);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        // Redirects are followed here, by origin, not by libcurl.
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::onPrereq);
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        if (maxBody < static_cast<std::uint64_t>(INT64_MAX))
+            curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody));
+        if (post) {
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.m_body.data());
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.m_body.size()));
+        } else if (r.m_method != "GET") {
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.m_method.c_str());
+        }
+        if (headerList) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
+    }
+
     void finishDigest() {
         if (!digest) return;
         unsigned char d[EVP_MAX_MD_SIZE];
@@ -182,12 +221,10 @@ struct WebRequest::Transfer {
             if (line.substr(0, 5) == "HTTP/") {
                 // A new response (after a 100 Continue) starts over.
                 t->statusLine.assign(line);
-                t->headers.clear();
-            } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-                std::string_view value = line.substr(colon + 1);
-                const auto start = value.find_first_not_of(" \t");
-                value = start == std::string_view::npos ? std::string_view() : value.substr(start);
-                t->headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+                t->rawHeaders.clear();
+            } else if (line.find(':') != std::string_view::npos) {
+                t->rawHeaders.append(line);
+                t->rawHeaders.push_back('\n');
             }
             return bytes;
         } catch (const std::exception& e) {
@@ -246,6 +283,46 @@ struct WebDriver {
     std::vector<Command> takenCommands;
     std::vector<WebRequest*> running;
     std::vector<WebRequest*> done;
+    // Handles of ended transfers, kept for the next ones: a handle is
+    // created once, not once per request. An ended transfer's handle waits
+    // in usedHandles until the round has handed its requests back, and is
+    // reset then, off the way of the answer.
+    std::vector<CURL*> idleHandles;
+    std::vector<CURL*> usedHandles;
+    static constexpr std::size_t kIdleHandles = 16;
+
+    CURL* takeHandle() {
+        recycleHandles();
+        if (idleHandles.empty()) return curl_easy_init();
+        CURL* easy = idleHandles.back();
+        idleHandles.pop_back();
+        return easy;
+    }
+
+    // Takes the transfer's handle off the multi handle and keeps it for a
+    // later transfer; the request keeps only what the handle produced.
+    void retire(WebRequest::Transfer* t) noexcept {
+        if (!t->easy) return;
+        curl_multi_remove_handle(multi, t->easy);
+        CURL* easy = std::exchange(t->easy, nullptr);
+        // Both lists have room for kIdleHandles reserved: no allocation here.
+        if (idleHandles.size() + usedHandles.size() < kIdleHandles) usedHandles.push_back(easy);
+        else curl_easy_cleanup(easy);
+    }
+
+    void recycleHandles() noexcept {
+        for (CURL* easy : usedHandles) {
+            curl_easy_reset(easy);
+            idleHandles.push_back(easy);
+        }
+        usedHandles.clear();
+    }
+
+    void dropIdleHandles() noexcept {
+        recycleHandles();
+        for (CURL* easy : idleHandles) curl_easy_cleanup(easy);
+        idleHandles.clear();
+    }
 
     static WebDriver& instance() {
         static WebDriver d;
@@ -268,6 +345,8 @@ struct WebDriver {
         }
         running.reserve(64);
         done.reserve(64);
+        idleHandles.reserve(kIdleHandles);
+        usedHandles.reserve(kIdleHandles);
         thread = std::thread([this] { loop(); });
     }
 
@@ -316,8 +395,9 @@ struct WebDriver {
         // Stopped: whatever runs is taken off the multi handle and handed back.
         for (WebRequest* r : running) {
             r->m_transfer->setOwnError("Request aborted: the transfer layer shut down");
-            curl_multi_remove_handle(multi, r->m_transfer->easy);
+            retire(r->m_transfer.get());
         }
+        dropIdleHandles();
         try {
             handBack(running);
         } catch (...) {
@@ -336,9 +416,17 @@ struct WebDriver {
         for (const Command& c : takenCommands) {
             if (c.add) {
                 WebRequest::Transfer* t = c.request->m_transfer.get();
+                t->easy = takeHandle();
+                if (!t->easy) {
+                    t->setOwnError("The request could not be started: no libcurl handle");
+                    done.push_back(c.request);
+                    continue;
+                }
+                t->configure();
                 const CURLMcode mc = curl_multi_add_handle(multi, t->easy);
                 if (mc != CURLM_OK) {
                     t->setOwnError("The request could not be started", curl_multi_strerror(mc));
+                    retire(t);
                     done.push_back(c.request);
                 } else {
                     running.push_back(c.request);
@@ -346,7 +434,7 @@ struct WebDriver {
             } else {
                 auto it = std::find(running.begin(), running.end(), c.request);
                 if (it == running.end()) continue; // handed back already
-                curl_multi_remove_handle(multi, c.request->m_transfer->easy);
+                retire(c.request->m_transfer.get());
                 running.erase(it);
                 done.push_back(c.request);
             }
@@ -364,6 +452,7 @@ struct WebDriver {
             completed(req, msg->data.result);
         }
         if (!done.empty()) handBack(done);
+        recycleHandles();
         done.clear();
 
         wait();
@@ -379,11 +468,13 @@ struct WebDriver {
         if (code == CURLE_OK && !t->ownError[0] && isRedirect(status) && t->follow) {
             char* location = nullptr;
             curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
-            if (location && t->redirects < WebRequest::kMaxRedirects && originOf(location) == t->origin) {
+            if (location && t->origin.empty()) t->origin = originOf(req->m_url.c_str());
+            if (location && t->redirects < WebRequest::kMaxRedirects && !t->origin.empty() &&
+                originOf(location) == t->origin) {
                 ++t->redirects;
                 t->currentUrl = location;
                 t->data.clear();
-                t->headers.clear();
+                t->rawHeaders.clear();
                 t->statusLine.clear();
                 t->received.store(0);
                 t->announced.store(-1);
@@ -406,6 +497,7 @@ struct WebDriver {
             t->sent.store(static_cast<std::uint64_t>(v));
         if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &v) == CURLE_OK && v >= 0)
             t->announced.store(v);
+        retire(t);
         running.erase(std::remove(running.begin(), running.end(), req), running.end());
         done.push_back(req);
     }
@@ -416,7 +508,7 @@ struct WebDriver {
     void failRunning(const char* why) noexcept {
         for (WebRequest* r : running) {
             r->m_transfer->setOwnError("The transfer failed", why);
-            curl_multi_remove_handle(multi, r->m_transfer->easy);
+            retire(r->m_transfer.get());
         }
         auto held = [&](WebRequest* r) {
             return std::find(running.begin(), running.end(), r) != running.end() ||
@@ -426,6 +518,7 @@ struct WebDriver {
             for (const Command& c : takenCommands)
                 if (c.add && !held(c.request)) {
                     c.request->m_transfer->setOwnError("The transfer failed", why);
+                    retire(c.request->m_transfer.get());
                     running.push_back(c.request);
                 }
             running.insert(running.end(), done.begin(), done.end());
@@ -455,7 +548,7 @@ struct WebDriver {
             // Idle: the next request usually follows soon; look for it
             // briefly before sleeping, so it needs no wake-up.
             const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-            while (!commandsPending.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            while (!commandsPending.load() && std::chrono::steady_clock::now() < until) async::spinPause();
         }
         if (commandsPending.load()) return;
         polling.store(true);
@@ -579,8 +672,29 @@ void WebRequest::setBody(std::string body) {
     m_body = std::move(body);
 }
 
+const WebRequest::Headers& WebRequest::responseHeaders() const {
+    if (!m_rawHeaders.empty()) {
+        Headers parsed;
+        const std::string_view raw(m_rawHeaders);
+        std::size_t start = 0;
+        while (start < raw.size()) {
+            const std::size_t end = raw.find('\n', start);
+            const std::string_view line = raw.substr(start, end - start);
+            start = end + 1;
+            const auto colon = line.find(':');
+            std::string_view value = line.substr(colon + 1);
+            const auto first = value.find_first_not_of(" \t");
+            value = first == std::string_view::npos ? std::string_view() : value.substr(first);
+            parsed.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+        }
+        m_responseHeaders = std::move(parsed);
+        m_rawHeaders.clear();
+    }
+    return m_responseHeaders;
+}
+
 std::optional<std::string> WebRequest::responseHeader(const std::string& name) const {
-    for (const auto& [n, v] : m_responseHeaders)
+    for (const auto& [n, v] : responseHeaders())
         if (iequals(n, name)) return v;
     return std::nullopt;
 }
@@ -691,7 +805,7 @@ void WebRequest::finish(WebResult result, std::string error) {
 void WebRequest::adopt() {
     Transfer& t = *m_transfer;
     m_responseCode = t.status;
-    m_responseHeaders = std::move(t.headers);
+    m_rawHeaders = std::move(t.rawHeaders);
     m_data = std::move(t.data);
     m_bodyMd5 = std::move(t.md5);
     m_downloaded = m_data.size();
@@ -746,13 +860,8 @@ async::Task<void> WebRequest::send() {
     t->maxBody = m_maxBody;
     t->sendOnce = m_method != "GET" && m_method != "HEAD";
     t->follow = m_method == "GET";
-    t->easy = curl_easy_init();
-    if (!t->easy) {
-        finish(WebResult::ConnectionError, "cannot create a request");
-        return task;
-    }
+    t->post = m_method == "POST";
     t->currentUrl = m_url;
-    t->origin = originOf(m_url.c_str());
     if (m_digestBody) {
         t->digest = EVP_MD_CTX_new();
         if (!t->digest || !t->restartDigest()) {
@@ -760,43 +869,18 @@ async::Task<void> WebRequest::send() {
             return task;
         }
     }
-    CURL* easy = t->easy;
-    curl_easy_setopt(easy, CURLOPT_URL, t->currentUrl.c_str());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    // Redirects are followed here, by origin, not by libcurl.
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, t.get());
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::onPrereq);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, t.get());
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, t.get());
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    if (m_maxBody < static_cast<std::uint64_t>(INT64_MAX))
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_maxBody));
     curl_slist* list = nullptr;
     // "Name:" would remove the header; "Name;" sends it with an empty value.
     for (const auto& [n, v] : m_requestHeaders)
         list = curl_slist_append(list, (v.empty() ? n + ";" : n + ": " + v).c_str());
-    if (m_method == "POST") {
+    if (t->post) {
         list = curl_slist_append(list, "Expect:");
         // libcurl would add a form Content-Type; a POST carries only the one set here.
         const bool typed = std::any_of(m_requestHeaders.begin(), m_requestHeaders.end(),
                                        [](const auto& h) { return iequals(h.first, "Content-Type"); });
         if (!typed) list = curl_slist_append(list, "Content-Type:");
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, m_body.data());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_body.size()));
-    } else if (m_method != "GET") {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, m_method.c_str());
     }
     t->headerList = list;
-    if (list) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
     m_transfer = std::move(t);
     WebDriver::instance().start(shared_from_this());
     return task;

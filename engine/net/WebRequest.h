@@ -105,7 +105,7 @@ public:
     // 0..1; 1 once done. Download progress stays 0 while the size is unknown.
     float downloadProgress() const;
     float uploadProgress() const;
-    const Headers& responseHeaders() const { return m_responseHeaders; }
+    const Headers& responseHeaders() const;
     // Case-insensitive lookup of a response header.
     std::optional<std::string> responseHeader(const std::string& name) const;
 
@@ -163,7 +163,9 @@ private:
     std::string m_error;
     std::string m_data;
     std::string m_bodyMd5;
-    Headers m_responseHeaders;
+    // The header lines as received until responseHeaders() first splits them.
+    mutable std::string m_rawHeaders;
+    mutable Headers m_responseHeaders;
     std::uint64_t m_downloaded = 0;
     std::uint64_t m_uploaded = 0;
     std::int64_t m_downloadTotal = -1;

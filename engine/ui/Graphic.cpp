@@ -5,13 +5,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/GraphicRegistry.h"
+#include "engine/ui/LayoutInterfaces.h"
 #include "engine/ui/mesh/MeshModifier.h"
 
 namespace engine::ui {
 
 Graphic::Graphic(const Graphic& o)
     : UIBehaviour(o), CanvasElement(o), m_color(o.m_color), m_material(o.m_material),
-      m_raycastTarget(o.m_raycastTarget) {
+      m_raycastTarget(o.m_raycastTarget), m_maskable(o.m_maskable) {
     m_record.setCull(o.m_record.cull());
 }
 
@@ -81,7 +82,10 @@ void Graphic::setMaterialDirty() {
 
 void Graphic::setLayoutDirty() {
     m_layoutDirty = true;
-    if (isActiveAndEnabled()) CanvasUpdateRegistry::registerForLayoutRebuild(this);
+    if (!isActiveAndEnabled()) return;
+    CanvasUpdateRegistry::registerForLayoutRebuild(this);
+    // The layout above reads this graphic's sizes (a text's preferred size).
+    LayoutMarks::mark(rectTransform());
 }
 
 bool Graphic::isDestroyedElement() const { return isDestroyed() || !sceneObject(); }
@@ -181,7 +185,8 @@ void Graphic::onDestroy() { CanvasUpdateRegistry::unregister(this); }
 void Graphic::onRectTransformDimensionsChange() {
     if (!isActiveAndEnabled()) return;
     setVerticesDirty();
-    setLayoutDirty();
+    // Resized by the layout pass itself: the layout is already being done.
+    if (!CanvasUpdateRegistry::isRebuildingLayout()) setLayoutDirty();
 }
 
 bool Graphic::raycast(const glm::vec2& sp, const Camera* cam) const {
@@ -218,5 +223,6 @@ using engine::ui::Graphic;
 VESK_SERIALIZED_COMPONENT(engine::ui::Graphic, "Engine.UI.Graphic") {
     fields.add("color", &Graphic::color, &Graphic::setColor)
         .add("material", &Graphic::customMaterial, &Graphic::setMaterial)
-        .add("raycastTarget", &Graphic::raycastTarget, &Graphic::setRaycastTarget);
+        .add("raycastTarget", &Graphic::raycastTarget, &Graphic::setRaycastTarget)
+        .add("maskable", &Graphic::maskable, &Graphic::setMaskable);
 }

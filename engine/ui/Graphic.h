@@ -53,6 +53,10 @@ public:
     static const std::shared_ptr<Material>& defaultGraphicMaterial();
     virtual std::shared_ptr<Texture> mainTexture() const { return nullptr; }
 
+    // Whether masks (rect clips, stencil masks) above act on this graphic.
+    bool maskable() const { return m_maskable; }
+    void setMaskable(bool v) { m_maskable = v; }
+
     bool raycastTarget() const { return m_raycastTarget; }
     void setRaycastTarget(bool v);
     // Draw order within the canvas, from the last canvas update; -1 when not drawn.
@@ -144,6 +148,7 @@ protected:
     Color m_color = Color::white();
     std::shared_ptr<Material> m_material;
     bool m_raycastTarget = true;
+    bool m_maskable = true;
 
 private:
     Color m_crossFadeColor = Color::white();

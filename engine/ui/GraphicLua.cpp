@@ -12,6 +12,7 @@ VESK_LUA_BINDINGS(bindEngineUIGraphic) {
         .property("color", &Graphic::color, &Graphic::setColor)
         .property("material", &Graphic::material, &Graphic::setMaterial)
         .property("raycastTarget", &Graphic::raycastTarget, &Graphic::setRaycastTarget)
+        .property("maskable", &Graphic::maskable, &Graphic::setMaskable)
         .property("depth", &Graphic::depth)
         .property("canvas", &Graphic::canvas)
         .property("rectTransform", &Graphic::rectTransform)

@@ -79,13 +79,16 @@ std::shared_ptr<Texture> Image::mainTexture() const {
     return s ? s->texture() : nullptr;
 }
 
-void Image::setNativeSize() {
+glm::vec2 Image::nativeSize() const {
     auto s = activeSprite();
+    return s ? s->rect().size() / pixelsPerUnit() : glm::vec2(0.0f);
+}
+
+void Image::setNativeSize() {
     RectTransform* rt = rectTransform();
-    if (!s || !rt) return;
-    const float ppu = pixelsPerUnit();
+    if (!activeSprite() || !rt) return;
     rt->setAnchorMax(rt->anchorMin());
-    rt->setSizeDelta(s->rect().size() / ppu);
+    rt->setSizeDelta(nativeSize());
     setAllDirty();
 }
 

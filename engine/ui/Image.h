@@ -14,13 +14,14 @@
 // and direction.
 #include "engine/render/Sprite.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutInterfaces.h"
 #include "engine/ui/mesh/ImageMesh.h"
 
 #include <memory>
 
 namespace engine::ui {
 
-class Image : public Graphic, public RaycastFilter {
+class Image : public Graphic, public RaycastFilter, public LayoutSizeSource {
 public:
     enum class Type { Simple, Sliced, Tiled, Filled };
     using FillMethod = ImageFillMethod;
@@ -58,6 +59,18 @@ public:
     std::shared_ptr<Texture> mainTexture() const override;
     // The sprite's pixel size over pixelsPerUnit.
     void setNativeSize() override;
+    // Sizes offered to a layout: the native size as preferred (0 without a
+    // sprite), no minimum, no flexible size, priority 0.
+    void calculateLayoutInputHorizontal() override {}
+    void calculateLayoutInputVertical() override {}
+    float minWidth() const override { return 0; }
+    float preferredWidth() const override { return nativeSize().x; }
+    float flexibleWidth() const override { return -1; }
+    float minHeight() const override { return 0; }
+    float preferredHeight() const override { return nativeSize().y; }
+    float flexibleHeight() const override { return -1; }
+    int layoutPriority() const override { return 0; }
+    glm::vec2 nativeSize() const;
     bool isRaycastLocationValid(const glm::vec2& screenPoint, const Camera* eventCamera) const override;
     void onPopulateMesh(MeshBuilder& mesh) override;
     // Where the sprite is drawn: the rectangle, or the sprite fitted inside it with preserveAspect.

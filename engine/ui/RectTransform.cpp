@@ -4,6 +4,9 @@
 #include "engine/core/Serialized.h"
 #include "engine/ui/UIBehaviour.h"
 
+#include <memory>
+#include <vector>
+
 namespace engine::ui {
 
 RectTransform::RectTransform(const RectTransform& other)
@@ -59,16 +62,47 @@ void RectTransform::change(F&& mutate) {
     rectChanged(before);
 }
 
+namespace {
+// A copy of a short list, on the stack up to kInline items: what the
+// callbacks below run over, so that they may change the list itself.
+template <typename T, std::size_t kInline = 8>
+class ListCopy {
+public:
+    template <typename Range, typename Keep>
+    ListCopy(const Range& from, Keep keep) {
+        for (const auto& item : from)
+            if (keep(item)) push(item);
+    }
+    std::size_t size() const { return m_size; }
+    T& operator[](std::size_t i) { return i < kInline ? m_inline[i] : m_more[i - kInline]; }
+
+private:
+    void push(const T& item) {
+        if (m_size < kInline) m_inline[m_size] = item;
+        else m_more.push_back(item);
+        ++m_size;
+    }
+    T m_inline[kInline]{};
+    std::vector<T> m_more;
+    std::size_t m_size = 0;
+};
+} // namespace
+
 void RectTransform::rectChanged(const Rect& before) {
     const Rect now = rect();
     if (now == before) return;
-    auto children = this->children();
-    for (Transform* c : children)
-        if (RectTransform* r = asRect(c)) r->parentRectChanged(before, now);
+    if (!children().empty()) {
+        ListCopy<Transform*> kids(children(), [](Transform*) { return true; });
+        for (std::size_t i = 0; i < kids.size(); ++i)
+            if (RectTransform* r = asRect(kids[i])) r->parentRectChanged(before, now);
+    }
     if (SceneObject* so = sceneObject()) {
-        auto comps = so->components();
-        for (auto& comp : comps)
-            if (auto* ui = dynamic_cast<UIBehaviour*>(comp.get()); ui && !ui->isDestroyed())
+        // The UI behaviours, held so that they outlive a callback that destroys them.
+        ListCopy<std::shared_ptr<Component>> uis(so->components(), [](const std::shared_ptr<Component>& c) {
+            return dynamic_cast<UIBehaviour*>(c.get());
+        });
+        for (std::size_t i = 0; i < uis.size(); ++i)
+            if (auto* ui = static_cast<UIBehaviour*>(uis[i].get()); !ui->isDestroyed())
                 ui->onRectTransformDimensionsChange();
     }
 }

@@ -15,6 +15,7 @@
 // bottom-right, bottom-left, triangles (0, 1, 2) and (2, 3, 0).
 #include "engine/render/Font.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LayoutInterfaces.h"
 #include "engine/ui/mesh/TextGenerator.h"
 
 #include <memory>
@@ -23,7 +24,7 @@
 
 namespace engine::ui {
 
-class Text : public Graphic {
+class Text : public Graphic, public LayoutSizeSource {
 public:
     Text() { m_color = Color(50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1.0f); }
     Text(const Text&) = default;
@@ -58,9 +59,18 @@ public:
     void setResizeTextMaxSize(int v);
 
     // Width of the text at its font size with no wrapping (widest line).
-    float preferredWidth() const;
+    float preferredWidth() const override;
     // Height of the text at its font size, wrapped to the rectangle's width when wrapping.
-    float preferredHeight() const;
+    float preferredHeight() const override;
+    // Sizes offered to a layout: the preferred ones above, no minimum, no
+    // flexible size, priority 0.
+    void calculateLayoutInputHorizontal() override {}
+    void calculateLayoutInputVertical() override {}
+    float minWidth() const override { return 0; }
+    float flexibleWidth() const override { return -1; }
+    float minHeight() const override { return 0; }
+    float flexibleHeight() const override { return -1; }
+    int layoutPriority() const override { return 0; }
     // Font size the text is laid out with: the best-fit size when best fit is on.
     int fontSizeUsedForBestFit() const;
     // Lines as laid out in the rectangle at that size (markup removed).

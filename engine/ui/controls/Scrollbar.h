@@ -8,6 +8,7 @@
 // directions mirror that (anchorMax = 1 - value * (1 - size)). Dragging the
 // handle with the primary button moves the value; a change tells
 // onValueChanged.
+#include "engine/ui/controls/SlideDirection.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/RectTransform.h"
@@ -23,7 +24,7 @@ class Scrollbar : public Selectable,
                   public BeginDragHandler,
                   public DragHandler {
 public:
-    enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+    using Direction = SlideDirection;
     using ValueChangedEvent = UiEvent<float>;
 
     Scrollbar() : m_onValueChanged(std::make_shared<ValueChangedEvent>()) {}
@@ -34,11 +35,8 @@ public:
     void setHandleRect(RectTransform* r);
     Direction direction() const { return m_direction; }
     void setDirection(Direction d);
-    // 0 for horizontal directions, 1 for vertical ones.
-    int axis() const {
-        return (m_direction == Direction::LeftToRight || m_direction == Direction::RightToLeft) ? 0 : 1;
-    }
-    bool reversed() const { return m_direction == Direction::RightToLeft || m_direction == Direction::TopToBottom; }
+    int axis() const { return slideAxis(m_direction); }
+    bool reversed() const { return slideReversed(m_direction); }
 
     float value() const;
     void setValue(float v) { set(v, true); }

@@ -8,6 +8,7 @@
 // the pointer's place in the handle's container (the handle's parent
 // rectangle; the fill's parent without a handle). A change tells
 // onValueChanged.
+#include "engine/ui/controls/SlideDirection.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/RectTransform.h"
@@ -20,7 +21,7 @@ namespace engine::ui {
 
 class Slider : public Selectable, public InitializePotentialDragHandler, public DragHandler {
 public:
-    enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+    using Direction = SlideDirection;
     using ValueChangedEvent = UiEvent<float>;
 
     Slider() : m_onValueChanged(std::make_shared<ValueChangedEvent>()) {}
@@ -33,10 +34,8 @@ public:
     void setHandleRect(RectTransform* r);
     Direction direction() const { return m_direction; }
     void setDirection(Direction d);
-    int axis() const {
-        return (m_direction == Direction::LeftToRight || m_direction == Direction::RightToLeft) ? 0 : 1;
-    }
-    bool reversed() const { return m_direction == Direction::RightToLeft || m_direction == Direction::TopToBottom; }
+    int axis() const { return slideAxis(m_direction); }
+    bool reversed() const { return slideReversed(m_direction); }
 
     float minValue() const { return m_minValue; }
     void setMinValue(float v);

@@ -43,6 +43,20 @@ public:
     Rect clipRect() const { return m_clipRect; }
     void enableRectClipping(const Rect& rect);
     void disableRectClipping();
+    // Width of the fade at the clip rectangle's edges, in canvas units (x, y).
+    glm::vec2 clipSoftness() const { return m_clipSoftness; }
+    void setClipSoftness(const glm::vec2& s) { m_clipSoftness = s; }
+    // Stencil masking: the number of stencil masks the graphic lies in (0:
+    // none); a mask's own shape writes that level (maskShape) and shows its
+    // colour only when shapeVisible.
+    int stencilDepth() const { return m_stencilDepth; }
+    bool maskShape() const { return m_maskShape; }
+    bool shapeVisible() const { return m_shapeVisible; }
+    void setStencil(int depth, bool maskShape, bool shapeVisible) {
+        m_stencilDepth = depth;
+        m_maskShape = maskShape;
+        m_shapeVisible = shapeVisible;
+    }
 
     // Times setMesh or clearMesh and a material or texture change ran.
     int meshUpdates() const { return m_meshUpdates; }
@@ -57,6 +71,10 @@ private:
     bool m_cull = false;
     bool m_clipping = false;
     Rect m_clipRect;
+    glm::vec2 m_clipSoftness{0.0f};
+    int m_stencilDepth = 0;
+    bool m_maskShape = false;
+    bool m_shapeVisible = true;
     int m_meshUpdates = 0;
     int m_materialUpdates = 0;
 };

@@ -15,6 +15,10 @@ VESK_LUA_BINDINGS(bindEngineUICanvasDrawRecord) {
         .property("cull", &CanvasDrawRecord::cull)
         .property("hasRectClipping", &CanvasDrawRecord::hasRectClipping)
         .property("clipRect", &CanvasDrawRecord::clipRect)
+        .property("clipSoftness", &CanvasDrawRecord::clipSoftness)
+        .property("stencilDepth", &CanvasDrawRecord::stencilDepth)
+        .property("maskShape", &CanvasDrawRecord::maskShape)
+        .property("shapeVisible", &CanvasDrawRecord::shapeVisible)
         .method("GetVertex",
                 [](const CanvasDrawRecord& r, int i) {
                     if (i < 0 || i >= r.vertexCount()) throw std::out_of_range("vertex " + std::to_string(i));

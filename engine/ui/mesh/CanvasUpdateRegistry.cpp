@@ -75,6 +75,7 @@ struct Registry {
     Queue graphic;
     // Elements of the pass in progress; removal nulls them here too.
     std::vector<CanvasElement*>* current = nullptr;
+    std::vector<CanvasClipper*> clippers;
     int lastLayout = 0;
     int lastGraphic = 0;
     std::uint64_t updates = 0;
@@ -111,6 +112,16 @@ void removeFromCurrent(const CanvasElement* e) {
 }
 
 } // namespace
+
+void CanvasUpdateRegistry::registerClipper(CanvasClipper* c) {
+    auto& v = registry().clippers;
+    if (c && std::find(v.begin(), v.end(), c) == v.end()) v.push_back(c);
+}
+
+void CanvasUpdateRegistry::unregisterClipper(CanvasClipper* c) {
+    auto& v = registry().clippers;
+    v.erase(std::remove(v.begin(), v.end(), c), v.end());
+}
 
 bool CanvasUpdateRegistry::registerForLayoutRebuild(CanvasElement* e) { return registry().layout.add(e); }
 bool CanvasUpdateRegistry::registerForGraphicRebuild(CanvasElement* e) { return registry().graphic.add(e); }
@@ -174,6 +185,18 @@ void CanvasUpdateRegistry::performUpdate() {
     r.current = nullptr;
     r.layout.finish();
     r.lastLayout = rebuilt;
+
+    const std::vector<CanvasClipper*> clippers = r.clippers;
+    for (CanvasClipper* c : clippers) {
+        if (std::find(r.clippers.begin(), r.clippers.end(), c) == r.clippers.end()) continue;
+        try {
+            c->performClipping();
+        } catch (...) {
+            const ExceptionInfo info = describeException(std::current_exception());
+            Log::exception(info.type.empty() ? "unknown" : info.type, info.message,
+                           std::string("  at ") + typeNameOf(typeid(*c)) + ".PerformClipping");
+        }
+    }
 
     std::vector<CanvasElement*> graphics = r.graphic.take();
     r.current = &graphics;

@@ -7,6 +7,8 @@
 //      first (registration order among equals), gets rebuild(Prelayout),
 //      then all get rebuild(Layout), then all rebuild(PostLayout); then
 //      each gets layoutComplete();
+//   then every registered clipper (masks) gets performClipping(), in
+//   registration order, so clip rectangles follow the new layout;
 //   2. the graphic queue: every queued element gets rebuild(PreRender),
 //      then all get rebuild(LatePreRender); then each gets
 //      graphicUpdateComplete().
@@ -42,8 +44,19 @@ public:
     virtual Transform* elementTransform() const = 0;
 };
 
+// A pass that sets clipping state on graphics between layout and graphics.
+class CanvasClipper {
+public:
+    virtual ~CanvasClipper() = default;
+    virtual void performClipping() = 0;
+};
+
 class CanvasUpdateRegistry {
 public:
+    // Clippers run on every update while registered (once each however often registered).
+    static void registerClipper(CanvasClipper* clipper);
+    static void unregisterClipper(CanvasClipper* clipper);
+
     // True when the element was not queued yet (for this update or, during
     // the pass, for the next one).
     static bool registerForLayoutRebuild(CanvasElement* element);

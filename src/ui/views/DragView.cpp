@@ -3,6 +3,7 @@
 #include "engine/core/Serialized.h"
 #include "engine/runtime/Time.h"
 #include "engine/ui/RectGeometry.h"
+#include "engine/ui/layout/LayoutRebuild.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,7 +158,12 @@ void DragView::UpdatePrevData() {
     m_PrevContentBounds = m_ContentBounds;
 }
 
-void DragView::onDisable() { m_Velocity = {0, 0}; }
+// A disabled view stops at once and asks the layout above its rectangle to
+// be laid out again.
+void DragView::onDisable() {
+    m_Velocity = {0, 0};
+    engine::ui::LayoutRebuild::markForRebuild(engine::ui::asRect(transform()));
+}
 
 } // namespace Client::Library
 

@@ -443,6 +443,39 @@ TEST_F(ClientProcessTest, TheControlsDemoThrottlesTheSecondClickAndScalesThePres
     }
 }
 
+// The layout demo: a grid and two rings built from Lua. By hand: cell
+// (100, 50), spacing (10, 5), padding 5, 3 fixed columns from the upper
+// left along rows put the cells' upper left corners at (5 + 110 c,
+// -5 - 55 r); radius 100 rings start straight up and turn right when
+// clockwise, left otherwise.
+TEST_F(ClientProcessTest, TheLayoutDemoLogsTheGridCellsAndTheRings) {
+    serve();
+    std::string out;
+    ASSERT_EQ(run("--frames 20000 --script '" + std::string(VESK_SOURCE_DIR) +
+                      "/samples/game/lua/game/demo/layout.lua' --until '[demo] layout done'",
+                  out),
+              0)
+        << out;
+    const std::vector<std::string> lines = {
+        "[demo] cell 1 at (5, -5) size 100 x 50",
+        "[demo] cell 2 at (115, -5) size 100 x 50",
+        "[demo] cell 3 at (225, -5) size 100 x 50",
+        "[demo] cell 4 at (5, -60) size 100 x 50",
+        "[demo] cell 5 at (115, -60) size 100 x 50",
+        "[demo] cell 6 at (225, -60) size 100 x 50",
+        "[demo] cell 7 at (5, -115) size 100 x 50",
+        "[demo] clockwise ring: (0, 100) (100, 0) (0, -100) (-100, 0)",
+        "[demo] counter-clockwise ring: (0, 100) (-100, 0) (0, -100) (100, 0)",
+        "[demo] layout done",
+    };
+    std::size_t from = 0;
+    for (const std::string& l : lines) {
+        const std::size_t at = out.find("\n" + l + "\n", from);
+        ASSERT_NE(at, std::string::npos) << l << "\n" << out;
+        from = at + 1;
+    }
+}
+
 } // namespace boot_test
 
 #if __has_include("net/HttpBehaviour.h") && __has_include("update/UIUpdate.h")

@@ -6,7 +6,10 @@
 
 #if __has_include("net/HttpBehaviour.h")
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace boot_test {
 
@@ -22,10 +25,30 @@ std::string serverConfig(vesk::testing::TempDir& dir, const nlohmann::json& faul
 }
 } // namespace
 
-// The devserver is another process answering in real time, and a frame of
-// the boot costs a few microseconds: the waits allow millions of frames.
+// The devserver is another process answering in real time, while the
+// client's own time-outs count game time on the manual clock.
 class GameServerBootTest : public BootTest {
 protected:
+    // Runs frames until pred holds. Each frame advances the manual clock by
+    // the real time since the previous frame, at most 1/60 s, so game time
+    // never runs ahead of the server (a frame costs microseconds: a fixed
+    // 1/60 s per frame would end a request on its game-time limit while the
+    // server, slowed by a loaded machine, is still answering). Gives up after
+    // two minutes of real time.
+    bool runUntilServed(const std::function<bool()>& pred) {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        auto last = start;
+        while (!pred()) {
+            const auto now = Clock::now();
+            if (now - start > std::chrono::minutes(2)) return pred();
+            tick(std::min(std::chrono::duration<double>(now - last).count(), 1.0 / 60.0));
+            last = now;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+
     // Starts the devserver and installs the sample game pointed at it.
     void serve(const nlohmann::json& faults = nlohmann::json::array()) {
         m_server = std::make_unique<Devserver>("--host 127.0.0.1 --port 0 --game-config '" +
@@ -41,7 +64,7 @@ protected:
 TEST_F(GameServerBootTest, TheSampleGameBootsAgainstTheDevserverToItsLobby) {
     serve();
     start();
-    ASSERT_TRUE(runUntil([] { return shows("大厅已就绪"); }, 4000000)) << currentState() << "\n" << errors();
+    ASSERT_TRUE(runUntilServed([] { return shows("大厅已就绪"); })) << currentState() << "\n" << errors();
     EXPECT_TRUE(shows("[chat] 玩家1 进入了大厅"));
     EXPECT_EQ(errors(), "");
 }
@@ -50,7 +73,7 @@ TEST_F(GameServerBootTest, FiveRefusedConnectsAreRetriedSilently) {
     serve(nlohmann::json::array(
         {{{"operation", "firstConnect"}, {"times", 5}, {"answer", {{"http", {{"status", 500}}}}}}}));
     start();
-    ASSERT_TRUE(runUntil([] { return shows("大厅已就绪"); }, 4000000)) << currentState() << "\n" << errors();
+    ASSERT_TRUE(runUntilServed([] { return shows("大厅已就绪"); })) << currentState() << "\n" << errors();
     EXPECT_EQ(m_log->count(engine::LogLevel::Error, "首次连接服务器失败"), 5) << errors();
     EXPECT_FALSE(panelOpen("UIStartConnectErrorPanel"));
 }
@@ -59,13 +82,13 @@ TEST_F(GameServerBootTest, SixServerFullAnswersShowTheCountDownPanel) {
     serve(nlohmann::json::array(
         {{{"operation", "firstConnect"}, {"times", 6}, {"answer", {{"http", {{"status", 503}}}}}}}));
     start();
-    ASSERT_TRUE(runUntil([] { return panelOpen("UIServerFullErrorPanel"); }, 4000000)) << currentState() << "\n"
-                                                                                       << errors();
+    ASSERT_TRUE(runUntilServed([] { return panelOpen("UIServerFullErrorPanel"); })) << currentState() << "\n"
+                                                                                    << errors();
     frames(1);
     EXPECT_TRUE(shows("5秒后重试"));
     ASSERT_TRUE(runUntil([] { return shows("Retry"); }, 400));
     click("UIServerFullErrorPanel", "RetryBtn");
-    ASSERT_TRUE(runUntil([] { return shows("大厅已就绪"); }, 4000000)) << errors();
+    ASSERT_TRUE(runUntilServed([] { return shows("大厅已就绪"); })) << errors();
 }
 
 TEST_F(GameServerBootTest, AFailedRequestIsShownOnThePanelThatAskedIt) {
@@ -73,7 +96,7 @@ TEST_F(GameServerBootTest, AFailedRequestIsShownOnThePanelThatAskedIt) {
                                   {"times", 1},
                                   {"answer", {{"error", {{"code", 950}, {"action", 1}, {"desp", "大厅已满"}}}}}}}));
     start();
-    ASSERT_TRUE(runUntil([] { return shows("请求失败 enterGame"); }, 4000000)) << currentState() << "\n" << errors();
+    ASSERT_TRUE(runUntilServed([] { return shows("请求失败 enterGame"); })) << currentState() << "\n" << errors();
     EXPECT_TRUE(shows("请求失败 enterGame: 1 大厅已满")) << "the action and the server's text";
     EXPECT_TRUE(panelOpen("UILobby"));
     EXPECT_FALSE(panelOpen("UILogin")) << "the login panel is not opened again in the lobby";

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 using namespace engine::net;
@@ -57,6 +58,23 @@ TEST_F(WebRequestTest, GetDeliversBodyStatusHeadersAndProgress) {
     EXPECT_FALSE(req->responseHeader("X-None").has_value());
     EXPECT_EQ(WebRequest::activeCount(), 0u);
     EXPECT_THROW(req->send(), std::logic_error);
+}
+
+// The answer's headers are the final response's (an interim 100 Continue
+// and its headers start over), in the order received, each value without
+// its leading blanks.
+TEST_F(WebRequestTest, ResponseHeadersAreTheFinalAnswersInOrder) {
+    RawServer raw("HTTP/1.1 100 Continue\r\nX-Interim: yes\r\n\r\n"
+                  "HTTP/1.1 200 OK\r\nZed:  1\r\nAlpha:\t2:3\r\nEmpty:\r\nContent-Length: 2\r\n"
+                  "Connection: close\r\n\r\nok");
+    auto req = run(WebRequest::get(raw.url("/h")));
+    ASSERT_EQ(req->result(), WebResult::Success) << req->error();
+    const WebRequest::Headers expected = {
+        {"Zed", "1"}, {"Alpha", "2:3"}, {"Empty", ""}, {"Content-Length", "2"}, {"Connection", "close"}};
+    EXPECT_EQ(req->responseHeaders(), expected);
+    EXPECT_EQ(req->responseHeader("alpha"), "2:3");
+    EXPECT_FALSE(req->responseHeader("X-Interim").has_value());
+    EXPECT_EQ(req->responseHeaders(), expected) << "the same on a second reading";
 }
 
 TEST_F(WebRequestTest, HeadersAreSentInTheOrderGiven) {
@@ -207,6 +225,51 @@ TEST_F(WebRequestTest, ManyRequestsInFlightAllFinish) {
         EXPECT_EQ(reqs[i]->text(), std::to_string(i));
     }
     EXPECT_EQ(WebRequest::activeCount(), 0u);
+}
+
+// The transfer thread keeps the libcurl handles of ended transfers and
+// gives them to later requests: nothing of one request (its method, body,
+// headers, body bound) may reach the next one on the same handle.
+TEST_F(WebRequestTest, ARequestOnAReusedHandleCarriesNothingOfTheOneBefore) {
+    HttpServer s;
+    struct Seen {
+        std::string method, path, header, body;
+    };
+    std::mutex mutex;
+    std::vector<Seen> seen;
+    auto note = [&](const httplib::Request& r, httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        seen.push_back({r.method, r.path, r.get_header_value("X-Once"), r.body});
+        res.set_content(std::string(r.path == "/small" ? 8 : 5000, 'b'), "text/plain");
+    };
+    s.server.Post("/small", note);
+    s.server.Get("/large", note);
+    s.server.Delete("/large", note);
+    s.start();
+
+    auto post = WebRequest::post(s.url("/small"), "payload", "text/plain");
+    post->setRequestHeader("X-Once", "yes");
+    post->setMaxBodyBytes(16);
+    run(post);
+    ASSERT_EQ(post->result(), WebResult::Success) << post->error();
+    auto get = run(WebRequest::get(s.url("/large")));
+    EXPECT_EQ(get->result(), WebResult::Success) << get->error();
+    EXPECT_EQ(get->data().size(), 5000u);
+    auto del = run(std::make_shared<WebRequest>("DELETE", s.url("/large")));
+    EXPECT_EQ(del->result(), WebResult::Success) << del->error();
+    auto again = run(WebRequest::get(s.url("/large")));
+    EXPECT_EQ(again->result(), WebResult::Success) << again->error();
+
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].header, "yes");
+    EXPECT_EQ(seen[0].body, "payload");
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].method, i == 2 ? "DELETE" : "GET") << i;
+        EXPECT_EQ(seen[i].header, "") << i;
+        EXPECT_EQ(seen[i].body, "") << i;
+    }
 }
 
 } // namespace

@@ -167,6 +167,39 @@ TEST_F(PbModule, DecodeIntoATableMergesMessages) {
               "");
 }
 
+// Fields of a table the caller gives, and of a decoded message once it has a
+// metatable, are set by assignment: a __newindex sees every one of them.
+TEST_F(PbModule, DecodeAssignsThroughMetatables) {
+    EXPECT_EQ(run(R"(
+        local seen = {}
+        local function recorder() return {__newindex = function(t, k, v) seen[#seen + 1] = k; rawset(t, k, v) end} end
+        local t = setmetatable({}, recorder())
+        pb.decode('vesk.common.Point', pb.encode('vesk.common.Point', {x = 3}), t)
+        eq(seen, {'x', 'y'}, 'the field read, then the default')
+        eq(t, {x = 3, y = 0})
+        seen = {}
+        local r = setmetatable({}, recorder())
+        pb.decode('vesk.test3.Repeats', pb.encode('vesk.test3.Repeats', {i32 = {1, 2}, s = {'a'}}), r)
+        eq(seen, {'i32', 's', 'si64', 'd', 'fx32', 'b', 'pts', 'unpacked', 'colors', 'u64'},
+           'the arrays read, then the empty ones in field order')
+        eq(r.i32, {1, 2})
+        -- under use_default_metatable the defaults table is the message's
+        -- metatable before the empty arrays are set
+        seen = {}
+        local d = recorder()
+        d.__index = d
+        pb.defaults('vesk.test3.Repeats', d)
+        pb.option 'use_default_metatable'
+        local m = pb.decode('vesk.test3.Repeats', pb.encode('vesk.test3.Repeats', {b = {true}}))
+        pb.option 'auto_default_values'
+        pb.defaults('vesk.test3.Repeats', nil)
+        assert(rawequal(getmetatable(m), d))
+        eq(seen, {'i32', 'si64', 'd', 'fx32', 's', 'pts', 'unpacked', 'colors', 'u64'}, 'the empty arrays, by assignment')
+        eq(m.b, {true})
+    )"),
+              "");
+}
+
 TEST_F(PbModule, PackAndUnpack) {
     EXPECT_EQ(run(R"(
         local bytes = pb.pack('vesk.test3.Choice', 7, nil, {x = 1}, nil, 0)

@@ -4,6 +4,10 @@
 
 #include "engine/ui/RectGeometry.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 using namespace uitest;
 
 namespace {
@@ -246,4 +250,56 @@ TEST_F(RectLayout, ProbeAgreesWithTheDirectComputation) {
             }
         }
     EXPECT_GT(inside, 50);
+}
+
+namespace {
+// Counts the dimension changes it is told of; the first one may destroy another component.
+class DimensionProbe : public engine::ui::UIBehaviour {
+public:
+    void onRectTransformDimensionsChange() override {
+        ++*calls;
+        if (victim) {
+            Component* v = victim;
+            victim = nullptr;
+            destroyImmediate(v);
+        }
+    }
+    int* calls = nullptr; // kept by the test, so it can be read after the probe is gone
+    Component* victim = nullptr;
+};
+} // namespace
+
+// A resize reaches every child and every UI component of the object, more of
+// each than fit the lists kept on the stack; a component destroyed by an
+// earlier one's callback is not called.
+TEST_F(RectLayout, AResizeReachesEveryChildAndUiComponent) {
+    constexpr int kChildren = 11, kProbes = 10;
+    std::vector<RectTransform*> kids;
+    for (int i = 0; i < kChildren; ++i) {
+        RectTransform* k = rt(rectObject("Pinned" + std::to_string(i), parent));
+        k->setAnchorMin({1, 1});
+        k->setAnchorMax({1, 1});
+        k->setSizeDelta({20, 20});
+        k->setAnchoredPosition({-10.0f * (i + 1), -10});
+        kids.push_back(k);
+    }
+    std::vector<DimensionProbe*> probes;
+    int calls[kProbes] = {};
+    for (int i = 0; i < kProbes; ++i) {
+        probes.push_back(parent->sceneObject()->addComponent<DimensionProbe>());
+        probes.back()->calls = &calls[i];
+    }
+    probes[0]->victim = probes[kProbes - 1];
+    const DimensionProbe* last = probes[kProbes - 1];
+
+    parent->setSizeDelta({800, 600}); // the top right corner moves from (200, 150) to (400, 300)
+    for (int i = 0; i < kChildren; ++i)
+        expectVec(glm::vec2(kids[static_cast<std::size_t>(i)]->localPosition()), {400 - 10.0f * (i + 1), 290},
+                  "child " + std::to_string(i));
+    for (int i = 0; i < kProbes - 1; ++i) EXPECT_EQ(calls[i], 1) << "probe " << i;
+    EXPECT_EQ(calls[kProbes - 1], 0) << "the probe destroyed before its turn";
+    EXPECT_EQ(std::count_if(parent->sceneObject()->components().begin(), parent->sceneObject()->components().end(),
+                            [&](const auto& c) { return c.get() == last; }),
+              0)
+        << "destroyed by the first probe";
 }

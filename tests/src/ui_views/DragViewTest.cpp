@@ -9,6 +9,8 @@
 #include "ui/views/DragView.h"
 
 #include "engine/runtime/Time.h"
+#include "engine/ui/layout/BoxLayout.h"
+#include "engine/ui/mesh/CanvasUpdateRegistry.h"
 
 #include <cmath>
 
@@ -187,6 +189,24 @@ TEST_F(DragViewTest, WithoutContentOnlyThePotentialDragActs) {
     dragTo(0, 100);
     tick();
     EXPECT_EQ(content->anchoredPosition(), glm::vec2(0, 0));
+}
+
+// Disabling stops the coasting at once and queues the layout above the
+// view's rectangle; a view with no layout above queues nothing.
+TEST_F(DragViewTest, DisablingStopsAndMarksTheLayoutAboveForRebuild) {
+    view->setVelocity({0, 800});
+    view->setEnabled(false);
+    EXPECT_EQ(view->velocity(), glm::vec2(0, 0));
+    EXPECT_EQ(engine::ui::CanvasUpdateRegistry::layoutQueueSize(), 0);
+
+    SceneObject* column = rectObject("Column", canvas->transform());
+    column->addComponent<engine::ui::VerticalLayout>();
+    SceneObject* v = rectObject("LaidOutView", column->transform());
+    auto* laidOut = v->addComponent<DragView>();
+    tick();
+    ASSERT_EQ(engine::ui::CanvasUpdateRegistry::layoutQueueSize(), 0);
+    laidOut->setEnabled(false);
+    EXPECT_EQ(engine::ui::CanvasUpdateRegistry::layoutQueueSize(), 1);
 }
 
 TEST_F(DragViewTest, ScriptsReachEveryMember) {
