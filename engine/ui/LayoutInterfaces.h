@@ -63,6 +63,8 @@ public:
 
 // Inner margins of a layout group, in UI units.
 struct LayoutPadding {
+    LayoutPadding() = default;
+    LayoutPadding(int l, int r, int t, int b) : left(l), right(r), top(t), bottom(b) {}
     int left = 0, right = 0, top = 0, bottom = 0;
     int horizontal() const { return left + right; }
     int vertical() const { return top + bottom; }
