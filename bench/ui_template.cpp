@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/mesh/CanvasUpdateRegistry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,14 @@ using namespace engine::ui;
 
 namespace {
 constexpr int kRows = 100; // each row: a row object, 4 images, 5 texts under them
+
+// Destroys the tree and runs the canvas update a frame would run: the
+// destroyed graphics leave empty entries in the update queues, dropped only
+// by an update, and without it the queues grow from round to round.
+void resetWorld() {
+    World::instance().reset();
+    CanvasUpdateRegistry::performUpdate();
+}
 SceneObject* buildInCode() {
     SceneObject* root = SceneObject::create<RectTransform>("Root");
     root->setActive(false);
@@ -59,7 +68,7 @@ SceneObject* buildInCode() {
 std::shared_ptr<ObjectTemplate> makeTemplate() {
     SceneObject* root = buildInCode();
     auto t = ObjectTemplate::read(ObjectTemplate::write(*root));
-    World::instance().reset();
+    resetWorld();
     return t;
 }
 
@@ -68,7 +77,7 @@ void BM_BuildTreeInCode(benchmark::State& state) {
         SceneObject* root = buildInCode();
         benchmark::DoNotOptimize(root);
         state.PauseTiming();
-        World::instance().reset();
+        resetWorld();
         state.ResumeTiming();
     }
     state.counters["objects"] = static_cast<double>(1 + kRows * 10);
@@ -80,7 +89,7 @@ void BM_InstantiateTemplate(benchmark::State& state) {
         SceneObject* root = t->instantiate();
         benchmark::DoNotOptimize(root);
         state.PauseTiming();
-        World::instance().reset();
+        resetWorld();
         state.ResumeTiming();
     }
     state.counters["objects"] = static_cast<double>(t->objectCount());
@@ -100,7 +109,7 @@ void BM_TemplateVsCode(benchmark::State& state) {
             SceneObject* root = fromTemplate ? t->instantiate() : buildInCode();
             benchmark::DoNotOptimize(root);
             (fromTemplate ? templateTime : codeTime) += Clock::now() - t0;
-            World::instance().reset();
+            resetWorld();
         }
         templateFirst = !templateFirst;
     }
