@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <unordered_map>
 
@@ -40,7 +41,15 @@ public:
         const Json* root = member(doc, "root");
         if (!root) fail("missing \"root\"");
         readObject(*root, "root", -1, 0);
+        // The records are complete and stay where they are: read the fields.
+        for (auto& r : m_pendingRaw) {
+            auto& obj = m_out.m_objects[r.object];
+            auto* rec = r.component < 0 ? &obj.transform : &m_out.m_components[static_cast<std::size_t>(r.component)];
+            m_pending.push_back({r.where, rec, r.fields, {}});
+        }
+        m_pendingRaw.clear();
         for (auto& p : m_pending) readFields(p);
+        layOutValues();
         m_out.m_slots = m_slots;
     }
 
@@ -66,8 +75,7 @@ private:
         std::string where;
         ObjectTemplate::ComponentRecord* record; // stable: records are not moved after pass 1
         const Json* fields;
-        std::size_t object;
-        int component; // -1: the transform
+        std::vector<std::pair<const FieldInfo*, std::any>> values; // in the order they are set
     };
 
     void checkKeys(const Json& obj, std::initializer_list<const char*> allowed) const {
@@ -155,6 +163,7 @@ private:
             readComponent(tr ? *tr : emptyObject, where + "/transform", true, r);
         }
         std::vector<std::pair<std::string, const Json*>> comps;
+        const std::size_t firstComponent = m_out.m_components.size();
         if (const Json* cs = member(obj, "components")) {
             m_where = where;
             if (!cs->is_array()) fail("\"components\" must be an array");
@@ -162,16 +171,18 @@ private:
                 ObjectTemplate::ComponentRecord cr;
                 const std::string w = where + "/components[" + std::to_string(i) + "]";
                 readComponent((*cs)[i], w, false, cr);
-                m_out.m_objects[index].components.push_back(std::move(cr));
+                m_out.m_components.push_back(cr);
                 comps.emplace_back(w, &(*cs)[i]);
             }
         }
+        m_out.m_objects[index].firstComponent = static_cast<std::uint32_t>(firstComponent);
+        m_out.m_objects[index].componentCount = static_cast<std::uint32_t>(comps.size());
         // Records of this object are complete: note their fields for pass 2.
         if (tr)
             if (const Json* f = member(*tr, "fields")) m_pendingRaw.push_back({where + "/transform", f, index, -1});
         for (std::size_t i = 0; i < comps.size(); ++i)
             if (const Json* f = member(*comps[i].second, "fields"))
-                m_pendingRaw.push_back({comps[i].first, f, index, static_cast<int>(i)});
+                m_pendingRaw.push_back({comps[i].first, f, index, static_cast<int>(firstComponent + i)});
         if (const Json* ch = member(obj, "children")) {
             m_where = where;
             if (!ch->is_array()) fail("\"children\" must be an array");
@@ -179,34 +190,54 @@ private:
                 readObject((*ch)[i], where + "/children[" + std::to_string(i) + "]", static_cast<int>(index),
                            depth + 1);
         }
-        if (parent < 0) finishPending();
     }
 
-    // Records move while the vector grows; take their addresses once it is complete.
-    void finishPending() {
-        for (auto& r : m_pendingRaw) {
-            auto& obj = m_out.m_objects[r.object];
-            auto* rec = r.component < 0 ? &obj.transform : &obj.components[static_cast<std::size_t>(r.component)];
-            m_pending.push_back({r.where, rec, r.fields, r.object, r.component});
-        }
-        m_pendingRaw.clear();
-    }
-
-    void readFields(const Pending& p) {
+    void readFields(Pending& p) {
         const SerializedType* type = p.record->type;
         m_readReference = false;
         for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
             m_where = p.where + " (" + type->name() + ") field \"" + it.key() + "\"";
             const FieldInfo* f = type->field(it.key());
             if (!f) fail("unknown field of " + type->name());
-            p.record->values.emplace_back(f, f->read(*it, *this));
+            p.values.emplace_back(f, f->read(*it, *this));
         }
         p.record->refersToObjects = m_readReference;
         // Fields are set in declaration order, whatever the order in the file.
         const auto& order = type->fields();
-        std::stable_sort(p.record->values.begin(), p.record->values.end(), [&](const auto& a, const auto& b) {
+        std::stable_sort(p.values.begin(), p.values.end(), [&](const auto& a, const auto& b) {
             return std::find(order.begin(), order.end(), a.first) < std::find(order.begin(), order.end(), b.first);
         });
+    }
+
+    // Puts every saved value into the template's value block in the order
+    // instantiation sets them: first the transforms set while the tree is
+    // built, then, object by object, a transform that waited and the
+    // components.
+    void layOutValues() {
+        std::unordered_map<const ObjectTemplate::ComponentRecord*, Pending*> byRecord;
+        for (auto& p : m_pending) byRecord[p.record] = &p;
+        auto& objects = m_out.m_objects;
+        // A transform whose fields refer to objects waits for them; so do the transforms below it.
+        for (auto& o : objects)
+            o.lateTransform = o.transform.refersToObjects ||
+                              (o.parent >= 0 && objects[static_cast<std::size_t>(o.parent)].lateTransform);
+        std::vector<std::pair<const FieldInfo*, std::any>> all;
+        std::vector<std::pair<ObjectTemplate::ComponentRecord*, std::size_t>> firsts; // record, index in all
+        auto take = [&](ObjectTemplate::ComponentRecord& rec) {
+            auto it = byRecord.find(&rec);
+            if (it == byRecord.end() || it->second->values.empty()) return;
+            firsts.emplace_back(&rec, all.size());
+            rec.valueCount = static_cast<std::uint32_t>(it->second->values.size());
+            for (auto& v : it->second->values) all.push_back(std::move(v));
+        };
+        for (auto& o : objects)
+            if (!o.lateTransform) take(o.transform);
+        for (auto& o : objects) {
+            if (o.lateTransform) take(o.transform);
+            for (std::uint32_t i = 0; i < o.componentCount; ++i) take(m_out.m_components[o.firstComponent + i]);
+        }
+        const std::vector<std::uint32_t> at = m_out.m_values.assign(all);
+        for (auto& [rec, first] : firsts) rec->valuesAt = at[first];
     }
 
     struct PendingRaw {
@@ -254,18 +285,60 @@ const std::string& ObjectTemplate::rootName() const {
     return m_objects.empty() ? none : m_objects.front().name;
 }
 
+ObjectTemplate::SavedValues::~SavedValues() { clear(); }
+
+void ObjectTemplate::SavedValues::clear() {
+    std::byte* p = base();
+    for (std::size_t i = 0; i < m_count; ++i) {
+        const auto* e = reinterpret_cast<const Entry*>(p);
+        e->field->destroyStored(p + e->value);
+        p += e->next;
+    }
+    m_storage.reset();
+    m_size = m_count = 0;
+}
+
+std::vector<std::uint32_t> ObjectTemplate::SavedValues::assign(
+    std::vector<std::pair<const FieldInfo*, std::any>>& values) {
+    clear();
+    auto up = [](std::size_t n, std::size_t align) { return (n + align - 1) / align * align; };
+    // Offsets first (the block starts aligned for any value), then the values moved in.
+    std::vector<std::uint32_t> at(values.size());
+    std::vector<std::size_t> valueAt(values.size());
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        size = up(size, alignof(Entry));
+        at[i] = static_cast<std::uint32_t>(size);
+        valueAt[i] = up(size + sizeof(Entry), values[i].first->storedAlign());
+        size = valueAt[i] + values[i].first->storedSize();
+    }
+    size = up(size, alignof(Entry));
+    if (size > std::numeric_limits<std::uint32_t>::max()) throw TemplateError("object template too large");
+    constexpr std::size_t unit = alignof(std::max_align_t);
+    // Raw storage aligned for any value: max_align_t units, values made in place.
+    m_storage = std::make_unique_for_overwrite<std::max_align_t[]>(up(size, unit) / unit);
+    m_size = size;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::size_t next = i + 1 < values.size() ? at[i + 1] : size;
+        ::new (base() + at[i]) Entry{values[i].first, static_cast<std::uint32_t>(valueAt[i] - at[i]),
+                                     static_cast<std::uint32_t>(next - at[i])};
+        values[i].first->store(std::move(values[i].second), base() + valueAt[i]);
+        ++m_count; // destroyed by clear() from here on
+    }
+    return at;
+}
+
 SceneObject* ObjectTemplate::instantiate(Transform* parent) const {
     if (m_objects.empty()) throw TemplateError("object template \"" + name() + "\" is empty");
     serial::ApplyContext ctx;
     ctx.objects.assign(static_cast<std::size_t>(m_slots), nullptr);
     std::vector<SceneObject*> made(m_objects.size(), nullptr);
-    std::vector<char> late(m_objects.size(), 0); // transform fields applied in the second pass
     SceneObject* root = nullptr;
     const ComponentRecord* current = nullptr;
     auto apply = [&](const ComponentRecord& c) {
         current = &c;
         auto* comp = static_cast<Component*>(ctx.objects[static_cast<std::size_t>(c.slot)]);
-        for (const auto& [field, value] : c.values) field->apply(*comp, value, ctx);
+        m_values.apply(c.valuesAt, c.valueCount, *comp, ctx);
         if (!c.enabled) comp->setEnabled(false);
     };
     try {
@@ -286,7 +359,8 @@ SceneObject* ObjectTemplate::instantiate(Transform* parent) const {
             ctx.objects[static_cast<std::size_t>(o.transform.slot)] = so->transform();
             if (o.parent >= 0) so->transform()->setParent(made[static_cast<std::size_t>(o.parent)]->transform(), false);
             else if (parent) so->transform()->setParent(parent, false);
-            for (const ComponentRecord& c : o.components) {
+            for (std::uint32_t k = 0; k < o.componentCount; ++k) {
+                const ComponentRecord& c = m_components[o.firstComponent + k];
                 auto comp = c.type->create();
                 Component* raw = comp.get();
                 so->addComponentShared(std::move(comp), c.type->cloner());
@@ -296,16 +370,14 @@ SceneObject* ObjectTemplate::instantiate(Transform* parent) const {
             // children exist (as a tree built in code does), so a change of
             // its rectangle has no children to pass on to; one that refers to
             // objects waits for them, and so do the transforms below it.
-            late[i] = o.transform.refersToObjects || (o.parent >= 0 && late[static_cast<std::size_t>(o.parent)]);
-            if (!late[i]) apply(o.transform);
+            if (!o.lateTransform) apply(o.transform);
         }
         // The other fields in tree order, once every object and component
         // they may refer to exists: a parent's rectangle is set before its
         // children's.
-        for (std::size_t i = 0; i < m_objects.size(); ++i) {
-            const ObjectRecord& o = m_objects[i];
-            if (late[i]) apply(o.transform);
-            for (const ComponentRecord& c : o.components) apply(c);
+        for (const ObjectRecord& o : m_objects) {
+            if (o.lateTransform) apply(o.transform);
+            for (std::uint32_t k = 0; k < o.componentCount; ++k) apply(m_components[o.firstComponent + k]);
         }
     } catch (const std::exception& e) {
         if (root) destroyImmediate(root);

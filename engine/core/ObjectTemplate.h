@@ -19,6 +19,9 @@
 #include "engine/core/Object.h"
 #include "engine/core/Serialized.h"
 
+#include <any>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,29 +53,70 @@ public:
     // Scene objects in the template.
     std::size_t objectCount() const { return m_objects.size(); }
 
+    // Saved field values, one after another in one block in the order
+    // instantiation sets them, each after a small entry naming its field.
+    class SavedValues {
+    public:
+        struct Entry {
+            const FieldInfo* field;
+            std::uint32_t value; // offset of the value from the entry
+            std::uint32_t next;  // offset of the next entry from this one
+        };
+        SavedValues() = default;
+        SavedValues(const SavedValues&) = delete;
+        SavedValues& operator=(const SavedValues&) = delete;
+        ~SavedValues();
+        // Lays the values out in the given order (moving them in); returns
+        // the offset of each one's entry.
+        std::vector<std::uint32_t> assign(std::vector<std::pair<const FieldInfo*, std::any>>& values);
+        // Sets count values from the entry at offset `at` on target.
+        void apply(std::uint32_t at, std::uint32_t count, Component& target, serial::ApplyContext& ctx) const {
+            const std::byte* p = reinterpret_cast<const std::byte*>(m_storage.get()) + at;
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const auto* e = reinterpret_cast<const Entry*>(p);
+                e->field->apply(target, p + e->value, ctx);
+                p += e->next;
+            }
+        }
+        std::size_t count() const { return m_count; }
+        std::size_t bytes() const { return m_size; }
+
+    private:
+        void clear();
+        std::unique_ptr<std::max_align_t[]> m_storage; // aligned for any value
+        std::byte* base() const { return reinterpret_cast<std::byte*>(m_storage.get()); }
+        std::size_t m_size = 0;
+        std::size_t m_count = 0;
+    };
+
     // Parsed form (public for the reader and tools).
     struct ComponentRecord {
         const SerializedType* type = nullptr;
-        bool enabled = true;
         int slot = -1;
-        std::vector<std::pair<const FieldInfo*, std::any>> values;
+        bool enabled = true;
         bool refersToObjects = false; // a field refers to an object or component of the template
+        std::uint32_t valuesAt = 0;   // entry of its first saved value in the value block
+        std::uint32_t valueCount = 0; // saved fields, in the order they are set
     };
     struct ObjectRecord {
         std::string name;
-        bool active = true;
-        int layer = 0;
         std::string tag = "Untagged";
+        int layer = 0;
         int parent = -1; // index into objects
         int slot = -1;
+        bool active = true;
+        bool lateTransform = false; // its transform's fields are set once every object exists
         ComponentRecord transform;
-        std::vector<ComponentRecord> components;
+        std::uint32_t firstComponent = 0; // index into the template's components
+        std::uint32_t componentCount = 0;
     };
 
     ObjectTemplate() = default;
 
 private:
-    std::vector<ObjectRecord> m_objects; // parents before children
+    std::vector<ObjectRecord> m_objects;       // parents before children
+    std::vector<ComponentRecord> m_components; // each object's after the previous object's
+    SavedValues m_values;
     int m_slots = 0;
     friend class TemplateReader;
 };

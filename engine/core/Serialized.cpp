@@ -5,9 +5,8 @@
 namespace engine {
 
 SerializedType::SerializedType(std::string name, std::type_index type, std::vector<std::type_index> bases,
-                               std::function<std::shared_ptr<Component>()> create, Cloner cloner, bool isTransform,
-                               Declare declare)
-    : m_name(std::move(name)), m_type(type), m_bases(std::move(bases)), m_create(std::move(create)), m_cloner(cloner),
+                               Creator create, Cloner cloner, bool isTransform, Declare declare)
+    : m_name(std::move(name)), m_type(type), m_bases(std::move(bases)), m_create(create), m_cloner(cloner),
       m_isTransform(isTransform), m_declare(std::move(declare)) {}
 
 const std::vector<const FieldInfo*>& SerializedType::fields() const {

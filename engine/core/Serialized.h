@@ -36,8 +36,10 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <cstddef>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -346,8 +348,16 @@ public:
 
     // Checks a saved value and prepares it (assets resolved, references kept as slots).
     virtual std::any read(const serial::Json& value, const serial::ReadContext& ctx) const = 0;
-    // Sets a prepared value on a component.
-    virtual void apply(Component& target, const std::any& prepared, serial::ApplyContext& ctx) const = 0;
+    // Size and alignment of a prepared value kept in place (a template keeps
+    // its values one after another in one block).
+    virtual std::size_t storedSize() const = 0;
+    virtual std::size_t storedAlign() const = 0;
+    // Moves a value read() prepared into uninitialised storage at `at`.
+    virtual void store(std::any&& prepared, void* at) const = 0;
+    // Ends the life of a value store() made.
+    virtual void destroyStored(void* at) const = 0;
+    // Sets a stored value on a component.
+    virtual void apply(Component& target, const void* stored, serial::ApplyContext& ctx) const = 0;
     // The component's current value in saved form.
     virtual serial::Json write(const Component& source, serial::WriteContext& ctx) const = 0;
 
@@ -356,17 +366,38 @@ private:
 };
 
 namespace detail {
+// A field whose prepared values are of type P.
+template <typename P>
+class StoredField : public FieldInfo {
+public:
+    static_assert(alignof(P) <= alignof(std::max_align_t));
+    using FieldInfo::FieldInfo;
+    std::size_t storedSize() const final { return sizeof(P); }
+    std::size_t storedAlign() const final { return alignof(P); }
+    void store(std::any&& prepared, void* at) const final { ::new (at) P(std::move(*std::any_cast<P>(&prepared))); }
+    void destroyStored(void* at) const final { static_cast<P*>(at)->~P(); }
+
+protected:
+    static const P& stored(const void* at) { return *static_cast<const P*>(at); }
+};
+
 template <typename T, typename V, typename Get, typename Set>
-class AccessorField final : public FieldInfo {
+class AccessorField final : public StoredField<typename serial::Codec<V>::Prepared> {
 public:
     using C = serial::Codec<V>;
+    using P = typename C::Prepared;
     AccessorField(std::string name, Get get, Set set)
-        : FieldInfo(std::move(name)), m_get(std::move(get)), m_set(std::move(set)) {}
+        : StoredField<P>(std::move(name)), m_get(std::move(get)), m_set(std::move(set)) {}
     std::any read(const serial::Json& j, const serial::ReadContext& c) const override {
-        return std::any(typename C::Prepared(C::read(j, c)));
+        return std::any(P(C::read(j, c)));
     }
-    void apply(Component& target, const std::any& p, serial::ApplyContext& a) const override {
-        std::invoke(m_set, static_cast<T&>(target), V(C::resolve(std::any_cast<const typename C::Prepared&>(p), a)));
+    void apply(Component& target, const void* at, serial::ApplyContext& a) const override {
+        // The resolved value goes to the setter as it is (a reference to the
+        // stored value where the codec keeps it as the field's type).
+        using R = decltype(C::resolve(this->stored(at), a));
+        if constexpr (std::is_invocable_v<const Set&, T&, R>)
+            std::invoke(m_set, static_cast<T&>(target), C::resolve(this->stored(at), a));
+        else std::invoke(m_set, static_cast<T&>(target), V(C::resolve(this->stored(at), a)));
     }
     serial::Json write(const Component& source, serial::WriteContext& w) const override {
         return C::write(std::invoke(m_get, static_cast<const T&>(source)), w);
@@ -378,10 +409,10 @@ private:
 };
 
 template <typename T, typename E, typename Get, typename Set>
-class EnumField final : public FieldInfo {
+class EnumField final : public StoredField<E> {
 public:
     EnumField(std::string name, Get get, Set set, std::vector<std::pair<std::string, E>> names)
-        : FieldInfo(std::move(name)), m_get(std::move(get)), m_set(std::move(set)), m_names(std::move(names)) {}
+        : StoredField<E>(std::move(name)), m_get(std::move(get)), m_set(std::move(set)), m_names(std::move(names)) {}
     std::any read(const serial::Json& j, const serial::ReadContext& c) const override {
         if (j.is_string())
             for (const auto& [n, v] : m_names)
@@ -390,14 +421,14 @@ public:
         for (const auto& [n, v] : m_names) allowed += (allowed.empty() ? "" : ", ") + n;
         c.fail("expected one of " + allowed);
     }
-    void apply(Component& target, const std::any& p, serial::ApplyContext&) const override {
-        std::invoke(m_set, static_cast<T&>(target), std::any_cast<E>(p));
+    void apply(Component& target, const void* at, serial::ApplyContext&) const override {
+        std::invoke(m_set, static_cast<T&>(target), this->stored(at));
     }
     serial::Json write(const Component& source, serial::WriteContext& w) const override {
         E v = std::invoke(m_get, static_cast<const T&>(source));
         for (const auto& [n, e] : m_names)
             if (e == v) return n;
-        w.fail("field \"" + name() + "\" holds a value with no saved name");
+        w.fail("field \"" + this->name() + "\" holds a value with no saved name");
     }
 
 private:
@@ -457,11 +488,11 @@ private:
 class SerializedType {
 public:
     using Cloner = std::shared_ptr<Component> (*)(const Component&);
+    using Creator = std::shared_ptr<Component> (*)();
     using Declare = std::function<void(std::vector<std::unique_ptr<FieldInfo>>&)>;
 
-    SerializedType(std::string name, std::type_index type, std::vector<std::type_index> bases,
-                   std::function<std::shared_ptr<Component>()> create, Cloner cloner, bool isTransform,
-                   Declare declare);
+    SerializedType(std::string name, std::type_index type, std::vector<std::type_index> bases, Creator create,
+                   Cloner cloner, bool isTransform, Declare declare);
 
     const std::string& name() const { return m_name; }
     std::type_index type() const { return m_type; }
@@ -484,7 +515,7 @@ private:
     std::string m_name;
     std::type_index m_type;
     std::vector<std::type_index> m_bases;
-    std::function<std::shared_ptr<Component>()> m_create;
+    Creator m_create;
     Cloner m_cloner;
     bool m_isTransform;
     Declare m_declare;
@@ -497,6 +528,10 @@ private:
 };
 
 namespace detail {
+template <typename T>
+std::shared_ptr<Component> createSerialized() {
+    return makeComponent<T>();
+}
 template <typename T>
 std::shared_ptr<Component> cloneSerialized(const Component& c) {
     if constexpr (std::is_copy_constructible_v<T>) return makeComponent<T>(static_cast<const T&>(c));
@@ -511,13 +546,12 @@ struct SerializedRegistrar {
         static_assert(std::is_default_constructible_v<T> && !std::is_abstract_v<T>,
                       "a serialized component needs a parameterless constructor");
         std::vector<std::type_index> bases{std::type_index(typeid(Bases))...};
-        auto type = std::make_shared<SerializedType>(
-            name, typeid(T), std::move(bases), [] { return std::static_pointer_cast<Component>(makeComponent<T>()); },
-            &cloneSerialized<T>, std::is_base_of_v<Transform, T>,
-            [declare](std::vector<std::unique_ptr<FieldInfo>>& out) {
-                FieldList<T> list(out);
-                declare(list);
-            });
+        auto type = std::make_shared<SerializedType>(name, typeid(T), std::move(bases), &createSerialized<T>,
+                                                     &cloneSerialized<T>, std::is_base_of_v<Transform, T>,
+                                                     [declare](std::vector<std::unique_ptr<FieldInfo>>& out) {
+                                                         FieldList<T> list(out);
+                                                         declare(list);
+                                                     });
         addSerializedType(makeClassInfo<T, Component, Bases...>(name), std::move(type));
     }
 };
