@@ -51,6 +51,8 @@ public:
         for (auto& p : m_pending) readFields(p);
         layOutValues();
         m_out.m_slots = m_slots;
+        m_out.m_laterCount = m_out.m_components.size();
+        for (const auto& o : m_out.m_objects) m_out.m_laterCount += o.lateTransform ? 1 : 0;
     }
 
     const serial::Target* target(long long id) const override {
@@ -221,14 +223,13 @@ private:
         for (auto& o : objects)
             o.lateTransform = o.transform.refersToObjects ||
                               (o.parent >= 0 && objects[static_cast<std::size_t>(o.parent)].lateTransform);
-        std::vector<std::pair<const FieldInfo*, std::any>> all;
-        std::vector<std::pair<ObjectTemplate::ComponentRecord*, std::size_t>> firsts; // record, index in all
+        std::vector<std::pair<const FieldInfo*, std::any>> none; // a record that saves no field
+        std::vector<ObjectTemplate::ComponentRecord*> order;
+        std::vector<std::vector<std::pair<const FieldInfo*, std::any>>*> values;
         auto take = [&](ObjectTemplate::ComponentRecord& rec) {
             auto it = byRecord.find(&rec);
-            if (it == byRecord.end() || it->second->values.empty()) return;
-            firsts.emplace_back(&rec, all.size());
-            rec.valueCount = static_cast<std::uint32_t>(it->second->values.size());
-            for (auto& v : it->second->values) all.push_back(std::move(v));
+            order.push_back(&rec);
+            values.push_back(it == byRecord.end() ? &none : &it->second->values);
         };
         for (auto& o : objects)
             if (!o.lateTransform) take(o.transform);
@@ -236,8 +237,8 @@ private:
             if (o.lateTransform) take(o.transform);
             for (std::uint32_t i = 0; i < o.componentCount; ++i) take(m_out.m_components[o.firstComponent + i]);
         }
-        const std::vector<std::uint32_t> at = m_out.m_values.assign(all);
-        for (auto& [rec, first] : firsts) rec->valuesAt = at[first];
+        const std::vector<ObjectTemplate::SavedValues::Span> spans = m_out.m_values.assign(values);
+        for (std::size_t i = 0; i < order.size(); ++i) order[i]->values = spans[i];
     }
 
     struct PendingRaw {
@@ -288,44 +289,61 @@ const std::string& ObjectTemplate::rootName() const {
 ObjectTemplate::SavedValues::~SavedValues() { clear(); }
 
 void ObjectTemplate::SavedValues::clear() {
-    std::byte* p = base();
-    for (std::size_t i = 0; i < m_count; ++i) {
-        const auto* e = reinterpret_cast<const Entry*>(p);
-        e->field->destroyStored(p + e->value);
-        p += e->next;
-    }
+    for (const Span& s : m_made)
+        for (const auto& [field, offset] : s.layout->fields) field->destroyStored(base() + s.at + offset);
+    m_made.clear();
+    m_layouts.clear();
     m_storage.reset();
-    m_size = m_count = 0;
+    m_size = 0;
 }
 
-std::vector<std::uint32_t> ObjectTemplate::SavedValues::assign(
-    std::vector<std::pair<const FieldInfo*, std::any>>& values) {
+std::vector<ObjectTemplate::SavedValues::Span> ObjectTemplate::SavedValues::assign(
+    const std::vector<std::vector<std::pair<const FieldInfo*, std::any>>*>& records) {
     clear();
     auto up = [](std::size_t n, std::size_t align) { return (n + align - 1) / align * align; };
-    // Offsets first (the block starts aligned for any value), then the values moved in.
-    std::vector<std::uint32_t> at(values.size());
-    std::vector<std::size_t> valueAt(values.size());
+    // One layout for each list of fields; the values' offsets follow their alignment.
+    std::map<std::vector<const FieldInfo*>, const Layout*> byFields;
+    std::vector<Span> spans(records.size());
     std::size_t size = 0;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        size = up(size, alignof(Entry));
-        at[i] = static_cast<std::uint32_t>(size);
-        valueAt[i] = up(size + sizeof(Entry), values[i].first->storedAlign());
-        size = valueAt[i] + values[i].first->storedSize();
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        if (records[r]->empty()) continue;
+        std::vector<const FieldInfo*> fields;
+        for (const auto& v : *records[r]) fields.push_back(v.first);
+        const Layout*& layout = byFields[fields];
+        if (!layout) {
+            auto made = std::make_unique<Layout>();
+            std::size_t at = 0;
+            for (const FieldInfo* f : fields) {
+                at = up(at, f->storedAlign());
+                made->fields.emplace_back(f, static_cast<std::uint32_t>(at));
+                at += f->storedSize();
+                made->align = std::max(made->align, static_cast<std::uint32_t>(f->storedAlign()));
+            }
+            made->size = static_cast<std::uint32_t>(at);
+            layout = made.get();
+            m_layouts.push_back(std::move(made));
+        }
+        size = up(size, layout->align);
+        if (size + layout->size > std::numeric_limits<std::uint32_t>::max())
+            throw TemplateError("object template too large");
+        spans[r] = Span{layout, static_cast<std::uint32_t>(size)};
+        size += layout->size;
     }
-    size = up(size, alignof(Entry));
-    if (size > std::numeric_limits<std::uint32_t>::max()) throw TemplateError("object template too large");
     constexpr std::size_t unit = alignof(std::max_align_t);
-    // Raw storage aligned for any value: max_align_t units, values made in place.
     m_storage = std::make_unique_for_overwrite<std::max_align_t[]>(up(size, unit) / unit);
     m_size = size;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::size_t next = i + 1 < values.size() ? at[i + 1] : size;
-        ::new (base() + at[i]) Entry{values[i].first, static_cast<std::uint32_t>(valueAt[i] - at[i]),
-                                     static_cast<std::uint32_t>(next - at[i])};
-        values[i].first->store(std::move(values[i].second), base() + valueAt[i]);
-        ++m_count; // destroyed by clear() from here on
+    m_made.reserve(records.size());
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        const Span& s = spans[r];
+        if (!s.layout) continue;
+        // Moving a prepared value does not throw (numbers, strings, vectors, shared pointers).
+        for (std::size_t i = 0; i < s.layout->fields.size(); ++i) {
+            const auto& [field, offset] = s.layout->fields[i];
+            field->store(std::move((*records[r])[i].second), base() + s.at + offset);
+        }
+        m_made.push_back(s); // destroyed by clear() from here on
     }
-    return at;
+    return spans;
 }
 
 SceneObject* ObjectTemplate::instantiate(Transform* parent) const {
@@ -333,14 +351,17 @@ SceneObject* ObjectTemplate::instantiate(Transform* parent) const {
     serial::ApplyContext ctx;
     ctx.objects.assign(static_cast<std::size_t>(m_slots), nullptr);
     std::vector<SceneObject*> made(m_objects.size(), nullptr);
+    // What the second pass sets, in its order, with the component made for it.
+    std::vector<std::pair<Component*, const ComponentRecord*>> later;
+    later.reserve(m_laterCount);
     SceneObject* root = nullptr;
     const ComponentRecord* current = nullptr;
-    auto apply = [&](const ComponentRecord& c) {
+    auto apply = [&](Component* comp, const ComponentRecord& c) {
         current = &c;
-        auto* comp = static_cast<Component*>(ctx.objects[static_cast<std::size_t>(c.slot)]);
-        m_values.apply(c.valuesAt, c.valueCount, *comp, ctx);
+        m_values.apply(c.values, *comp, ctx);
         if (!c.enabled) comp->setEnabled(false);
     };
+    auto sets = [](const ComponentRecord& c) { return c.values.layout || !c.enabled; };
     try {
         for (std::size_t i = 0; i < m_objects.size(); ++i) {
             const ObjectRecord& o = m_objects[i];
@@ -359,26 +380,25 @@ SceneObject* ObjectTemplate::instantiate(Transform* parent) const {
             ctx.objects[static_cast<std::size_t>(o.transform.slot)] = so->transform();
             if (o.parent >= 0) so->transform()->setParent(made[static_cast<std::size_t>(o.parent)]->transform(), false);
             else if (parent) so->transform()->setParent(parent, false);
+            // A transform whose fields are plain values takes them before its
+            // children exist (as a tree built in code does), so a change of
+            // its rectangle has no children to pass on to; one that refers to
+            // objects waits for them, and so do the transforms below it.
+            if (o.lateTransform) later.emplace_back(so->transform(), &o.transform);
             for (std::uint32_t k = 0; k < o.componentCount; ++k) {
                 const ComponentRecord& c = m_components[o.firstComponent + k];
                 auto comp = c.type->create();
                 Component* raw = comp.get();
                 so->addComponentShared(std::move(comp), c.type->cloner());
                 ctx.objects[static_cast<std::size_t>(c.slot)] = raw;
+                if (sets(c)) later.emplace_back(raw, &c);
             }
-            // A transform whose fields are plain values takes them before its
-            // children exist (as a tree built in code does), so a change of
-            // its rectangle has no children to pass on to; one that refers to
-            // objects waits for them, and so do the transforms below it.
-            if (!o.lateTransform) apply(o.transform);
+            if (!o.lateTransform) apply(so->transform(), o.transform);
         }
         // The other fields in tree order, once every object and component
         // they may refer to exists: a parent's rectangle is set before its
         // children's.
-        for (const ObjectRecord& o : m_objects) {
-            if (o.lateTransform) apply(o.transform);
-            for (std::uint32_t k = 0; k < o.componentCount; ++k) apply(m_components[o.firstComponent + k]);
-        }
+        for (const auto& [comp, record] : later) apply(comp, *record);
     } catch (const std::exception& e) {
         if (root) destroyImmediate(root);
         std::string where = current ? " (" + current->type->name() + ")" : std::string();

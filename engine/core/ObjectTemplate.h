@@ -53,40 +53,44 @@ public:
     // Scene objects in the template.
     std::size_t objectCount() const { return m_objects.size(); }
 
-    // Saved field values, one after another in one block in the order
-    // instantiation sets them, each after a small entry naming its field.
+    // Saved field values in one block, record after record in the order
+    // instantiation sets them. Records that save the same fields share one
+    // layout (the fields and their values' offsets), so the block holds
+    // only the values.
     class SavedValues {
     public:
-        struct Entry {
-            const FieldInfo* field;
-            std::uint32_t value; // offset of the value from the entry
-            std::uint32_t next;  // offset of the next entry from this one
+        struct Layout {
+            std::vector<std::pair<const FieldInfo*, std::uint32_t>> fields; // field, offset of its value
+            std::uint32_t size = 0;
+            std::uint32_t align = 1;
+        };
+        // One record's values: its layout and where they start; no layout when it saves none.
+        struct Span {
+            const Layout* layout = nullptr;
+            std::uint32_t at = 0;
         };
         SavedValues() = default;
         SavedValues(const SavedValues&) = delete;
         SavedValues& operator=(const SavedValues&) = delete;
         ~SavedValues();
-        // Lays the values out in the given order (moving them in); returns
-        // the offset of each one's entry.
-        std::vector<std::uint32_t> assign(std::vector<std::pair<const FieldInfo*, std::any>>& values);
-        // Sets count values from the entry at offset `at` on target.
-        void apply(std::uint32_t at, std::uint32_t count, Component& target, serial::ApplyContext& ctx) const {
-            const std::byte* p = reinterpret_cast<const std::byte*>(m_storage.get()) + at;
-            for (std::uint32_t i = 0; i < count; ++i) {
-                const auto* e = reinterpret_cast<const Entry*>(p);
-                e->field->apply(target, p + e->value, ctx);
-                p += e->next;
-            }
+        // Lays the records' values out in the given order (moving them in); returns each record's span.
+        std::vector<Span> assign(const std::vector<std::vector<std::pair<const FieldInfo*, std::any>>*>& records);
+        // Sets a record's values on target, in its layout's order.
+        void apply(const Span& span, Component& target, serial::ApplyContext& ctx) const {
+            if (!span.layout) return;
+            const std::byte* values = base() + span.at;
+            for (const auto& [field, offset] : span.layout->fields) field->apply(target, values + offset, ctx);
         }
-        std::size_t count() const { return m_count; }
         std::size_t bytes() const { return m_size; }
+        std::size_t layouts() const { return m_layouts.size(); }
 
     private:
         void clear();
-        std::unique_ptr<std::max_align_t[]> m_storage; // aligned for any value
         std::byte* base() const { return reinterpret_cast<std::byte*>(m_storage.get()); }
+        std::unique_ptr<std::max_align_t[]> m_storage; // aligned for any value
         std::size_t m_size = 0;
-        std::size_t m_count = 0;
+        std::vector<std::unique_ptr<Layout>> m_layouts;
+        std::vector<Span> m_made; // every record's values, for their destruction
     };
 
     // Parsed form (public for the reader and tools).
@@ -95,8 +99,7 @@ public:
         int slot = -1;
         bool enabled = true;
         bool refersToObjects = false; // a field refers to an object or component of the template
-        std::uint32_t valuesAt = 0;   // entry of its first saved value in the value block
-        std::uint32_t valueCount = 0; // saved fields, in the order they are set
+        SavedValues::Span values;     // its saved fields, in the order they are set
     };
     struct ObjectRecord {
         std::string name;
@@ -118,6 +121,7 @@ private:
     std::vector<ComponentRecord> m_components; // each object's after the previous object's
     SavedValues m_values;
     int m_slots = 0;
+    std::size_t m_laterCount = 0; // at most this many records are set in the second pass of instantiate
     friend class TemplateReader;
 };
 

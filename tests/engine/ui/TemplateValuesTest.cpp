@@ -92,7 +92,8 @@ constexpr const char* kText = R"({"version": 1, "root": {"name": "Top", "childre
     {"name": "A", "components": [{"type": "Tests.Recorder", "fields": {
         "steps": [3, 1, 2], "icon": {"asset": "bell"}, "title": "a title of thirty-two characters",
         "wide": [0.5, 1.5, 2.5, 3.5], "count": 7}}]},
-    {"name": "B", "components": [{"type": "Tests.Recorder", "fields": {"wide": [4, 3, 2, 1], "count": -2}}]}]}})";
+    {"name": "B", "components": [{"type": "Tests.Recorder", "fields": {"wide": [4, 3, 2, 1], "count": -2}}]},
+    {"name": "C", "components": [{"type": "Tests.Recorder", "fields": {"count": 11, "wide": [9, 8, 7, 6]}}]}]}})";
 } // namespace
 
 TEST_F(TemplateValues, AreSetInDeclaredOrderAlignedAndReleasedWithTheTemplate) {
@@ -127,6 +128,14 @@ TEST_F(TemplateValues, AreSetInDeclaredOrderAlignedAndReleasedWithTheTemplate) {
             EXPECT_EQ(a->steps(), (std::vector<int>{3, 1, 2}));
             EXPECT_EQ(b->title(), "");
             EXPECT_EQ(b->icon(), nullptr);
+            // C saves the same fields as B, with values of its own.
+            auto* c = inst->transform()->find("C")->sceneObject()->getComponent<Recorder>();
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(c->calls, (std::vector<std::string>{"count", "wide"}));
+            EXPECT_TRUE(c->wideAligned);
+            EXPECT_EQ(c->count(), 11);
+            EXPECT_EQ(c->wide().v[0], 9.0f);
+            EXPECT_EQ(c->wide().v[3], 6.0f);
         }
         // Each instance has its own copies: changing one leaves the other and the template as they were.
         auto* a1 = first->transform()->find("A")->sceneObject()->getComponent<Recorder>();
@@ -140,7 +149,7 @@ TEST_F(TemplateValues, AreSetInDeclaredOrderAlignedAndReleasedWithTheTemplate) {
         EXPECT_EQ(a3->title(), "a title of thirty-two characters");
         EXPECT_EQ(a3->steps(), (std::vector<int>{3, 1, 2}));
         for (SceneObject* inst : {first, second, third}) destroyImmediate(inst);
-        World::instance().endOfFrame(); // the destroyed objects are let go
+        World::instance().endOfFrame();  // the destroyed objects are let go
         EXPECT_FALSE(watched.expired()); // the template still holds it
     }
     // The template is gone, and with it its saved values.
