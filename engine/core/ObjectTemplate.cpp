@@ -157,6 +157,7 @@ private:
         readId(obj, serial::Target{rec.slot, true, nullptr});
         const std::size_t index = m_out.m_objects.size();
         m_out.m_objects.push_back(std::move(rec));
+        if (parent >= 0) ++m_out.m_objects[static_cast<std::size_t>(parent)].childCount;
 
         static const Json emptyObject = Json::object();
         const Json* tr = member(obj, "transform");
@@ -223,13 +224,18 @@ private:
         for (auto& o : objects)
             o.lateTransform = o.transform.refersToObjects ||
                               (o.parent >= 0 && objects[static_cast<std::size_t>(o.parent)].lateTransform);
-        std::vector<std::pair<const FieldInfo*, std::any>> none; // a record that saves no field
-        std::vector<ObjectTemplate::ComponentRecord*> order;
-        std::vector<std::vector<std::pair<const FieldInfo*, std::any>>*> values;
+        // Records of one type whose fields have the same text hold the same
+        // values: they share one copy (lists of like objects are common).
+        std::unordered_map<std::string, std::size_t> byText;
+        std::vector<std::vector<std::pair<const FieldInfo*, std::any>>*> distinct;
+        std::vector<std::pair<ObjectTemplate::ComponentRecord*, std::size_t>> uses; // record, index in distinct
         auto take = [&](ObjectTemplate::ComponentRecord& rec) {
             auto it = byRecord.find(&rec);
-            order.push_back(&rec);
-            values.push_back(it == byRecord.end() ? &none : &it->second->values);
+            if (it == byRecord.end() || it->second->values.empty()) return;
+            const Pending& p = *it->second;
+            auto [at, added] = byText.try_emplace(rec.type->name() + '\n' + p.fields->dump(), distinct.size());
+            if (added) distinct.push_back(&it->second->values);
+            uses.emplace_back(&rec, at->second);
         };
         for (auto& o : objects)
             if (!o.lateTransform) take(o.transform);
@@ -237,8 +243,8 @@ private:
             if (o.lateTransform) take(o.transform);
             for (std::uint32_t i = 0; i < o.componentCount; ++i) take(m_out.m_components[o.firstComponent + i]);
         }
-        const std::vector<ObjectTemplate::SavedValues::Span> spans = m_out.m_values.assign(values);
-        for (std::size_t i = 0; i < order.size(); ++i) order[i]->values = spans[i];
+        const std::vector<ObjectTemplate::SavedValues::Span> spans = m_out.m_values.assign(distinct);
+        for (const auto& [rec, index] : uses) rec->values = spans[index];
     }
 
     struct PendingRaw {
@@ -370,12 +376,14 @@ SceneObject* ObjectTemplate::instantiate(Transform* parent) const {
             if (!root) {
                 root = so;
                 so->setActive(false); // the tree wakes when it is complete
-            } else {
-                so->setActive(o.active);
+            } else if (!o.active) {
+                so->setActive(false);
             }
             so->setLayer(o.layer);
-            so->setTag(o.tag);
+            if (so->tag() != o.tag) so->setTag(o.tag);
+            so->reserveComponents(1 + o.componentCount);
             so->addComponentShared(o.transform.type->create(), o.transform.type->cloner());
+            if (o.childCount) so->transform()->reserveChildren(o.childCount);
             ctx.objects[static_cast<std::size_t>(o.slot)] = so;
             ctx.objects[static_cast<std::size_t>(o.transform.slot)] = so->transform();
             if (o.parent >= 0) so->transform()->setParent(made[static_cast<std::size_t>(o.parent)]->transform(), false);

@@ -112,6 +112,7 @@ public:
         ComponentRecord transform;
         std::uint32_t firstComponent = 0; // index into the template's components
         std::uint32_t componentCount = 0;
+        std::uint32_t childCount = 0;
     };
 
     ObjectTemplate() = default;

@@ -67,6 +67,11 @@ public:
     // Engine bookkeeping.
     void setScene(Scene* scene) { m_scene = scene; }
     void addComponentShared(std::shared_ptr<Component> c, std::shared_ptr<Component> (*cloner)(const Component&));
+    // Makes room for this many components, the transform included.
+    void reserveComponents(std::size_t count) {
+        m_components.reserve(count);
+        m_cloners.reserve(count);
+    }
     void removeComponentNow(Component* c);
     // Called after an activeInHierarchy change anywhere above.
     void refreshActiveRecursive();

@@ -72,6 +72,8 @@ public:
     int childCount() const { return static_cast<int>(m_children.size()); }
     Transform* child(int index) const;
     const std::vector<Transform*>& children() const { return m_children; }
+    // Makes room for this many children (a tree built from a template knows its counts).
+    void reserveChildren(std::size_t count) { m_children.reserve(count); }
     // Child by path of names ("a/b/c"); nullptr when absent.
     Transform* find(std::string_view path) const;
     bool isChildOf(const Transform* other) const;

@@ -75,6 +75,16 @@ private:
 };
 } // namespace
 
+namespace {
+// Another type with a field of the same name.
+class Counter : public Component {
+public:
+    int count = 0;
+};
+} // namespace
+
+VESK_SERIALIZED_COMPONENT(Counter, "Tests.Counter") { fields.add("count", &Counter::count); }
+
 VESK_SERIALIZED_COMPONENT(Recorder, "Tests.Recorder") {
     fields.add("count", &Recorder::count, &Recorder::setCount)
         .add("wide", &Recorder::wide, &Recorder::setWide)
@@ -93,7 +103,10 @@ constexpr const char* kText = R"({"version": 1, "root": {"name": "Top", "childre
         "steps": [3, 1, 2], "icon": {"asset": "bell"}, "title": "a title of thirty-two characters",
         "wide": [0.5, 1.5, 2.5, 3.5], "count": 7}}]},
     {"name": "B", "components": [{"type": "Tests.Recorder", "fields": {"wide": [4, 3, 2, 1], "count": -2}}]},
-    {"name": "C", "components": [{"type": "Tests.Recorder", "fields": {"count": 11, "wide": [9, 8, 7, 6]}}]}]}})";
+    {"name": "C", "components": [{"type": "Tests.Recorder", "fields": {"count": 11, "wide": [9, 8, 7, 6]}}]},
+    {"name": "D", "components": [{"type": "Tests.Recorder", "fields": {"wide": [4, 3, 2, 1], "count": -2}}]},
+    {"name": "E", "components": [{"type": "Tests.Counter", "fields": {"count": 5}}]},
+    {"name": "F", "components": [{"type": "Tests.Recorder", "fields": {"count": 5}}]}]}})";
 } // namespace
 
 TEST_F(TemplateValues, AreSetInDeclaredOrderAlignedAndReleasedWithTheTemplate) {
@@ -136,6 +149,22 @@ TEST_F(TemplateValues, AreSetInDeclaredOrderAlignedAndReleasedWithTheTemplate) {
             EXPECT_EQ(c->count(), 11);
             EXPECT_EQ(c->wide().v[0], 9.0f);
             EXPECT_EQ(c->wide().v[3], 6.0f);
+            // D saves what B saves, in the same words.
+            auto* d = inst->transform()->find("D")->sceneObject()->getComponent<Recorder>();
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->calls, (std::vector<std::string>{"count", "wide"}));
+            EXPECT_TRUE(d->wideAligned);
+            EXPECT_EQ(d->count(), -2);
+            EXPECT_EQ(d->wide().v[0], 4.0f);
+            EXPECT_EQ(d->wide().v[3], 1.0f);
+            // E and F save the same text for components of two types.
+            auto* e = inst->transform()->find("E")->sceneObject()->getComponent<Counter>();
+            auto* f = inst->transform()->find("F")->sceneObject()->getComponent<Recorder>();
+            ASSERT_NE(e, nullptr);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(e->count, 5);
+            EXPECT_EQ(f->count(), 5);
+            EXPECT_EQ(f->calls, (std::vector<std::string>{"count"}));
         }
         // Each instance has its own copies: changing one leaves the other and the template as they were.
         auto* a1 = first->transform()->find("A")->sceneObject()->getComponent<Recorder>();
@@ -161,4 +190,26 @@ TEST_F(TemplateValues, ATemplateWithoutFieldsInstantiates) {
     SceneObject* inst = tpl->instantiate();
     EXPECT_EQ(inst->name(), "Bare(Clone)");
     ASSERT_NE(inst->transform()->find("Leaf"), nullptr);
+}
+
+TEST_F(TemplateValues, ObjectsKeepTheirTagsActiveFlagsAndChildOrder) {
+    auto tpl = ObjectTemplate::read(R"({"version": 1, "root": {"name": "Top", "tag": "Menu", "children": [
+        {"name": "First", "tag": "玩家"}, {"name": "Second", "active": false},
+        {"name": "Third", "tag": "Untagged", "children": [{"name": "Leaf", "tag": "Leaf"}]}]}})");
+    SceneObject* inst = tpl->instantiate();
+    EXPECT_EQ(inst->tag(), "Menu");
+    const auto& children = inst->transform()->children();
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(children[0]->sceneObject()->name(), "First");
+    EXPECT_EQ(children[1]->sceneObject()->name(), "Second");
+    EXPECT_EQ(children[2]->sceneObject()->name(), "Third");
+    EXPECT_EQ(children[0]->sceneObject()->tag(), "玩家");
+    EXPECT_EQ(children[1]->sceneObject()->tag(), "Untagged");
+    EXPECT_EQ(children[2]->sceneObject()->tag(), "Untagged");
+    EXPECT_TRUE(children[0]->sceneObject()->activeSelf());
+    EXPECT_FALSE(children[1]->sceneObject()->activeSelf());
+    EXPECT_FALSE(children[1]->sceneObject()->activeInHierarchy());
+    EXPECT_TRUE(children[2]->sceneObject()->activeInHierarchy());
+    ASSERT_EQ(children[2]->childCount(), 1);
+    EXPECT_EQ(children[2]->child(0)->sceneObject()->tag(), "Leaf");
 }
