@@ -141,8 +141,8 @@ TEST(FrameHooks, APassCallsEachHookWhereItLiesWithoutACopy) {
     long calls = 0;
     CountedHook hook(&calls);
     const std::shared_ptr<long> copies = hook.copies;
-    for (FramePhase phase : {FramePhase::FrameStart, FramePhase::AfterUpdate, FramePhase::AfterLateUpdate,
-                             FramePhase::EndOfFrame})
+    for (FramePhase phase :
+         {FramePhase::FrameStart, FramePhase::AfterUpdate, FramePhase::AfterLateUpdate, FramePhase::EndOfFrame})
         runtime.addHook(phase, CountedHook(hook));
     const long made = *copies; // the four hooks themselves
     for (int i = 0; i < 10; ++i) {
