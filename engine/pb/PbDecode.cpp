@@ -291,7 +291,9 @@ int countVarintEnds(const char* p, uint64_t n) {
     for (uint64_t i = 0; i < whole && count < kMaxSizeHint; i += 8) {
         uint64_t w;
         std::memcpy(&w, p + i, 8);
-        count += 8 - static_cast<uint64_t>(std::popcount(w & 0x8080808080808080ULL));
+        // The high bits moved to the low bit of each byte, summed into the top byte.
+        const uint64_t high = (w & 0x8080808080808080ULL) >> 7;
+        count += 8 - ((high * 0x0101010101010101ULL) >> 56);
     }
     for (uint64_t i = whole; i < n; ++i) count += static_cast<unsigned char>(p[i]) < 0x80;
     return count < kMaxSizeHint ? static_cast<int>(count) : kMaxSizeHint;
@@ -550,8 +552,36 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
             // valid tag: fields have numbers 1 .. 2^29-1, plainWire is a
             // value's wire type).
             if (f->index < 64) seen |= uint64_t{1} << f->index;
-            p = decodeValue(c, t, f, p, end);
+            const uint8_t ft = f->ftype;
+            uint64_t v;
+            if (ft == kTypeInt32) {
+                p = getVarint(c, p, end, &v);
+                lua_pushinteger(L, static_cast<int32_t>(v));
+            } else if (ft == kTypeString || ft == kTypeBytes) {
+                p = getLength(c, p, end, &v);
+                lua_pushlstring(L, p, v);
+                p += v;
+            } else if (ft == kTypeBool) {
+                p = getVarint(c, p, end, &v);
+                lua_pushboolean(L, v != 0);
+            } else if ((ft == kTypeInt64 || ft == kTypeUInt64) && c.opt.int64Mode == Int64Mode::Number) {
+                p = getVarint(c, p, end, &v);
+                lua_pushinteger(L, static_cast<lua_Integer>(v));
+            } else {
+                p = decodeValue(c, t, f, p, end);
+            }
             lua_setfield(L, tbl, f->name.c_str());
+            continue;
+        }
+        if (f && cached == f->index && wire == kWireBytes && f->ftype == kTypeMessage && !f->isMap && f->type &&
+            f->type->defined) {
+            // The next element of the repeated message field read just before
+            // (its array is at tbl + 1).
+            uint64_t len;
+            p = getLength(c, p, end, &len);
+            pushMessage(c, f->type, p, p + len);
+            p += len;
+            lua_rawseti(L, tbl + 1, ++cachedLen);
             continue;
         }
         if (number == 0 || tag > UINT32_MAX)

@@ -31,9 +31,20 @@ inline constexpr int kMaxDepth = 100;
 const char* readVarintSlow(const char* p, const char* end, uint64_t* out);
 
 inline const char* readVarint(const char* p, const char* end, uint64_t* out) {
-    if (p < end && static_cast<unsigned char>(*p) < 0x80) {
-        *out = static_cast<unsigned char>(*p);
-        return p + 1;
+    // One and two bytes (tags, lengths, small numbers) inline.
+    if (p < end) [[likely]] {
+        const auto b0 = static_cast<unsigned char>(p[0]);
+        if (b0 < 0x80) {
+            *out = b0;
+            return p + 1;
+        }
+        if (end - p >= 2) {
+            const auto b1 = static_cast<unsigned char>(p[1]);
+            if (b1 < 0x80) {
+                *out = (b0 & 0x7fu) | (static_cast<uint64_t>(b1) << 7);
+                return p + 2;
+            }
+        }
     }
     return readVarintSlow(p, end, out);
 }
