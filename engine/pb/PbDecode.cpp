@@ -76,14 +76,21 @@ inline void checkWire(DecodeCtx& c, const PbType* t, const PbField* f, uint32_t 
         wireMismatch(c, t, f, wire, at);
 }
 
-void enter(DecodeCtx& c, const char* at) {
+// One level deeper (a group skipped).
+void enterLevel(DecodeCtx& c, const char* at) {
     if (++c.depth > kMaxDepth) raise(c.L, "pb.decode: message nesting too deep at offset %d", offsetOf(c, at));
+}
+
+// One level deeper, for a message whose table goes to stack index `slot`
+// (the next free one: the decoder knows its stack layout, so it asks Lua
+// for no top).
+void enter(DecodeCtx& c, const char* at, int slot) {
+    enterLevel(c, at);
     // Room for a message's work, asked for in chunks.
     constexpr int kRoom = 12, kChunk = 256;
-    const int top = lua_gettop(c.L);
-    if (top + kRoom > c.stackEnd) [[unlikely]] {
+    if (slot + kRoom > c.stackEnd) [[unlikely]] {
         luaL_checkstack(c.L, kRoom + kChunk, "pb.decode: message nesting too deep");
-        c.stackEnd = top + kRoom + kChunk;
+        c.stackEnd = slot + kRoom + kChunk;
     }
 }
 
@@ -102,7 +109,7 @@ const char* skipValue(DecodeCtx& c, const char* start, const char* p, const char
 }
 
 const char* skipGroup(DecodeCtx& c, const char* p, const char* end, uint64_t number) {
-    enter(c, p);
+    enterLevel(c, p);
     while (p < end) {
         const char* start = p;
         uint64_t tag;
@@ -140,7 +147,8 @@ void pushEnum(DecodeCtx& c, const PbType* e, uint64_t raw) {
     }
 }
 
-const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool madeEmpty);
+const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool madeEmpty,
+                       int tbl);
 
 PbType* loadedType(DecodeCtx& c, const PbType* owner, const PbField* f) {
     if (!f->type || !f->type->defined)
@@ -149,30 +157,31 @@ PbType* loadedType(DecodeCtx& c, const PbType* owner, const PbField* f) {
     return f->type;
 }
 
-// Decodes a message of type t from [p, end) into a new table, pushed.
-void pushMessage(DecodeCtx& c, PbType* t, const char* p, const char* end) {
-    enter(c, p);
+// Decodes a message of type t from [p, end) into a new table, pushed
+// (`slot`: the stack index it gets, the top + 1).
+void pushMessage(DecodeCtx& c, PbType* t, const char* p, const char* end, int slot) {
+    enter(c, p, slot);
     lua_createtable(c.L, 0, static_cast<int>(t->fields.size()));
-    decodeBody(c, t, p, end, 0, true);
+    decodeBody(c, t, p, end, 0, true, slot);
     --c.depth;
 }
 
 // Decodes a message or group value of field f at p and pushes it.
 [[gnu::noinline]] const char* decodeNested(DecodeCtx& c, const PbType* owner, const PbField* f, const char* p,
-                                           const char* end) {
+                                           const char* end, int slot) {
     uint64_t v;
     switch (f->ftype) {
     case kTypeMessage: {
         PbType* sub = loadedType(c, owner, f);
         p = getLength(c, p, end, &v);
-        pushMessage(c, sub, p, p + v);
+        pushMessage(c, sub, p, p + v, slot);
         return p + v;
     }
     case kTypeGroup: {
         PbType* sub = loadedType(c, owner, f);
-        enter(c, p);
+        enter(c, p, slot);
         lua_createtable(c.L, 0, static_cast<int>(sub->fields.size()));
-        p = decodeBody(c, sub, p, end, static_cast<uint64_t>(f->number), true);
+        p = decodeBody(c, sub, p, end, static_cast<uint64_t>(f->number), true, slot);
         --c.depth;
         return p;
     }
@@ -180,9 +189,10 @@ void pushMessage(DecodeCtx& c, PbType* t, const char* p, const char* end) {
     }
 }
 
-// Decodes one value of field f (wire type checked) at p and pushes it.
+// Decodes one value of field f (wire type checked) at p and pushes it
+// (`slot`: the stack index it gets, the top + 1).
 [[gnu::always_inline]] inline const char* decodeValue(DecodeCtx& c, const PbType* owner, const PbField* f,
-                                                      const char* p, const char* end) {
+                                                      const char* p, const char* end, int slot) {
     lua_State* L = c.L;
     uint64_t v;
     switch (f->ftype) {
@@ -247,7 +257,7 @@ void pushMessage(DecodeCtx& c, PbType* t, const char* p, const char* end) {
         p = getLength(c, p, end, &v);
         lua_pushlstring(L, p, v);
         return p + v;
-    default: return decodeNested(c, owner, f, p, end);
+    default: return decodeNested(c, owner, f, p, end, slot);
     }
 }
 
@@ -272,7 +282,7 @@ const char* decodePacked(DecodeCtx& c, const PbType* t, const PbField* f, const 
         }
     } else {
         while (p < pe) {
-            p = decodeValue(c, t, f, p, pe);
+            p = decodeValue(c, t, f, p, pe, cont + 1);
             lua_rawseti(L, cont, ++n);
         }
     }
@@ -390,7 +400,7 @@ const char* decodeMapEntry(DecodeCtx& c, const PbType* owner, const PbField* f, 
             continue;
         }
         checkWire(c, et, ef, wire, p);
-        p = decodeValue(c, et, ef, p, pe);
+        p = decodeValue(c, et, ef, p, pe, top + 3);
         lua_replace(L, top + static_cast<int>(number));
     }
     if (lua_isnil(L, top + 1)) {
@@ -399,7 +409,7 @@ const char* decodeMapEntry(DecodeCtx& c, const PbType* owner, const PbField* f, 
         lua_replace(L, top + 1);
     }
     if (lua_isnil(L, top + 2) && vf) {
-        if (vf->ftype == kTypeMessage) pushMessage(c, loadedType(c, et, vf), nullptr, nullptr);
+        if (vf->ftype == kTypeMessage) pushMessage(c, loadedType(c, et, vf), nullptr, nullptr, top + 3);
         else pushFieldDefault(L, vf, c.opt);
         lua_replace(L, top + 2);
     }
@@ -503,7 +513,7 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t se
             for (int i = 0; i < c.chainLen; ++i) looping = looping || c.chain[i] == sub;
             if (looping || sub == t) continue;
             c.chain[c.chainLen++] = t;
-            pushMessage(c, sub, nullptr, nullptr);
+            pushMessage(c, sub, nullptr, nullptr, lua_gettop(L) + 1);
             --c.chainLen;
             lua_setfield(L, tbl, f->name.c_str());
         }
@@ -533,9 +543,10 @@ void clearOtherMembers(DecodeCtx& c, const PbType* t, const PbField* f, int tbl,
 
 // Decodes fields from [p, end) into the table on top of the stack (for a
 // group: up to its end tag). `madeEmpty`: the table was made, empty, for this decode.
-const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool madeEmpty) {
+// `tbl`: the table's stack index, the top.
+const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool madeEmpty,
+                       int tbl) {
     lua_State* L = c.L;
-    const int tbl = lua_gettop(L);
     uint64_t seen = 0;
     int cached = -1; // repeated field whose container sits at tbl + 1
     lua_Integer cachedLen = 0;
@@ -568,7 +579,7 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
                 p = getVarint(c, p, end, &v);
                 lua_pushinteger(L, static_cast<lua_Integer>(v));
             } else {
-                p = decodeValue(c, t, f, p, end);
+                p = decodeValue(c, t, f, p, end, tbl + (cached >= 0) + 1);
             }
             lua_setfield(L, tbl, f->name.c_str());
             continue;
@@ -579,7 +590,7 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
             // (its array is at tbl + 1).
             uint64_t len;
             p = getLength(c, p, end, &len);
-            pushMessage(c, f->type, p, p + len);
+            pushMessage(c, f->type, p, p + len, tbl + 2);
             p += len;
             lua_rawseti(L, tbl + 1, ++cachedLen);
             continue;
@@ -636,7 +647,7 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
                 p = decodePacked(c, t, f, p, p + len, cont, &cachedLen);
             } else {
                 checkWire(c, t, f, wire, p);
-                p = decodeValue(c, t, f, p, end);
+                p = decodeValue(c, t, f, p, end, cont + 1);
                 lua_rawseti(L, cont, ++cachedLen);
             }
             continue;
@@ -654,8 +665,9 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
                 PbType* sub = loadedType(c, t, f);
                 uint64_t len;
                 p = getLength(c, p, end, &len);
-                enter(c, start);
-                decodeBody(c, sub, p, p + len, 0, false);
+                const int slot = tbl + (cached >= 0) + 1;
+                enter(c, start, slot);
+                decodeBody(c, sub, p, p + len, 0, false, slot);
                 --c.depth;
                 p += len;
                 lua_setfield(L, tbl, f->name.c_str());
@@ -663,7 +675,7 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
             }
             lua_pop(L, 1);
         }
-        p = decodeValue(c, t, f, p, end);
+        p = decodeValue(c, t, f, p, end, tbl + (cached >= 0) + 1);
         lua_setfield(L, tbl, f->name.c_str());
     }
     if (!closed) raise(L, "pb.decode: unterminated group of %s at offset %d", t->name.c_str(), offsetOf(c, p));
@@ -685,29 +697,34 @@ void initDecode(DecodeCtx& c, lua_State* L, PbState* S, int refs, const char* ba
     c.stackEnd = 0;
 }
 
+// What the protected part of a decode reads. The bytes stay alive in the
+// caller's frame, below the protected call.
 struct DecodeArgs {
+    PbState* state;
     PbType* type;
     const char* p;
     size_t n;
+    bool target; // decoding into the table given (3)
 };
 
-// The start of a protected decode (1 state, 2 args): the state's reference
-// table pushed, the context set up.
+// The protected part's stack: 1 the state's reference table, 2 args, 3 the
+// target table or nil, 4 the message's table.
+constexpr int kRefsSlot = 1, kTargetSlot = 3, kTableSlot = 4;
+
+// The start of a protected decode: the context set up.
 DecodeArgs* beginDecode(lua_State* L, DecodeCtx& c) {
     auto* a = static_cast<DecodeArgs*>(lua_touserdata(L, 2));
-    pushRefs(L, 1);
-    initDecode(c, L, stateAt(L, 1), lua_gettop(L), a->p);
+    initDecode(c, L, a->state, kRefsSlot, a->p);
     return a;
 }
 
-// Protected part of pb.decode: 1 state, 2 args, 3 source (kept alive), 4 target table or nil.
+// Protected part of pb.decode.
 int decodeImpl(lua_State* L) {
     DecodeCtx c;
     DecodeArgs* a = beginDecode(L, c);
-    bool madeEmpty = !lua_istable(L, 4);
-    if (madeEmpty) lua_createtable(L, 0, static_cast<int>(a->type->fields.size()));
-    else lua_pushvalue(L, 4);
-    decodeBody(c, a->type, a->p, a->p + a->n, 0, madeEmpty);
+    if (a->target) lua_pushvalue(L, kTargetSlot);
+    else lua_createtable(L, 0, static_cast<int>(a->type->fields.size()));
+    decodeBody(c, a->type, a->p, a->p + a->n, 0, !a->target, kTableSlot);
     return 1;
 }
 
@@ -719,8 +736,8 @@ int unpackImpl(lua_State* L) {
     c.topHook = false;
     PbType* t = a->type;
     lua_createtable(L, 0, static_cast<int>(t->fields.size()));
-    const int tbl = lua_gettop(L);
-    decodeBody(c, t, a->p, a->p + a->n, 0, true);
+    const int tbl = kTableSlot;
+    decodeBody(c, t, a->p, a->p + a->n, 0, true, tbl);
     luaL_checkstack(L, static_cast<int>(t->fields.size()) + 4, "pb.unpack: too many fields");
     for (const PbField& f : t->fields) lua_getfield(L, tbl, f.name.c_str());
     return static_cast<int>(t->fields.size());
@@ -754,21 +771,23 @@ void sourceArg(lua_State* L, int idx, DecodeArgs* a) {
     luaL_typeerror(L, idx, "string, slice or buffer");
 }
 
-int runDecode(lua_State* L, lua_CFunction impl, DecodeArgs* a, int stateIdx, int sourceIdx, int targetIdx,
-              int results) {
+// Runs impl protected, the state marked busy meanwhile. The state (at
+// stateIdx) and the bytes stay in this frame; targetIdx is 0 for none.
+int runDecode(lua_State* L, lua_CFunction impl, DecodeArgs* a, int stateIdx, int targetIdx, int results) {
     auto* S = stateAt(L, stateIdx);
+    a->state = S;
+    a->target = targetIdx != 0;
+    const int base = results == LUA_MULTRET ? lua_gettop(L) : 0;
     lua_pushcfunction(L, impl);
-    lua_pushvalue(L, stateIdx);
+    pushRefs(L, stateIdx);
     lua_pushlightuserdata(L, a);
-    lua_pushvalue(L, sourceIdx);
     if (targetIdx) lua_pushvalue(L, targetIdx);
     else lua_pushnil(L);
-    const int base = lua_gettop(L) - 5;
     ++S->busy;
-    const int status = lua_pcall(L, 4, results, 0);
+    const int status = lua_pcall(L, 3, results, 0);
     --S->busy;
     if (status != LUA_OK) return lua_error(L);
-    return lua_gettop(L) - base;
+    return results == LUA_MULTRET ? lua_gettop(L) - base : results;
 }
 
 
@@ -779,10 +798,11 @@ int luaDecode(lua_State* L) {
     lua_settop(L, 3);
     DecodeArgs a;
     sourceArg(L, 2, &a);
-    if (!lua_isnil(L, 3)) luaL_checktype(L, 3, LUA_TTABLE);
+    const bool target = !lua_isnil(L, 3);
+    if (target) luaL_checktype(L, 3, LUA_TTABLE);
     PbState* S = pushState(L);
     a.type = checkMessageType(L, S, 1, "pb.decode");
-    return runDecode(L, decodeImpl, &a, 4, 2, lua_isnil(L, 3) ? 0 : 3, 1);
+    return runDecode(L, decodeImpl, &a, 4, target ? 3 : 0, 1);
 }
 
 // A message type named by the string at idx; nullptr otherwise.
@@ -817,7 +837,7 @@ int luaUnpack(lua_State* L) {
         a.n = to - from;
     }
     a.type = type;
-    return runDecode(L, unpackImpl, &a, 5, dataIdx, 0, LUA_MULTRET);
+    return runDecode(L, unpackImpl, &a, 5, 0, LUA_MULTRET);
 }
 
 // pb.defaults(type[, table or nil])
