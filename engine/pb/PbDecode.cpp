@@ -694,7 +694,7 @@ void initDecode(DecodeCtx& c, lua_State* L, PbState* S, int refs, const char* ba
     c.mapMeta = S->mapMeta;
     c.chainLen = 0;
     c.topHook = true;
-    c.stackEnd = 0;
+    c.stackEnd = 3 + LUA_MINSTACK; // what Lua guarantees a C function called with three arguments
 }
 
 // What the protected part of a decode reads. The bytes stay alive in the
@@ -745,12 +745,13 @@ int unpackImpl(lua_State* L) {
 
 
 void sourceArg(lua_State* L, int idx, DecodeArgs* a) {
-    if (lua_isnoneornil(L, idx)) {
+    const int type = lua_type(L, idx);
+    if (type == LUA_TNONE || type == LUA_TNIL) {
         a->p = "";
         a->n = 0;
         return;
     }
-    if (lua_type(L, idx) == LUA_TSTRING) {
+    if (type == LUA_TSTRING) {
         a->p = lua_tolstring(L, idx, &a->n);
         return;
     }
@@ -773,8 +774,7 @@ void sourceArg(lua_State* L, int idx, DecodeArgs* a) {
 
 // Runs impl protected, the state marked busy meanwhile. The state (at
 // stateIdx) and the bytes stay in this frame; targetIdx is 0 for none.
-int runDecode(lua_State* L, lua_CFunction impl, DecodeArgs* a, int stateIdx, int targetIdx, int results) {
-    auto* S = stateAt(L, stateIdx);
+int runDecode(lua_State* L, lua_CFunction impl, DecodeArgs* a, PbState* S, int stateIdx, int targetIdx, int results) {
     a->state = S;
     a->target = targetIdx != 0;
     const int base = results == LUA_MULTRET ? lua_gettop(L) : 0;
@@ -794,15 +794,17 @@ int runDecode(lua_State* L, lua_CFunction impl, DecodeArgs* a, int stateIdx, int
 } // namespace
 
 int luaDecode(lua_State* L) {
-    luaL_checkstring(L, 1);
+    size_t len;
+    const char* name = luaL_checklstring(L, 1, &len);
     lua_settop(L, 3);
     DecodeArgs a;
     sourceArg(L, 2, &a);
     const bool target = !lua_isnil(L, 3);
     if (target) luaL_checktype(L, 3, LUA_TTABLE);
     PbState* S = pushState(L);
-    a.type = checkMessageType(L, S, 1, "pb.decode");
-    return runDecode(L, decodeImpl, &a, 4, target ? 3 : 0, 1);
+    a.type = S->find(name, len);
+    if (!a.type || a.type->kind == TypeKind::Enum) luaL_error(L, "pb.decode: type '%s' does not exist", name);
+    return runDecode(L, decodeImpl, &a, S, 4, target ? 3 : 0, 1);
 }
 
 // A message type named by the string at idx; nullptr otherwise.
@@ -837,7 +839,7 @@ int luaUnpack(lua_State* L) {
         a.n = to - from;
     }
     a.type = type;
-    return runDecode(L, unpackImpl, &a, 5, 0, LUA_MULTRET);
+    return runDecode(L, unpackImpl, &a, S, 5, 0, LUA_MULTRET);
 }
 
 // pb.defaults(type[, table or nil])
