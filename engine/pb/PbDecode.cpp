@@ -32,6 +32,7 @@ struct DecodeCtx {
     lua_State* L;
     PbOptions opt;
     const char* base;
+    const char* limit; // end of the whole input: reads before it are safe, whatever the message's end
     int refs;
     int depth;
     int arrayMeta;
@@ -46,7 +47,15 @@ struct DecodeCtx {
 inline int offsetOf(const DecodeCtx& c, const char* p) { return static_cast<int>(p - c.base) + 1; }
 
 inline const char* getVarint(DecodeCtx& c, const char* p, const char* end, uint64_t* v) {
-    const char* q = readVarint(p, end, v);
+    const char* q;
+    if (c.limit - p >= kMaxVarintBytes) [[likely]] {
+        // Ten bytes at hand: read without end checks, then refuse a varint
+        // that runs past the end of its message.
+        q = readVarintTen(p, v);
+        if (q > end) q = nullptr;
+    } else {
+        q = readVarint(p, end, v);
+    }
     if (!q) raise(c.L, "pb.decode: truncated or invalid varint at offset %d", offsetOf(c, p));
     return q;
 }
@@ -684,10 +693,11 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
     return p;
 }
 
-void initDecode(DecodeCtx& c, lua_State* L, PbState* S, int refs, const char* base) {
+void initDecode(DecodeCtx& c, lua_State* L, PbState* S, int refs, const char* base, size_t size) {
     c.L = L;
     c.opt = S->options;
     c.base = base;
+    c.limit = base + size;
     c.refs = refs;
     c.depth = 0;
     c.arrayMeta = S->arrayMeta;
@@ -714,7 +724,7 @@ constexpr int kRefsSlot = 1, kTargetSlot = 3, kTableSlot = 4;
 // The start of a protected decode: the context set up.
 DecodeArgs* beginDecode(lua_State* L, DecodeCtx& c) {
     auto* a = static_cast<DecodeArgs*>(lua_touserdata(L, 2));
-    initDecode(c, L, a->state, kRefsSlot, a->p);
+    initDecode(c, L, a->state, kRefsSlot, a->p, a->n);
     return a;
 }
 

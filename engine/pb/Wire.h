@@ -49,6 +49,26 @@ inline const char* readVarint(const char* p, const char* end, uint64_t* out) {
     return readVarintSlow(p, end, out);
 }
 
+// Reads a varint from p, where ten bytes can be read whatever the varint's
+// length (the caller checks that it ends where it may); nullptr when it is
+// longer than ten bytes.
+inline const char* readVarintTen(const char* p, uint64_t* out) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    if (b[0] < 0x80) {
+        *out = b[0];
+        return p + 1;
+    }
+    uint64_t v = b[0] & 0x7fu;
+    for (int i = 1; i < kMaxVarintBytes; ++i) {
+        v |= static_cast<uint64_t>(b[i] & 0x7fu) << (7 * i);
+        if (b[i] < 0x80) {
+            *out = v;
+            return p + i + 1;
+        }
+    }
+    return nullptr;
+}
+
 // The loop of readVarint for any length, to the end of the input.
 inline const char* readVarintLoop(const char* p, const char* end, uint64_t* out) {
     uint64_t v = 0;

@@ -55,6 +55,10 @@ TEST_F(PbMalformed, BadBytesRaiseErrors) {
         {"mismatched group end", "vesk.test3.Scalars", "\xa3\x01\xac\x01", "unexpected end group"},
         {"unknown field cut", "vesk.test3.Scalars", "\xa2\x01\x09", "past the end"},
         {"nested truncation", "vesk.test3.Tree", "\x22\x02\x28\x96", "truncated or invalid varint at offset 4"},
+        {"nested varint ending past its message", "vesk.test3.Tree",
+         "\x22\x02\x28\x96\x01\x0a\x08"
+         "abcdefgh",
+         "truncated or invalid varint at offset 4"},
         {"nested length beyond parent", "vesk.test3.Tree",
          "\x22\x02\x4a\x05"
          "abcde",

@@ -60,6 +60,32 @@ TEST(PbWireVarint, ReadsEveryLengthAndStopsAtTheEnd) {
         EXPECT_EQ(v, c.value);
         EXPECT_EQ(static_cast<size_t>(q - p), c.used);
     }
+    // With ten bytes at hand (here followed by more) a varint is read
+    // without end checks: it ends where its last byte is, ten bytes at most.
+    struct Ten {
+        std::string bytes;
+        bool ok;
+        uint64_t value;
+        size_t used;
+    };
+    const Ten tens[] = {
+        {"\x05", true, 5, 1},
+        {"\xac\x02", true, 300, 2},
+        {std::string("\x80\x80\x01", 3), true, 16384, 3},
+        {"\x80\xe4\x97\xd0\x12", true, 5000000000ULL, 5},
+        {std::string(9, '\xff') + "\x01", true, ~uint64_t{0}, 10},
+        {std::string(10, '\xff') + "\x01", false, 0, 0},
+    };
+    for (const Ten& t : tens) {
+        SCOPED_TRACE(t.used);
+        const std::string padded = t.bytes + std::string(16, '\x01');
+        uint64_t v = 0;
+        const char* q = engine::pb::readVarintTen(padded.data(), &v);
+        ASSERT_EQ(q != nullptr, t.ok);
+        if (!t.ok) continue;
+        EXPECT_EQ(v, t.value);
+        EXPECT_EQ(static_cast<size_t>(q - padded.data()), t.used);
+    }
 }
 
 TEST_F(PbWire, BufferLettersMatchTheWireFormat) {
