@@ -219,14 +219,16 @@ int main(int argc, char** argv) {
     // loop with the collector stopped after a full collection, then an exit
     // without cleanup; for instruction counts (callgrind's total with K = 20
     // less the total with K = 0, over 20 * 64, is the cost of one message).
+    // "decode K gc" keeps the collector running (its share counted too).
     if (const char* count = std::getenv("PB_BENCH_COUNT")) {
         char what[16] = {};
+        char gc[4] = {};
         int k = 0;
-        if (std::sscanf(count, "%15s %d", what, &k) != 2) return 2;
+        if (std::sscanf(count, "%15s %d %3s", what, &k, gc) < 2) return 2;
         const std::string fn = std::string(what) + "Many";
         LuaBench& b = lua();
         lua_gc(b.L, LUA_GCCOLLECT);
-        lua_gc(b.L, LUA_GCSTOP);
+        if (std::string(gc) != "gc") lua_gc(b.L, LUA_GCSTOP);
         for (int i = 0; i < k; ++i) b.call(fn.c_str());
         std::_Exit(0); // nothing freed: freeing is the collector's work, left out like the collection
     }

@@ -67,10 +67,7 @@ void WorkerPool::loop() {
         if (m_queue.empty() && !m_stop && !looked && m_spinning == 0) {
             ++m_spinning;
             lock.unlock();
-            const auto until = std::chrono::steady_clock::now() + kReady;
-            while (m_queued.load(std::memory_order_acquire) == 0 && !m_stopping.load() &&
-                   std::chrono::steady_clock::now() < until)
-                spinPause();
+            spinUntil([this] { return m_queued.load(std::memory_order_acquire) != 0 || m_stopping.load(); }, kReady);
             lock.lock();
             --m_spinning;
             looked = true;

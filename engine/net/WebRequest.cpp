@@ -542,13 +542,28 @@ struct WebDriver {
         async::postToMainThread([] { instance().drain(); });
     }
 
-    // Blocks until a socket is ready, libcurl's own timer runs out, or a command arrives.
+    // How long the thread stays awake before it sleeps: while idle, looking
+    // for the next command; while transfers run, looking at their sockets.
+    // A request on a fast link is answered within this time, so its answer
+    // is read as it arrives instead of after a wake-up of the thread.
+    static constexpr auto kAwake = std::chrono::microseconds(200);
+
+    // Returns once a socket is ready, libcurl's own timer runs out, or a command arrives.
     void wait() {
         if (running.empty()) {
-            // Idle: the next request usually follows soon; look for it
-            // briefly before sleeping, so it needs no wake-up.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-            while (!commandsPending.load() && std::chrono::steady_clock::now() < until) async::spinPause();
+            // Idle: the next request usually follows soon.
+            async::spinUntil([this] { return commandsPending.load(); }, kAwake);
+        } else if (!commandsPending.load()) {
+            long due = -1;
+            if (curl_multi_timeout(multi, &due) == CURLM_OK && due == 0) return;
+            // Each look is a poll without waiting (a system call, dearer
+            // than reading the clock), so the clock is read every turn.
+            const auto until = std::chrono::steady_clock::now() + kAwake;
+            int ready = 0;
+            while (!commandsPending.load()) {
+                if (curl_multi_poll(multi, nullptr, 0, 0, &ready) != CURLM_OK || ready > 0) return;
+                if (std::chrono::steady_clock::now() >= until) break;
+            }
         }
         if (commandsPending.load()) return;
         polling.store(true);

@@ -32,6 +32,7 @@ struct DecodeCtx {
     lua_State* L;
     PbOptions opt;
     const char* base;
+    const char* limit; // end of the whole input: reads before it are safe, whatever the message's end
     int refs;
     int depth;
     int arrayMeta;
@@ -46,7 +47,15 @@ struct DecodeCtx {
 inline int offsetOf(const DecodeCtx& c, const char* p) { return static_cast<int>(p - c.base) + 1; }
 
 inline const char* getVarint(DecodeCtx& c, const char* p, const char* end, uint64_t* v) {
-    const char* q = readVarint(p, end, v);
+    const char* q;
+    if (c.limit - p >= kMaxVarintBytes) [[likely]] {
+        // Ten bytes at hand: read without end checks, then refuse a varint
+        // that runs past the end of its message.
+        q = readVarintTen(p, v);
+        if (q > end) q = nullptr;
+    } else {
+        q = readVarint(p, end, v);
+    }
     if (!q) raise(c.L, "pb.decode: truncated or invalid varint at offset %d", offsetOf(c, p));
     return q;
 }
@@ -76,14 +85,21 @@ inline void checkWire(DecodeCtx& c, const PbType* t, const PbField* f, uint32_t 
         wireMismatch(c, t, f, wire, at);
 }
 
-void enter(DecodeCtx& c, const char* at) {
+// One level deeper (a group skipped).
+void enterLevel(DecodeCtx& c, const char* at) {
     if (++c.depth > kMaxDepth) raise(c.L, "pb.decode: message nesting too deep at offset %d", offsetOf(c, at));
+}
+
+// One level deeper, for a message whose table goes to stack index `slot`
+// (the next free one: the decoder knows its stack layout, so it asks Lua
+// for no top).
+void enter(DecodeCtx& c, const char* at, int slot) {
+    enterLevel(c, at);
     // Room for a message's work, asked for in chunks.
     constexpr int kRoom = 12, kChunk = 256;
-    const int top = lua_gettop(c.L);
-    if (top + kRoom > c.stackEnd) [[unlikely]] {
+    if (slot + kRoom > c.stackEnd) [[unlikely]] {
         luaL_checkstack(c.L, kRoom + kChunk, "pb.decode: message nesting too deep");
-        c.stackEnd = top + kRoom + kChunk;
+        c.stackEnd = slot + kRoom + kChunk;
     }
 }
 
@@ -102,7 +118,7 @@ const char* skipValue(DecodeCtx& c, const char* start, const char* p, const char
 }
 
 const char* skipGroup(DecodeCtx& c, const char* p, const char* end, uint64_t number) {
-    enter(c, p);
+    enterLevel(c, p);
     while (p < end) {
         const char* start = p;
         uint64_t tag;
@@ -140,7 +156,8 @@ void pushEnum(DecodeCtx& c, const PbType* e, uint64_t raw) {
     }
 }
 
-const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool madeEmpty);
+const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool madeEmpty,
+                       int tbl);
 
 PbType* loadedType(DecodeCtx& c, const PbType* owner, const PbField* f) {
     if (!f->type || !f->type->defined)
@@ -149,30 +166,31 @@ PbType* loadedType(DecodeCtx& c, const PbType* owner, const PbField* f) {
     return f->type;
 }
 
-// Decodes a message of type t from [p, end) into a new table, pushed.
-void pushMessage(DecodeCtx& c, PbType* t, const char* p, const char* end) {
-    enter(c, p);
+// Decodes a message of type t from [p, end) into a new table, pushed
+// (`slot`: the stack index it gets, the top + 1).
+void pushMessage(DecodeCtx& c, PbType* t, const char* p, const char* end, int slot) {
+    enter(c, p, slot);
     lua_createtable(c.L, 0, static_cast<int>(t->fields.size()));
-    decodeBody(c, t, p, end, 0, true);
+    decodeBody(c, t, p, end, 0, true, slot);
     --c.depth;
 }
 
 // Decodes a message or group value of field f at p and pushes it.
 [[gnu::noinline]] const char* decodeNested(DecodeCtx& c, const PbType* owner, const PbField* f, const char* p,
-                                           const char* end) {
+                                           const char* end, int slot) {
     uint64_t v;
     switch (f->ftype) {
     case kTypeMessage: {
         PbType* sub = loadedType(c, owner, f);
         p = getLength(c, p, end, &v);
-        pushMessage(c, sub, p, p + v);
+        pushMessage(c, sub, p, p + v, slot);
         return p + v;
     }
     case kTypeGroup: {
         PbType* sub = loadedType(c, owner, f);
-        enter(c, p);
+        enter(c, p, slot);
         lua_createtable(c.L, 0, static_cast<int>(sub->fields.size()));
-        p = decodeBody(c, sub, p, end, static_cast<uint64_t>(f->number), true);
+        p = decodeBody(c, sub, p, end, static_cast<uint64_t>(f->number), true, slot);
         --c.depth;
         return p;
     }
@@ -180,9 +198,10 @@ void pushMessage(DecodeCtx& c, PbType* t, const char* p, const char* end) {
     }
 }
 
-// Decodes one value of field f (wire type checked) at p and pushes it.
+// Decodes one value of field f (wire type checked) at p and pushes it
+// (`slot`: the stack index it gets, the top + 1).
 [[gnu::always_inline]] inline const char* decodeValue(DecodeCtx& c, const PbType* owner, const PbField* f,
-                                                      const char* p, const char* end) {
+                                                      const char* p, const char* end, int slot) {
     lua_State* L = c.L;
     uint64_t v;
     switch (f->ftype) {
@@ -247,7 +266,7 @@ void pushMessage(DecodeCtx& c, PbType* t, const char* p, const char* end) {
         p = getLength(c, p, end, &v);
         lua_pushlstring(L, p, v);
         return p + v;
-    default: return decodeNested(c, owner, f, p, end);
+    default: return decodeNested(c, owner, f, p, end, slot);
     }
 }
 
@@ -272,7 +291,7 @@ const char* decodePacked(DecodeCtx& c, const PbType* t, const PbField* f, const 
         }
     } else {
         while (p < pe) {
-            p = decodeValue(c, t, f, p, pe);
+            p = decodeValue(c, t, f, p, pe, cont + 1);
             lua_rawseti(L, cont, ++n);
         }
     }
@@ -291,7 +310,9 @@ int countVarintEnds(const char* p, uint64_t n) {
     for (uint64_t i = 0; i < whole && count < kMaxSizeHint; i += 8) {
         uint64_t w;
         std::memcpy(&w, p + i, 8);
-        count += 8 - static_cast<uint64_t>(std::popcount(w & 0x8080808080808080ULL));
+        // The high bits moved to the low bit of each byte, summed into the top byte.
+        const uint64_t high = (w & 0x8080808080808080ULL) >> 7;
+        count += 8 - ((high * 0x0101010101010101ULL) >> 56);
     }
     for (uint64_t i = whole; i < n; ++i) count += static_cast<unsigned char>(p[i]) < 0x80;
     return count < kMaxSizeHint ? static_cast<int>(count) : kMaxSizeHint;
@@ -388,7 +409,7 @@ const char* decodeMapEntry(DecodeCtx& c, const PbType* owner, const PbField* f, 
             continue;
         }
         checkWire(c, et, ef, wire, p);
-        p = decodeValue(c, et, ef, p, pe);
+        p = decodeValue(c, et, ef, p, pe, top + 3);
         lua_replace(L, top + static_cast<int>(number));
     }
     if (lua_isnil(L, top + 1)) {
@@ -397,7 +418,7 @@ const char* decodeMapEntry(DecodeCtx& c, const PbType* owner, const PbField* f, 
         lua_replace(L, top + 1);
     }
     if (lua_isnil(L, top + 2) && vf) {
-        if (vf->ftype == kTypeMessage) pushMessage(c, loadedType(c, et, vf), nullptr, nullptr);
+        if (vf->ftype == kTypeMessage) pushMessage(c, loadedType(c, et, vf), nullptr, nullptr, top + 3);
         else pushFieldDefault(L, vf, c.opt);
         lua_replace(L, top + 2);
     }
@@ -501,7 +522,7 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t se
             for (int i = 0; i < c.chainLen; ++i) looping = looping || c.chain[i] == sub;
             if (looping || sub == t) continue;
             c.chain[c.chainLen++] = t;
-            pushMessage(c, sub, nullptr, nullptr);
+            pushMessage(c, sub, nullptr, nullptr, lua_gettop(L) + 1);
             --c.chainLen;
             lua_setfield(L, tbl, f->name.c_str());
         }
@@ -531,9 +552,10 @@ void clearOtherMembers(DecodeCtx& c, const PbType* t, const PbField* f, int tbl,
 
 // Decodes fields from [p, end) into the table on top of the stack (for a
 // group: up to its end tag). `madeEmpty`: the table was made, empty, for this decode.
-const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool madeEmpty) {
+// `tbl`: the table's stack index, the top.
+const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool madeEmpty,
+                       int tbl) {
     lua_State* L = c.L;
-    const int tbl = lua_gettop(L);
     uint64_t seen = 0;
     int cached = -1; // repeated field whose container sits at tbl + 1
     lua_Integer cachedLen = 0;
@@ -550,8 +572,36 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
             // valid tag: fields have numbers 1 .. 2^29-1, plainWire is a
             // value's wire type).
             if (f->index < 64) seen |= uint64_t{1} << f->index;
-            p = decodeValue(c, t, f, p, end);
+            const uint8_t ft = f->ftype;
+            uint64_t v;
+            if (ft == kTypeInt32) {
+                p = getVarint(c, p, end, &v);
+                lua_pushinteger(L, static_cast<int32_t>(v));
+            } else if (ft == kTypeString || ft == kTypeBytes) {
+                p = getLength(c, p, end, &v);
+                lua_pushlstring(L, p, v);
+                p += v;
+            } else if (ft == kTypeBool) {
+                p = getVarint(c, p, end, &v);
+                lua_pushboolean(L, v != 0);
+            } else if ((ft == kTypeInt64 || ft == kTypeUInt64) && c.opt.int64Mode == Int64Mode::Number) {
+                p = getVarint(c, p, end, &v);
+                lua_pushinteger(L, static_cast<lua_Integer>(v));
+            } else {
+                p = decodeValue(c, t, f, p, end, tbl + (cached >= 0) + 1);
+            }
             lua_setfield(L, tbl, f->name.c_str());
+            continue;
+        }
+        if (f && cached == f->index && wire == kWireBytes && f->ftype == kTypeMessage && !f->isMap && f->type &&
+            f->type->defined) {
+            // The next element of the repeated message field read just before
+            // (its array is at tbl + 1).
+            uint64_t len;
+            p = getLength(c, p, end, &len);
+            pushMessage(c, f->type, p, p + len, tbl + 2);
+            p += len;
+            lua_rawseti(L, tbl + 1, ++cachedLen);
             continue;
         }
         if (number == 0 || tag > UINT32_MAX)
@@ -606,7 +656,7 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
                 p = decodePacked(c, t, f, p, p + len, cont, &cachedLen);
             } else {
                 checkWire(c, t, f, wire, p);
-                p = decodeValue(c, t, f, p, end);
+                p = decodeValue(c, t, f, p, end, cont + 1);
                 lua_rawseti(L, cont, ++cachedLen);
             }
             continue;
@@ -624,8 +674,9 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
                 PbType* sub = loadedType(c, t, f);
                 uint64_t len;
                 p = getLength(c, p, end, &len);
-                enter(c, start);
-                decodeBody(c, sub, p, p + len, 0, false);
+                const int slot = tbl + (cached >= 0) + 1;
+                enter(c, start, slot);
+                decodeBody(c, sub, p, p + len, 0, false, slot);
                 --c.depth;
                 p += len;
                 lua_setfield(L, tbl, f->name.c_str());
@@ -633,7 +684,7 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
             }
             lua_pop(L, 1);
         }
-        p = decodeValue(c, t, f, p, end);
+        p = decodeValue(c, t, f, p, end, tbl + (cached >= 0) + 1);
         lua_setfield(L, tbl, f->name.c_str());
     }
     if (!closed) raise(L, "pb.decode: unterminated group of %s at offset %d", t->name.c_str(), offsetOf(c, p));
@@ -642,42 +693,48 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
     return p;
 }
 
-void initDecode(DecodeCtx& c, lua_State* L, PbState* S, int refs, const char* base) {
+void initDecode(DecodeCtx& c, lua_State* L, PbState* S, int refs, const char* base, size_t size) {
     c.L = L;
     c.opt = S->options;
     c.base = base;
+    c.limit = base + size;
     c.refs = refs;
     c.depth = 0;
     c.arrayMeta = S->arrayMeta;
     c.mapMeta = S->mapMeta;
     c.chainLen = 0;
     c.topHook = true;
-    c.stackEnd = 0;
+    c.stackEnd = 3 + LUA_MINSTACK; // what Lua guarantees a C function called with three arguments
 }
 
+// What the protected part of a decode reads. The bytes stay alive in the
+// caller's frame, below the protected call.
 struct DecodeArgs {
+    PbState* state;
     PbType* type;
     const char* p;
     size_t n;
+    bool target; // decoding into the table given (3)
 };
 
-// The start of a protected decode (1 state, 2 args): the state's reference
-// table pushed, the context set up.
+// The protected part's stack: 1 the state's reference table, 2 args, 3 the
+// target table or nil, 4 the message's table.
+constexpr int kRefsSlot = 1, kTargetSlot = 3, kTableSlot = 4;
+
+// The start of a protected decode: the context set up.
 DecodeArgs* beginDecode(lua_State* L, DecodeCtx& c) {
     auto* a = static_cast<DecodeArgs*>(lua_touserdata(L, 2));
-    pushRefs(L, 1);
-    initDecode(c, L, stateAt(L, 1), lua_gettop(L), a->p);
+    initDecode(c, L, a->state, kRefsSlot, a->p, a->n);
     return a;
 }
 
-// Protected part of pb.decode: 1 state, 2 args, 3 source (kept alive), 4 target table or nil.
+// Protected part of pb.decode.
 int decodeImpl(lua_State* L) {
     DecodeCtx c;
     DecodeArgs* a = beginDecode(L, c);
-    bool madeEmpty = !lua_istable(L, 4);
-    if (madeEmpty) lua_createtable(L, 0, static_cast<int>(a->type->fields.size()));
-    else lua_pushvalue(L, 4);
-    decodeBody(c, a->type, a->p, a->p + a->n, 0, madeEmpty);
+    if (a->target) lua_pushvalue(L, kTargetSlot);
+    else lua_createtable(L, 0, static_cast<int>(a->type->fields.size()));
+    decodeBody(c, a->type, a->p, a->p + a->n, 0, !a->target, kTableSlot);
     return 1;
 }
 
@@ -689,8 +746,8 @@ int unpackImpl(lua_State* L) {
     c.topHook = false;
     PbType* t = a->type;
     lua_createtable(L, 0, static_cast<int>(t->fields.size()));
-    const int tbl = lua_gettop(L);
-    decodeBody(c, t, a->p, a->p + a->n, 0, true);
+    const int tbl = kTableSlot;
+    decodeBody(c, t, a->p, a->p + a->n, 0, true, tbl);
     luaL_checkstack(L, static_cast<int>(t->fields.size()) + 4, "pb.unpack: too many fields");
     for (const PbField& f : t->fields) lua_getfield(L, tbl, f.name.c_str());
     return static_cast<int>(t->fields.size());
@@ -698,12 +755,13 @@ int unpackImpl(lua_State* L) {
 
 
 void sourceArg(lua_State* L, int idx, DecodeArgs* a) {
-    if (lua_isnoneornil(L, idx)) {
+    const int type = lua_type(L, idx);
+    if (type == LUA_TNONE || type == LUA_TNIL) {
         a->p = "";
         a->n = 0;
         return;
     }
-    if (lua_type(L, idx) == LUA_TSTRING) {
+    if (type == LUA_TSTRING) {
         a->p = lua_tolstring(L, idx, &a->n);
         return;
     }
@@ -724,35 +782,39 @@ void sourceArg(lua_State* L, int idx, DecodeArgs* a) {
     luaL_typeerror(L, idx, "string, slice or buffer");
 }
 
-int runDecode(lua_State* L, lua_CFunction impl, DecodeArgs* a, int stateIdx, int sourceIdx, int targetIdx,
-              int results) {
-    auto* S = stateAt(L, stateIdx);
+// Runs impl protected, the state marked busy meanwhile. The state (at
+// stateIdx) and the bytes stay in this frame; targetIdx is 0 for none.
+int runDecode(lua_State* L, lua_CFunction impl, DecodeArgs* a, PbState* S, int stateIdx, int targetIdx, int results) {
+    a->state = S;
+    a->target = targetIdx != 0;
+    const int base = results == LUA_MULTRET ? lua_gettop(L) : 0;
     lua_pushcfunction(L, impl);
-    lua_pushvalue(L, stateIdx);
+    pushRefs(L, stateIdx);
     lua_pushlightuserdata(L, a);
-    lua_pushvalue(L, sourceIdx);
     if (targetIdx) lua_pushvalue(L, targetIdx);
     else lua_pushnil(L);
-    const int base = lua_gettop(L) - 5;
     ++S->busy;
-    const int status = lua_pcall(L, 4, results, 0);
+    const int status = lua_pcall(L, 3, results, 0);
     --S->busy;
     if (status != LUA_OK) return lua_error(L);
-    return lua_gettop(L) - base;
+    return results == LUA_MULTRET ? lua_gettop(L) - base : results;
 }
 
 
 } // namespace
 
 int luaDecode(lua_State* L) {
-    luaL_checkstring(L, 1);
+    size_t len;
+    const char* name = luaL_checklstring(L, 1, &len);
     lua_settop(L, 3);
     DecodeArgs a;
     sourceArg(L, 2, &a);
-    if (!lua_isnil(L, 3)) luaL_checktype(L, 3, LUA_TTABLE);
+    const bool target = !lua_isnil(L, 3);
+    if (target) luaL_checktype(L, 3, LUA_TTABLE);
     PbState* S = pushState(L);
-    a.type = checkMessageType(L, S, 1, "pb.decode");
-    return runDecode(L, decodeImpl, &a, 4, 2, lua_isnil(L, 3) ? 0 : 3, 1);
+    a.type = S->find(name, len);
+    if (!a.type || a.type->kind == TypeKind::Enum) luaL_error(L, "pb.decode: type '%s' does not exist", name);
+    return runDecode(L, decodeImpl, &a, S, 4, target ? 3 : 0, 1);
 }
 
 // A message type named by the string at idx; nullptr otherwise.
@@ -787,7 +849,7 @@ int luaUnpack(lua_State* L) {
         a.n = to - from;
     }
     a.type = type;
-    return runDecode(L, unpackImpl, &a, 5, dataIdx, 0, LUA_MULTRET);
+    return runDecode(L, unpackImpl, &a, S, 5, 0, LUA_MULTRET);
 }
 
 // pb.defaults(type[, table or nil])

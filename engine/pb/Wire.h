@@ -31,11 +31,42 @@ inline constexpr int kMaxDepth = 100;
 const char* readVarintSlow(const char* p, const char* end, uint64_t* out);
 
 inline const char* readVarint(const char* p, const char* end, uint64_t* out) {
-    if (p < end && static_cast<unsigned char>(*p) < 0x80) {
-        *out = static_cast<unsigned char>(*p);
-        return p + 1;
+    // One and two bytes (tags, lengths, small numbers) inline.
+    if (p < end) [[likely]] {
+        const auto b0 = static_cast<unsigned char>(p[0]);
+        if (b0 < 0x80) {
+            *out = b0;
+            return p + 1;
+        }
+        if (end - p >= 2) {
+            const auto b1 = static_cast<unsigned char>(p[1]);
+            if (b1 < 0x80) {
+                *out = (b0 & 0x7fu) | (static_cast<uint64_t>(b1) << 7);
+                return p + 2;
+            }
+        }
     }
     return readVarintSlow(p, end, out);
+}
+
+// Reads a varint from p, where ten bytes can be read whatever the varint's
+// length (the caller checks that it ends where it may); nullptr when it is
+// longer than ten bytes.
+inline const char* readVarintTen(const char* p, uint64_t* out) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    if (b[0] < 0x80) {
+        *out = b[0];
+        return p + 1;
+    }
+    uint64_t v = b[0] & 0x7fu;
+    for (int i = 1; i < kMaxVarintBytes; ++i) {
+        v |= static_cast<uint64_t>(b[i] & 0x7fu) << (7 * i);
+        if (b[i] < 0x80) {
+            *out = v;
+            return p + i + 1;
+        }
+    }
+    return nullptr;
 }
 
 // The loop of readVarint for any length, to the end of the input.

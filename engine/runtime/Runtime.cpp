@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <exception>
 #include <typeinfo>
+#include <utility>
 
 namespace engine {
 
@@ -40,6 +41,7 @@ Runtime::Runtime(Clock& clock) : m_clock(clock), m_lastFrame(clock.now()), m_pre
     m_unscaledWritten = Time::state().unscaledTime;
     m_timeBase = m_timeWritten;
     m_unscaledBase = m_unscaledWritten;
+    m_segmentLimit = exactTickLimit(m_segmentScale);
 }
 
 Runtime::~Runtime() {
@@ -50,26 +52,51 @@ Runtime* Runtime::current() { return g_current; }
 
 int Runtime::addHook(FramePhase phase, Hook hook) {
     int id = ++m_lastHookId;
-    m_hooks.push_back({id, phase, std::move(hook)});
+    m_hooks[static_cast<std::size_t>(phase)].push_back({id, std::move(hook)});
     return id;
 }
 
 void Runtime::removeHook(int id) {
-    for (auto& h : m_hooks)
-        if (h.id == id) h.fn = nullptr;
+    for (auto& list : m_hooks)
+        for (auto& h : list)
+            if (h.id == id && !h.removed) {
+                h.removed = true;
+                // A running hook keeps its callable until it returns.
+                if (&h != m_runningHook) h.fn = nullptr;
+                m_hooksRemoved = true;
+                return;
+            }
 }
 
 void Runtime::runHooks(FramePhase phase) {
-    std::size_t n = m_hooks.size();
+    auto& list = m_hooks[static_cast<std::size_t>(phase)];
+    // Hooks added by this pass are behind n and wait for the next one.
+    const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (m_hooks[i].phase != phase || !m_hooks[i].fn) continue;
-        auto fn = m_hooks[i].fn; // the hook may add hooks
+        HookEntry& h = list[i];
+        if (h.removed || !h.fn) continue;
+        struct Running {
+            Runtime& rt;
+            HookEntry& h;
+            const HookEntry* outer;
+            ~Running() {
+                rt.m_runningHook = outer;
+                if (h.removed) h.fn = nullptr;
+            }
+        } running{*this, h, std::exchange(m_runningHook, &h)};
         try {
-            fn();
+            h.fn();
         } catch (const std::exception& e) {
             Log::exception(typeNameOf(typeid(e)), e.what(), "  at frame hook");
         }
     }
+}
+
+void Runtime::sweepHooks() {
+    if (!m_hooksRemoved || m_runningHook) return;
+    m_hooksRemoved = false;
+    for (auto& list : m_hooks)
+        list.erase(std::remove_if(list.begin(), list.end(), [](const HookEntry& h) { return h.removed; }), list.end());
 }
 
 void Runtime::step() {
@@ -116,8 +143,7 @@ void Runtime::step() {
     runHooks(FramePhase::EndOfFrame);
     world.endOfFrame();
     world.setInFrame(false);
-    m_hooks.erase(std::remove_if(m_hooks.begin(), m_hooks.end(), [](const HookEntry& h) { return !h.fn; }),
-                  m_hooks.end());
+    sweepHooks();
 }
 
 void Runtime::advanceExact(std::int64_t ticks) {
@@ -136,10 +162,12 @@ void Runtime::advanceExact(std::int64_t ticks) {
     m_unscaledWritten = t.unscaledTime;
 
     const bool clamped = raw > t.maximumDeltaTime;
+    // The limit of a segment is worked out once per scale, not per frame.
     if (clamped || t.time != m_timeWritten || t.timeScale != m_segmentScale ||
-        m_segmentTicks + rawTicks >= exactTickLimit(t.timeScale)) {
+        m_segmentTicks + rawTicks >= m_segmentLimit) {
         m_timeBase = t.time;
         m_segmentTicks = 0;
+        if (t.timeScale != m_segmentScale || m_segmentLimit == 0) m_segmentLimit = exactTickLimit(t.timeScale);
         m_segmentScale = t.timeScale;
     }
     if (clamped) {

@@ -6,9 +6,10 @@
 #include "engine/core/Signal.h"
 #include "engine/runtime/Clock.h"
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <vector>
 
 namespace engine {
 
@@ -30,6 +31,10 @@ public:
     // pacing to the target frame rate. Returns the frames run.
     long run(long maxFrames = -1);
 
+    // Hooks of one phase run in the order they were added. A hook added
+    // during a pass first runs in the next pass of its phase; a hook removed
+    // during a pass (by itself or another) does not run again, and its
+    // callable is destroyed once it is no longer running.
     using Hook = std::function<void()>;
     int addHook(FramePhase phase, Hook hook);
     void removeHook(int id);
@@ -38,6 +43,8 @@ public:
 
 private:
     void runHooks(FramePhase phase);
+    // Drops the entries of removed hooks (between passes).
+    void sweepHooks();
     // Frame time from a clock of whole ticks: exact game and unscaled time.
     void advanceExact(std::int64_t ticks);
 
@@ -57,12 +64,19 @@ private:
     std::int64_t m_unscaledTicks = 0;
     double m_unscaledWritten = 0;
     double m_fixedAccumulator = 0;
+    // Exact time: the ticks one segment of game time at m_segmentScale may span.
+    std::int64_t m_segmentLimit = 0;
     struct HookEntry {
         int id;
-        FramePhase phase;
         Hook fn;
+        bool removed = false;
     };
-    std::vector<HookEntry> m_hooks;
+    // One list per phase. A deque keeps each entry in place when hooks are
+    // added, so a pass calls each hook where it lies, without a copy.
+    static constexpr std::size_t kPhases = 5;
+    std::array<std::deque<HookEntry>, kPhases> m_hooks;
+    const HookEntry* m_runningHook = nullptr;
+    bool m_hooksRemoved = false;
     int m_lastHookId = 0;
     Runtime* m_previous;
 };

@@ -400,6 +400,42 @@ TEST_F(PbCross, NestedAndRecursiveMessages) {
     EXPECT_EQ(getBytes("OUT"), o.SerializeAsString());
 }
 
+// Messages nested as deep as the decoder goes (100 levels below the top),
+// through repeated fields, whose arrays take stack room on every level; one
+// level more is refused.
+TEST_F(PbCross, NestingDownToTheLimitDecodes) {
+    auto chain = [](int levels) {
+        vesk::test3::Tree root;
+        vesk::test3::Tree* t = &root;
+        for (int depth = 0; depth < levels; ++depth) {
+            t->set_name("d" + std::to_string(depth));
+            t = t->add_children();
+        }
+        t->set_name("d" + std::to_string(levels));
+        return root.SerializeAsString();
+    };
+    setBytes("DEEP", chain(99));
+    {
+        vesk::test3::Tree root;
+        ASSERT_TRUE(root.ParseFromString(getBytes("DEEP")));
+        vesk::test3::Tree* t = &root;
+        while (t->children_size() > 0) t = t->mutable_children(0);
+        t->mutable_data()->set_i32(-7); // the hundredth level
+        setBytes("DEEP", root.SerializeAsString());
+    }
+    setBytes("DEEPER", chain(101));
+    EXPECT_EQ(run(R"(
+        local t = pb.decode('vesk.test3.Tree', DEEP)
+        for depth = 0, 98 do
+          eq(t.name, 'd' .. depth); eq(#t.children, 1)
+          t = t.children[1]
+        end
+        eq(t.name, 'd99'); eq(t.children, {}); eq(t.data.i32, -7)
+        fails('nesting too deep', pb.decode, 'vesk.test3.Tree', DEEPER)
+    )"),
+              "");
+}
+
 TEST_F(PbCross, Proto2PresenceRequiredGroupsAndMaps) {
     vesk::test2::Person p;
     p.set_id(0);

@@ -55,11 +55,18 @@ TEST_F(PbMalformed, BadBytesRaiseErrors) {
         {"mismatched group end", "vesk.test3.Scalars", "\xa3\x01\xac\x01", "unexpected end group"},
         {"unknown field cut", "vesk.test3.Scalars", "\xa2\x01\x09", "past the end"},
         {"nested truncation", "vesk.test3.Tree", "\x22\x02\x28\x96", "truncated or invalid varint at offset 4"},
+        {"nested varint ending past its message", "vesk.test3.Tree",
+         "\x22\x02\x28\x96\x01\x0a\x08"
+         "abcdefgh",
+         "truncated or invalid varint at offset 4"},
         {"nested length beyond parent", "vesk.test3.Tree",
          "\x22\x02\x4a\x05"
          "abcde",
          "length 5 past the end at offset 4"},
         {"packed element cut", "vesk.test3.Repeats", "\x0a\x02\x01\x96", "truncated or invalid varint at offset 4"},
+        {"second message element cut", "vesk.test3.Repeats", "\x3a\x02\x08\x01\x3a\x05\x08",
+         "length 5 past the end at offset 6 (1 bytes left)"},
+        {"two-byte length cut", "vesk.test3.Scalars", "\x4a\x80", "truncated or invalid varint at offset 2"},
         {"packed fixed cut", "vesk.test3.Repeats", "\x22\x03\x01\x02\x03", "truncated fixed32"},
         {"map entry bad wire", "vesk.test3.Maps", "\x0a\x02\x0d\x01", "wire type mismatch for field 'key'"},
         {"map as varint", "vesk.test3.Maps", "\x08\x01", "wire type mismatch for field 'counts'"},

@@ -169,6 +169,57 @@ TEST_F(PbModule, DecodeIntoATableMergesMessages) {
 
 // Fields of a table the caller gives, and of a decoded message once it has a
 // metatable, are set by assignment: a __newindex sees every one of them.
+// Singular scalars of each kind, varints of one, two, five and ten bytes,
+// under both 64-bit options; bytes written by hand.
+TEST_F(PbModule, DecodeReadsEveryScalarKind) {
+    const std::string bytes = std::string("\x28\xfb\xff\xff\xff\xff\xff\xff\xff\xff\x01", 11)   // i32 = -5
+                              + std::string("\x40\x02", 2)                                      // b: 2 reads as true
+                              + std::string("\x18\x80\xe4\x97\xd0\x12", 6)                      // i64 = 5000000000
+                              + std::string("\x20\x81\x80\x80\x80\x80\x80\x80\x80\x80\x01", 11) // u64 = 2^63 + 1
+                              + std::string("\x4a\x06h\xc3\xa9llo", 8)                          // s = "héllo"
+                              + std::string("\x52\x03"
+                                            "a\0b",
+                                            5)                                          // by = "a\0b"
+                              + std::string("\x58\xac\x02", 3)                          // u32 = 300
+                              + std::string("\x09\x00\x00\x00\x00\x00\x00\xe4\x3f", 9); // d = 0.625
+    setBytes("BYTES", bytes);
+    EXPECT_EQ(run(R"(
+        local t = pb.decode('vesk.test3.Scalars', BYTES)
+        eq(t.i32, -5); eq(t.b, true); eq(t.i64, 5000000000); eq(t.u64, math.mininteger + 1)
+        eq(t.s, 'h\xc3\xa9llo'); eq(t.by, 'a\0b'); eq(t.u32, 300); eq(t.d, 0.625)
+        eq(t.fx32, 0); eq(t.color, 'COLOR_NONE')
+        pb.option 'int64_as_string'
+        local s = pb.decode('vesk.test3.Scalars', BYTES)
+        pb.option 'int64_as_number'
+        eq(s.i32, -5); eq(s.i64, '#5000000000'); eq(s.u64, '#9223372036854775809'); eq(s.u32, 300)
+    )"),
+              "");
+}
+
+// Elements of a repeated message field in runs broken by other fields, and
+// the entries of a map of messages: each keeps its place.
+TEST_F(PbModule, DecodeKeepsRepeatedMessagesInOrder) {
+    setBytes("REPEATS", std::string("\x3a\x02\x08\x01" // pts {x = 1}
+                                    "\x3a\x00"         // pts {}
+                                    "\x3a\x02\x08\x04" // pts {x = 4}
+                                    "\x0a\x02\x07\x08" // i32 packed 7, 8
+                                    "\x3a\x02\x10\x03" // pts {y = 3}
+                                    "\x3a\x02\x08\x02" // pts {x = 2}
+                                    "\x0a\x01\x09",    // i32 9
+                                    25));
+    setBytes("MAPS", std::string("\x1a\x06\x08\x01\x12\x02\x08\x05" // points[1] = {x = 5}
+                                 "\x1a\x04\x08\x02\x12\x00",        // points[2] = {}
+                                 14));
+    EXPECT_EQ(run(R"(
+        local r = pb.decode('vesk.test3.Repeats', REPEATS)
+        eq(r.pts, {{x = 1, y = 0}, {x = 0, y = 0}, {x = 4, y = 0}, {x = 0, y = 3}, {x = 2, y = 0}})
+        eq(r.i32, {7, 8, 9})
+        local m = pb.decode('vesk.test3.Maps', MAPS)
+        eq(m.points, {[1] = {x = 5, y = 0}, [2] = {x = 0, y = 0}})
+    )"),
+              "");
+}
+
 TEST_F(PbModule, DecodeAssignsThroughMetatables) {
     EXPECT_EQ(run(R"(
         local seen = {}

@@ -1,6 +1,8 @@
 // "pb.buffer", "pb.slice", "pb.conv" and "pb.io".
 #include "PbTestSupport.h"
 
+#include "engine/pb/Wire.h"
+
 #include "support/engine/EngineFixture.h"
 #include "test3.pb.h"
 
@@ -22,6 +24,70 @@ protected:
 };
 
 // Every letter, written then read back, with the bytes the wire format fixes.
+// Varints of every length, read from inputs that end right after them or
+// inside them; a truncated input never reads the byte that would follow it.
+TEST(PbWireVarint, ReadsEveryLengthAndStopsAtTheEnd) {
+    struct Case {
+        const char* what;
+        std::string bytes; // the bytes in memory
+        size_t available;  // how many of them belong to the input
+        bool ok;
+        uint64_t value;
+        size_t used;
+    };
+    const Case cases[] = {
+        {"one byte", "\x05", 1, true, 5, 1},
+        {"one byte, the largest", "\x7f", 1, true, 127, 1},
+        {"two bytes", "\xac\x02", 2, true, 300, 2},
+        {"two bytes, the smallest", "\x80\x01", 2, true, 128, 2},
+        {"two bytes, the largest", "\xff\x7f", 2, true, 16383, 2},
+        {"two bytes with more input after", "\xac\x02\x05", 3, true, 300, 2},
+        {"second byte beyond the end", "\x80\x01", 1, false, 0, 0},
+        {"three bytes", std::string("\x80\x80\x01", 3), 3, true, 16384, 3},
+        {"third byte beyond the end", std::string("\x80\x80\x01", 3), 2, false, 0, 0},
+        {"ten bytes: all bits set", std::string(9, '\xff') + "\x01", 10, true, ~uint64_t{0}, 10},
+        {"ten bytes, tenth beyond the end", std::string(9, '\xff') + "\x01", 9, false, 0, 0},
+        {"eleven bytes", std::string(10, '\xff') + "\x01", 11, false, 0, 0},
+        {"empty input", "\x05", 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint64_t v = 0;
+        const char* p = c.bytes.data();
+        const char* q = engine::pb::readVarint(p, p + c.available, &v);
+        ASSERT_EQ(q != nullptr, c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(v, c.value);
+        EXPECT_EQ(static_cast<size_t>(q - p), c.used);
+    }
+    // With ten bytes at hand (here followed by more) a varint is read
+    // without end checks: it ends where its last byte is, ten bytes at most.
+    struct Ten {
+        std::string bytes;
+        bool ok;
+        uint64_t value;
+        size_t used;
+    };
+    const Ten tens[] = {
+        {"\x05", true, 5, 1},
+        {"\xac\x02", true, 300, 2},
+        {std::string("\x80\x80\x01", 3), true, 16384, 3},
+        {"\x80\xe4\x97\xd0\x12", true, 5000000000ULL, 5},
+        {std::string(9, '\xff') + "\x01", true, ~uint64_t{0}, 10},
+        {std::string(10, '\xff') + "\x01", false, 0, 0},
+    };
+    for (const Ten& t : tens) {
+        SCOPED_TRACE(t.used);
+        const std::string padded = t.bytes + std::string(16, '\x01');
+        uint64_t v = 0;
+        const char* q = engine::pb::readVarintTen(padded.data(), &v);
+        ASSERT_EQ(q != nullptr, t.ok);
+        if (!t.ok) continue;
+        EXPECT_EQ(v, t.value);
+        EXPECT_EQ(static_cast<size_t>(q - padded.data()), t.used);
+    }
+}
+
 TEST_F(PbWire, BufferLettersMatchTheWireFormat) {
     EXPECT_EQ(run(R"(
         local cases = {
