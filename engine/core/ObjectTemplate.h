@@ -56,7 +56,8 @@ public:
     // Saved field values in one block, record after record in the order
     // instantiation sets them. Records that save the same fields share one
     // layout (the fields and their values' offsets), so the block holds
-    // only the values.
+    // only the values; the reader gives records with the same values one
+    // span.
     class SavedValues {
     public:
         struct Layout {
