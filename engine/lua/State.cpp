@@ -212,7 +212,7 @@ bool State::stepGc(int kilobytes) {
     return lua_gc(call.L, LUA_GCSTEP, kilobytes) != 0;
 }
 
-void State::tick() { stepGc(0); }
+void State::tick() { stepGc(kTickKilobytes); }
 
 std::size_t State::memoryBytes() const {
     lua_State* L = enter();

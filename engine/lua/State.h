@@ -65,9 +65,15 @@ public:
     }
 
     // Garbage collection: a full cycle; one incremental step (true when a cycle
-    // ended); the per-frame tick, one default step.
+    // ended): with 0 a default step now, else the work owed for that many
+    // kilobytes more of allocation (nothing when none is due yet).
     void fullGc();
     bool stepGc(int kilobytes = 0);
+    // The per-frame tick: the collector goes on as if kTickKilobytes were
+    // allocated in the frame, so garbage is collected in a frame loop that
+    // allocates nothing, while a frame pays only for the steps that fall due
+    // (the collector's own pace: as much work for the same allocation).
+    static constexpr int kTickKilobytes = 1;
     void tick();
     std::size_t memoryBytes() const;
 

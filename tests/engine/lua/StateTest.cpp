@@ -125,6 +125,24 @@ TEST(LuaState, GarbageCollection) {
     lua.tick();
 }
 
+TEST(LuaState, TickPaysOnlyForTheStepsThatFallDue) {
+    // A heap of about two megabytes, just collected: the collector owes nothing
+    // yet, so a few ticks do no work and the garbage made since stays; ticks
+    // alone (no allocation at all) still bring the collector round to it.
+    State lua;
+    lua.run("keep = {} for i = 1, 20000 do keep[i] = {i, i + 1} end");
+    lua.fullGc();
+    lua.run("collected = false; setmetatable({}, { __gc = function() collected = true end })");
+    for (int i = 0; i < 20; ++i) lua.tick();
+    EXPECT_FALSE(lua.global<bool>("collected")) << "a tick ran collection work nothing had made due";
+    int ticks = 20;
+    while (!lua.global<bool>("collected") && ticks < 1000000) {
+        lua.tick();
+        ++ticks;
+    }
+    EXPECT_TRUE(lua.global<bool>("collected")) << "never collected by the ticks";
+}
+
 TEST(LuaState, WarningsGoToTheLog) {
     engine::LogCapture capture;
     State lua;
