@@ -7,45 +7,49 @@
 #include <algorithm>
 #include <exception>
 #include <typeinfo>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace engine::ui {
 
 namespace {
 
 // One queue: registration order, one entry per element. Removed entries
-// become null and are dropped when the queue is next taken.
+// become null and are dropped when the queue is next taken; each member's
+// position is kept, so a removal costs the same however long the queue is.
 struct Queue {
+    using Positions = std::unordered_map<const CanvasElement*, std::size_t>;
     std::vector<CanvasElement*> items;
-    std::unordered_set<const CanvasElement*> members;
+    Positions members;
     // Registered while the pass runs: the next update's queue.
     std::vector<CanvasElement*> later;
-    std::unordered_set<const CanvasElement*> laterMembers;
+    Positions laterMembers;
     bool running = false;
 
-    bool add(CanvasElement* e) {
-        if (!e) return false;
-        if (running) {
-            if (!laterMembers.insert(e).second) return false;
-            later.push_back(e);
-            return true;
-        }
-        if (!members.insert(e).second) return false;
-        items.push_back(e);
+    static bool push(std::vector<CanvasElement*>& v, Positions& at, CanvasElement* e) {
+        if (!at.emplace(e, v.size()).second) return false;
+        v.push_back(e);
         return true;
     }
+    static void drop(std::vector<CanvasElement*>& v, Positions& at, const CanvasElement* e) {
+        auto it = at.find(e);
+        if (it == at.end()) return;
+        v[it->second] = nullptr;
+        at.erase(it);
+    }
+    bool add(CanvasElement* e) {
+        if (!e) return false;
+        return running ? push(later, laterMembers, e) : push(items, members, e);
+    }
     void remove(const CanvasElement* e) {
-        if (members.erase(e))
-            std::replace(items.begin(), items.end(), const_cast<CanvasElement*>(e), (CanvasElement*)nullptr);
-        if (laterMembers.erase(e))
-            std::replace(later.begin(), later.end(), const_cast<CanvasElement*>(e), (CanvasElement*)nullptr);
+        drop(items, members, e);
+        drop(later, laterMembers, e);
     }
     bool contains(const CanvasElement* e) const { return members.count(e) || laterMembers.count(e); }
     int size() const { return static_cast<int>(members.size() + laterMembers.size()); }
     // Starts a pass: the live entries leave the queue.
     std::vector<CanvasElement*> take() {
         std::vector<CanvasElement*> out;
-        out.reserve(items.size());
+        out.reserve(members.size());
         for (CanvasElement* e : items)
             if (e) out.push_back(e);
         items.clear();
@@ -57,7 +61,7 @@ struct Queue {
     void finish() {
         running = false;
         for (CanvasElement* e : later)
-            if (e && members.insert(e).second) items.push_back(e);
+            if (e) push(items, members, e);
         later.clear();
         laterMembers.clear();
     }

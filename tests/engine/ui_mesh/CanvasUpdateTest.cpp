@@ -83,6 +83,35 @@ TEST_F(CanvasUpdate, ReQueuedDuringThePassWaitsAndDestroyedIsSkipped) {
     EXPECT_EQ(CanvasUpdateRegistry::lastGraphicRebuilds(), 0);
 }
 
+TEST_F(CanvasUpdate, UnregisteringTakesOnlyThatElementOutOfItsQueue) {
+    CanvasUpdateRegistry::reset();
+    std::vector<std::string> log;
+    Recorder a("a", log), b("b", log), c("c", log), d("d", log);
+    for (Recorder* r : {&a, &b, &c, &d}) CanvasUpdateRegistry::registerForGraphicRebuild(r);
+    CanvasUpdateRegistry::unregister(&b);
+    CanvasUpdateRegistry::unregister(&d);
+    EXPECT_FALSE(CanvasUpdateRegistry::isQueuedForGraphic(&b));
+    EXPECT_TRUE(CanvasUpdateRegistry::isQueuedForGraphic(&c));
+    CanvasUpdateRegistry::registerForGraphicRebuild(&b); // back in, now last
+    CanvasUpdateRegistry::performUpdate();
+    EXPECT_EQ(log, (std::vector<std::string>{"a:3", "c:3", "b:3", "a:4", "c:4", "b:4", "a:graphicComplete",
+                                             "c:graphicComplete", "b:graphicComplete"}));
+
+    // Queued during a pass, the elements are the next update's queue; taking
+    // one of them out afterwards leaves the others.
+    log.clear();
+    a.requeue = c.requeue = b.requeue = true;
+    CanvasUpdateRegistry::registerForGraphicRebuild(&a);
+    CanvasUpdateRegistry::registerForGraphicRebuild(&c);
+    CanvasUpdateRegistry::registerForGraphicRebuild(&b);
+    CanvasUpdateRegistry::performUpdate();
+    a.requeue = c.requeue = b.requeue = false;
+    CanvasUpdateRegistry::unregister(&a);
+    log.clear();
+    CanvasUpdateRegistry::performUpdate();
+    EXPECT_EQ(log, (std::vector<std::string>{"c:3", "b:3", "c:4", "b:4", "c:graphicComplete", "b:graphicComplete"}));
+}
+
 TEST_F(CanvasUpdate, OnlyDirtyGraphicsRebuildAndWhatIsDirty) {
     Canvas* c = overlayCanvas("Canvas");
     Image* a = image("A", c->transform(), {100, 50});
