@@ -21,10 +21,10 @@ int memberEntry(lua_State* L) {
     return protect(L, [&] { return m->invoke(L, 1); });
 }
 
-void makeClosure(lua_State* L, Member* m) {
+void makeClosure(lua_State* L, Member* m, lua_CFunction entry = nullptr) {
     if (m->luaRef != LUA_NOREF) return;
     lua_pushlightuserdata(L, m);
-    lua_pushcclosure(L, &memberEntry, 1);
+    lua_pushcclosure(L, entry ? entry : &memberEntry, 1);
     m->luaRef = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
@@ -210,7 +210,7 @@ void setStaticValue(lua_State* L, ClassInfo* cls, std::string_view name) {
     rawSetRef(L, cls->classTable, std::string(name));
 }
 
-void addGlobalFunction(lua_State* L, std::string_view dottedName, std::unique_ptr<Callable> c) {
+void addGlobalFunction(lua_State* L, std::string_view dottedName, std::unique_ptr<Callable> c, lua_CFunction entry) {
     const int top = lua_gettop(L);
     StateData* d = dataOf(L);
     std::string key(dottedName);
@@ -224,7 +224,7 @@ void addGlobalFunction(lua_State* L, std::string_view dottedName, std::unique_pt
     c->member = m;
     m->overloads.push_back(std::move(c));
     if (m->luaRef == LUA_NOREF) {
-        makeClosure(L, m);
+        makeClosure(L, m, entry);
         lua_rawgeti(L, LUA_REGISTRYINDEX, m->luaRef);
         setGlobalPath(L, key);
     }

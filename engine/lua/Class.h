@@ -32,7 +32,10 @@ void addBase(lua_State* L, ClassInfo* cls, ClassInfo* base, CastFn cast);
 void bindName(lua_State* L, ClassInfo* cls, std::string_view name);
 // Pops the value on top into the class table under name.
 void setStaticValue(lua_State* L, ClassInfo* cls, std::string_view name);
-void addGlobalFunction(lua_State* L, std::string_view dottedName, std::unique_ptr<Callable> c);
+// `entry`: the C function of the name's closure when this is its first
+// function (null: the generic entry that chooses among overloads).
+void addGlobalFunction(lua_State* L, std::string_view dottedName, std::unique_ptr<Callable> c,
+                       lua_CFunction entry = nullptr);
 // Pops the value on top into the global path ("a.b.c" makes the tables a and a.b).
 void setGlobalPath(lua_State* L, std::string_view dottedName);
 

@@ -247,6 +247,29 @@ struct Concat<TypeList<A...>, TypeList<B...>> {
     using type = TypeList<A..., B...>;
 };
 
+// The callable type makeFree makes for F.
+template <typename F, typename R, typename L>
+struct FreeCallableOf;
+template <typename F, typename R, typename... A>
+struct FreeCallableOf<F, R, TypeList<A...>> {
+    using type = FunctionCallable<F, R, A...>;
+};
+template <typename F>
+using FreeCallable = typename FreeCallableOf<F, typename CallSig<F>::Ret, typename CallSig<F>::Args>::type;
+
+// The closure entry of a global function whose first overload is a C: while
+// that stays the only overload (overloads are only ever appended) it is
+// called directly, with no virtual call; with more, they are chosen as usual.
+template <typename C>
+int firstOverloadEntry(lua_State* L) {
+    const auto* m = static_cast<const Member*>(lua_touserdata(L, lua_upvalueindex(1)));
+    if (m->overloads.size() == 1) [[likely]] {
+        const auto* only = static_cast<const C*>(m->overloads.front().get());
+        return protect(L, [&] { return only->C::call(L, 1); });
+    }
+    return protect(L, [&] { return m->invoke(L, 1); });
+}
+
 // A member function of C (or of a base of C) called on an object of C.
 template <typename C, typename F>
 std::unique_ptr<Callable> makeMember(F f) {

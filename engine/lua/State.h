@@ -101,7 +101,8 @@ public:
     // A global function under a dotted name; more than one under a name are overloads.
     template <typename F>
     State& function(std::string_view name, F f) {
-        detail::addGlobalFunction(enter(), name, detail::makeFree(f));
+        detail::addGlobalFunction(enter(), name, detail::makeFree(f),
+                                  &detail::firstOverloadEntry<detail::FreeCallable<F>>);
         return *this;
     }
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 using engine::lua::LuaError;
 using engine::lua::State;
@@ -203,6 +204,28 @@ TEST(LuaClass, MemberAtOffsetZeroKeepsItsOwnersIdentity) {
         assert(get().first.x == 3 and get().count == 2)
     )");
     EXPECT_EQ(owner->first.x, 3);
+}
+
+TEST(LuaClass, GlobalFunctionOverloadsAddedAfterTheFirstCallAreChosen) {
+    // A global function is called directly while it has one overload; one
+    // added later under the same name (after Lua has called and kept the
+    // function) makes the same closure choose by the arguments.
+    State lua;
+    lua.function("ui.pick", [](int n) { return "int " + std::to_string(n); });
+    luaCheck(lua, R"(
+        kept = ui.pick
+        assert(ui.pick(4) == 'int 4')
+        local ok, err = pcall(ui.pick, 'x')
+        assert(not ok and tostring(err):find('ui.pick', 1, true), tostring(err))
+    )");
+    lua.function("ui.pick", [](const std::string& s) { return "string " + s; });
+    lua.function("ui.pick", [](int a, int b) { return "pair " + std::to_string(a + b); });
+    luaCheck(lua, R"(
+        assert(kept == ui.pick, 'one closure for the name')
+        assert(kept(5) == 'int 5', kept(5))
+        assert(kept('ü') == 'string ü', kept('ü'))
+        assert(kept(2, 3) == 'pair 5', kept(2, 3))
+    )");
 }
 
 TEST(LuaClass, PropertiesStaticsEnumsAndOverloads) {
