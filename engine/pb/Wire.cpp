@@ -91,19 +91,7 @@ size_t formatHex(char* out, const char* bytes, size_t n) {
 
 const char* readVarintSlow(const char* p, const char* end, uint64_t* out) {
     if (end - p < kMaxVarintBytes) return readVarintLoop(p, end, out);
-    // Ten bytes at hand: no end checks. The tenth byte holds bit 63 only
-    // (higher bits are dropped), and one with its high bit set makes the
-    // varint too long.
-    const auto* b = reinterpret_cast<const unsigned char*>(p);
-    uint64_t v = b[0] & 0x7fu;
-    for (int i = 1; i < kMaxVarintBytes; ++i) {
-        v |= static_cast<uint64_t>(b[i] & 0x7fu) << (7 * i);
-        if (b[i] < 0x80) {
-            *out = v;
-            return p + i + 1;
-        }
-    }
-    return nullptr;
+    return readVarintTen(p, out); // ten bytes at hand: no end checks
 }
 
 } // namespace engine::pb

@@ -51,7 +51,8 @@ inline const char* readVarint(const char* p, const char* end, uint64_t* out) {
 
 // Reads a varint from p, where ten bytes can be read whatever the varint's
 // length (the caller checks that it ends where it may); nullptr when it is
-// longer than ten bytes.
+// longer than ten bytes. The tenth byte holds bit 63 only (higher bits are
+// dropped).
 inline const char* readVarintTen(const char* p, uint64_t* out) {
     const auto* b = reinterpret_cast<const unsigned char*>(p);
     if (b[0] < 0x80) {
