@@ -5,9 +5,11 @@
 // work per request on its one thread: the game headers with a new time
 // stamp, the encrypted body, and the answer's digest check and decryption
 // (HttpAdapter::BuildHeaders, FormatRequestData, ReadAnswer). Both run
-// against the devserver's game service in-process, in the same run, the
-// order alternating between rounds. Counter "time_ratio" is HttpBehaviour /
-// libcurl, the median of the rounds (target <= 1.2); "frames_per_request"
+// against the devserver's game service in-process, in the same run: each
+// round sends them in blocks of 100, one block of each side after the other,
+// the order alternating, so that a change in the machine's speed during a
+// round weighs on both sides alike. Counter "time_ratio" is HttpBehaviour /
+// libcurl, the median of the rounds' ratios (target <= 1.2); "frames_per_request"
 // the frames the free-running loop ran per request. "curl_prebuilt_ms" and
 // "time_ratio_prebuilt": libcurl POSTing one body built once, with one set
 // of headers, its answers not read (the transfer alone). Between frames the driver yields the processor, as a frame loop
@@ -57,6 +59,7 @@ using namespace Client::Library;
 namespace {
 
 constexpr int kRequests = 2000;
+constexpr int kBlock = 100; // requests of one side in a row, within a round
 constexpr std::size_t kMessageBytes = 512;
 
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -113,9 +116,9 @@ struct Client {
     }
     // Sequential requests; the bytes answered in all.
     long frames = 0;
-    std::size_t run(const std::shared_ptr<LuaHttpParam>& param) {
+    std::size_t run(const std::shared_ptr<LuaHttpParam>& param, int count = kRequests) {
         std::size_t bytes = 0;
-        for (int i = 0; i < kRequests; ++i) {
+        for (int i = 0; i < count; ++i) {
             bool done = false;
             http->HttpRequest(
                 "enterGame", param,
@@ -141,7 +144,8 @@ std::size_t onBody(char* p, std::size_t s, std::size_t n, void* user) {
 
 // libcurl doing a game request's whole work per request: headers with a
 // new time stamp, the body encrypted, the answer checked and decrypted.
-std::size_t viaCurlWithWork(CURL* easy, const std::string& url, const HttpSession& session, const Bytes& message) {
+std::size_t viaCurlWithWork(CURL* easy, const std::string& url, const HttpSession& session, const Bytes& message,
+                            int count = kRequests) {
     std::string answer;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -151,7 +155,7 @@ std::size_t viaCurlWithWork(CURL* easy, const std::string& url, const HttpSessio
     curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 0L);
     curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 0L);
     std::size_t bytes = 0;
-    for (int i = 0; i < kRequests; ++i) {
+    for (int i = 0; i < count; ++i) {
         const auto headers = HttpAdapter::BuildHeaders(session, "enterGame", false, std::to_string(1000 + i), false,
                                                        false, 0);
         const Bytes body = HttpAdapter::FormatRequestData(message, *session.symKey, true);
@@ -247,27 +251,36 @@ void BM_EnterGame_HttpBehaviour_vs_Curl(benchmark::State& state) {
 
         double tOurs = 0, tCurl = 0;
         std::size_t a = 0, b = 0;
+        bool failed = false;
         auto runOurs = [&] {
             const long s0 = vesk_bench::contextSwitches();
             auto t0 = std::chrono::steady_clock::now();
-            a = client.run(param);
-            tOurs = seconds(std::chrono::steady_clock::now() - t0);
+            const std::size_t got = client.run(param, kBlock);
+            tOurs += seconds(std::chrono::steady_clock::now() - t0);
             switchesOurs += vesk_bench::contextSwitches() - s0;
+            failed = failed || got == 0;
+            a += got;
         };
         auto runCurl = [&] {
             const long s0 = vesk_bench::contextSwitches();
             auto t0 = std::chrono::steady_clock::now();
-            b = viaCurlWithWork(easy, server.url(), session, message);
-            tCurl = seconds(std::chrono::steady_clock::now() - t0);
+            const std::size_t got = viaCurlWithWork(easy, server.url(), session, message, kBlock);
+            tCurl += seconds(std::chrono::steady_clock::now() - t0);
             switchesCurl += vesk_bench::contextSwitches() - s0;
+            failed = failed || got == 0;
+            b += got;
         };
-        if (round++ % 2 == 0) {
-            runOurs();
-            runCurl();
-        } else {
-            runCurl();
-            runOurs();
+        for (int block = 0; block < kRequests / kBlock; ++block) {
+            if ((round + block) % 2 == 0) {
+                runOurs();
+                runCurl();
+            } else {
+                runCurl();
+                runOurs();
+            }
         }
+        ++round;
+        if (failed) a = 0;
         auto p0 = std::chrono::steady_clock::now();
         const std::size_t d = viaCurl(easy, server.url(), headers, body);
         const double tPrebuilt = seconds(std::chrono::steady_clock::now() - p0);
@@ -307,7 +320,7 @@ void BM_EnterGame_HttpBehaviour_vs_Curl(benchmark::State& state) {
     engine::async::Scheduler::instance().reset();
     engine::World::instance().reset();
 }
-BENCHMARK(BM_EnterGame_HttpBehaviour_vs_Curl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_EnterGame_HttpBehaviour_vs_Curl)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void BM_BodyEncryption64K(benchmark::State& state) {
     Bytes message(64 * 1024);
