@@ -289,6 +289,9 @@ struct WebDriver {
     // reset then, off the way of the answer.
     std::vector<CURL*> idleHandles;
     std::vector<CURL*> usedHandles;
+    // Handles of transfers that completed this round: still on the multi
+    // handle, taken off it once the round has handed its requests back.
+    std::vector<CURL*> endedHandles;
     static constexpr std::size_t kIdleHandles = 16;
 
     CURL* takeHandle() {
@@ -303,11 +306,20 @@ struct WebDriver {
     // later transfer; the request keeps only what the handle produced.
     void retire(WebRequest::Transfer* t) noexcept {
         if (!t->easy) return;
-        curl_multi_remove_handle(multi, t->easy);
-        CURL* easy = std::exchange(t->easy, nullptr);
+        keepHandle(std::exchange(t->easy, nullptr));
+    }
+
+    void keepHandle(CURL* easy) noexcept {
+        curl_multi_remove_handle(multi, easy);
         // Both lists have room for kIdleHandles reserved: no allocation here.
         if (idleHandles.size() + usedHandles.size() < kIdleHandles) usedHandles.push_back(easy);
         else curl_easy_cleanup(easy);
+    }
+
+    // The handles of completed transfers, whose requests are handed back.
+    void releaseEnded() noexcept {
+        for (CURL* easy : endedHandles) keepHandle(easy);
+        endedHandles.clear();
     }
 
     void recycleHandles() noexcept {
@@ -345,6 +357,7 @@ struct WebDriver {
         }
         running.reserve(64);
         done.reserve(64);
+        endedHandles.reserve(64);
         idleHandles.reserve(kIdleHandles);
         usedHandles.reserve(kIdleHandles);
         thread = std::thread([this] { loop(); });
@@ -393,6 +406,7 @@ struct WebDriver {
             }
         }
         // Stopped: whatever runs is taken off the multi handle and handed back.
+        releaseEnded();
         for (WebRequest* r : running) {
             r->m_transfer->setOwnError("Request aborted: the transfer layer shut down");
             retire(r->m_transfer.get());
@@ -452,8 +466,9 @@ struct WebDriver {
             completed(req, msg->data.result);
         }
         if (!done.empty()) handBack(done);
-        recycleHandles();
         done.clear();
+        releaseEnded();
+        recycleHandles();
 
         wait();
         return true;
@@ -464,7 +479,6 @@ struct WebDriver {
         CURL* easy = t->easy;
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        curl_multi_remove_handle(multi, easy);
         if (code == CURLE_OK && !t->ownError[0] && isRedirect(status) && t->follow) {
             char* location = nullptr;
             curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
@@ -480,6 +494,7 @@ struct WebDriver {
                 t->announced.store(-1);
                 t->sends = 0;
                 if (!t->restartDigest()) t->setOwnError("The body's digest could not be computed");
+                curl_multi_remove_handle(multi, easy);
                 curl_easy_setopt(easy, CURLOPT_URL, t->currentUrl.c_str());
                 if (curl_multi_add_handle(multi, easy) == CURLM_OK) return;
                 t->setOwnError("The redirect could not be followed");
@@ -497,7 +512,13 @@ struct WebDriver {
             t->sent.store(static_cast<std::uint64_t>(v));
         if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &v) == CURLE_OK && v >= 0)
             t->announced.store(v);
-        retire(t);
+        // The request is handed back first; its handle leaves the multi
+        // handle after that, off the answer's way. From here on the request
+        // no longer refers to the handle (its memory is the main thread's
+        // once handed back).
+        t->easy = nullptr;
+        if (endedHandles.size() < endedHandles.capacity()) endedHandles.push_back(easy);
+        else keepHandle(easy);
         running.erase(std::remove(running.begin(), running.end(), req), running.end());
         done.push_back(req);
     }
@@ -506,6 +527,7 @@ struct WebDriver {
     // finished but not handed back, or handed in and not yet started) ends
     // with the error, so none is left without its completion.
     void failRunning(const char* why) noexcept {
+        releaseEnded();
         for (WebRequest* r : running) {
             r->m_transfer->setOwnError("The transfer failed", why);
             retire(r->m_transfer.get());
@@ -679,6 +701,8 @@ void WebRequest::setRequestHeader(const std::string& name, const std::string& va
             v = value;
             return;
         }
+    // Requests usually carry a dozen or more headers: room for them at once.
+    if (m_requestHeaders.empty()) m_requestHeaders.reserve(kUsualHeaders);
     m_requestHeaders.emplace_back(name, value);
 }
 
@@ -886,8 +910,17 @@ async::Task<void> WebRequest::send() {
     }
     curl_slist* list = nullptr;
     // "Name:" would remove the header; "Name;" sends it with an empty value.
-    for (const auto& [n, v] : m_requestHeaders)
-        list = curl_slist_append(list, (v.empty() ? n + ";" : n + ": " + v).c_str());
+    std::string line;
+    for (const auto& [n, v] : m_requestHeaders) {
+        line.assign(n);
+        if (v.empty()) {
+            line += ';';
+        } else {
+            line += ": ";
+            line += v;
+        }
+        list = curl_slist_append(list, line.c_str());
+    }
     if (t->post) {
         list = curl_slist_append(list, "Expect:");
         // libcurl would add a form Content-Type; a POST carries only the one set here.

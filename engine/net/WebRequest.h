@@ -148,6 +148,7 @@ private:
     std::string m_method;
     std::string m_url;
     std::string m_body;
+    static constexpr std::size_t kUsualHeaders = 24;
     Headers m_requestHeaders;
     double m_timeout = 0;
     double m_inactivity = 0;
