@@ -272,9 +272,11 @@ Task<void> HttpAdapter::Exchange(std::shared_ptr<HttpRequestRecord> record, Exch
         outcome = ReadAnswer(www->body(), sessionKey, encrypted);
     } else {
         std::string body = www->body();
-        www->Dispose();
         auto read = [body = std::move(body), sessionKey, encrypted] { return ReadAnswer(body, sessionKey, encrypted); };
         auto work = engine::async::RunOnWorker(std::move(read), cleared);
+        // The finished transfer is freed while the worker reads the answer,
+        // not before the worker has it: freeing it is not on the answer's way.
+        www->Dispose();
         outcome = co_await work;
         if (gone()) throw OperationCanceledError();
     }

@@ -174,10 +174,16 @@ void HttpBehaviour::Send(HttpAdapter* channel, const char* operation, const std:
     HttpAdapter::OnServerResponse callback;
     if (onResponse)
         callback = [onResponse = std::move(onResponse), url](const Bytes& answer) {
-            CallbackGuard::call(onResponse, "HttpBehaviour response of " + url,
-                                LuaHttpParam::CreateHttpParam(std::make_shared<Bytes>(answer)));
+            // As CallbackGuard::call, with the words of a failure made only on a failure.
+            auto param = LuaHttpParam::CreateHttpParam(std::make_shared<Bytes>(answer));
+            try {
+                onResponse(std::move(param));
+            } catch (...) {
+                CallbackGuard::logError("HttpBehaviour response of " + url, std::current_exception());
+            }
         };
-    const std::string where = "HttpBehaviour exception callback of " + url;
+    // The words of a failing listener, made only when there is a listener.
+    const std::string where = sex || glex ? "HttpBehaviour exception callback of " + url : std::string();
     channel->HttpRequest(url, std::move(bytes), std::move(callback), false, CallbackGuard::wrap(std::move(sex), where),
                          CallbackGuard::wrap(std::move(glex), where), hideMask, isguiding, guideid);
 }
