@@ -2,8 +2,8 @@
 // Two pieces of work timed in turn, round after round, the order alternating,
 // so that a change in the machine's speed (other load, the clock rate) weighs
 // on both sides alike; the fastest round of each side, the least disturbed,
-// gives the ratio. Benchmarks whose figure is a ratio to a baseline run both
-// sides through one of these instead of timing them in separate runs.
+// gives the ratio. The module pass, update frame, Lua binding and tween
+// benchmarks take their ratios this way besides timing each side apart.
 #include <algorithm>
 #include <chrono>
 #include <limits>
