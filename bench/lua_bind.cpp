@@ -175,21 +175,26 @@ void BM_EngineMemberBound(benchmark::State& st) {
     engine::World::instance().reset();
 }
 
+// kCallsPerIteration calls of the Lua function at registry reference ref
+// with a bare lua_pcall each, x passed along.
+lua_Integer bareCalls(benchmark::State& st, lua_State* L, int ref, lua_Integer x) {
+    for (int i = 0; i < kCallsPerIteration; ++i) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        lua_pushinteger(L, x);
+        if (lua_pcall(L, 1, 1, 0) != LUA_OK) st.SkipWithError("pcall failed");
+        x = lua_tointeger(L, -1);
+        lua_pop(L, 1);
+    }
+    return x;
+}
+
 void BM_DelegateBare(benchmark::State& st) {
     Fixture f(false);
     lua_State* L = f.L;
     lua_getglobal(L, "inc");
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_Integer x = 0;
-    for (auto _ : st) {
-        for (int i = 0; i < kCallsPerIteration; ++i) {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-            lua_pushinteger(L, x);
-            if (lua_pcall(L, 1, 1, 0) != LUA_OK) st.SkipWithError("pcall failed");
-            x = lua_tointeger(L, -1);
-            lua_pop(L, 1);
-        }
-    }
+    for (auto _ : st) x = bareCalls(st, L, ref, x);
     benchmark::DoNotOptimize(x);
     luaL_unref(L, LUA_REGISTRYINDEX, ref);
     st.SetItemsProcessed(st.iterations() * kCallsPerIteration);
@@ -227,15 +232,7 @@ void BM_DelegateBoundVsBare(benchmark::State& st) {
             [&] {
                 for (int i = 0; i < kCallsPerIteration; ++i) x = inc(x);
             },
-            [&] {
-                for (int i = 0; i < kCallsPerIteration; ++i) {
-                    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-                    lua_pushinteger(L, y);
-                    if (lua_pcall(L, 1, 1, 0) != LUA_OK) st.SkipWithError("pcall failed");
-                    y = lua_tointeger(L, -1);
-                    lua_pop(L, 1);
-                }
-            });
+            [&] { y = bareCalls(st, L, ref, y); });
     }
     benchmark::DoNotOptimize(x);
     benchmark::DoNotOptimize(y);
