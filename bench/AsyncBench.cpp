@@ -1,6 +1,13 @@
 // Cost of frame-loop routines and worker round trips, next to plain
 // std::function calls. Compare items_per_second (or time per item) of a
-// benchmark with its Bare* baseline of the same run.
+// benchmark with its Bare* baseline of the same run. UpdateFrameVsBare times
+// a frame and its baseline in turn, round by round, and reports the ratio of
+// their best rounds (see Paired.h). The routines are timed apart from their
+// baseline: taken in turn, each side's data pushes the other's out of the
+// processor's cache, which a frame loop resuming its routines does not see
+// (timed in turn the ratio came out 5.4-6.3x, apart 2.9-5.1x).
+#include "Paired.h"
+
 #include "engine/async/Async.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -111,6 +118,26 @@ void UpdateFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * owners);
 }
 BENCHMARK(UpdateFrame)->Arg(kRoutines);
+
+// A frame updating 10,000 components with an update callback, in turn with a
+// bare loop calling the same components' update: counter frame_over_loop.
+void UpdateFrameVsBare(benchmark::State& state) {
+    Loop loop;
+    std::vector<Component*> comps;
+    for (int i = 0; i < kRoutines; ++i) comps.push_back(SceneObject::create("o")->addComponent<Ticker>());
+    loop.frame();
+    vesk_bench::PairedRounds rounds;
+    for (auto _ : state) {
+        rounds.round([&] { loop.frame(); },
+                     [&] {
+                         for (Component* c : comps) c->update();
+                         benchmark::ClobberMemory();
+                     });
+    }
+    state.counters["frame_over_loop"] = rounds.ratio();
+    state.counters["ns_per_component"] = rounds.bestA() * 1e9 / kRoutines;
+}
+BENCHMARK(UpdateFrameVsBare);
 
 // Baselines: a bare loop of virtual update calls over the same components.
 template <typename T>

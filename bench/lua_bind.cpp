@@ -4,6 +4,11 @@
 //   member:    Lua calls a method of a bound object     (target within 1.5x)
 //   engine:    the same on an engine component (liveness checked per call)
 //   delegate:  C++ calls a Lua function via std::function vs a bare lua_pcall (target within 1.5x)
+// BM_FunctionBoundVsHand and BM_DelegateBoundVsBare time the two sides in
+// turn, round by round, and report the ratio of their best rounds (see
+// Paired.h): the steadier figure on a busy machine.
+#include "Paired.h"
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/lua/Lua.h"
@@ -170,21 +175,26 @@ void BM_EngineMemberBound(benchmark::State& st) {
     engine::World::instance().reset();
 }
 
+// kCallsPerIteration calls of the Lua function at registry reference ref
+// with a bare lua_pcall each, x passed along.
+lua_Integer bareCalls(benchmark::State& st, lua_State* L, int ref, lua_Integer x) {
+    for (int i = 0; i < kCallsPerIteration; ++i) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        lua_pushinteger(L, x);
+        if (lua_pcall(L, 1, 1, 0) != LUA_OK) st.SkipWithError("pcall failed");
+        x = lua_tointeger(L, -1);
+        lua_pop(L, 1);
+    }
+    return x;
+}
+
 void BM_DelegateBare(benchmark::State& st) {
     Fixture f(false);
     lua_State* L = f.L;
     lua_getglobal(L, "inc");
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_Integer x = 0;
-    for (auto _ : st) {
-        for (int i = 0; i < kCallsPerIteration; ++i) {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-            lua_pushinteger(L, x);
-            if (lua_pcall(L, 1, 1, 0) != LUA_OK) st.SkipWithError("pcall failed");
-            x = lua_tointeger(L, -1);
-            lua_pop(L, 1);
-        }
-    }
+    for (auto _ : st) x = bareCalls(st, L, ref, x);
     benchmark::DoNotOptimize(x);
     luaL_unref(L, LUA_REGISTRYINDEX, ref);
     st.SetItemsProcessed(st.iterations() * kCallsPerIteration);
@@ -199,6 +209,37 @@ void BM_DelegateBound(benchmark::State& st) {
     st.SetItemsProcessed(st.iterations() * kCallsPerIteration);
 }
 
+void BM_FunctionBoundVsHand(benchmark::State& st) {
+    Fixture hand(false), bound(true);
+    vesk_bench::PairedRounds rounds;
+    for (auto _ : st) {
+        rounds.round([&] { benchmark::DoNotOptimize(bound.callFunction.call<lua_Integer>(kCallsPerIteration)); },
+                     [&] { benchmark::DoNotOptimize(hand.callFunction.call<lua_Integer>(kCallsPerIteration)); });
+    }
+    st.counters["bound_over_hand"] = rounds.ratio();
+}
+
+void BM_DelegateBoundVsBare(benchmark::State& st) {
+    Fixture bare(false), bound(true);
+    lua_State* L = bare.L;
+    lua_getglobal(L, "inc");
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    auto inc = bound.lua.global<std::function<lua_Integer(lua_Integer)>>("inc");
+    lua_Integer x = 0, y = 0;
+    vesk_bench::PairedRounds rounds;
+    for (auto _ : st) {
+        rounds.round(
+            [&] {
+                for (int i = 0; i < kCallsPerIteration; ++i) x = inc(x);
+            },
+            [&] { y = bareCalls(st, L, ref, y); });
+    }
+    benchmark::DoNotOptimize(x);
+    benchmark::DoNotOptimize(y);
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    st.counters["bound_over_bare"] = rounds.ratio();
+}
+
 BENCHMARK(BM_FunctionHand);
 BENCHMARK(BM_FunctionBound);
 BENCHMARK(BM_MemberHand);
@@ -207,6 +248,8 @@ BENCHMARK(BM_EngineMemberHand);
 BENCHMARK(BM_EngineMemberBound);
 BENCHMARK(BM_DelegateBare);
 BENCHMARK(BM_DelegateBound);
+BENCHMARK(BM_FunctionBoundVsHand);
+BENCHMARK(BM_DelegateBoundVsBare);
 
 // Keeps each run's time so the ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {

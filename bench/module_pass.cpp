@@ -1,5 +1,9 @@
 // Per-frame module pass of the root component's registry next to a bare loop
-// of virtual calls over the same modules. Reported per module per frame.
+// of virtual calls over the same modules. Reported per module per frame;
+// BM_RegistryPassVsBare times the two in turn, round by round, and reports
+// the ratio of their best rounds (pass_over_loop, see Paired.h).
+#include "Paired.h"
+
 #include "core/VESKBaseComponent.h"
 
 #include <benchmark/benchmark.h>
@@ -74,8 +78,32 @@ void BM_BareLoopWithEnableCheck(benchmark::State& state) {
     state.counters["ns_per_module"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+void BM_RegistryPassVsBare(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    registerModules(n);
+    auto mods = modules(n);
+    std::vector<IGameModule*> raw;
+    for (auto& m : mods) raw.push_back(m.get());
+    constexpr int kPasses = 16; // a round long enough for the clock
+    vesk_bench::PairedRounds rounds;
+    for (auto _ : state) {
+        rounds.round(
+            [&] {
+                for (int k = 0; k < kPasses; ++k) VESKBaseComponent::ModuleUpdate(0.016f, 0.016f);
+            },
+            [&] {
+                for (int k = 0; k < kPasses; ++k) {
+                    for (IGameModule* m : raw) m->ModuleUpdate(0.016f, 0.016f);
+                    benchmark::ClobberMemory();
+                }
+            });
+    }
+    state.counters["pass_over_loop"] = rounds.ratio();
+    state.counters["ns_per_module"] = rounds.bestA() * 1e9 / (kPasses * n);
+}
 } // namespace
 
+BENCHMARK(BM_RegistryPassVsBare)->Arg(64);
 BENCHMARK(BM_RegistryPass)->Arg(64)->Arg(1024);
 BENCHMARK(BM_BareVirtualLoop)->Arg(64)->Arg(1024);
 BENCHMARK(BM_BareLoopWithEnableCheck)->Arg(64)->Arg(1024);

@@ -10,6 +10,11 @@
 // tweens on the same timeline as lone tweens (each delayed to its place in
 // the sequence). Both report per run; BM_SequenceVsLone runs the two in turn
 // and reports seq_over_lone, the ratio of their times (target: at most 1.5).
+// BM_StepVsBareLoop times a frame of the 10,000 tweens and the bare loop in
+// turn, round by round, and reports the ratio of their best rounds
+// (step_over_loop, see Paired.h).
+#include "Paired.h"
+
 #include "engine/tween/Tweens.h"
 
 #include <benchmark/benchmark.h>
@@ -26,16 +31,50 @@ namespace {
 constexpr int kTweens = 10000;
 constexpr float kFrame = 1.0f / 60.0f;
 
-void BM_StepFloatTweens(benchmark::State& state) {
+// 10,000 running float tweens, each writing its own value; the first step
+// (start values read) done.
+void startFloatTweens(std::vector<float>& values) {
     TweenEngine& engine = TweenEngine::instance();
     engine.reset();
-    std::vector<float> values(kTweens, 0.0f);
     for (int i = 0; i < kTweens; ++i) {
         float* v = &values[static_cast<std::size_t>(i)];
         // Long enough to keep running for the whole benchmark.
         to<float>([v] { return *v; }, [v](float x) { *v = x; }, 1.0f + static_cast<float>(i), 1e9f);
     }
-    engine.update(UpdateType::Normal, kFrame, kFrame); // first step: start values read
+    engine.update(UpdateType::Normal, kFrame, kFrame);
+}
+
+// The same work by hand: the eased value through a std::function setter.
+class BareFloats {
+public:
+    explicit BareFloats(std::vector<float>& values) {
+        m_bare.reserve(kTweens);
+        for (int i = 0; i < kTweens; ++i) {
+            float* v = &values[static_cast<std::size_t>(i)];
+            m_bare.push_back({[v](float x) { *v = x; }, 0.0f, 1.0f + static_cast<float>(i), 0.0, 1e9});
+        }
+    }
+    void step() {
+        for (Bare& b : m_bare) {
+            b.elapsed += kFrame;
+            float t = static_cast<float>(b.elapsed / b.duration);
+            b.set(b.start + b.change * evaluateEase(Ease::OutQuad, t));
+        }
+    }
+
+private:
+    struct Bare {
+        std::function<void(const float&)> set;
+        float start, change;
+        double elapsed, duration;
+    };
+    std::vector<Bare> m_bare;
+};
+
+void BM_StepFloatTweens(benchmark::State& state) {
+    TweenEngine& engine = TweenEngine::instance();
+    std::vector<float> values(kTweens, 0.0f);
+    startFloatTweens(values);
     for (auto _ : state) {
         engine.update(UpdateType::Normal, kFrame, kFrame);
         benchmark::DoNotOptimize(values.data());
@@ -46,28 +85,36 @@ void BM_StepFloatTweens(benchmark::State& state) {
 }
 
 void BM_BareFloatLoop(benchmark::State& state) {
-    struct Bare {
-        std::function<void(const float&)> set;
-        float start, change;
-        double elapsed, duration;
-    };
     std::vector<float> values(kTweens, 0.0f);
-    std::vector<Bare> bare;
-    bare.reserve(kTweens);
-    for (int i = 0; i < kTweens; ++i) {
-        float* v = &values[static_cast<std::size_t>(i)];
-        bare.push_back({[v](float x) { *v = x; }, 0.0f, 1.0f + static_cast<float>(i), 0.0, 1e9});
-    }
+    BareFloats bare(values);
     for (auto _ : state) {
-        for (Bare& b : bare) {
-            b.elapsed += kFrame;
-            float t = static_cast<float>(b.elapsed / b.duration);
-            b.set(b.start + b.change * evaluateEase(Ease::OutQuad, t));
-        }
+        bare.step();
         benchmark::DoNotOptimize(values.data());
     }
     state.counters["ns_per_tween"] = benchmark::Counter(static_cast<double>(state.iterations()) * kTweens,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_StepVsBareLoop(benchmark::State& state) {
+    TweenEngine& engine = TweenEngine::instance();
+    std::vector<float> values(kTweens, 0.0f), bareValues(kTweens, 0.0f);
+    startFloatTweens(values);
+    BareFloats bare(bareValues);
+    vesk_bench::PairedRounds rounds;
+    for (auto _ : state) {
+        rounds.round(
+            [&] {
+                engine.update(UpdateType::Normal, kFrame, kFrame);
+                benchmark::DoNotOptimize(values.data());
+            },
+            [&] {
+                bare.step();
+                benchmark::DoNotOptimize(bareValues.data());
+            });
+    }
+    state.counters["step_over_loop"] = rounds.ratio();
+    state.counters["ns_per_tween"] = rounds.bestA() * 1e9 / kTweens;
+    engine.reset();
 }
 
 constexpr int kSteps = 100;
@@ -156,6 +203,7 @@ void BM_SequenceVsLone(benchmark::State& state) {
 
 BENCHMARK(BM_StepFloatTweens);
 BENCHMARK(BM_BareFloatLoop);
+BENCHMARK(BM_StepVsBareLoop);
 BENCHMARK(BM_SequenceOf100);
 BENCHMARK(BM_Lone100);
 BENCHMARK(BM_SequenceVsLone);
