@@ -21,6 +21,7 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <stdexcept>
 #include <thread>
 
@@ -96,7 +97,12 @@ struct WebRequest::Transfer {
     // given back to it when the transfer ends, so that the main thread
     // neither creates nor destroys libcurl handles.
     CURL* easy = nullptr;
-    curl_slist* headerList = nullptr;
+    // The request's header lines, each ended by a zero byte, and the list
+    // libcurl reads them through (libcurl does not copy it): two
+    // allocations for all the headers of a request, none per line.
+    std::string headerLines;
+    std::vector<curl_slist> headerNodes;
+    curl_slist* headerList = nullptr; // the first node, or none
     std::uint64_t maxBody = 0;
     bool sendOnce = false; // a request with a body: never sent a second time
     bool follow = false;   // GET: follows redirects to the same origin
@@ -134,7 +140,6 @@ struct WebRequest::Transfer {
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
-        if (headerList) curl_slist_free_all(headerList);
         if (digest) EVP_MD_CTX_free(digest);
     }
 
@@ -908,27 +913,34 @@ async::Task<void> WebRequest::send() {
             return task;
         }
     }
-    curl_slist* list = nullptr;
     // "Name:" would remove the header; "Name;" sends it with an empty value.
-    std::string line;
+    // libcurl would add a form Content-Type; a POST carries only the one set here.
+    const bool removeType = t->post && std::none_of(m_requestHeaders.begin(), m_requestHeaders.end(),
+                                                    [](const auto& h) { return iequals(h.first, "Content-Type"); });
+    static constexpr std::string_view kNoExpect = "Expect:";
+    static constexpr std::string_view kNoType = "Content-Type:";
+    std::size_t bytes = 0;
+    for (const auto& [n, v] : m_requestHeaders) bytes += n.size() + (v.empty() ? 1 : 2 + v.size()) + 1;
+    if (t->post) bytes += kNoExpect.size() + 1;
+    if (removeType) bytes += kNoType.size() + 1;
+    std::string& lines = t->headerLines;
+    // Room for every line at once: the lines do not move while the list is made.
+    lines.reserve(bytes);
+    std::vector<curl_slist>& nodes = t->headerNodes;
+    nodes.reserve(m_requestHeaders.size() + 2);
+    auto addLine = [&](std::string_view a, std::string_view b, std::string_view c) {
+        const std::size_t start = lines.size();
+        lines.append(a).append(b).append(c).push_back('\0');
+        nodes.push_back(curl_slist{lines.data() + start, nullptr});
+    };
     for (const auto& [n, v] : m_requestHeaders) {
-        line.assign(n);
-        if (v.empty()) {
-            line += ';';
-        } else {
-            line += ": ";
-            line += v;
-        }
-        list = curl_slist_append(list, line.c_str());
+        if (v.empty()) addLine(n, ";", {});
+        else addLine(n, ": ", v);
     }
-    if (t->post) {
-        list = curl_slist_append(list, "Expect:");
-        // libcurl would add a form Content-Type; a POST carries only the one set here.
-        const bool typed = std::any_of(m_requestHeaders.begin(), m_requestHeaders.end(),
-                                       [](const auto& h) { return iequals(h.first, "Content-Type"); });
-        if (!typed) list = curl_slist_append(list, "Content-Type:");
-    }
-    t->headerList = list;
+    if (t->post) addLine(kNoExpect, {}, {});
+    if (removeType) addLine(kNoType, {}, {});
+    for (std::size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i].next = &nodes[i + 1];
+    t->headerList = nodes.empty() ? nullptr : nodes.data();
     m_transfer = std::move(t);
     WebDriver::instance().start(shared_from_this());
     return task;

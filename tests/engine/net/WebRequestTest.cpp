@@ -84,6 +84,7 @@ TEST_F(WebRequestTest, HeadersAreSentInTheOrderGiven) {
     req->setRequestHeader("Alpha", "2");
     req->setRequestHeader("Mid", "3");
     req->setRequestHeader("alpha", "4"); // replaces in place
+    req->setRequestHeader("Empty", "");  // sent with an empty value, not left out
     run(req);
     ASSERT_EQ(req->result(), WebResult::Success);
     auto got = raw.requests();
@@ -95,6 +96,9 @@ TEST_F(WebRequestTest, HeadersAreSentInTheOrderGiven) {
     ASSERT_NE(m, std::string::npos) << text;
     EXPECT_LT(z, a);
     EXPECT_LT(a, m);
+    const auto e = text.find("\r\nEmpty:");
+    ASSERT_NE(e, std::string::npos) << text;
+    EXPECT_LT(m, e);
     EXPECT_EQ(text.find("Alpha: 2"), std::string::npos);
     EXPECT_THROW(req->setRequestHeader("Bad\r\nX", "1"), std::invalid_argument);
 }
