@@ -3,9 +3,12 @@
 // BM_ChatRoundTrip: 100,000 small requests client -> devserver -> client
 // through VertxBehaviour (encode, transport, I/O thread, main-thread queue,
 // decode, reply lookup) in a free-running frame loop, next to the same
-// frames over a bare asio socket (baseline, measured in the same iteration,
-// the order alternating). Counter "ratio" is the median of the iterations'
-// ratios (target <= 1.4), "ratio_of_sums" the ratio of the summed times.
+// frames over a bare asio socket (baseline, measured in the same iteration:
+// blocks of 10,000 requests, one block of each side after the other, the
+// order alternating, so that a change in the machine's speed during an
+// iteration weighs on both sides alike). Counter "ratio" is the median of the
+// iterations' ratios (target <= 1.4), "ratio_of_sums" the ratio of the summed
+// times.
 // BM_PingMemory: heap in use after 100,000 pings against after 1,000
 // (target: flat, ratio about 1).
 #include "net/VertxBehaviour.h"
@@ -45,6 +48,7 @@ using engine::net::IoThread;
 namespace {
 
 constexpr int kMessages = 100000;
+constexpr int kBlock = 10000; // requests of one side in a row, within an iteration
 constexpr int kPings = 100000;
 
 // The devserver for the whole run.
@@ -155,29 +159,35 @@ void BM_ChatRoundTrip(benchmark::State& state) {
         f.append(bytes.begin(), bytes.end());
         frames.push_back(std::move(f));
     }
+    std::vector<std::vector<std::string>> blocks;
+    for (int from = 0; from < kMessages; from += kBlock)
+        blocks.emplace_back(frames.begin() + from, frames.begin() + from + kBlock);
     double baseline = 0, client = 0;
     std::vector<double> ratios;
     int round = 0;
     for (auto _ : state) {
         double base = 0, took = 0;
-        auto runClient = [&] {
+        auto runClient = [&](int from) {
             int answered = 0;
             const auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < kMessages; ++i)
+            for (int i = from; i < from + kBlock; ++i)
                 c->Request("echo", {}, "m" + std::to_string(i),
                            [&answered](const std::optional<std::string>&, const std::optional<std::string>&) {
                                ++answered;
                            });
-            e.pump([&] { return answered == kMessages; });
-            took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            e.pump([&] { return answered == kBlock; });
+            took += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         };
-        if (round++ % 2 == 0) {
-            base = bareAsioSeconds(frames);
-            runClient();
-        } else {
-            runClient();
-            base = bareAsioSeconds(frames);
+        for (std::size_t block = 0; block < blocks.size(); ++block) {
+            if ((round + block) % 2 == 0) {
+                base += bareAsioSeconds(blocks[block]);
+                runClient(static_cast<int>(block) * kBlock);
+            } else {
+                runClient(static_cast<int>(block) * kBlock);
+                base += bareAsioSeconds(blocks[block]);
+            }
         }
+        ++round;
         state.SetIterationTime(took);
         baseline += base;
         client += took;
