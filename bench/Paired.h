@@ -39,4 +39,21 @@ private:
     long m_rounds = 0;
 };
 
+// Runs a(k) and b(k) for each block k of a round, one block of each side
+// after the other, the order alternating from block to block and from round
+// to round: a benchmark whose rounds are long splits them this way, so that
+// a change in the machine's speed during a round weighs on both sides alike.
+template <class A, class B>
+void inAlternateBlocks(int blocks, int round, A&& a, B&& b) {
+    for (int k = 0; k < blocks; ++k) {
+        if ((round + k) % 2 == 0) {
+            a(k);
+            b(k);
+        } else {
+            b(k);
+            a(k);
+        }
+    }
+}
+
 } // namespace vesk_bench

@@ -11,6 +11,8 @@
 // times.
 // BM_PingMemory: heap in use after 100,000 pings against after 1,000
 // (target: flat, ratio about 1).
+#include "../Paired.h"
+
 #include "net/VertxBehaviour.h"
 
 #include "engine/async/Scheduler.h"
@@ -178,16 +180,9 @@ void BM_ChatRoundTrip(benchmark::State& state) {
             e.pump([&] { return answered == kBlock; });
             took += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         };
-        for (std::size_t block = 0; block < blocks.size(); ++block) {
-            if ((round + block) % 2 == 0) {
-                base += bareAsioSeconds(blocks[block]);
-                runClient(static_cast<int>(block) * kBlock);
-            } else {
-                runClient(static_cast<int>(block) * kBlock);
-                base += bareAsioSeconds(blocks[block]);
-            }
-        }
-        ++round;
+        vesk_bench::inAlternateBlocks(
+            static_cast<int>(blocks.size()), round++, [&](int k) { base += bareAsioSeconds(blocks[k]); },
+            [&](int k) { runClient(k * kBlock); });
         state.SetIterationTime(took);
         baseline += base;
         client += took;

@@ -29,6 +29,7 @@
 // message, XXTEA) next to copying the same 64 KB (memcpy, the floor):
 // counters "xxtea_MBps", "memcpy_MBps" and "floor_ratio".
 #include "../ContextSwitches.h"
+#include "../Paired.h"
 #include "GameService.h"
 
 #include "net/HttpBehaviour.h"
@@ -270,16 +271,8 @@ void BM_EnterGame_HttpBehaviour_vs_Curl(benchmark::State& state) {
             failed = failed || got == 0;
             b += got;
         };
-        for (int block = 0; block < kRequests / kBlock; ++block) {
-            if ((round + block) % 2 == 0) {
-                runOurs();
-                runCurl();
-            } else {
-                runCurl();
-                runOurs();
-            }
-        }
-        ++round;
+        vesk_bench::inAlternateBlocks(
+            kRequests / kBlock, round++, [&](int) { runOurs(); }, [&](int) { runCurl(); });
         if (failed) a = 0;
         auto p0 = std::chrono::steady_clock::now();
         const std::size_t d = viaCurl(easy, server.url(), headers, body);
