@@ -19,16 +19,18 @@ public:
     // std::exception type reads "unknown exception".
     static void logError(const std::string& where, std::exception_ptr error);
 
-    // Calls fn with the arguments when it is set.
-    template <typename F, typename... A>
-    static void call(const F& fn, const std::string& where, A&&... args) {
+    // Calls fn with the arguments when it is set. `where` is the text, or a
+    // function returning it: then the text is made only when fn fails.
+    template <typename F, typename W, typename... A>
+    static void call(const F& fn, const W& where, A&&... args) {
         if constexpr (std::is_constructible_v<bool, const F&>) {
             if (!fn) return;
         }
         try {
             fn(std::forward<A>(args)...);
         } catch (...) {
-            logError(where, std::current_exception());
+            if constexpr (std::is_invocable_v<const W&>) logError(where(), std::current_exception());
+            else logError(where, std::current_exception());
         }
     }
 

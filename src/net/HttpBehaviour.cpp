@@ -174,13 +174,10 @@ void HttpBehaviour::Send(HttpAdapter* channel, const char* operation, const std:
     HttpAdapter::OnServerResponse callback;
     if (onResponse)
         callback = [onResponse = std::move(onResponse), url](const Bytes& answer) {
-            // As CallbackGuard::call, with the words of a failure made only on a failure.
-            auto param = LuaHttpParam::CreateHttpParam(std::make_shared<Bytes>(answer));
-            try {
-                onResponse(std::move(param));
-            } catch (...) {
-                CallbackGuard::logError("HttpBehaviour response of " + url, std::current_exception());
-            }
+            // The words of a failure are made only on a failure.
+            CallbackGuard::call(
+                onResponse, [&url] { return "HttpBehaviour response of " + url; },
+                LuaHttpParam::CreateHttpParam(std::make_shared<Bytes>(answer)));
         };
     // The words of a failing listener, made only when there is a listener.
     const std::string where = sex || glex ? "HttpBehaviour exception callback of " + url : std::string();

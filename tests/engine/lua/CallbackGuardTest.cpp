@@ -52,6 +52,20 @@ TEST(CallbackGuard, EveryKindOfErrorIsLoggedAndTheCallerGoesOn) {
     }
 }
 
+TEST(CallbackGuard, WordsGivenAsAFunctionAreMadeOnlyOnAFailure) {
+    LogCapture log;
+    int made = 0;
+    auto where = [&made] {
+        ++made;
+        return std::string("Shop.onBuy");
+    };
+    CallbackGuard::call([] {}, where);
+    EXPECT_EQ(made, 0);
+    CallbackGuard::call([] { throw std::runtime_error("sold out"); }, where);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(log.messages(LogLevel::Error), (std::vector<std::string>{"Shop.onBuy: sold out"}));
+}
+
 TEST(CallbackGuard, AnswersAndArgumentsPassThroughWhenNothingFails) {
     LogCapture log;
     std::string seen;
