@@ -3,7 +3,9 @@
 // so that a change in the machine's speed (other load, the clock rate) weighs
 // on both sides alike; the fastest round of each side, the least disturbed,
 // gives the ratio. The module pass, update frame, Lua binding and tween
-// benchmarks take their ratios this way besides timing each side apart.
+// benchmarks take their ratios this way besides timing each side apart;
+// bench_pb keeps a fixed order (a, then b), the order its figures were
+// taken in.
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -12,10 +14,12 @@ namespace vesk_bench {
 
 class PairedRounds {
 public:
+    explicit PairedRounds(bool alternate = true) : m_alternate(alternate) {}
+
     template <class A, class B>
     void round(A&& a, B&& b) {
         using Clock = std::chrono::steady_clock;
-        const bool aFirst = m_rounds++ % 2 == 0;
+        const bool aFirst = !m_alternate || m_rounds++ % 2 == 0;
         auto t0 = Clock::now();
         if (aFirst) a();
         else b();
@@ -31,9 +35,9 @@ public:
     // Best time of a over best time of b.
     double ratio() const { return m_bestA / m_bestB; }
     double bestA() const { return m_bestA; }
-    double bestB() const { return m_bestB; }
 
 private:
+    bool m_alternate;
     double m_bestA = std::numeric_limits<double>::infinity();
     double m_bestB = std::numeric_limits<double>::infinity();
     long m_rounds = 0;

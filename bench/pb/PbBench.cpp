@@ -6,6 +6,7 @@
 // ratio that any C decoder pays.
 // Default options: the sub-messages' absent repeated field decodes as an
 // empty list (proto3 default values), and the Lua-built table has one too.
+#include "../Paired.h"
 #include "bench.pb.h"
 #include "engine/pb/PbModules.h"
 
@@ -195,21 +196,12 @@ public:
     std::map<std::string, double> perOp;
 };
 
-// Best time of a over best time of b, measured alternately.
+// Best time of a over best time of b, a and b run in turn, a first.
 template <class A, class B>
 double paired(A a, B b, int rounds = 300) {
-    using Clock = std::chrono::steady_clock;
-    double bestA = 1e30, bestB = 1e30;
-    for (int r = 0; r < rounds; ++r) {
-        auto t0 = Clock::now();
-        a();
-        auto t1 = Clock::now();
-        b();
-        auto t2 = Clock::now();
-        bestA = std::min(bestA, std::chrono::duration<double>(t1 - t0).count());
-        bestB = std::min(bestB, std::chrono::duration<double>(t2 - t1).count());
-    }
-    return bestA / bestB;
+    vesk_bench::PairedRounds p(false);
+    for (int r = 0; r < rounds; ++r) p.round(a, b);
+    return p.ratio();
 }
 
 } // namespace
