@@ -196,12 +196,17 @@ public:
     std::map<std::string, double> perOp;
 };
 
-// Best time of a over best time of b, a and b run in turn, a first.
+// Best time of a over best time of b, a and b run in turn, a first; and
+// the two best times of one operation, in nanoseconds.
+struct PairedResult {
+    double ratio, aNs, bNs;
+};
 template <class A, class B>
-double paired(A a, B b, int rounds = 300) {
+PairedResult paired(A a, B b, int rounds = 300) {
     vesk_bench::PairedRounds p(false);
     for (int r = 0; r < rounds; ++r) p.round(a, b);
-    return p.ratio();
+    const double aNs = p.bestA() * 1e9 / kPerCall;
+    return {p.ratio(), aNs, aNs / p.ratio()};
 }
 
 } // namespace
@@ -252,13 +257,15 @@ int main(int argc, char** argv) {
             benchmark::DoNotOptimize(s.data());
         }
     };
-    const double decode = paired([&] { b.call("decodeMany"); }, [&] { b.call("buildMany"); });
-    std::printf("%-44s %6.2fx  (target <= 1.5x)\n", "pb.decode / building the table in Lua", decode);
-    const double floor = paired([&] { b.call("apiBuildMany"); }, [&] { b.call("buildMany"); });
-    std::printf("%-44s %6.2fx  (the C API's share of pb.decode)\n", "the table built through the C API / in Lua",
-                floor);
-    const double encode = paired([&] { b.call("encodeMany"); }, cppEncode);
-    std::printf("%-44s %6.2fx  (target <= 5x)\n", "pb.encode / protoc C++ SerializeAsString", encode);
+    const PairedResult decode = paired([&] { b.call("decodeMany"); }, [&] { b.call("buildMany"); });
+    std::printf("%-44s %6.2fx  (target <= 1.5x; %.0f / %.0f ns)\n", "pb.decode / building the table in Lua",
+                decode.ratio, decode.aNs, decode.bNs);
+    const PairedResult floor = paired([&] { b.call("apiBuildMany"); }, [&] { b.call("buildMany"); });
+    std::printf("%-44s %6.2fx  (the C API's share of pb.decode; %.0f / %.0f ns)\n",
+                "the table built through the C API / in Lua", floor.ratio, floor.aNs, floor.bNs);
+    const PairedResult encode = paired([&] { b.call("encodeMany"); }, cppEncode);
+    std::printf("%-44s %6.2fx  (target <= 5x; %.0f / %.0f ns)\n", "pb.encode / protoc C++ SerializeAsString",
+                encode.ratio, encode.aNs, encode.bNs);
     benchmark::Shutdown();
     return 0;
 }
