@@ -4,6 +4,7 @@
 #include "engine/pb/PbCodec.h"
 
 #include <cstdarg>
+#include <climits>
 #include <cstring>
 
 namespace engine::pb {
@@ -71,6 +72,32 @@ void pushFieldNames(lua_State* L, PbType* t, int refs) {
     if (t->nameStrings == LUA_NOREF) t->nameStrings = luaL_ref(L, refs);
     else lua_rawseti(L, refs, t->nameStrings);
     t->nameStringsStale = false;
+}
+
+void pushAllFieldNames(lua_State* L, PbState* S, int refs) {
+    if (S->fieldNames != LUA_NOREF && S->fieldNamesGen == S->generation) [[likely]] {
+        lua_rawgeti(L, refs, S->fieldNames);
+        return;
+    }
+    size_t total = 0;
+    for (const PbType* t : S->order())
+        if (t->kind != TypeKind::Enum) total += t->fields.size();
+    if (total > static_cast<size_t>(INT_MAX - 1)) luaL_error(L, "pb: too many fields");
+    lua_createtable(L, static_cast<int>(total), 0);
+    lua_Integer n = 0;
+    for (PbType* t : S->order()) {
+        if (t->kind == TypeKind::Enum) continue;
+        t->keyBase = static_cast<int32_t>(n);
+        t->keyGen = S->generation;
+        for (const PbField& f : t->fields) {
+            lua_pushlstring(L, f.name.data(), f.name.size());
+            lua_rawseti(L, -2, ++n);
+        }
+    }
+    lua_pushvalue(L, -1);
+    if (S->fieldNames == LUA_NOREF) S->fieldNames = luaL_ref(L, refs);
+    else lua_rawseti(L, refs, S->fieldNames);
+    S->fieldNamesGen = S->generation;
 }
 
 // pb.defaults(type[, table or nil])

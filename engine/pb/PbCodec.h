@@ -24,4 +24,9 @@ void pushDefaultsTable(lua_State* L, PbType* t, int refs, const PbOptions& opt);
 // as keys spare every table access the lookup of a C string.
 void pushFieldNames(lua_State* L, PbType* t, int refs);
 
+// Pushes the array of the field names of every loaded message type as Lua
+// strings (fields[k] of type t at t->keyBase + k + 1, t->keyGen set to
+// S->fieldNamesGen), made again after the types' fields change.
+void pushAllFieldNames(lua_State* L, PbState* S, int refs);
+
 } // namespace engine::pb

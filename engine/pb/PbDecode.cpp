@@ -38,10 +38,37 @@ struct DecodeCtx {
     int arrayMeta;
     int mapMeta;
     int chainLen;
-    bool topHook; // the outermost message goes through its hook too
-    int stackEnd; // stack slots up to this index are known to exist (the decode runs in one C frame)
+    bool topHook;      // the outermost message goes through its hook too
+    int stackEnd;      // stack slots up to this index are known to exist (the decode runs in one C frame)
+    int namesSlot;     // the stack slot of the state's field names (pushAllFieldNames)
+    uint64_t namesGen; // the schema generation they are of; 0: none pushed
     const PbType* chain[kMaxDepth];
 };
+
+// Where the keys of a message's fields come from: Lua strings at index
+// base + field index of the array at stack slot `slot`, or (slot 0) the
+// fields' C strings. Fields of the tables a decode makes are set raw with
+// the Lua strings: that spares each store the lookup of the C string.
+struct Keys {
+    int slot;
+    lua_Integer base;
+};
+
+inline Keys keysOf(const DecodeCtx& c, const PbType* t) {
+    if (t->keyGen == c.namesGen) return Keys{c.namesSlot, static_cast<lua_Integer>(t->keyBase) + 1};
+    return Keys{0, 0};
+}
+
+// Field f of the table at tbl set to the value on top: raw, its key pushed
+// before the value by pushKey, or through lua_setfield (the table may have a
+// metatable).
+inline void pushKey(lua_State* L, Keys k, const PbField* f) {
+    if (k.slot) lua_rawgeti(L, k.slot, k.base + f->index);
+}
+inline void setField(lua_State* L, int tbl, Keys k, const PbField* f) {
+    if (k.slot) lua_rawset(L, tbl);
+    else lua_setfield(L, tbl, f->name.c_str());
+}
 
 // Offsets in messages count from 1, as Lua strings do.
 inline int offsetOf(const DecodeCtx& c, const char* p) { return static_cast<int>(p - c.base) + 1; }
@@ -344,7 +371,7 @@ int countOccurrences(const char* p, const char* end, uint64_t tag) {
 
 // Pushes the array or map of field f of the table at tbl, making it when
 // absent. `known` says the field is known to be absent.
-void pushContainer(DecodeCtx& c, const PbField* f, int tbl, bool absent, int sizeHint) {
+void pushContainer(DecodeCtx& c, const PbField* f, int tbl, Keys names, bool absent, int sizeHint) {
     lua_State* L = c.L;
     if (!absent) {
         if (lua_getfield(L, tbl, f->name.c_str()) == LUA_TTABLE) return;
@@ -363,20 +390,22 @@ void pushContainer(DecodeCtx& c, const PbField* f, int tbl, bool absent, int siz
             lua_setmetatable(L, -2);
         }
     }
-    lua_pushvalue(L, -1);
-    lua_setfield(L, tbl, f->name.c_str());
+    pushKey(L, names, f);
+    lua_pushvalue(L, names.slot ? -2 : -1);
+    setField(L, tbl, names, f);
 }
 
 // Sets field f of the table at tbl to a new empty array or map.
-void setEmptyContainer(DecodeCtx& c, const PbField* f, int tbl) {
+void setEmptyContainer(DecodeCtx& c, const PbField* f, int tbl, Keys names) {
     lua_State* L = c.L;
+    pushKey(L, names, f);
     lua_createtable(L, 0, 0);
     const int meta = f->isMap ? c.mapMeta : c.arrayMeta;
     if (meta != LUA_NOREF) {
         lua_rawgeti(L, c.refs, meta);
         lua_setmetatable(L, -2);
     }
-    lua_setfield(L, tbl, f->name.c_str());
+    setField(L, tbl, names, f);
 }
 
 const char* decodeMapEntry(DecodeCtx& c, const PbType* owner, const PbField* f, const char* p, const char* end,
@@ -440,7 +469,7 @@ inline bool fieldPresent(lua_State* L, int tbl, const PbField* f, bool madeEmpty
         if (fieldPresent(L, tbl, f, madeEmpty, k, seen) || (f->label == kLabelRepeated && c.opt.decodeDefaultArray))
             continue;
         if (f->label == kLabelRepeated) {
-            setEmptyContainer(c, f, tbl);
+            setEmptyContainer(c, f, tbl, Keys{0, 0});
         } else {
             pushFieldDefault(L, f, c.opt);
             lua_setfield(L, tbl, f->name.c_str());
@@ -448,8 +477,9 @@ inline bool fieldPresent(lua_State* L, int tbl, const PbField* f, bool madeEmpty
     }
 }
 
-// Defaults, default arrays and messages, and the decode hook.
-void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t seen) {
+// Defaults, default arrays and messages, and the decode hook. `names`: the
+// keys for raw sets, if any.
+void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t seen, Keys names) {
     lua_State* L = c.L;
     const DefaultsMode mode = effectiveDefaults(c.opt, t);
     switch (mode) {
@@ -478,8 +508,9 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t se
             // The absent ones are the bits not seen.
             for (uint64_t missing = t->defaultableBits & ~seen; missing; missing &= missing - 1) {
                 const PbField* f = &t->fields[std::countr_zero(missing)];
+                pushKey(L, names, f);
                 pushFieldDefault(L, f, c.opt);
-                lua_setfield(L, tbl, f->name.c_str());
+                setField(L, tbl, names, f);
             }
         } else {
             for (int32_t k : t->defaultable) {
@@ -493,6 +524,7 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t se
     case DefaultsMode::Metatable:
         pushDefaultsTable(L, t, c.refs, c.opt);
         lua_setmetatable(L, tbl);
+        names = Keys{0, 0}; // what follows goes through the metatable
         break;
     default: break;
     }
@@ -501,11 +533,11 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t se
     if (!t->containers.empty() && (c.opt.decodeDefaultArray || (t->proto3 && mode != DefaultsMode::None))) {
         if (madeEmpty && !t->wide) {
             for (uint64_t missing = t->containerBits & ~seen; missing; missing &= missing - 1)
-                setEmptyContainer(c, &t->fields[std::countr_zero(missing)], tbl);
+                setEmptyContainer(c, &t->fields[std::countr_zero(missing)], tbl, names);
         } else {
             for (int32_t k : t->containers) {
                 const PbField* f = &t->fields[k];
-                if (!fieldPresent(L, tbl, f, madeEmpty, k, seen)) setEmptyContainer(c, f, tbl);
+                if (!fieldPresent(L, tbl, f, madeEmpty, k, seen)) setEmptyContainer(c, f, tbl, names);
             }
         }
     }
@@ -560,6 +592,10 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
     int cached = -1; // repeated field whose container sits at tbl + 1
     lua_Integer cachedLen = 0;
     bool closed = endGroup == 0;
+    // A table made here has no metatable until finishMessage: its fields are
+    // set raw.
+    const Keys names = madeEmpty ? keysOf(c, t) : Keys{0, 0};
+    const int keyed = names.slot != 0; // stack slots a key takes
     while (p < end) {
         const char* start = p;
         uint64_t tag;
@@ -574,6 +610,7 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
             if (f->index < 64) seen |= uint64_t{1} << f->index;
             const uint8_t ft = f->ftype;
             uint64_t v;
+            pushKey(L, names, f);
             if (ft == kTypeInt32) {
                 p = getVarint(c, p, end, &v);
                 lua_pushinteger(L, static_cast<int32_t>(v));
@@ -588,9 +625,9 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
                 p = getVarint(c, p, end, &v);
                 lua_pushinteger(L, static_cast<lua_Integer>(v));
             } else {
-                p = decodeValue(c, t, f, p, end, tbl + (cached >= 0) + 1);
+                p = decodeValue(c, t, f, p, end, tbl + (cached >= 0) + keyed + 1);
             }
-            lua_setfield(L, tbl, f->name.c_str());
+            setField(L, tbl, names, f);
             continue;
         }
         if (f && cached == f->index && wire == kWireBytes && f->ftype == kTypeMessage && !f->isMap && f->type &&
@@ -642,7 +679,7 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
                         } else hint = countVarintEnds(q, len);
                     }
                 }
-                pushContainer(c, f, tbl, absent, hint < kMaxSizeHint ? hint : kMaxSizeHint);
+                pushContainer(c, f, tbl, names, absent, hint < kMaxSizeHint ? hint : kMaxSizeHint);
                 if (cached >= 0) lua_replace(L, cont);
                 cached = k;
                 cachedLen = f->isMap || absent ? 0 : static_cast<lua_Integer>(lua_rawlen(L, cont));
@@ -684,14 +721,19 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
             }
             lua_pop(L, 1);
         }
-        p = decodeValue(c, t, f, p, end, tbl + (cached >= 0) + 1);
-        lua_setfield(L, tbl, f->name.c_str());
+        pushKey(L, names, f);
+        p = decodeValue(c, t, f, p, end, tbl + (cached >= 0) + keyed + 1);
+        setField(L, tbl, names, f);
     }
     if (!closed) raise(L, "pb.decode: unterminated group of %s at offset %d", t->name.c_str(), offsetOf(c, p));
     if (cached >= 0) lua_settop(L, tbl);
-    finishMessage(c, t, tbl, madeEmpty, seen);
+    finishMessage(c, t, tbl, madeEmpty, seen, names);
     return p;
 }
+
+// The protected part's stack: 1 the state's reference table, 2 args, 3 the
+// target table or nil, 4 the field names or nil, 5 the message's table.
+constexpr int kRefsSlot = 1, kTargetSlot = 3, kNamesSlot = 4, kTableSlot = 5;
 
 void initDecode(DecodeCtx& c, lua_State* L, PbState* S, int refs, const char* base, size_t size) {
     c.L = L;
@@ -705,6 +747,8 @@ void initDecode(DecodeCtx& c, lua_State* L, PbState* S, int refs, const char* ba
     c.chainLen = 0;
     c.topHook = true;
     c.stackEnd = 3 + LUA_MINSTACK; // what Lua guarantees a C function called with three arguments
+    c.namesSlot = 0;
+    c.namesGen = 0;
 }
 
 // What the protected part of a decode reads. The bytes stay alive in the
@@ -717,14 +761,14 @@ struct DecodeArgs {
     bool target; // decoding into the table given (3)
 };
 
-// The protected part's stack: 1 the state's reference table, 2 args, 3 the
-// target table or nil, 4 the message's table.
-constexpr int kRefsSlot = 1, kTargetSlot = 3, kTableSlot = 4;
 
 // The start of a protected decode: the context set up.
 DecodeArgs* beginDecode(lua_State* L, DecodeCtx& c) {
     auto* a = static_cast<DecodeArgs*>(lua_touserdata(L, 2));
     initDecode(c, L, a->state, kRefsSlot, a->p, a->n);
+    pushAllFieldNames(L, a->state, kRefsSlot);
+    c.namesSlot = kNamesSlot;
+    c.namesGen = a->state->fieldNamesGen;
     return a;
 }
 

@@ -751,6 +751,7 @@ void indexFields(Rebuilt& r, bool proto3) {
 } // namespace
 
 void PbState::rebuild() {
+    ++generation;
     std::vector<Rebuilt> staged;
     staged.reserve(m_order.size());
     for (PbType* t : m_order) {

@@ -170,6 +170,10 @@ struct PbType {
     int defaults = -2;
     int nameStrings = -2;         // array of the fields' names as Lua strings, in field order
     bool nameStringsStale = true; // the fields changed since it was made
+    // fields[k]'s name is at keyBase + k + 1 in the state's array of all
+    // field names when keyGen is the generation that array was made for.
+    uint64_t keyGen = 0;
+    int32_t keyBase = 0;
     bool defaultsFromUser = false;
     bool defaultsCleared = false; // pb.defaults(type, nil) dropped the table
     uint8_t defaultsFlags = 0xff; // option bits the generated table was made with
@@ -254,6 +258,9 @@ public:
     bool scratchInUse = false;
     int arrayMeta = -2; // "*array" / "*map" tables (references)
     int mapMeta = -2;
+    uint64_t generation = 1;    // counts the changes of the types' fields
+    int fieldNames = -2;        // array of every loaded message type's field names (reference)
+    uint64_t fieldNamesGen = 0; // the generation it was made for
 
 private:
     struct Hash {

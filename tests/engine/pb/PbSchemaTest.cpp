@@ -339,5 +339,51 @@ TEST_F(PbSchema, RepeatedNamesAreIteratedOnce) {
               "");
 }
 
+// Decoded tables are keyed by the field names of the schema in effect: a
+// field dropped, a type loaded beside, a clear and a load, another state.
+TEST_F(PbSchema, DecodedKeysFollowTheSchemaInEffect) {
+    EXPECT_EQ(run(R"(
+        pb.state(nil)
+        local function schema(package, fields)
+          return D.set(D.file {name = package .. '.proto', package = package, syntax = 'proto3',
+                               messages = {{name = 'M', fields = fields}}})
+        end
+        local function int(name, number) return {name = name, number = number, type = 'int32'} end
+        local bytes = '\8\1\16\2'
+        assert(pb.load(schema('k', {int('alpha', 1), int('beta', 2)})))
+        eq(pb.decode('k.M', bytes), {alpha = 1, beta = 2})
+        pb.clear('k.M', 'alpha')
+        eq(pb.decode('k.M', bytes), {beta = 2}, 'the field after a dropped one')
+        assert(pb.load(schema('j', {int('gamma', 1), int('delta', 3)})))
+        eq(pb.decode('j.M', bytes), {gamma = 1, delta = 0})
+        eq(pb.decode('k.M', bytes), {beta = 2}, 'a type loaded beside')
+        pb.clear()
+        assert(pb.load(schema('k', {int('eps', 1), int('zeta', 2)})))
+        eq(pb.decode('k.M', bytes), {eps = 1, zeta = 2}, 'loaded again after a clear')
+        local first = pb.state(nil)
+        assert(pb.load(schema('k', {int('eta', 2)})))
+        eq(pb.decode('k.M', bytes), {eta = 2}, 'another state')
+        pb.state(first)
+        eq(pb.decode('k.M', bytes), {eps = 1, zeta = 2}, 'and back')
+    )"),
+              "");
+}
+
+// A field name holding a NUL byte (protoc never writes one) is a key whole,
+// as pb.fields gives it and pb.encode looks it up.
+TEST_F(PbSchema, FieldNamesWithANulByteAreDecodedWhole) {
+    EXPECT_EQ(run(R"(
+        pb.state(nil)
+        assert(pb.load(D.set(D.file {name = 'nul.proto', package = 'n', syntax = 'proto3', messages = {{
+          name = 'M', fields = {{name = 'x\0y', number = 1, type = 'int32'}, {name = 'x', number = 2, type = 'int32'}}}}})))
+        local bytes = '\8\7\16\9'
+        local t = pb.decode('n.M', bytes)
+        eq(t, {['x\0y'] = 7, x = 9})
+        pb.option 'encode_order'
+        eq(pb.encode('n.M', t), bytes)
+    )"),
+              "");
+}
+
 } // namespace
 } // namespace vesk::testing
