@@ -28,11 +28,6 @@ PbType* checkMessageType(lua_State* L, PbState* S, int idx, const char* fn) {
 }
 
 
-DefaultsMode effectiveDefaults(const PbOptions& opt, const PbType* t) {
-    if (opt.defaults == DefaultsMode::Auto) return t->proto3 ? DefaultsMode::Copy : DefaultsMode::None;
-    return opt.defaults;
-}
-
 // Pushes the default-value table of a message type (generating it when
 // missing or made under other options).
 void pushDefaultsTable(lua_State* L, PbType* t, int refs, const PbOptions& opt) {

@@ -13,7 +13,13 @@ namespace engine::pb {
 PbType* checkMessageType(lua_State* L, PbState* S, int idx, const char* fn);
 
 // The default-value mode in effect for a message type (auto: proto3 copies).
-DefaultsMode effectiveDefaults(const PbOptions& opt, const PbType* t);
+inline DefaultsMode effectiveDefaults(const PbOptions& opt, bool proto3) {
+    if (opt.defaults == DefaultsMode::Auto) return proto3 ? DefaultsMode::Copy : DefaultsMode::None;
+    return opt.defaults;
+}
+inline DefaultsMode effectiveDefaults(const PbOptions& opt, const PbType* t) {
+    return effectiveDefaults(opt, t->proto3);
+}
 
 // Pushes the default-value table of a message type (generating it when
 // missing or made under other options).

@@ -38,10 +38,11 @@ struct DecodeCtx {
     int arrayMeta;
     int mapMeta;
     int chainLen;
-    bool topHook;      // the outermost message goes through its hook too
-    int stackEnd;      // stack slots up to this index are known to exist (the decode runs in one C frame)
-    int namesSlot;     // the stack slot of the state's field names (pushAllFieldNames)
-    uint64_t namesGen; // the schema generation they are of; 0: none pushed
+    bool topHook; // the outermost message goes through its hook too
+    int stackEnd; // stack slots up to this index are known to exist (the decode runs in one C frame)
+    DefaultsMode defaults3, defaults2; // the defaults in effect for proto3 and proto2 types
+    int namesSlot;                     // the stack slot of the state's field names (pushAllFieldNames)
+    uint64_t namesGen;                 // the schema generation they are of; 0: none pushed
     const PbType* chain[kMaxDepth];
 };
 
@@ -73,18 +74,43 @@ inline void setField(lua_State* L, int tbl, Keys k, const PbField* f) {
 // Offsets in messages count from 1, as Lua strings do.
 inline int offsetOf(const DecodeCtx& c, const char* p) { return static_cast<int>(p - c.base) + 1; }
 
-inline const char* getVarint(DecodeCtx& c, const char* p, const char* end, uint64_t* v) {
+// A varint read: where it ends, and its value (returned in registers).
+struct Varint {
+    const char* next;
+    uint64_t value;
+};
+
+// A varint of two bytes or more (or none left).
+[[gnu::noinline]] Varint getLongVarint(DecodeCtx& c, const char* p, const char* end) {
     const char* q;
+    uint64_t v = 0;
     if (c.limit - p >= kMaxVarintBytes) [[likely]] {
         // Ten bytes at hand: read without end checks, then refuse a varint
         // that runs past the end of its message.
-        q = readVarintTen(p, v);
+        q = readVarintTen(p, &v);
         if (q > end) q = nullptr;
     } else {
-        q = readVarint(p, end, v);
+        q = readVarint(p, end, &v);
     }
     if (!q) raise(c.L, "pb.decode: truncated or invalid varint at offset %d", offsetOf(c, p));
-    return q;
+    return {q, v};
+}
+
+inline const char* getVarint(DecodeCtx& c, const char* p, const char* end, uint64_t* v) {
+    if (p < end) [[likely]] {
+        const auto b0 = static_cast<unsigned char>(p[0]);
+        if (b0 < 0x80) [[likely]] {
+            *v = b0;
+            return p + 1;
+        }
+        if (end - p >= 2 && static_cast<unsigned char>(p[1]) < 0x80) {
+            *v = (b0 & 0x7fu) | (static_cast<uint64_t>(static_cast<unsigned char>(p[1])) << 7);
+            return p + 2;
+        }
+    }
+    const Varint r = getLongVarint(c, p, end);
+    *v = r.value;
+    return r.next;
 }
 
 inline const char* getLength(DecodeCtx& c, const char* p, const char* end, uint64_t* n) {
@@ -481,7 +507,7 @@ inline bool fieldPresent(lua_State* L, int tbl, const PbField* f, bool madeEmpty
 // keys for raw sets, if any.
 void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t seen, Keys names) {
     lua_State* L = c.L;
-    const DefaultsMode mode = effectiveDefaults(c.opt, t);
+    const DefaultsMode mode = t->proto3 ? c.defaults3 : c.defaults2;
     switch (mode) {
     case DefaultsMode::Copy:
         if (t->defaultsFromUser && t->defaults != LUA_NOREF) {
@@ -543,7 +569,7 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t se
     }
     // A proto2 message under auto_default_values: its extensions declared in
     // proto3 files still get proto3's defaults.
-    if (mode == DefaultsMode::None && c.opt.defaults == DefaultsMode::Auto && !t->proto3Extensions.empty()) [[unlikely]]
+    if (mode == DefaultsMode::None && !t->proto3Extensions.empty() && c.opt.defaults == DefaultsMode::Auto) [[unlikely]]
         fillProto3Extensions(c, t, tbl, madeEmpty, seen);
     if (c.opt.decodeDefaultMessage && c.chainLen < kMaxDepth) {
         for (int32_t k : t->messages) {
@@ -582,55 +608,183 @@ void clearOtherMembers(DecodeCtx& c, const PbType* t, const PbField* f, int tbl,
     }
 }
 
-// Decodes fields from [p, end) into the table on top of the stack (for a
-// group: up to its end tag). `madeEmpty`: the table was made, empty, for this decode.
-// `tbl`: the table's stack index, the top.
-const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool madeEmpty,
-                       int tbl) {
+// What decodeBody keeps of a message while it reads it.
+struct Body {
+    PbType* t;
+    int tbl;        // the table's stack index
+    bool madeEmpty; // the table was made, empty, for this decode
+    Keys names;
+    uint64_t endGroup; // a group's field number, else 0
+    uint64_t seen;     // bits of the field positions read (below 64)
+    int cached;        // repeated field whose container sits at tbl + 1
+    lua_Integer cachedLen;
+    bool closed; // a group's end tag read (messages: true)
+};
+
+// One value of a scalar field, pushed (the kinds decodeBody does not read
+// itself).
+[[gnu::noinline]] const char* decodeScalar(DecodeCtx& c, const PbType* t, const PbField* f, const char* p,
+                                           const char* end, int slot) {
+    return decodeValue(c, t, f, p, end, slot);
+}
+
+// A field that is not a singular scalar of its own wire type, nor the next
+// element of the repeated message read just before: its tag read from
+// [start, p). Returns where the next field starts, or nullptr at the end
+// tag of the group being read.
+[[gnu::noinline]] const char* decodeOther(DecodeCtx& c, Body& b, const char* start, const char* p, const char* end,
+                                          uint64_t tag, const PbField* f) {
     lua_State* L = c.L;
+    PbType* t = b.t;
+    const int tbl = b.tbl;
+    const uint32_t wire = tag & 7;
+    const uint64_t number = tag >> 3;
+    if (number == 0 || tag > UINT32_MAX)
+        raise(L, "pb.decode: invalid field number %I at offset %d", static_cast<lua_Integer>(number),
+              offsetOf(c, start));
+    if (wire > kWireFixed32)
+        raise(L, "pb.decode: invalid wire type %d at offset %d", static_cast<int>(wire), offsetOf(c, start));
+    if (wire == kWireEndGroup) {
+        if (number != b.endGroup) raise(L, "pb.decode: unexpected end group at offset %d", offsetOf(c, start));
+        return nullptr;
+    }
+    if (!f || ((f->ftype == kTypeMessage || f->ftype == kTypeGroup) && !(f->type && f->type->defined))) {
+        // Unknown fields, and fields whose message type is not loaded, are skipped.
+        return skipValue(c, start, p, end, wire, number);
+    }
+    if (f->ftype == 0) [[unlikely]]
+        raise(L, "pb.decode: field '%s' of %s has no type", f->name.c_str(), t->name.c_str());
+    const int k = t->fieldIndex(f);
+    const uint64_t bit = f->seenBit;
+    const bool absent = b.madeEmpty && bit && !(b.seen & bit);
+    b.seen |= bit;
+    if (f->label == kLabelRepeated) {
+        const int cont = tbl + 1;
+        if (b.cached != k) {
+            int hint = 0;
+            uint64_t len = 0;
+            if (absent && (f->isMap || !isPackable(f->ftype))) {
+                hint = countOccurrences(start, end, tag);
+            } else if (absent && wire == kWireBytes && isPackable(f->ftype)) {
+                const char* q = readVarint(p, end, &len);
+                if (q && len <= static_cast<uint64_t>(end - q)) {
+                    const uint32_t elem = fieldWireType(f->ftype);
+                    if (elem == kWireFixed32 || elem == kWireFixed64) {
+                        const uint64_t count = len / (elem == kWireFixed32 ? 4 : 8);
+                        hint = count < kMaxSizeHint ? static_cast<int>(count) : kMaxSizeHint;
+                    } else hint = countVarintEnds(q, len);
+                }
+            }
+            pushContainer(c, f, tbl, b.names, absent, hint < kMaxSizeHint ? hint : kMaxSizeHint);
+            if (b.cached >= 0) lua_replace(L, cont);
+            b.cached = k;
+            b.cachedLen = f->isMap || absent ? 0 : static_cast<lua_Integer>(lua_rawlen(L, cont));
+        }
+        if (f->isMap) {
+            if (wire != kWireBytes) checkWire(c, t, f, wire, p);
+            return decodeMapEntry(c, t, f, p, end, cont);
+        }
+        if (wire == kWireBytes && isPackable(f->ftype)) {
+            uint64_t len;
+            p = getLength(c, p, end, &len);
+            return decodePacked(c, t, f, p, p + len, cont, &b.cachedLen);
+        }
+        checkWire(c, t, f, wire, p);
+        p = decodeValue(c, t, f, p, end, cont + 1);
+        lua_rawseti(L, cont, ++b.cachedLen);
+        return p;
+    }
+    checkWire(c, t, f, wire, p);
+    if (f->oneof >= 0) {
+        // The member read replaces the others; the oneof's name says which it is.
+        clearOtherMembers(c, t, f, tbl, b.madeEmpty, b.seen);
+        lua_pushlstring(L, f->name.data(), f->name.size());
+        lua_setfield(L, tbl, t->oneofs[static_cast<size_t>(f->oneof)].c_str());
+    }
+    const int slot = tbl + (b.cached >= 0) + 1;
+    if (f->ftype == kTypeMessage && !absent) {
+        // A message seen again merges into the table already there.
+        if (lua_getfield(L, tbl, f->name.c_str()) == LUA_TTABLE) {
+            PbType* sub = loadedType(c, t, f);
+            uint64_t len;
+            p = getLength(c, p, end, &len);
+            enter(c, start, slot);
+            decodeBody(c, sub, p, p + len, 0, false, slot);
+            --c.depth;
+            lua_setfield(L, tbl, f->name.c_str());
+            return p + len;
+        }
+        lua_pop(L, 1);
+    }
+    pushKey(L, b.names, f);
+    p = decodeValue(c, t, f, p, end, slot + (b.names.slot != 0));
+    setField(L, tbl, b.names, f);
+    return p;
+}
+
+// The fields of [p, end) read into the table at b.tbl, their keys from
+// b.names (kRaw) or by name; what decodeBody does.
+template <bool kRaw>
+const char* readFields(DecodeCtx& c, Body& b, const char* p, const char* end) {
+    lua_State* L = c.L;
+    PbType* t = b.t;
+    const int tbl = b.tbl;
+    const int names = kRaw ? b.names.slot : 0;
+    const lua_Integer base = kRaw ? b.names.base : 0;
+    // The type does not change during a decode (hooks cannot load schemas).
+    const PbField* const* byNumber = t->byNumber.data();
+    const uint64_t numbers = t->byNumber.size();
+    const bool plain64 = c.opt.int64Mode == Int64Mode::Number;
     uint64_t seen = 0;
-    int cached = -1; // repeated field whose container sits at tbl + 1
-    lua_Integer cachedLen = 0;
-    bool closed = endGroup == 0;
-    // A table made here has no metatable until finishMessage: its fields are
-    // set raw.
-    const Keys names = madeEmpty ? keysOf(c, t) : Keys{0, 0};
-    const int keyed = names.slot != 0; // stack slots a key takes
     while (p < end) {
         const char* start = p;
-        uint64_t tag;
-        p = getVarint(c, p, end, &tag);
-        const uint32_t wire = tag & 7;
+        uint64_t tag = static_cast<unsigned char>(*p);
+        if (tag < 0x80) [[likely]] {
+            ++p;
+        } else {
+            const Varint r = getLongVarint(c, p, end);
+            p = r.next;
+            tag = r.value;
+        }
         const uint64_t number = tag >> 3;
-        const PbField* f = t->fieldByNumber(number);
-        if (f && f->plainWire == wire) [[likely]] {
+        const PbField* f = number < numbers ? byNumber[number] : t->fieldByNumber(number);
+        if (f && f->plainWire == (tag & 7)) [[likely]] {
             // A singular scalar outside oneofs, of the right wire type (so a
             // valid tag: fields have numbers 1 .. 2^29-1, plainWire is a
             // value's wire type).
-            if (f->index < 64) seen |= uint64_t{1} << f->index;
-            const uint8_t ft = f->ftype;
+            seen |= f->seenBit;
+            if constexpr (kRaw) lua_rawgeti(L, names, base + f->index);
             uint64_t v;
-            pushKey(L, names, f);
-            if (ft == kTypeInt32) {
+            switch (f->ftype) {
+            case kTypeInt32:
                 p = getVarint(c, p, end, &v);
                 lua_pushinteger(L, static_cast<int32_t>(v));
-            } else if (ft == kTypeString || ft == kTypeBytes) {
+                break;
+            case kTypeString:
+            case kTypeBytes:
                 p = getLength(c, p, end, &v);
                 lua_pushlstring(L, p, v);
                 p += v;
-            } else if (ft == kTypeBool) {
+                break;
+            case kTypeBool:
                 p = getVarint(c, p, end, &v);
                 lua_pushboolean(L, v != 0);
-            } else if ((ft == kTypeInt64 || ft == kTypeUInt64) && c.opt.int64Mode == Int64Mode::Number) {
-                p = getVarint(c, p, end, &v);
-                lua_pushinteger(L, static_cast<lua_Integer>(v));
-            } else {
-                p = decodeValue(c, t, f, p, end, tbl + (cached >= 0) + keyed + 1);
+                break;
+            case kTypeInt64:
+            case kTypeUInt64:
+                if (plain64) {
+                    p = getVarint(c, p, end, &v);
+                    lua_pushinteger(L, static_cast<lua_Integer>(v));
+                    break;
+                }
+                [[fallthrough]];
+            default: p = decodeScalar(c, t, f, p, end, tbl + (b.cached >= 0) + kRaw + 1); break;
             }
-            setField(L, tbl, names, f);
+            if constexpr (kRaw) lua_rawset(L, tbl);
+            else lua_setfield(L, tbl, f->name.c_str());
             continue;
         }
-        if (f && cached == f->index && wire == kWireBytes && f->ftype == kTypeMessage && !f->isMap && f->type &&
+        if (f && b.cached == f->index && (tag & 7) == kWireBytes && f->ftype == kTypeMessage && !f->isMap && f->type &&
             f->type->defined) {
             // The next element of the repeated message field read just before
             // (its array is at tbl + 1).
@@ -638,96 +792,34 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
             p = getLength(c, p, end, &len);
             pushMessage(c, f->type, p, p + len, tbl + 2);
             p += len;
-            lua_rawseti(L, tbl + 1, ++cachedLen);
+            lua_rawseti(L, tbl + 1, ++b.cachedLen);
             continue;
         }
-        if (number == 0 || tag > UINT32_MAX)
-            raise(L, "pb.decode: invalid field number %I at offset %d", static_cast<lua_Integer>(number),
-                  offsetOf(c, start));
-        if (wire > kWireFixed32)
-            raise(L, "pb.decode: invalid wire type %d at offset %d", static_cast<int>(wire), offsetOf(c, start));
-        if (wire == kWireEndGroup) {
-            if (number != endGroup) raise(L, "pb.decode: unexpected end group at offset %d", offsetOf(c, start));
-            closed = true;
+        b.seen = seen;
+        const char* next = decodeOther(c, b, start, p, end, tag, f);
+        seen = b.seen;
+        if (!next) {
+            b.closed = true;
             break;
         }
-        if (!f || ((f->ftype == kTypeMessage || f->ftype == kTypeGroup) && !(f->type && f->type->defined))) {
-            // Unknown fields, and fields whose message type is not loaded, are skipped.
-            p = skipValue(c, start, p, end, wire, number);
-            continue;
-        }
-        if (f->ftype == 0) [[unlikely]]
-            raise(L, "pb.decode: field '%s' of %s has no type", f->name.c_str(), t->name.c_str());
-        const int k = t->fieldIndex(f);
-        const uint64_t bit = k < 64 ? uint64_t{1} << k : 0;
-        const bool absent = madeEmpty && bit && !(seen & bit);
-        seen |= bit;
-        if (f->label == kLabelRepeated) {
-            const int cont = tbl + 1;
-            if (cached != k) {
-                int hint = 0;
-                uint64_t len = 0;
-                if (absent && (f->isMap || !isPackable(f->ftype))) {
-                    hint = countOccurrences(start, end, tag);
-                } else if (absent && wire == kWireBytes && isPackable(f->ftype)) {
-                    const char* q = readVarint(p, end, &len);
-                    if (q && len <= static_cast<uint64_t>(end - q)) {
-                        const uint32_t elem = fieldWireType(f->ftype);
-                        if (elem == kWireFixed32 || elem == kWireFixed64) {
-                            const uint64_t count = len / (elem == kWireFixed32 ? 4 : 8);
-                            hint = count < kMaxSizeHint ? static_cast<int>(count) : kMaxSizeHint;
-                        } else hint = countVarintEnds(q, len);
-                    }
-                }
-                pushContainer(c, f, tbl, names, absent, hint < kMaxSizeHint ? hint : kMaxSizeHint);
-                if (cached >= 0) lua_replace(L, cont);
-                cached = k;
-                cachedLen = f->isMap || absent ? 0 : static_cast<lua_Integer>(lua_rawlen(L, cont));
-            }
-            if (f->isMap) {
-                if (wire != kWireBytes) checkWire(c, t, f, wire, p);
-                p = decodeMapEntry(c, t, f, p, end, cont);
-            } else if (wire == kWireBytes && isPackable(f->ftype)) {
-                uint64_t len;
-                p = getLength(c, p, end, &len);
-                p = decodePacked(c, t, f, p, p + len, cont, &cachedLen);
-            } else {
-                checkWire(c, t, f, wire, p);
-                p = decodeValue(c, t, f, p, end, cont + 1);
-                lua_rawseti(L, cont, ++cachedLen);
-            }
-            continue;
-        }
-        checkWire(c, t, f, wire, p);
-        if (f->oneof >= 0) {
-            // The member read replaces the others; the oneof's name says which it is.
-            clearOtherMembers(c, t, f, tbl, madeEmpty, seen);
-            lua_pushlstring(L, f->name.data(), f->name.size());
-            lua_setfield(L, tbl, t->oneofs[static_cast<size_t>(f->oneof)].c_str());
-        }
-        if (f->ftype == kTypeMessage && !absent) {
-            // A message seen again merges into the table already there.
-            if (lua_getfield(L, tbl, f->name.c_str()) == LUA_TTABLE) {
-                PbType* sub = loadedType(c, t, f);
-                uint64_t len;
-                p = getLength(c, p, end, &len);
-                const int slot = tbl + (cached >= 0) + 1;
-                enter(c, start, slot);
-                decodeBody(c, sub, p, p + len, 0, false, slot);
-                --c.depth;
-                p += len;
-                lua_setfield(L, tbl, f->name.c_str());
-                continue;
-            }
-            lua_pop(L, 1);
-        }
-        pushKey(L, names, f);
-        p = decodeValue(c, t, f, p, end, tbl + (cached >= 0) + keyed + 1);
-        setField(L, tbl, names, f);
+        p = next;
     }
-    if (!closed) raise(L, "pb.decode: unterminated group of %s at offset %d", t->name.c_str(), offsetOf(c, p));
-    if (cached >= 0) lua_settop(L, tbl);
-    finishMessage(c, t, tbl, madeEmpty, seen, names);
+    b.seen = seen;
+    return p;
+}
+
+// Decodes fields from [p, end) into the table on top of the stack (for a
+// group: up to its end tag). `madeEmpty`: the table was made, empty, for this decode.
+// `tbl`: the table's stack index, the top.
+const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, uint64_t endGroup, bool madeEmpty,
+                       int tbl) {
+    // A table made here has no metatable until finishMessage: its fields are
+    // set raw.
+    Body b{t, tbl, madeEmpty, madeEmpty ? keysOf(c, t) : Keys{0, 0}, endGroup, 0, -1, 0, endGroup == 0};
+    p = b.names.slot ? readFields<true>(c, b, p, end) : readFields<false>(c, b, p, end);
+    if (!b.closed) raise(c.L, "pb.decode: unterminated group of %s at offset %d", t->name.c_str(), offsetOf(c, p));
+    if (b.cached >= 0) lua_settop(c.L, tbl);
+    finishMessage(c, t, tbl, madeEmpty, b.seen, b.names);
     return p;
 }
 
@@ -749,6 +841,8 @@ void initDecode(DecodeCtx& c, lua_State* L, PbState* S, int refs, const char* ba
     c.stackEnd = 3 + LUA_MINSTACK; // what Lua guarantees a C function called with three arguments
     c.namesSlot = 0;
     c.namesGen = 0;
+    c.defaults3 = effectiveDefaults(c.opt, true);
+    c.defaults2 = effectiveDefaults(c.opt, false);
 }
 
 // What the protected part of a decode reads. The bytes stay alive in the

@@ -721,7 +721,10 @@ void indexFields(Rebuilt& r, bool proto3) {
                              [](const PbField& a, const PbField& b) { return a.number == b.number; }),
                  fields.end());
     const size_t n = fields.size();
-    for (size_t i = 0; i < n; ++i) fields[i].index = static_cast<int32_t>(i);
+    for (size_t i = 0; i < n; ++i) {
+        fields[i].index = static_cast<int32_t>(i);
+        fields[i].seenBit = i < 64 ? uint64_t{1} << i : 0;
+    }
     const int32_t maxNumber = n ? fields.back().number : 0;
     if (static_cast<size_t>(maxNumber) <= 4 * n + 64) {
         r.byNumber.assign(static_cast<size_t>(maxNumber) + 1, nullptr);

@@ -101,8 +101,9 @@ struct PbField {
     std::string name;
     PbType* type = nullptr; // message or enum type; may be an unloaded placeholder
     int32_t number = 0;
-    int32_t index = 0; // position in the owner's fields
-    uint8_t ftype = 0; // FieldType
+    int32_t index = 0;    // position in the owner's fields
+    uint64_t seenBit = 0; // 1 << index for positions below 64, else 0
+    uint8_t ftype = 0;    // FieldType
     uint8_t label = kLabelOptional;
     bool packed = false;   // written packed
     bool presence = false; // explicit presence: written whenever it is set
@@ -180,8 +181,8 @@ struct PbType {
 
     std::string_view basename() const { return std::string_view(name).substr(baseOffset); }
     const PbField* fieldByNumber(uint64_t number) const {
-        if (!byNumber.empty()) return number < byNumber.size() ? byNumber[number] : nullptr;
-        return fieldByNumberSearch(number);
+        if (number < byNumber.size()) return byNumber[number];
+        return byNumber.empty() ? fieldByNumberSearch(number) : nullptr;
     }
     const PbField* fieldByName(std::string_view n) const {
         int i = fieldNames.find(n, [this](size_t k) -> std::string_view { return fields[k].name; });

@@ -59,8 +59,25 @@ inline const char* readVarintTen(const char* p, uint64_t* out) {
         *out = b[0];
         return p + 1;
     }
-    uint64_t v = b[0] & 0x7fu;
-    for (int i = 1; i < kMaxVarintBytes; ++i) {
+    if (b[1] < 0x80) {
+        *out = (b[0] & 0x7fu) | (static_cast<uint64_t>(b[1]) << 7);
+        return p + 2;
+    }
+    // Eight bytes at once: the first byte without the high bit ends the
+    // varint; the 7-bit groups up to it are packed together.
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    const uint64_t stops = ~w & 0x8080808080808080ULL;
+    const int bits = stops ? std::countr_zero(stops) + 1 : 64; // 8 * the bytes taken
+    if (bits < 64) w &= (uint64_t{1} << bits) - 1;
+    w = (w & 0x007f007f007f007fULL) | ((w & 0x7f007f007f007f00ULL) >> 1);
+    w = (w & 0x00003fff00003fffULL) | ((w & 0x3fff00003fff0000ULL) >> 2);
+    uint64_t v = (w & 0x000000000fffffffULL) | ((w & 0x0fffffff00000000ULL) >> 4);
+    if (stops) {
+        *out = v;
+        return p + bits / 8;
+    }
+    for (int i = 8; i < kMaxVarintBytes; ++i) {
         v |= static_cast<uint64_t>(b[i] & 0x7fu) << (7 * i);
         if (b[i] < 0x80) {
             *out = v;

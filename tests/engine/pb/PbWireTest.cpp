@@ -72,9 +72,18 @@ TEST(PbWireVarint, ReadsEveryLengthAndStopsAtTheEnd) {
         {"\x05", true, 5, 1},
         {"\xac\x02", true, 300, 2},
         {std::string("\x80\x80\x01", 3), true, 16384, 3},
+        {"\xff\xff\xff\x7f", true, 268435455ULL, 4},
         {"\x80\xe4\x97\xd0\x12", true, 5000000000ULL, 5},
+        {std::string(5, '\xff') + "\x7f", true, 4398046511103ULL, 6},
+        {std::string(6, '\x80') + "\x01", true, 4398046511104ULL, 7},
+        {std::string(7, '\xff') + "\x7f", true, 72057594037927935ULL, 8},
+        {std::string(8, '\x80') + "\x01", true, 72057594037927936ULL, 9},
+        {std::string(8, '\xff') + "\x7f", true, 9223372036854775807ULL, 9},
+        {std::string(9, '\x80') + "\x01", true, 9223372036854775808ULL, 10},
         {std::string(9, '\xff') + "\x01", true, ~uint64_t{0}, 10},
+        {std::string(9, '\xff') + "\x7f", true, ~uint64_t{0}, 10}, // the tenth byte's bits above bit 63 dropped
         {std::string(10, '\xff') + "\x01", false, 0, 0},
+        {std::string(10, '\x80') + "\x00", false, 0, 0},
     };
     for (const Ten& t : tens) {
         SCOPED_TRACE(t.used);
