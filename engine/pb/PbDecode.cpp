@@ -43,28 +43,33 @@ struct DecodeCtx {
     DefaultsMode defaults3, defaults2; // the defaults in effect for proto3 and proto2 types
     int namesSlot;                     // the stack slot of the state's field names (pushAllFieldNames)
     uint64_t namesGen;                 // the schema generation they are of; 0: none pushed
+    uint64_t callId;                   // this decode's number (PbState::decodeCalls)
     const PbType* chain[kMaxDepth];
 };
 
-// Where the keys of a message's fields come from: Lua strings at index
-// base + field index of the array at stack slot `slot`, or (slot 0) the
-// fields' C strings. Fields of the tables a decode makes are set raw with
-// the Lua strings: that spares each store the lookup of the C string.
+// Where the keys of a message's fields come from: Lua strings in stack
+// slots from `slot` on (onStack), or at index base + field index of the
+// array at stack slot `slot`, or (slot 0) the fields' C strings. Fields of
+// the tables a decode makes are set raw with the Lua strings: that spares
+// each store the lookup of the C string.
 struct Keys {
     int slot;
     lua_Integer base;
+    bool onStack;
 };
 
 inline Keys keysOf(const DecodeCtx& c, const PbType* t) {
-    if (t->keyGen == c.namesGen) return Keys{c.namesSlot, static_cast<lua_Integer>(t->keyBase) + 1};
-    return Keys{0, 0};
+    if (t->keySlotCall == c.callId) return Keys{t->keySlot, 0, true};
+    if (t->keyGen == c.namesGen) return Keys{c.namesSlot, static_cast<lua_Integer>(t->keyBase) + 1, false};
+    return Keys{0, 0, false};
 }
 
 // Field f of the table at tbl set to the value on top: raw, its key pushed
 // before the value by pushKey, or through lua_setfield (the table may have a
 // metatable).
 inline void pushKey(lua_State* L, Keys k, const PbField* f) {
-    if (k.slot) lua_rawgeti(L, k.slot, k.base + f->index);
+    if (k.onStack) lua_pushvalue(L, k.slot + f->index);
+    else if (k.slot) lua_rawgeti(L, k.slot, k.base + f->index);
 }
 inline void setField(lua_State* L, int tbl, Keys k, const PbField* f) {
     if (k.slot) lua_rawset(L, tbl);
@@ -495,7 +500,7 @@ inline bool fieldPresent(lua_State* L, int tbl, const PbField* f, bool madeEmpty
         if (fieldPresent(L, tbl, f, madeEmpty, k, seen) || (f->label == kLabelRepeated && c.opt.decodeDefaultArray))
             continue;
         if (f->label == kLabelRepeated) {
-            setEmptyContainer(c, f, tbl, Keys{0, 0});
+            setEmptyContainer(c, f, tbl, Keys{0, 0, false});
         } else {
             pushFieldDefault(L, f, c.opt);
             lua_setfield(L, tbl, f->name.c_str());
@@ -550,7 +555,7 @@ void finishMessage(DecodeCtx& c, PbType* t, int tbl, bool madeEmpty, uint64_t se
     case DefaultsMode::Metatable:
         pushDefaultsTable(L, t, c.refs, c.opt);
         lua_setmetatable(L, tbl);
-        names = Keys{0, 0}; // what follows goes through the metatable
+        names = Keys{0, 0, false}; // what follows goes through the metatable
         break;
     default: break;
     }
@@ -731,6 +736,7 @@ const char* readFields(DecodeCtx& c, Body& b, const char* p, const char* end) {
     const int tbl = b.tbl;
     const int names = kRaw ? b.names.slot : 0;
     const lua_Integer base = kRaw ? b.names.base : 0;
+    const bool onStack = kRaw && b.names.onStack;
     // The type does not change during a decode (hooks cannot load schemas).
     const PbField* const* byNumber = t->byNumber.data();
     const uint64_t numbers = t->byNumber.size();
@@ -753,7 +759,10 @@ const char* readFields(DecodeCtx& c, Body& b, const char* p, const char* end) {
             // valid tag: fields have numbers 1 .. 2^29-1, plainWire is a
             // value's wire type).
             seen |= f->seenBit;
-            if constexpr (kRaw) lua_rawgeti(L, names, base + f->index);
+            if constexpr (kRaw) {
+                if (onStack) lua_pushvalue(L, names + f->index);
+                else lua_rawgeti(L, names, base + f->index);
+            }
             uint64_t v;
             switch (f->ftype) {
             case kTypeInt32:
@@ -815,7 +824,7 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
                        int tbl) {
     // A table made here has no metatable until finishMessage: its fields are
     // set raw.
-    Body b{t, tbl, madeEmpty, madeEmpty ? keysOf(c, t) : Keys{0, 0}, endGroup, 0, -1, 0, endGroup == 0};
+    Body b{t, tbl, madeEmpty, madeEmpty ? keysOf(c, t) : Keys{0, 0, false}, endGroup, 0, -1, 0, endGroup == 0};
     p = b.names.slot ? readFields<true>(c, b, p, end) : readFields<false>(c, b, p, end);
     if (!b.closed) raise(c.L, "pb.decode: unterminated group of %s at offset %d", t->name.c_str(), offsetOf(c, p));
     if (b.cached >= 0) lua_settop(c.L, tbl);
@@ -824,8 +833,62 @@ const char* decodeBody(DecodeCtx& c, PbType* t, const char* p, const char* end, 
 }
 
 // The protected part's stack: 1 the state's reference table, 2 args, 3 the
-// target table or nil, 4 the field names or nil, 5 the message's table.
-constexpr int kRefsSlot = 1, kTargetSlot = 3, kNamesSlot = 4, kTableSlot = 5;
+// target table or nil, 4 the field names, then the field names of the types
+// the message may hold (pushDecodeKeys), then the message's table.
+constexpr int kRefsSlot = 1, kTargetSlot = 3, kNamesSlot = 4;
+
+// Keys taken into stack slots for one decode: at most this many, and at
+// most one for every two bytes of the message (a field takes two bytes or
+// more, so more keys could not all be used).
+constexpr size_t kMaxKeySlots = 64;
+
+// The message types a decode of root may make tables of, root first.
+const std::vector<PbType*>& decodeClosure(PbState* S, PbType* root) {
+    if (root->closureGen == S->generation) return root->closure;
+    static uint64_t marks = 0;
+    const uint64_t mark = ++marks;
+    std::vector<PbType*> found{root};
+    root->visitMark = mark;
+    size_t keys = 0;
+    for (size_t i = 0; i < found.size(); ++i) {
+        PbType* t = found[i];
+        if (t->kind != TypeKind::Map) keys += t->fields.size();
+        for (const PbField& f : t->fields) {
+            PbType* sub = f.type;
+            if ((f.ftype != kTypeMessage && f.ftype != kTypeGroup) || !sub || !sub->defined ||
+                sub->kind == TypeKind::Enum || sub->visitMark == mark)
+                continue;
+            sub->visitMark = mark;
+            found.push_back(sub);
+        }
+    }
+    root->closure.swap(found);
+    root->closureKeys = keys;
+    root->closureGen = S->generation;
+    return root->closure;
+}
+
+// Pushes the field names of the types a message of root may hold, each
+// type's from its keySlot on, when there are few enough for the message's
+// size; then the decode reads each key with lua_pushvalue.
+void pushDecodeKeys(DecodeCtx& c, PbState* S, PbType* root, size_t bytes) {
+    lua_State* L = c.L;
+    const std::vector<PbType*>& types = decodeClosure(S, root);
+    const size_t keys = root->closureKeys;
+    if (keys == 0 || keys > kMaxKeySlots || keys * 2 > bytes) return;
+    constexpr int kRoom = 24; // the first levels of nesting without asking again
+    luaL_checkstack(L, static_cast<int>(keys) + kRoom, "pb.decode: too many fields");
+    int slot = lua_gettop(L) + 1;
+    for (PbType* t : types) {
+        if (t->kind == TypeKind::Map || t->keyGen != c.namesGen) continue;
+        t->keySlot = slot;
+        t->keySlotCall = c.callId;
+        const lua_Integer base = static_cast<lua_Integer>(t->keyBase) + 1;
+        for (size_t k = 0; k < t->fields.size(); ++k) lua_rawgeti(L, kNamesSlot, base + static_cast<lua_Integer>(k));
+        slot += static_cast<int>(t->fields.size());
+    }
+    c.stackEnd = slot + kRoom - 1;
+}
 
 void initDecode(DecodeCtx& c, lua_State* L, PbState* S, int refs, const char* base, size_t size) {
     c.L = L;
@@ -841,6 +904,7 @@ void initDecode(DecodeCtx& c, lua_State* L, PbState* S, int refs, const char* ba
     c.stackEnd = 3 + LUA_MINSTACK; // what Lua guarantees a C function called with three arguments
     c.namesSlot = 0;
     c.namesGen = 0;
+    c.callId = 0;
     c.defaults3 = effectiveDefaults(c.opt, true);
     c.defaults2 = effectiveDefaults(c.opt, false);
 }
@@ -863,6 +927,8 @@ DecodeArgs* beginDecode(lua_State* L, DecodeCtx& c) {
     pushAllFieldNames(L, a->state, kRefsSlot);
     c.namesSlot = kNamesSlot;
     c.namesGen = a->state->fieldNamesGen;
+    c.callId = ++a->state->decodeCalls;
+    pushDecodeKeys(c, a->state, a->type, a->n);
     return a;
 }
 
@@ -872,7 +938,7 @@ int decodeImpl(lua_State* L) {
     DecodeArgs* a = beginDecode(L, c);
     if (a->target) lua_pushvalue(L, kTargetSlot);
     else lua_createtable(L, 0, static_cast<int>(a->type->fields.size()));
-    decodeBody(c, a->type, a->p, a->p + a->n, 0, !a->target, kTableSlot);
+    decodeBody(c, a->type, a->p, a->p + a->n, 0, !a->target, lua_gettop(L));
     return 1;
 }
 
@@ -884,7 +950,7 @@ int unpackImpl(lua_State* L) {
     c.topHook = false;
     PbType* t = a->type;
     lua_createtable(L, 0, static_cast<int>(t->fields.size()));
-    const int tbl = kTableSlot;
+    const int tbl = lua_gettop(L);
     decodeBody(c, t, a->p, a->p + a->n, 0, true, tbl);
     luaL_checkstack(L, static_cast<int>(t->fields.size()) + 4, "pb.unpack: too many fields");
     for (const PbField& f : t->fields) lua_getfield(L, tbl, f.name.c_str());

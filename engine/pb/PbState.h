@@ -175,6 +175,16 @@ struct PbType {
     // field names when keyGen is the generation that array was made for.
     uint64_t keyGen = 0;
     int32_t keyBase = 0;
+    // The message types a decode of this one may make tables of (itself
+    // first) and their number of fields, as of generation closureGen; and
+    // the stack slot of this type's first field name in decode call
+    // keySlotCall (see PbDecode.cpp).
+    std::vector<PbType*> closure;
+    size_t closureKeys = 0;
+    uint64_t closureGen = 0;
+    uint64_t visitMark = 0;
+    int keySlot = 0;
+    uint64_t keySlotCall = 0;
     bool defaultsFromUser = false;
     bool defaultsCleared = false; // pb.defaults(type, nil) dropped the table
     uint8_t defaultsFlags = 0xff; // option bits the generated table was made with
@@ -262,6 +272,7 @@ public:
     uint64_t generation = 1;    // counts the changes of the types' fields
     int fieldNames = -2;        // array of every loaded message type's field names (reference)
     uint64_t fieldNamesGen = 0; // the generation it was made for
+    uint64_t decodeCalls = 0;   // counts the decode calls (each one's id)
 
 private:
     struct Hash {

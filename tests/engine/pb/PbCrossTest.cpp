@@ -548,6 +548,33 @@ TEST_F(PbCross, HooksOnDecodeAndEncode) {
     EXPECT_EQ(getBytes("OUT"), o.SerializeAsString());
 }
 
+// A decode inside a hook, of a type the running decode reads too, leaves
+// the running decode's keys as they were: the elements after it decode alike.
+TEST_F(PbCross, DecodeInsideAHookKeepsTheRunningDecodesKeys) {
+    vesk::test3::Outer o;
+    for (int i = 1; i <= 8; ++i) o.add_inners()->set_v(i);
+    o.mutable_where()->set_y(5);
+    setBytes("WIRE", o.SerializeAsString());
+    EXPECT_EQ(run(R"(
+        pb.option 'enable_hooks'
+        local nested, inside = false, nil
+        pb.hook('vesk.test3.Outer.Inner', function(t)
+          if nested then return end
+          nested = true
+          inside = pb.decode('vesk.test3.Outer.Inner', '\8\1\16\7')
+          nested = false
+        end)
+        local t = pb.decode('vesk.test3.Outer', WIRE)
+        pb.hook('vesk.test3.Outer.Inner', nil)
+        pb.option 'disable_hooks'
+        eq(inside, {kind = 'K1', v = 7})
+        eq(#t.inners, 8)
+        for i = 1, 8 do eq(t.inners[i], {kind = 'K0', v = i}, 'element ' .. i) end
+        eq(t.where, {x = 0, y = 5})
+    )"),
+              "");
+}
+
 TEST_F(PbCross, HookErrorsAndReentrancy) {
     vesk::test3::Outer o;
     o.mutable_where()->set_x(3);
