@@ -427,7 +427,7 @@ void pushContainer(DecodeCtx& c, const PbField* f, int tbl, Keys names, bool abs
 }
 
 // Sets field f of the table at tbl to a new empty array or map.
-void setEmptyContainer(DecodeCtx& c, const PbField* f, int tbl, Keys names) {
+[[gnu::always_inline]] inline void setEmptyContainer(DecodeCtx& c, const PbField* f, int tbl, Keys names) {
     lua_State* L = c.L;
     pushKey(L, names, f);
     lua_createtable(L, 0, 0);
