@@ -2,8 +2,15 @@
 // (sent from a free-running frame loop on the manual clock, carried by the
 // transfer thread, its completion taken by the frame loop) next to the same
 // GETs with libcurl's multi interface used directly on one thread
-// (curl_multi_poll between performs), against one cpp-httplib server, in the
-// same run. Each round runs both, the order alternating between rounds.
+// (curl_multi_poll between performs), against a cpp-httplib server, in the
+// same run. Each round runs both, the order alternating between rounds, and
+// starts afresh: its own server, transfer thread, multi handle and
+// connections. Where the scheduler puts the threads (each side's and the
+// server's) moves the cost of a request's loopback send by up to half: a
+// plain libcurl loop whose code stays the same measured about 20 us a send
+// in some stretches of a run and 31-39 us in others.
+// With one placement for a whole run, the run's median followed the draw;
+// with a new one each round, it covers the rounds' draws.
 // Counter "time_ratio" is the median over the rounds of WebRequest / direct
 // (target <= 1.1); "time_ratio_of_sums" the ratio of the summed times;
 // "webrequest_csw_per_request" and "curl_multi_csw_per_request" the
@@ -29,6 +36,7 @@
 namespace {
 
 constexpr int kRequests = 1000;
+constexpr int kWarmRequests = 20;
 
 struct Server {
     httplib::Server http;
@@ -37,6 +45,9 @@ struct Server {
     Server() {
         http.set_keep_alive_max_count(100000);
         http.set_tcp_nodelay(true);
+        // A connection idle for 10 ms is closed, so stopping the server
+        // after a round does not wait out a long keep-alive.
+        http.set_keep_alive_timeout(0);
         http.Get("/small", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("{\"ok\":true}", "application/json");
         });
@@ -51,16 +62,12 @@ struct Server {
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/small"; }
 };
 
-Server& server() {
-    static Server s;
-    return s;
-}
-
 double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-std::size_t viaWebRequest(const std::string& url, engine::Runtime& runtime, engine::ManualClock& clock, long& frames) {
+std::size_t viaWebRequest(const std::string& url, engine::Runtime& runtime, engine::ManualClock& clock, long& frames,
+                          int requests = kRequests) {
     std::size_t bytes = 0;
-    for (int i = 0; i < kRequests; ++i) {
+    for (int i = 0; i < requests; ++i) {
         auto req = engine::net::WebRequest::get(url);
         req->send();
         while (!req->isDone()) {
@@ -79,9 +86,9 @@ std::size_t onBody(char* p, std::size_t s, std::size_t n, void* user) {
     return s * n;
 }
 
-std::size_t viaCurlMulti(const std::string& url, CURLM* multi) {
+std::size_t viaCurlMulti(const std::string& url, CURLM* multi, int requests = kRequests) {
     std::size_t bytes = 0;
-    for (int i = 0; i < kRequests; ++i) {
+    for (int i = 0; i < requests; ++i) {
         std::string body;
         CURL* easy = curl_easy_init();
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -111,23 +118,27 @@ std::size_t viaCurlMulti(const std::string& url, CURLM* multi) {
 }
 
 void BM_WebRequest_vs_CurlMulti(benchmark::State& state) {
-    const std::string url = server().url();
     engine::ManualClock clock;
     engine::Runtime runtime(clock);
     engine::async::Scheduler::instance().attach(runtime);
-    CURLM* multi = curl_multi_init();
     long frames = 0;
-    viaWebRequest(url, runtime, clock, frames); // warm both connection caches
-    viaCurlMulti(url, multi);
-    frames = 0;
     double ours = 0, direct = 0;
     long switchesOurs = 0, switchesDirect = 0;
     std::vector<double> ratios;
     int round = 0;
     for (auto _ : state) {
+        // Each round starts afresh: a new server (its threads placed anew),
+        // a new transfer thread, a new multi handle and new connections,
+        // each side warmed by a few untimed requests just before its turn.
+        Server server;
+        const std::string url = server.url();
+        engine::net::WebRequest::shutdown();
+        CURLM* multi = curl_multi_init();
         double a = 0, b = 0;
         std::size_t gotA = 0, gotB = 0;
         auto timeOurs = [&] {
+            long warmFrames = 0;
+            viaWebRequest(url, runtime, clock, warmFrames, kWarmRequests);
             const long s0 = vesk_bench::contextSwitches();
             auto t0 = std::chrono::steady_clock::now();
             gotA = viaWebRequest(url, runtime, clock, frames);
@@ -135,6 +146,7 @@ void BM_WebRequest_vs_CurlMulti(benchmark::State& state) {
             switchesOurs += vesk_bench::contextSwitches() - s0;
         };
         auto timeDirect = [&] {
+            viaCurlMulti(url, multi, kWarmRequests);
             const long s0 = vesk_bench::contextSwitches();
             auto t0 = std::chrono::steady_clock::now();
             gotB = viaCurlMulti(url, multi);
@@ -153,8 +165,8 @@ void BM_WebRequest_vs_CurlMulti(benchmark::State& state) {
         direct += b;
         ratios.push_back(a / b);
         state.SetIterationTime(a);
+        curl_multi_cleanup(multi);
     }
-    curl_multi_cleanup(multi);
     std::sort(ratios.begin(), ratios.end());
     const double n = static_cast<double>(state.iterations());
     state.counters["webrequest_ms"] = ours * 1000 / n;
@@ -165,6 +177,6 @@ void BM_WebRequest_vs_CurlMulti(benchmark::State& state) {
     state.counters["webrequest_csw_per_request"] = static_cast<double>(switchesOurs) / (n * kRequests);
     state.counters["curl_multi_csw_per_request"] = static_cast<double>(switchesDirect) / (n * kRequests);
 }
-BENCHMARK(BM_WebRequest_vs_CurlMulti)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_WebRequest_vs_CurlMulti)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 } // namespace
