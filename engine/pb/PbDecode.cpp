@@ -226,7 +226,7 @@ PbType* loadedType(DecodeCtx& c, const PbType* owner, const PbField* f) {
 
 // Decodes a message of type t from [p, end) into a new table, pushed
 // (`slot`: the stack index it gets, the top + 1).
-void pushMessage(DecodeCtx& c, PbType* t, const char* p, const char* end, int slot) {
+[[gnu::always_inline]] inline void pushMessage(DecodeCtx& c, PbType* t, const char* p, const char* end, int slot) {
     enter(c, p, slot);
     lua_createtable(c.L, 0, static_cast<int>(t->fields.size()));
     decodeBody(c, t, p, end, 0, true, slot);
