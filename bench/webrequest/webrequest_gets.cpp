@@ -177,6 +177,6 @@ void BM_WebRequest_vs_CurlMulti(benchmark::State& state) {
     state.counters["webrequest_csw_per_request"] = static_cast<double>(switchesOurs) / (n * kRequests);
     state.counters["curl_multi_csw_per_request"] = static_cast<double>(switchesDirect) / (n * kRequests);
 }
-BENCHMARK(BM_WebRequest_vs_CurlMulti)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+BENCHMARK(BM_WebRequest_vs_CurlMulti)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(61);
 
 } // namespace
