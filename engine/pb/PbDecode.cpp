@@ -845,8 +845,7 @@ constexpr size_t kMaxKeySlots = 64;
 // The message types a decode of root may make tables of, root first.
 const std::vector<PbType*>& decodeClosure(PbState* S, PbType* root) {
     if (root->closureGen == S->generation) return root->closure;
-    static uint64_t marks = 0;
-    const uint64_t mark = ++marks;
+    const uint64_t mark = ++S->visitMarks;
     std::vector<PbType*> found{root};
     root->visitMark = mark;
     size_t keys = 0;

@@ -273,6 +273,7 @@ public:
     int fieldNames = -2;        // array of every loaded message type's field names (reference)
     uint64_t fieldNamesGen = 0; // the generation it was made for
     uint64_t decodeCalls = 0;   // counts the decode calls (each one's id)
+    uint64_t visitMarks = 0;    // counts the walks over the types (PbType::visitMark)
 
 private:
     struct Hash {
